@@ -1,0 +1,11 @@
+# Turns INPUT into a C++ source defining tavnor::assets::SYMBOL and SYMBOL_size.
+file(READ ${INPUT} hex HEX)
+string(LENGTH "${hex}" hex_length)
+math(EXPR size "${hex_length} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+file(WRITE ${OUTPUT}
+"#include <cstddef>\nnamespace tavnor::assets {\n"
+"extern const unsigned char ${SYMBOL}[];\nextern const std::size_t ${SYMBOL}_size;\n"
+"alignas(16) const unsigned char ${SYMBOL}[] = {\n${bytes}0};\n"
+"const std::size_t ${SYMBOL}_size = ${size};\n}\n")

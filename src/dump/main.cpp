@@ -1,0 +1,19 @@
+// Entry point of tavnor-dump: picks the subcommand and hands it the rest of the line.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "dump/commands.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty()) {
+        std::span<const std::string_view> rest(args.begin() + 1, args.end());
+        if (args[0] == "tree") return tavnor::dump::tree(rest);
+        if (args[0] == "style") return tavnor::dump::style(rest);
+        if (args[0] == "layout") return tavnor::dump::layout(rest);
+    }
+    std::fputs("usage: tavnor-dump tree FILE | style FILE [WIDTH HEIGHT] | layout FILE [WIDTH HEIGHT]\n",
+               stderr);
+    return 2;
+}
