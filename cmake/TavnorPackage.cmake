@@ -14,6 +14,9 @@ endfunction()
 # tavnor_test(NAME SOURCES... [DEPS lib...] [LABEL label]): one GoogleTest executable,
 # registered test by test with CTest.
 function(tavnor_test name)
+  if(NOT TAVNOR_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
