@@ -1,0 +1,202 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+namespace tavnor::platform {
+
+namespace {
+
+constexpr int key_count = 8;
+
+SDL_Keycode keycode(Key key) {
+    switch (key) {
+        case Key::Escape: return SDLK_ESCAPE;
+        case Key::Enter: return SDLK_RETURN;
+        case Key::Backspace: return SDLK_BACKSPACE;
+        case Key::F5: return SDLK_F5;
+        case Key::T: return SDLK_t;
+        case Key::W: return SDLK_w;
+        case Key::L: return SDLK_l;
+        case Key::Comma: return SDLK_COMMA;
+    }
+    return SDLK_UNKNOWN;
+}
+
+// Decodes one UTF-8 text event into code points.
+template <typename F>
+void each_code_point(const char* text, F&& f) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    while (*s) {
+        char32_t c = *s;
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        c = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        ++s;
+        for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i, ++s) c = (c << 6) | (*s & 0x3F);
+        f(c);
+    }
+}
+
+}  // namespace
+
+struct Window::State {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texture_width = 0, texture_height = 0;
+    SDL_Cursor* arrow = nullptr;
+    SDL_Cursor* text = nullptr;
+    Cursor cursor = Cursor::Arrow;
+    bool open = true;
+    float wheel = 0;
+    bool keys_down[key_count] = {};
+    bool keys_pressed[key_count] = {};
+    bool keys_repeated[key_count] = {};
+    std::function<void(char32_t)> receiver;
+    std::chrono::nanoseconds frame_period{16'666'668};
+    std::chrono::steady_clock::time_point next_frame = std::chrono::steady_clock::now();
+};
+
+Window::Window(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::expected<std::unique_ptr<Window>, std::string> Window::create(const WindowOptions& options) {
+    // Keep the framebuffer in software: a recreated X window would lose the cursor.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::unexpected(std::string(SDL_GetError()));
+    auto state = std::make_unique<State>();
+    Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+    if (state->window == nullptr) {
+        std::string message = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return std::unexpected(message);
+    }
+    state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
+    if (state->renderer == nullptr) {
+        std::string message = SDL_GetError();
+        SDL_DestroyWindow(state->window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return std::unexpected(message);
+    }
+    state->arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    state->text = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    if (state->arrow) SDL_SetCursor(state->arrow);
+    if (options.frames_per_second > 0)
+        state->frame_period = std::chrono::nanoseconds(1'000'000'000LL / options.frames_per_second + 1);
+    SDL_StartTextInput();
+    return std::unique_ptr<Window>(new Window(std::move(state)));
+}
+
+Window::~Window() {
+    if (state_->texture) SDL_DestroyTexture(state_->texture);
+    if (state_->renderer) SDL_DestroyRenderer(state_->renderer);
+    if (state_->window) SDL_DestroyWindow(state_->window);
+    if (state_->arrow) SDL_FreeCursor(state_->arrow);
+    if (state_->text) SDL_FreeCursor(state_->text);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Window::is_open() const { return state_->open; }
+
+std::pair<int, int> Window::size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(state_->window, &w, &h);
+    return {w, h};
+}
+
+void Window::process_messages() {
+    auto& s = *state_;
+    s.wheel = 0;
+    for (int i = 0; i < key_count; ++i) s.keys_pressed[i] = s.keys_repeated[i] = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                s.open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) s.open = false;
+                break;
+            case SDL_MOUSEWHEEL:
+                s.wheel += event.wheel.preciseY;
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                for (int i = 0; i < key_count; ++i) {
+                    if (event.key.keysym.sym != keycode(static_cast<Key>(i))) continue;
+                    bool down = event.type == SDL_KEYDOWN;
+                    if (down && !event.key.repeat) s.keys_pressed[i] = true;
+                    if (down) s.keys_repeated[i] = true;
+                    s.keys_down[i] = down;
+                }
+                break;
+            case SDL_TEXTINPUT:
+                if (s.receiver) each_code_point(event.text.text, s.receiver);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+float Window::wheel() const { return state_->wheel; }
+
+std::optional<std::pair<float, float>> Window::mouse() const {
+    if (SDL_GetMouseFocus() != state_->window) return std::nullopt;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    auto [w, h] = size();
+    if (x < 0 || y < 0 || x >= w || y >= h) return std::nullopt;
+    return std::pair<float, float>(static_cast<float>(x), static_cast<float>(y));
+}
+
+bool Window::left_button() const { return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0; }
+
+bool Window::just_pressed(Key key) const { return state_->keys_pressed[static_cast<int>(key)]; }
+
+bool Window::pressed_with_repeat(Key key) const { return state_->keys_repeated[static_cast<int>(key)]; }
+
+bool Window::ctrl() const { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+
+void Window::set_cursor(Cursor cursor) {
+    if (cursor == state_->cursor) return;
+    state_->cursor = cursor;
+    SDL_Cursor* shape = cursor == Cursor::Text ? state_->text : state_->arrow;
+    if (shape) SDL_SetCursor(shape);
+}
+
+void Window::set_char_receiver(std::function<void(char32_t)> receiver) { state_->receiver = std::move(receiver); }
+
+std::expected<void, std::string> Window::present(std::span<const std::uint32_t> words, int width, int height,
+                                                 int stride) {
+    auto& s = *state_;
+    if (width <= 0 || height <= 0 || stride < width ||
+        words.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) + width)
+        return std::unexpected(std::string("frame does not match its size"));
+    if (s.texture == nullptr || s.texture_width != width || s.texture_height != height) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (s.texture == nullptr) return std::unexpected(std::string(SDL_GetError()));
+        s.texture_width = width;
+        s.texture_height = height;
+    }
+    if (SDL_UpdateTexture(s.texture, nullptr, words.data(), stride * 4) != 0 ||
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr) != 0)
+        return std::unexpected(std::string(SDL_GetError()));
+    SDL_RenderPresent(s.renderer);
+    return {};
+}
+
+void Window::wait_frame() {
+    auto& s = *state_;
+    auto now = std::chrono::steady_clock::now();
+    s.next_frame += s.frame_period;
+    if (s.next_frame < now) s.next_frame = now;  // fell behind: do not try to catch up
+    std::this_thread::sleep_until(s.next_frame);
+}
+
+}  // namespace tavnor::platform
