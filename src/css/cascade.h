@@ -1,0 +1,107 @@
+// The cascade: turns the page's sheets and one element into its ComputedStyle (the
+// property values as text, plus resolved custom properties). The page pipeline
+// prepares once per frame and computes each element in document order; layout
+// reads the result through ComputedStyle::get.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "css/error.h"
+#include "css/matching.h"
+#include "css/media.h"
+#include "css/property_map.h"
+#include "css/selectors.h"
+#include "css/syntax.h"
+#include "dom/document.h"
+
+namespace tavnor::css {
+
+struct ComputedStyle {
+    PropertyMap values;  // declared and inherited properties, by name
+    PropertyMap custom;  // custom properties (names start with "--"), resolved
+
+    // The value of a property; exact name comparison; looks only at `values`.
+    std::optional<std::string_view> get(std::string_view name) const { return values.get(name); }
+
+    friend bool operator==(const ComputedStyle&, const ComputedStyle&) = default;
+};
+
+// Where a sheet comes from; the number is its cascade level for normal declarations.
+enum class Origin : std::uint8_t {
+    UserAgent = 0,
+    Author = 2,
+};
+
+struct CascadeSheet {
+    const Stylesheet* sheet;  // must outlive the Prepared built from it
+    Origin origin;
+};
+
+// The page pipeline's arrangement: the first sheet is the user-agent sheet, every
+// other one an author sheet.
+std::vector<CascadeSheet> page_origins(std::span<const Stylesheet> sheets);
+
+// The cascade weight of one declaration. The fields are declared in the order they
+// are compared (lexicographically), so the defaulted comparison is the cascade's.
+struct Priority {
+    std::uint8_t level = 0;  // 0 user agent, 2 author, 4 author !important, 6 user agent !important
+    bool inline_style = false;  // from a style attribute
+    Specificity specificity;
+    std::uint64_t order = 0;  // position in source order
+
+    friend auto operator<=>(const Priority&, const Priority&) = default;
+};
+
+// Hash for the rule indexes, so that lookups take string views without copying.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using RuleIndex = std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>>;
+
+// The interaction state passed through to selector matching.
+using Interaction = MatchContext;
+
+// One selector of one usable rule.
+struct PreparedRule {
+    Selector selector;
+    const std::vector<Declaration>* declarations;  // owned by the sheet
+    std::uint64_t order;  // declarations of all usable rules before this one
+    Origin origin;
+};
+
+// The sheets made ready for matching under one media environment: media
+// conditions evaluated, selectors parsed, rules indexed by their anchor.
+struct Prepared {
+    // Prepared::new: sheets in cascade order with their origins.
+    Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env);
+
+    // The element's computed style, given its parent's (none for the root).
+    // InvalidNode when `element` is not a live element; NestingLimit, ValueLimit or
+    // Syntax from custom properties and var().
+    std::expected<ComputedStyle, Error> compute(const dom::Document& document, dom::NodeId element,
+                                                const ComputedStyle* parent,
+                                                const Interaction& interaction) const;
+
+    std::vector<PreparedRule> rules;
+    RuleIndex by_id;     // rules whose anchor is an id
+    RuleIndex by_class;  // ... a class name
+    RuleIndex by_type;   // ... a lower-cased type name
+    std::vector<std::uint32_t> universal;
+    std::uint64_t total = 0;  // declaration count of all usable rules
+};
+
+// Styles for every node of the document in the page pipeline's way: elements
+// computed from their parent's style (an element whose computation fails gets an
+// empty style), other nodes a copy of their parent's.
+std::unordered_map<dom::NodeId, ComputedStyle> compute_styles(const Prepared& prepared,
+                                                              const dom::Document& document,
+                                                              const Interaction& interaction);
+
+}  // namespace tavnor::css

@@ -1,0 +1,39 @@
+// Selector matching: right to left with backtracking over ancestors and siblings,
+// bounded by a step budget the caller owns. Used by the cascade.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <unordered_set>
+
+#include "css/error.h"
+#include "css/selectors.h"
+#include "dom/document.h"
+
+namespace tavnor::css {
+
+// What the interaction pseudo-classes (:hover, :focus, :active, :focus-within) are
+// matched against. The page pipeline passes an empty one.
+struct MatchContext {
+    std::optional<dom::NodeId> focused;
+    std::optional<dom::NodeId> active;
+    std::unordered_set<dom::NodeId> hovered;
+};
+
+// The budget the cascade gives every rule it tests.
+inline constexpr std::uint64_t match_budget = 100000;
+
+// Whether `selector` up to compound `compound` (call with the last index) matches
+// `element`. Every call, every simple-selector test and every step to an ancestor
+// or sibling spends one unit of `budget`; running out is MatchLimit.
+std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
+                                    const dom::Document& document, dom::NodeId element,
+                                    const MatchContext& context, std::uint64_t& budget);
+
+// The node's parent when that is a live element (the document node is not one here).
+std::optional<dom::NodeId> parent(const dom::Document& document, dom::NodeId node);
+// The nearest preceding sibling that is an element.
+std::optional<dom::NodeId> previous(const dom::Document& document, dom::NodeId node);
+
+}  // namespace tavnor::css
