@@ -1,0 +1,271 @@
+#include "dom/document.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "dom/identity.h"
+
+namespace tavnor::dom {
+namespace {
+
+constexpr std::uint64_t last_generation = std::numeric_limits<std::uint64_t>::max();
+
+// a + b, or nothing on overflow.
+std::optional<std::size_t> checked_add(std::size_t a, std::size_t b) {
+    std::size_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+    return sum;
+}
+
+std::string* character_data(NodeKind& kind) {
+    if (auto* text = std::get_if<NodeKind::Text>(&kind.value)) return &text->data;
+    if (auto* comment = std::get_if<NodeKind::Comment>(&kind.value)) return &comment->data;
+    return nullptr;
+}
+
+}  // namespace
+
+Document::Document(std::uint64_t identity, Limits limits) : identity_(identity), limits_(limits) {
+    slots_.push_back(Slot{Node{std::nullopt, {}, NodeKind::Document{}}, 0});
+}
+
+std::expected<Document, Error> Document::make(Limits limits) {
+    if (limits.max_nodes == 0 || limits.max_depth == 0) return std::unexpected(Error::InvalidLimits);
+    std::optional<std::uint64_t> identity = document_identities().take();
+    if (!identity) return std::unexpected(Error::IdentityExhausted);
+    return Document(*identity, limits);
+}
+
+std::expected<const Node*, Error> Document::get(NodeId id) const {
+    if (!valid(id)) return std::unexpected(Error::InvalidId);
+    return &node(id);
+}
+
+std::expected<Node*, Error> Document::get_mut(NodeId id) {
+    if (!valid(id)) return std::unexpected(Error::InvalidId);
+    return &node(id);
+}
+
+const std::string* Document::attribute(NodeId id, std::string_view name) const {
+    const Node* n = find(id);
+    if (n == nullptr) return nullptr;
+    const NodeKind::Element* element = n->kind.element();
+    return element ? element->attributes.find(name) : nullptr;
+}
+
+std::expected<std::size_t, Error> Document::kind_bytes(const NodeKind& kind) {
+    struct Weigh {
+        std::optional<std::size_t> operator()(const NodeKind::Document&) const { return 0; }
+        std::optional<std::size_t> operator()(const NodeKind::Element& e) const {
+            std::optional<std::size_t> total = e.name.size();
+            for (const Attribute& a : e.attributes) {
+                total = checked_add(*total, a.name.size());
+                if (total) total = checked_add(*total, a.value.size());
+                if (!total) return std::nullopt;
+            }
+            return total;
+        }
+        std::optional<std::size_t> operator()(const NodeKind::Text& t) const { return t.data.size(); }
+        std::optional<std::size_t> operator()(const NodeKind::Comment& c) const {
+            return c.data.size();
+        }
+        std::optional<std::size_t> operator()(const NodeKind::Doctype& d) const {
+            return d.name.size();
+        }
+    };
+    std::optional<std::size_t> weight = std::visit(Weigh{}, kind.value);
+    if (!weight) return std::unexpected(Error::ByteLimit);
+    return *weight;
+}
+
+std::expected<std::size_t, Error> Document::budget_after(std::size_t released,
+                                                         std::size_t added) const {
+    if (released > bytes_) return std::unexpected(Error::ByteLimit);
+    std::optional<std::size_t> total = checked_add(bytes_ - released, added);
+    if (!total || *total > limits_.max_bytes) return std::unexpected(Error::ByteLimit);
+    return *total;
+}
+
+std::expected<NodeId, Error> Document::create(NodeKind kind) {
+    if (kind.is_document()) return std::unexpected(Error::InvalidKind);
+    if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
+    if (const NodeKind::Element* e = kind.element();
+        e != nullptr && e->attributes.size() > limits_.max_attributes) {
+        return std::unexpected(Error::AttributeLimit);
+    }
+    std::expected<std::size_t, Error> weight = kind_bytes(kind);
+    if (!weight) return std::unexpected(weight.error());
+    std::expected<std::size_t, Error> total = budget_after(0, *weight);
+    if (!total) return std::unexpected(total.error());
+
+    std::size_t index = 0;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        if (slots_.size() >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
+        index = slots_.size();
+        slots_.push_back(Slot{std::nullopt, 0});
+    }
+    Slot& slot = slots_[index];
+    slot.node.emplace(Node{std::nullopt, {}, std::move(kind)});
+    ++count_;
+    bytes_ = *total;
+    return NodeId{identity_, index, slot.generation};
+}
+
+std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
+    if (!valid(child)) return std::unexpected(Error::InvalidId);
+    if (child.index == 0) return std::unexpected(Error::RootMutation);
+    if (!valid(parent)) return std::unexpected(Error::InvalidId);
+    if (!node(parent).kind.can_have_children()) return std::unexpected(Error::InvalidParent);
+
+    // Walk up from the parent: the number of nodes met is the depth the child
+    // will have, and meeting the child itself means a cycle.
+    std::size_t depth = 0;
+    for (std::optional<NodeId> at = parent; at;) {
+        if (!valid(*at)) return std::unexpected(Error::InvalidId);
+        if (*at == child) return std::unexpected(Error::Cycle);
+        ++depth;
+        // The arena cannot hold more ancestors than live nodes; a longer walk would
+        // only come from damaged links.
+        if (depth > count_) return std::unexpected(Error::InvalidId);
+        at = node(*at).parent;
+    }
+
+    // Every node of the moved subtree must stay below max_depth.
+    if (depth >= limits_.max_depth) return std::unexpected(Error::DepthLimit);
+    const Node& moved = node(child);
+    if (!moved.children.empty()) {
+        std::vector<std::pair<NodeId, std::size_t>> stack;
+        for (NodeId c : moved.children) stack.emplace_back(c, depth + 1);
+        while (!stack.empty()) {
+            auto [id, d] = stack.back();
+            stack.pop_back();
+            if (d >= limits_.max_depth) return std::unexpected(Error::DepthLimit);
+            if (!valid(id)) return std::unexpected(Error::InvalidId);
+            for (NodeId c : node(id).children) stack.emplace_back(c, d + 1);
+        }
+    }
+
+    std::optional<NodeId> old_parent = moved.parent;
+    if (old_parent && !valid(*old_parent)) return std::unexpected(Error::InvalidId);
+
+    // All checks passed: from here on nothing can fail but allocation.
+    if (old_parent) std::erase(node(*old_parent).children, child);
+    node(parent).children.push_back(child);
+    node(child).parent = parent;
+    return {};
+}
+
+std::expected<void, Error> Document::insert_before(NodeId parent, NodeId child, NodeId reference) {
+    if (!valid(reference)) return std::unexpected(Error::InvalidId);
+    if (node(reference).parent != parent) return std::unexpected(Error::InvalidParent);
+    if (!valid(child)) return std::unexpected(Error::InvalidId);
+    if (child == reference) return {};
+    if (auto appended = append(parent, child); !appended) return appended;
+    std::vector<NodeId>& children = node(parent).children;
+    children.pop_back();
+    auto at = std::find(children.begin(), children.end(), reference);
+    children.insert(at, child);
+    return {};
+}
+
+std::expected<void, Error> Document::detach(NodeId id) {
+    if (id == root()) return std::unexpected(Error::RootMutation);
+    if (!valid(id)) return std::unexpected(Error::InvalidId);
+    std::optional<NodeId> parent = node(id).parent;
+    if (!parent) return {};
+    if (!valid(*parent)) return std::unexpected(Error::InvalidId);
+    std::erase(node(*parent).children, id);
+    node(id).parent.reset();
+    return {};
+}
+
+std::expected<void, Error> Document::remove_subtree(NodeId id) {
+    if (id == root()) return std::unexpected(Error::RootMutation);
+    std::expected<std::vector<NodeId>, Error> doomed = preorder(id);
+    if (!doomed) return std::unexpected(doomed.error());
+    if (auto detached = detach(id); !detached) return detached;
+    for (NodeId gone : *doomed) {
+        Slot& slot = slots_[gone.index];
+        // A live node's weight was charged when it was stored and cannot overflow.
+        bytes_ -= kind_bytes(slot.node->kind).value_or(0);
+        slot.node.reset();
+        --count_;
+        if (slot.generation != last_generation) {
+            ++slot.generation;
+            free_.push_back(gone.index);
+        }  // else the slot is retired: no later handle could be told apart from old ones
+    }
+    return {};
+}
+
+std::expected<std::vector<NodeId>, Error> Document::preorder(NodeId id) const {
+    if (!valid(id)) return std::unexpected(Error::InvalidId);
+    std::vector<NodeId> order;
+    std::vector<NodeId> stack{id};
+    while (!stack.empty()) {
+        NodeId at = stack.back();
+        stack.pop_back();
+        order.push_back(at);
+        const std::vector<NodeId>& children = node(at).children;
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return order;
+}
+
+std::expected<std::optional<std::string>, Error> Document::set_attribute(NodeId id,
+                                                                         std::string name,
+                                                                         std::string value) {
+    if (!valid(id)) return std::unexpected(Error::InvalidId);
+    NodeKind::Element* element = node(id).kind.element();
+    if (element == nullptr) return std::unexpected(Error::InvalidKind);
+    std::size_t released = 0;
+    if (const std::string* old = element->attributes.find(name)) {
+        released = name.size() + old->size();
+    } else if (element->attributes.size() >= limits_.max_attributes) {
+        return std::unexpected(Error::AttributeLimit);
+    }
+    std::optional<std::size_t> added = checked_add(name.size(), value.size());
+    if (!added) return std::unexpected(Error::ByteLimit);
+    std::expected<std::size_t, Error> total = budget_after(released, *added);
+    if (!total) return std::unexpected(total.error());
+    std::optional<std::string> previous = element->attributes.set(std::move(name), std::move(value));
+    bytes_ = *total;
+    return previous;
+}
+
+std::expected<std::optional<std::string>, Error> Document::remove_attribute(NodeId id,
+                                                                            std::string_view name) {
+    if (!valid(id)) return std::unexpected(Error::InvalidId);
+    NodeKind::Element* element = node(id).kind.element();
+    if (element == nullptr) return std::unexpected(Error::InvalidKind);
+    std::optional<std::string> removed = element->attributes.erase(name);
+    if (removed) bytes_ -= name.size() + removed->size();
+    return removed;
+}
+
+std::expected<void, Error> Document::set_text(NodeId id, std::string data) {
+    if (!valid(id)) return std::unexpected(Error::InvalidId);
+    std::string* current = character_data(node(id).kind);
+    if (current == nullptr) return std::unexpected(Error::InvalidKind);
+    std::expected<std::size_t, Error> total = budget_after(current->size(), data.size());
+    if (!total) return std::unexpected(total.error());
+    *current = std::move(data);
+    bytes_ = *total;
+    return {};
+}
+
+std::expected<void, Error> Document::append_text(NodeId id, std::string_view data) {
+    if (!valid(id)) return std::unexpected(Error::InvalidId);
+    std::string* current = character_data(node(id).kind);
+    if (current == nullptr) return std::unexpected(Error::InvalidKind);
+    std::expected<std::size_t, Error> total = budget_after(0, data.size());
+    if (!total) return std::unexpected(total.error());
+    current->append(data);
+    bytes_ = *total;
+    return {};
+}
+
+}  // namespace tavnor::dom

@@ -1,0 +1,117 @@
+// Document: the node arena of one page. The HTML tree builder fills it, scripts and
+// clicks change it, styles and layout read it. Every mutation validates first and
+// fails with dom::Error, leaving the tree exactly as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dom/error.h"
+#include "dom/limits.h"
+#include "dom/node.h"
+#include "dom/node_id.h"
+
+namespace tavnor::dom {
+
+// One arena entry. The generation only grows: it is bumped each time the node is
+// removed, so that handles to the removed node never become valid again.
+struct Slot {
+    std::optional<Node> node;  // absent while the slot is vacant
+    std::uint64_t generation = 0;
+};
+
+class Document {
+public:
+    // A document holding only the document node. InvalidLimits when max_nodes or
+    // max_depth is 0, then IdentityExhausted.
+    static std::expected<Document, Error> make(Limits limits);
+
+    Document(Document&&) noexcept = default;
+    Document& operator=(Document&&) noexcept = default;
+    // Not copyable: a copy would issue handles under the same identity.
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // The document node's handle: slot 0, which is never emptied.
+    NodeId root() const { return NodeId{identity_, 0, slots_[0].generation}; }
+
+    std::uint64_t identity() const { return identity_; }
+    std::size_t count() const { return count_; }  // live nodes, document node included
+    std::size_t bytes() const { return bytes_; }  // text bytes charged
+    const Limits& limits() const { return limits_; }
+    const std::vector<Slot>& slots() const { return slots_; }
+    const std::vector<std::size_t>& free_slots() const { return free_; }
+
+    // Whether the handle names a live node of this document.
+    bool valid(NodeId id) const {
+        return id.document == identity_ && id.index < slots_.size() &&
+               slots_[id.index].generation == id.generation && slots_[id.index].node.has_value();
+    }
+
+    std::expected<const Node*, Error> get(NodeId id) const;
+    std::expected<Node*, Error> get_mut(NodeId id);
+    // The node, or null when the handle is not valid.
+    const Node* find(NodeId id) const { return valid(id) ? &*slots_[id.index].node : nullptr; }
+
+    // A detached node of the given kind.
+    std::expected<NodeId, Error> create(NodeKind kind);
+    // Makes child the last child of parent, moving it with its subtree.
+    std::expected<void, Error> append(NodeId parent, NodeId child);
+    // Puts child under parent immediately before reference.
+    std::expected<void, Error> insert_before(NodeId parent, NodeId child, NodeId reference);
+    // Takes the node out of its parent's children; the subtree stays alive.
+    std::expected<void, Error> detach(NodeId id);
+    // Frees the node and everything below it; their handles become invalid.
+    std::expected<void, Error> remove_subtree(NodeId id);
+    // The subtree rooted at id (included) in document order.
+    std::expected<std::vector<NodeId>, Error> preorder(NodeId id) const;
+
+    // Stores name = value on an element; returns the value it replaced. Name and
+    // value are stored exactly as given (string views convert at the call site).
+    std::expected<std::optional<std::string>, Error> set_attribute(NodeId id, std::string name,
+                                                                   std::string value);
+    std::expected<std::optional<std::string>, Error> remove_attribute(NodeId id,
+                                                                      std::string_view name);
+    // Replaces, or extends, the string of a Text or Comment node.
+    std::expected<void, Error> set_text(NodeId id, std::string data);
+    std::expected<void, Error> append_text(NodeId id, std::string_view data);
+
+    // bytes - released + added, or ByteLimit when released exceeds bytes, the sum
+    // overflows or the result exceeds max_bytes. Changes nothing.
+    std::expected<std::size_t, Error> budget_after(std::size_t released, std::size_t added) const;
+    // The bytes a node of this kind is charged: element name plus attribute names
+    // and values, the string of text, comment and doctype nodes, 0 for the document.
+    static std::expected<std::size_t, Error> kind_bytes(const NodeKind& kind);
+
+    // Convenience reads for walkers; null or empty for invalid handles.
+    const NodeKind* kind(NodeId id) const {
+        const Node* n = find(id);
+        return n ? &n->kind : nullptr;
+    }
+    std::optional<NodeId> parent(NodeId id) const {
+        const Node* n = find(id);
+        return n ? n->parent : std::nullopt;
+    }
+    // The value of one attribute of an element, or null.
+    const std::string* attribute(NodeId id, std::string_view name) const;
+
+private:
+    Document(std::uint64_t identity, Limits limits);
+
+    Node& node(NodeId id) { return *slots_[id.index].node; }
+    const Node& node(NodeId id) const { return *slots_[id.index].node; }
+
+    std::vector<Slot> slots_;
+    std::vector<std::size_t> free_;  // vacant slot indexes, reused last-in first-out
+    std::uint64_t identity_;
+    std::size_t count_ = 1;
+    std::size_t bytes_ = 0;
+    Limits limits_;
+};
+
+}  // namespace tavnor::dom
