@@ -1,0 +1,46 @@
+// Which children an element lays out, and where each goes: the normal flow or the
+// list of absolutely and fixed positioned children placed after the content.
+#include "layout/engine.h"
+#include "layout/whitespace.h"
+
+namespace tavnor::layout {
+
+std::expected<Children, Error> Engine::choose_children(const dom::Node& node,
+                                                       std::string_view display) {
+    const dom::NodeKind::Element* element = node.kind.element();
+    const bool closed_details =
+        element && element->name == "details" && !element->attributes.contains("open");
+    const bool single_select =
+        element && element->name == "select" && !element->attributes.contains("multiple");
+
+    std::span<const dom::NodeId> candidates = node.children;
+    std::optional<dom::NodeId> option;
+    if (single_select) {
+        option = selected_option(node.children);
+        candidates = option ? std::span<const dom::NodeId>(&*option, 1) : std::span<const dom::NodeId>();
+    }
+    const bool drops_blank_text = display == "flex" || display == "grid" || display == "inline-flex";
+
+    Children chosen;
+    for (const dom::NodeId child : candidates) {
+        const dom::Node* c = document_.find(child);
+        if (c == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
+        const dom::NodeKind& kind = c->kind;
+        if (closed_details && !kind.is_element("summary")) continue;
+        if (kind.comment() || kind.doctype()) continue;
+        if (const dom::NodeKind::Element* e = kind.element()) {
+            if (e->attributes.contains("hidden")) continue;
+            if (display_of(child, kind) == "none") continue;
+        }
+        if (drops_blank_text && kind.text() && trim(kind.text()->data).empty()) continue;
+        const StyleRef style = this->style(child);
+        if (kind.element() && (style.is("position", "fixed") || style.is("position", "absolute"))) {
+            chosen.positioned.push_back(child);
+        } else {
+            chosen.flow.push_back(child);
+        }
+    }
+    return chosen;
+}
+
+}  // namespace tavnor::layout

@@ -1,0 +1,288 @@
+#include "layout/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <variant>
+
+#include "layout/values.h"
+#include "layout/whitespace.h"
+
+namespace tavnor::layout {
+
+namespace {
+
+bool usable_viewport_side(float side) {
+    return std::isnormal(side) && side > 0 && side <= max_viewport_side;
+}
+
+// max and min that ignore a NaN operand, as the width rules want.
+float max_ignoring_nan(float a, float b) { return std::fmax(a, b); }
+float min_ignoring_nan(float a, float b) { return std::fmin(a, b); }
+
+// An opacity that hides the element: a plain number (no unit, no percent) <= 0.
+bool transparent_opacity(std::optional<std::string_view> opacity) {
+    if (!opacity) return false;
+    const std::optional<float> n = parse_number(trim(*opacity));
+    return n && *n <= 0;
+}
+
+bool is_positioned_out_of_flow(StyleRef style) {
+    return style.is("position", "fixed") || style.is("position", "absolute");
+}
+
+// Centring by auto margins: "margin: X auto ...", "margin: auto", or both side margins auto.
+bool centred_by_auto_margins(StyleRef style) {
+    if (const std::optional<std::string_view> margin = style.get("margin")) {
+        if (*margin == "auto") return true;
+        Tokens tokens(*margin);
+        tokens.next();
+        const std::optional<std::string_view> second = tokens.next();
+        if (second && *second == "auto") return true;
+    }
+    return style.is("margin-left", "auto") && style.is("margin-right", "auto");
+}
+
+// The background colour: the whole value, the last comma-separated layer, a
+// colour token of the shorthand, then background-color.
+render::Color background_color(StyleRef style) {
+    if (const std::optional<std::string_view> background = style.get("background")) {
+        if (const std::optional<render::Color> c = color(*background)) return *c;
+        if (const std::size_t comma = background->rfind(','); comma != std::string_view::npos) {
+            if (const std::optional<render::Color> c = color(background->substr(comma + 1))) {
+                return *c;
+            }
+        }
+        Tokens tokens(*background);
+        while (const std::optional<std::string_view> token = tokens.next()) {
+            if (const std::optional<render::Color> c = color(*token)) return *c;
+        }
+    }
+    if (const std::optional<std::string_view> bg = style.get("background-color")) {
+        if (const std::optional<render::Color> c = color(*bg)) return *c;
+    }
+    return render::Color{0, 0, 0, 0};
+}
+
+bool clips_overflow(StyleRef style) {
+    const std::optional<std::string_view> overflow = style.get("overflow");
+    return overflow && (*overflow == "auto" || *overflow == "hidden" || *overflow == "scroll");
+}
+
+}  // namespace
+
+float clamp_font(std::optional<float> font) {
+    return std::clamp(font.value_or(default_font_size), min_font_size, max_font_size);
+}
+
+std::expected<Scene, Error> layout_with_images(const dom::Document& document,
+                                               const StyleMap& styles,
+                                               const render::Renderer& renderer,
+                                               float viewport_width, float viewport_height,
+                                               const ImageMap& images) {
+    if (!usable_viewport_side(viewport_width) || !usable_viewport_side(viewport_height)) {
+        return std::unexpected(ErrorKind::Viewport);
+    }
+    try {
+        Engine engine(document, styles, renderer, viewport_width, viewport_height, images);
+        const std::expected<float, Error> outer =
+            engine.node(document.root(), 0, 0, viewport_width, std::nullopt, 0);
+        if (!outer) return std::unexpected(outer.error());
+        return Scene{std::move(engine.boxes), std::move(engine.commands), *outer};
+    } catch (const std::bad_alloc&) {
+        // The box budget keeps the output small; running out of memory anyway
+        // fails this frame like any other limit.
+        return std::unexpected(ErrorKind::Limit);
+    }
+}
+
+Engine::Engine(const dom::Document& document, const StyleMap& styles,
+               const render::Renderer& renderer, float viewport_width, float viewport_height,
+               const ImageMap& images)
+    : document_(document),
+      styles_(styles),
+      images_(images),
+      viewport_width_(viewport_width),
+      viewport_height_(viewport_height),
+      measure_(renderer),
+      style_by_slot_(document.slots().size(), nullptr),
+      font_by_slot_(document.slots().size()) {
+    // Only entries keyed by a live handle can ever be asked for.
+    for (const auto& [id, style] : styles_) {
+        if (document_.valid(id)) style_by_slot_[id.index] = &style;
+    }
+}
+
+std::expected<float, Error> Engine::measure(std::string_view string, float size) {
+    const std::expected<float, render::Error> w = measure_.width(string, size);
+    if (!w) return std::unexpected(Error::from(w.error()));
+    return *w;
+}
+
+void Engine::translate(std::size_t first_command, std::size_t first_box, float dx, float dy) {
+    for (std::size_t i = first_command; i < commands.size(); ++i) {
+        std::visit(
+            [&](auto& c) {
+                using T = std::decay_t<decltype(c)>;
+                if constexpr (std::is_same_v<T, render::Command::Text>) {
+                    c.x += dx;
+                    c.y += dy;
+                } else if constexpr (!std::is_same_v<T, render::Command::PopClip>) {
+                    c.rect.x += dx;
+                    c.rect.y += dy;
+                }
+            },
+            commands[i].op);
+    }
+    for (std::size_t i = first_box; i < boxes.size(); ++i) {
+        boxes[i].rect.x += dx;
+        boxes[i].rect.y += dy;
+        boxes[i].content.x += dx;
+        boxes[i].content.y += dy;
+    }
+}
+
+std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float available_width,
+                                         std::optional<float> forced_width, int depth) {
+    if (depth > max_node_depth || boxes.size() >= max_boxes) {
+        return std::unexpected(ErrorKind::Limit);
+    }
+    const dom::Node* node = document_.find(id);
+    if (node == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
+
+    const float font = clamp_font(resolved_font(id));
+    std::string_view name;
+    const dom::NodeKind& kind = node->kind;
+    if (kind.comment() || kind.doctype()) return 0.0f;
+    if (const dom::NodeKind::Text* t = kind.text()) {
+        return text(id, t->data, x, y, forced_width.value_or(available_width), font);
+    }
+    const dom::NodeKind::Element* element = kind.element();
+    name = element ? std::string_view(element->name) : std::string_view("#document");
+
+    // Skipping rules: these elements take no space and emit nothing.
+    const StyleRef style = this->style(id);
+    const std::string_view display = style.get("display").value_or(default_display(name));
+    if (display == "none") return 0.0f;
+    if (transparent_opacity(style.get("opacity"))) return 0.0f;
+    if (style.is("visibility", "hidden")) return 0.0f;
+    if (is_positioned_out_of_flow(style) && clipped_out(style)) return 0.0f;
+    if (element && element->attributes.contains("hidden")) return 0.0f;
+    if (element && element->name == "br") return font * 1.25f;
+
+    // Box model.
+    const LengthContext by_width = context(available_width, font);
+    const Edges margin = edges(style, "margin", by_width);
+    const Edges padding = edges(style, "padding", by_width);
+    const float border =
+        std::max(0.0f, dimension(style, "border-width", available_width, font).value_or(0));
+    const float extras = padding[Left] + padding[Right] + 2 * border;
+    const bool border_box = style.is("box-sizing", "border-box");
+    const std::optional<ImageSize> image = image_size(id, available_width, font);
+
+    float width = 0;
+    if (forced_width) {
+        width = *forced_width;
+    } else if (image) {
+        width = image->width;
+    } else if (const std::optional<float> w = dimension(style, "width", available_width, font)) {
+        width = *w;
+    } else if (display == "inline-block" || display == "inline") {
+        const std::expected<float, Error> natural = intrinsic(id, font, depth);
+        width = natural ? *natural : available_width;
+    } else {
+        width = available_width - margin[Left] - margin[Right] - (border_box ? 0 : extras);
+    }
+    const float min_width = dimension(style, "min-width", available_width, font).value_or(0);
+    const float max_width = dimension(style, "max-width", available_width, font).value_or(max_length);
+    float w = max_ignoring_nan(width, min_width);
+    w = min_ignoring_nan(w, max_width);
+    w = max_ignoring_nan(w, 0);
+    if (border_box) w = std::max(0.0f, w - extras);
+    const float content_width = w;
+    const float box_width = w + extras;
+
+    const float margin_left = centred_by_auto_margins(style)
+                                  ? std::max(0.0f, available_width - box_width) * 0.5f
+                                  : margin[Left];
+    const float bx = x + margin_left;
+    const float by = y + margin[Top];
+    const float cx = bx + border + padding[Left];
+    const float cy = by + border + padding[Top];
+
+    const std::size_t box_index = boxes.size();
+    const std::size_t command_start = commands.size();
+    boxes.push_back(BoxNode{{bx, by, box_width, 0}, {cx, cy, content_width, 0}, id});
+
+    const float radius =
+        std::max(0.0f, dimension(style, "border-radius", box_width, font).value_or(0));
+    const std::size_t rect_index = commands.size();
+    commands.push_back(render::Command::Rect{{bx, by, box_width, 0}, background_color(style), radius});
+    std::optional<std::size_t> clip_index;
+    if (clips_overflow(style)) {
+        clip_index = commands.size();
+        commands.push_back(render::Command::PushClip{{bx, by, box_width, 0}});
+    }
+
+    std::expected<Children, Error> children = choose_children(*node, display);
+    if (!children) return std::unexpected(children.error());
+    const float gap = std::max(0.0f, dimension(style, "gap", content_width, font).value_or(0));
+
+    // Content. Flex rows and grids use the normal flow as well for now.
+    const Container container{id, style, display, font, cx, cy, content_width, gap};
+    float h = 0;
+    if (image) {
+        std::expected<float, Error> content = image_content(container, *image, forced_width.has_value());
+        if (!content) return std::unexpected(content.error());
+        h = *content;
+    } else {
+        std::expected<float, Error> content = normal_flow(container, children->flow, depth);
+        if (!content) return std::unexpected(content.error());
+        h = *content;
+    }
+
+    // Final height.
+    if (const std::optional<float> v = vertical_size(id, "height", font)) {
+        h = *v;
+        if (border_box) h = std::max(0.0f, *v - padding[Top] - padding[Bottom] - 2 * border);
+    }
+    const float min_height = vertical_size(id, "min-height", font).value_or(0);
+    h = max_ignoring_nan(h, min_height);
+    h = max_ignoring_nan(h, 0);
+    const float box_height = h + padding[Top] + padding[Bottom] + 2 * border;
+
+    boxes[box_index].rect.height = box_height;
+    boxes[box_index].content.height = h;
+    if (auto* rect = std::get_if<render::Command::Rect>(&commands[rect_index].op)) {
+        rect->rect.height = box_height;
+    }
+    if (clip_index) {
+        if (auto* clip = std::get_if<render::Command::PushClip>(&commands[*clip_index].op)) {
+            clip->rect.height = box_height;
+        }
+        commands.push_back(render::Command::PopClip{});
+    }
+
+    // Positioned children come after the PopClip: this element's clip does not cut them.
+    for (const dom::NodeId child : children->positioned) {
+        const StyleRef child_style = this->style(child);
+        float ox = 0, oy = 0, cb_width = viewport_width_, cb_height = viewport_height_;
+        if (!child_style.is("position", "fixed")) {
+            ox = cx, oy = cy, cb_width = content_width, cb_height = h;
+        }
+        const float left = dimension(child_style, "left", cb_width, font).value_or(0);
+        const float top = dimension(child_style, "top", cb_height, font).value_or(0);
+        const std::expected<float, Error> placed =
+            this->node(child, ox + left, oy + top, cb_width, std::nullopt, depth + 1);
+        if (!placed) return std::unexpected(placed.error());
+    }
+
+    if (style.is("position", "relative")) {
+        const float dx = dimension(style, "left", available_width, font).value_or(0);
+        const float dy = dimension(style, "top", viewport_height_, font).value_or(0);
+        translate(command_start, box_index, dx, dy);
+    }
+    return margin[Top] + box_height + margin[Bottom];
+}
+
+}  // namespace tavnor::layout

@@ -1,0 +1,145 @@
+// The layout Engine: the state of one layout pass and the operations its files share.
+// engine.cpp holds the per-element procedure (box model, backgrounds, clips, heights,
+// positioned children), style_access.cpp the style reads, children.cpp the choice of
+// children, flow.cpp the normal flow, text.cpp text runs, intrinsic.cpp the width
+// estimates, replaced.cpp images and select options. Internal to the layout package.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "dom/document.h"
+#include "layout/error.h"
+#include "layout/layout.h"
+#include "layout/scene.h"
+#include "layout/style_ref.h"
+#include "layout/text_measure.h"
+#include "layout/values.h"
+
+namespace tavnor::layout {
+
+// How deep node() may recurse (the document node has depth 0), and how many boxes a
+// page may have: together they bound the work and the native stack of one pass.
+inline constexpr int max_node_depth = 128;
+inline constexpr std::size_t max_boxes = 20'000;
+// intrinsic() and min_inline() stop at this depth.
+inline constexpr int max_estimate_depth = 129;
+// definite_parent_height() gives up after this many ancestors.
+inline constexpr int max_parent_height_steps = 127;
+// resolved_font() looks at most at this many nodes on the way to the root.
+inline constexpr int max_font_walk = 129;
+// Font sizes are kept within this range, in px.
+inline constexpr float min_font_size = 1.0f;
+inline constexpr float max_font_size = 256.0f;
+inline constexpr float default_font_size = 16.0f;
+
+float clamp_font(std::optional<float> font);
+
+struct ImageSize {
+    float width = 0;
+    float height = 0;
+};
+
+// The children of one element, split as the content layouts receive them.
+struct Children {
+    std::vector<dom::NodeId> flow;
+    std::vector<dom::NodeId> positioned;
+};
+
+// What the content layouts of one element know about it.
+struct Container {
+    dom::NodeId id;
+    StyleRef style;
+    std::string_view display;
+    float font = default_font_size;  // the element's font size: em of its lengths
+    float x = 0, y = 0, width = 0;   // content box origin and width
+    float gap = 0;
+};
+
+class Engine {
+public:
+    Engine(const dom::Document& document, const StyleMap& styles, const render::Renderer& renderer,
+           float viewport_width, float viewport_height, const ImageMap& images);
+
+    std::vector<BoxNode> boxes;
+    std::vector<render::Command> commands;
+    float height = 0;
+
+    // Lays out one node with the top-left of its margin box at (x, y) and returns its
+    // outer height (0 for skipped nodes).
+    std::expected<float, Error> node(dom::NodeId id, float x, float y, float available_width,
+                                     std::optional<float> forced_width, int depth);
+
+    // Moves every command and box from the given indexes to the end by (dx, dy).
+    void translate(std::size_t first_command, std::size_t first_box, float dx, float dy);
+
+    // Style reads (style_access.cpp).
+    StyleRef style(dom::NodeId id) const;
+    std::optional<std::string_view> value(dom::NodeId id, std::string_view property) const {
+        return style(id).get(property);
+    }
+    std::optional<float> dimension(StyleRef style, std::string_view property, float percent_base,
+                                   float em) const;
+    std::optional<float> dimension(dom::NodeId id, std::string_view property, float percent_base,
+                                   float em) const {
+        return dimension(style(id), property, percent_base, em);
+    }
+    LengthContext context(float percent_base, float em) const {
+        return {percent_base, em, viewport_width_, viewport_height_};
+    }
+    std::optional<float> resolved_font(dom::NodeId id);
+    std::optional<float> vertical_size(dom::NodeId id, std::string_view property, float em);
+    std::optional<float> definite_parent_height(dom::NodeId id, int steps);
+    // The computed display of a node, else the default of its element name.
+    std::string_view display_of(dom::NodeId id, const dom::NodeKind& kind) const;
+
+    // Children (children.cpp).
+    std::expected<Children, Error> choose_children(const dom::Node& node, std::string_view display);
+
+    // Normal flow of a container's flow children (flow.cpp); returns the content height.
+    std::expected<float, Error> normal_flow(const Container& container,
+                                            std::span<const dom::NodeId> flow, int depth);
+
+    // One text run (text.cpp): Text commands per line, one box; returns its height.
+    std::expected<float, Error> text(dom::NodeId id, std::string_view string, float x, float y,
+                                     float max_width, float font_size);
+
+    // Width estimates (intrinsic.cpp).
+    std::expected<float, Error> intrinsic(dom::NodeId id, float font_size, int depth);
+    std::expected<float, Error> min_inline(dom::NodeId id, float available_width, int depth);
+
+    // Replaced elements (replaced.cpp).
+    std::optional<ImageSize> image_size(dom::NodeId id, float available_width, float font_size);
+    std::optional<dom::NodeId> selected_option(std::span<const dom::NodeId> children) const;
+    // The content of an element with an image size: its picture or its alternative text.
+    std::expected<float, Error> image_content(const Container& container, const ImageSize& image,
+                                              bool forced_width);
+
+    std::expected<float, Error> measure(std::string_view string, float size);
+
+    const dom::Document& document() const { return document_; }
+    float viewport_width() const { return viewport_width_; }
+    float viewport_height() const { return viewport_height_; }
+
+private:
+    const dom::Document& document_;
+    const StyleMap& styles_;
+    const ImageMap& images_;
+    float viewport_width_;
+    float viewport_height_;
+    TextMeasure measure_;
+    // Per slot index: the node's style (looked up once per pass) and its resolved
+    // font size (worked out on first use; a pure function of the unchanging tree).
+    struct FontMemo {
+        bool known = false;
+        std::optional<float> size;
+    };
+    std::vector<const css::ComputedStyle*> style_by_slot_;
+    std::vector<FontMemo> font_by_slot_;
+};
+
+}  // namespace tavnor::layout

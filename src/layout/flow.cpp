@@ -1,0 +1,218 @@
+// Normal flow: the children of a container stacked as blocks, or placed side by side
+// on lines as words and inline boxes, each finished line shifted by text-align.
+#include <algorithm>
+#include <string>
+
+#include "layout/engine.h"
+#include "layout/whitespace.h"
+
+namespace tavnor::layout {
+
+namespace {
+
+float alignment_fraction(StyleRef style) {
+    const std::optional<std::string_view> align = style.get("text-align");
+    if (!align) return 0;
+    if (*align == "end" || *align == "right") return 1.0f;
+    if (*align == "center") return 0.5f;
+    return 0;
+}
+
+bool preformatted(StyleRef style) {
+    return style.is("white-space", "pre") || style.is("white-space", "pre-wrap");
+}
+
+// The running state of one container's lines.
+class Flow {
+public:
+    Flow(Engine& engine, const Container& c)
+        : engine_(engine),
+          c_(c),
+          cursor_x_(c.x),
+          line_y_(c.y),
+          line_command_(engine.commands.size()),
+          line_box_(engine.boxes.size()),
+          align_(alignment_fraction(c.style)),
+          column_flex_(c.display == "flex") {}
+
+    std::expected<void, Error> child(dom::NodeId id, int depth);
+    float finish() {
+        align_line();
+        return line_height_ + (line_y_ - c_.y);
+    }
+
+private:
+    float right() const { return c_.x + c_.width; }
+    bool line_started() const { return cursor_x_ > c_.x; }
+
+    void align_line() {
+        const float shift = std::max(0.0f, right() - cursor_x_) * align_;
+        if (shift > 0) engine_.translate(line_command_, line_box_, shift, 0);
+        mark_line_start();
+    }
+    void mark_line_start() {
+        line_command_ = engine_.commands.size();
+        line_box_ = engine_.boxes.size();
+    }
+    void new_line() {
+        align_line();
+        cursor_x_ = c_.x;
+        line_y_ += line_height_;
+        line_height_ = 0;
+    }
+
+    void line_break();
+    std::expected<void, Error> words(dom::NodeId id, std::string_view text, StyleRef style);
+    std::expected<void, Error> emit_run(dom::NodeId id, std::string& run, float run_x);
+    std::expected<void, Error> inline_box(dom::NodeId id, int depth);
+    std::expected<void, Error> block(dom::NodeId id, int depth);
+
+    Engine& engine_;
+    const Container& c_;
+    float cursor_x_;
+    float line_y_;
+    float line_height_ = 0;
+    float pending_space_ = 0;
+    std::size_t line_command_;
+    std::size_t line_box_;
+    float align_;
+    bool column_flex_;  // a column flex container stacks every element child as a block
+};
+
+std::expected<void, Error> Flow::child(dom::NodeId id, int depth) {
+    const dom::Node* node = engine_.document().find(id);
+    if (node == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
+    const dom::NodeKind& kind = node->kind;
+    if (kind.is_element("br")) {
+        line_break();
+        return {};
+    }
+    const StyleRef style = engine_.style(id);
+    if (const dom::NodeKind::Text* text = kind.text()) {
+        if (!preformatted(style)) return words(id, text->data, style);
+        if (!column_flex_) return inline_box(id, depth);
+        return block(id, depth);
+    }
+    if (!column_flex_) {
+        const std::string_view display = engine_.display_of(id, kind);
+        if (display == "inline" || display == "inline-block" || display == "inline-flex") {
+            return inline_box(id, depth);
+        }
+    }
+    return block(id, depth);
+}
+
+void Flow::line_break() {
+    align_line();
+    line_y_ += std::max(line_height_, c_.font * 1.25f);
+    line_height_ = 0;
+    pending_space_ = 0;
+    cursor_x_ = c_.x;
+}
+
+std::expected<void, Error> Flow::emit_run(dom::NodeId id, std::string& run, float run_x) {
+    const std::expected<float, Error> h =
+        engine_.text(id, run, run_x, line_y_, c_.width + 1, c_.font);
+    if (!h) return std::unexpected(h.error());
+    line_height_ = std::max(line_height_, *h);
+    run.clear();
+    return {};
+}
+
+std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, StyleRef style) {
+    const std::expected<float, Error> space = engine_.measure(" ", c_.font);
+    if (!space) return std::unexpected(space.error());
+    const bool nowrap = style.is("white-space", "nowrap");
+    float leading = starts_with_white_space(text) ? *space : pending_space_;
+
+    Tokens tokens(text);
+    std::optional<std::string_view> word = tokens.next();
+    if (word) {
+        std::expected<float, Error> w = engine_.measure(*word, c_.font);
+        if (!w) return std::unexpected(w.error());
+        if (!line_started()) leading = 0;
+        if (!nowrap && line_started() && cursor_x_ + leading + *w > right()) {
+            new_line();
+            leading = 0;
+        }
+        float run_x = cursor_x_ + leading;
+        std::string run(*word);
+        cursor_x_ = run_x + *w;
+        while ((word = tokens.next())) {
+            w = engine_.measure(*word, c_.font);
+            if (!w) return std::unexpected(w.error());
+            float gap = line_started() ? *space : 0;
+            if (!nowrap && line_started() && cursor_x_ + gap + *w > right()) {
+                if (std::expected<void, Error> e = emit_run(id, run, run_x); !e) return e;
+                new_line();
+                gap = 0;
+                run_x = c_.x;
+                run = *word;
+            } else if (run.empty()) {
+                run_x = cursor_x_ + gap;
+                run = *word;
+            } else {
+                run += ' ';
+                run += *word;
+            }
+            cursor_x_ += gap + *w;
+        }
+        if (std::expected<void, Error> e = emit_run(id, run, run_x); !e) return e;
+    }
+    pending_space_ = ends_with_white_space(text) ? *space : 0;
+    return {};
+}
+
+std::expected<void, Error> Flow::inline_box(dom::NodeId id, int depth) {
+    float estimate = 0;
+    if (const std::optional<ImageSize> image = engine_.image_size(id, c_.width, c_.font)) {
+        estimate = image->width;
+    } else {
+        const std::expected<float, Error> natural = engine_.intrinsic(id, c_.font, depth + 1);
+        if (!natural) return std::unexpected(natural.error());
+        estimate = std::min(*natural, c_.width);
+    }
+    if (line_started() && cursor_x_ + pending_space_ + estimate > right()) new_line();
+    const float child_x = line_started() ? cursor_x_ + pending_space_ : cursor_x_;
+    const std::size_t first_box = engine_.boxes.size();
+    const std::expected<float, Error> h = engine_.node(
+        id, child_x, line_y_, std::max(0.0f, right() - child_x), estimate, depth + 1);
+    if (!h) return std::unexpected(h.error());
+    const float actual =
+        engine_.boxes.size() > first_box ? engine_.boxes[first_box].rect.width : estimate;
+    line_height_ = std::max(line_height_, *h);
+    cursor_x_ = child_x + actual;
+    pending_space_ = 0;
+    return {};
+}
+
+std::expected<void, Error> Flow::block(dom::NodeId id, int depth) {
+    align_line();
+    const bool had_line = line_height_ > 0;
+    if (had_line) line_y_ += line_height_;
+    const std::expected<float, Error> h =
+        engine_.node(id, c_.x, line_y_, c_.width, std::nullopt, depth + 1);
+    if (!h) return std::unexpected(h.error());
+    line_y_ += *h;
+    mark_line_start();
+    if (had_line) cursor_x_ = c_.x;
+    line_height_ = 0;
+    pending_space_ = 0;
+    if (column_flex_) line_y_ += c_.gap;
+    return {};
+}
+
+}  // namespace
+
+std::expected<float, Error> Engine::normal_flow(const Container& container,
+                                                std::span<const dom::NodeId> flow, int depth) {
+    Flow lines(*this, container);
+    for (const dom::NodeId child : flow) {
+        if (std::expected<void, Error> placed = lines.child(child, depth); !placed) {
+            return std::unexpected(placed.error());
+        }
+    }
+    return lines.finish();
+}
+
+}  // namespace tavnor::layout

@@ -1,0 +1,122 @@
+// Width estimates of a subtree: its natural width on one line (intrinsic), used for
+// automatic inline widths and inline boxes, and the narrowest width its words allow
+// (min_inline), used by flex items.
+#include <algorithm>
+#include <string>
+
+#include "layout/engine.h"
+#include "layout/whitespace.h"
+
+namespace tavnor::layout {
+
+namespace {
+
+bool out_of_flow(StyleRef style) {
+    return style.is("position", "fixed") || style.is("position", "absolute");
+}
+
+// The width of a text with its white space collapsed to single spaces, measured
+// word by word so that no collapsed copy is built.
+std::expected<float, Error> collapsed_width(Engine& engine, std::string_view text, float font) {
+    float total = 0;
+    bool first = true;
+    Tokens tokens(text);
+    while (const std::optional<std::string_view> word = tokens.next()) {
+        if (!first) {
+            const std::expected<float, Error> space = engine.measure(" ", font);
+            if (!space) return std::unexpected(space.error());
+            total += *space;
+        }
+        const std::expected<float, Error> w = engine.measure(*word, font);
+        if (!w) return std::unexpected(w.error());
+        total += *w;
+        first = false;
+    }
+    return total;
+}
+
+}  // namespace
+
+std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, int depth) {
+    if (depth >= max_estimate_depth) return std::unexpected(ErrorKind::Limit);
+    const dom::Node* node = document_.find(id);
+    if (node == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
+    const float font = clamp_font(resolved_font(id).value_or(font_size));
+    if (const dom::NodeKind::Text* t = node->kind.text()) return collapsed_width(*this, t->data, font);
+    const dom::NodeKind::Element* element = node->kind.element();
+    if (element == nullptr) return 0.0f;
+
+    if (const std::optional<ImageSize> image = image_size(id, viewport_width_, font)) {
+        return image->width;
+    }
+    const StyleRef style = this->style(id);
+    if (const std::optional<float> w = dimension(style, "width", viewport_width_, font)) {
+        return std::max(0.0f, *w);
+    }
+    if (display_of(id, node->kind) == "none" || out_of_flow(style)) return 0.0f;
+
+    const Edges padding = edges(style, "padding", context(viewport_width_, font));
+    float sum = padding[Left] + padding[Right];
+    std::span<const dom::NodeId> children = node->children;
+    std::optional<dom::NodeId> option;
+    if (element->name == "select" && !element->attributes.contains("multiple")) {
+        option = selected_option(node->children);
+        children = option ? std::span<const dom::NodeId>(&*option, 1) : std::span<const dom::NodeId>();
+    }
+    int counted = 0;
+    for (const dom::NodeId child : children) {
+        const dom::Node* c = document_.find(child);
+        if (c == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
+        if (c->kind.comment() || c->kind.doctype()) continue;
+        if (display_of(child, c->kind) == "none" || out_of_flow(this->style(child))) continue;
+        const std::expected<float, Error> w = intrinsic(child, font, depth + 1);
+        if (!w) return std::unexpected(w.error());
+        sum += *w;
+        ++counted;
+    }
+    if (counted >= 2) {
+        if (const std::optional<float> gap = dimension(style, "gap", viewport_width_, font)) {
+            sum += std::max(0.0f, *gap) * static_cast<float>(counted - 1);
+        }
+    }
+    return std::min(sum, viewport_width_);
+}
+
+std::expected<float, Error> Engine::min_inline(dom::NodeId id, float available_width, int depth) {
+    if (depth >= max_estimate_depth) return std::unexpected(ErrorKind::Limit);
+    const dom::Node* node = document_.find(id);
+    if (node == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
+    const float font = clamp_font(resolved_font(id));
+    const StyleRef style = this->style(id);
+    if (const dom::NodeKind::Text* t = node->kind.text()) {
+        if (style.is("white-space", "nowrap")) return collapsed_width(*this, t->data, font);
+        float widest = 0;
+        Tokens tokens(t->data);
+        while (const std::optional<std::string_view> word = tokens.next()) {
+            const std::expected<float, Error> w = measure(*word, font);
+            if (!w) return std::unexpected(w.error());
+            widest = std::max(widest, *w);
+        }
+        return widest;
+    }
+    if (node->kind.element() == nullptr) return 0.0f;
+    if (display_of(id, node->kind) == "none" || out_of_flow(style)) return 0.0f;
+    if (const std::optional<ImageSize> image = image_size(id, available_width, font)) {
+        return image->width;
+    }
+    const std::string_view display = display_of(id, node->kind);
+    const bool single_line_row = (display == "flex" || display == "inline-flex") &&
+                                 !style.is("flex-direction", "column") &&
+                                 !style.is("flex-wrap", "wrap") &&
+                                 !style.is("flex-wrap", "wrap-reverse");
+    float combined = 0;
+    for (const dom::NodeId child : node->children) {
+        const std::expected<float, Error> w = min_inline(child, available_width, depth + 1);
+        if (!w) return std::unexpected(w.error());
+        combined = single_line_row ? combined + *w : std::max(combined, *w);
+    }
+    const Edges padding = edges(style, "padding", context(available_width, font));
+    return std::min(combined, available_width) + padding[Left] + padding[Right];
+}
+
+}  // namespace tavnor::layout

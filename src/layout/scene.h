@@ -1,0 +1,33 @@
+// Scene: what one layout pass produces for a page frame. The boxes serve hit testing
+// (click targets), the commands go to the rasteriser, the height bounds scrolling.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dom/node_id.h"
+#include "render/command.h"
+#include "render/rect.h"
+
+namespace tavnor::layout {
+
+// One laid-out node: its border box, its content box, and the node it belongs to.
+// A text run's two rectangles are equal.
+struct BoxNode {
+    render::Rect rect;
+    render::Rect content;
+    dom::NodeId node;
+};
+
+struct Scene {
+    std::vector<BoxNode> boxes;             // pre-order: a parent before its children
+    std::vector<render::Command> commands;  // paint order
+    float height = 0;                       // the root's outer height
+};
+
+// The stable text form of a scene: "height H", one "box ..." line per box, then one
+// line per command ("rect", "text", "image", "clip", "pop"); numbers with at most
+// two decimals. Used by tavnor-dump and the golden tests.
+std::string dump(const Scene& scene);
+
+}  // namespace tavnor::layout

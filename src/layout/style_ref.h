@@ -1,0 +1,33 @@
+// StyleRef: read access to one node's computed style for the layout, which reads
+// every property as raw text. A null reference is a node without a style entry: it
+// has no properties at all.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace tavnor::css {
+struct ComputedStyle;
+}
+
+namespace tavnor::layout {
+
+class StyleRef {
+public:
+    StyleRef() = default;
+    explicit StyleRef(const css::ComputedStyle* style) : style_(style) {}
+
+    bool present() const { return style_ != nullptr; }
+    // The property's computed text, or nothing.
+    std::optional<std::string_view> get(std::string_view property) const;
+    // Whether the property's text is exactly `expected`.
+    bool is(std::string_view property, std::string_view expected) const {
+        const std::optional<std::string_view> v = get(property);
+        return v && *v == expected;
+    }
+
+private:
+    const css::ComputedStyle* style_ = nullptr;
+};
+
+}  // namespace tavnor::layout

@@ -1,0 +1,84 @@
+#include "layout/text_measure.h"
+
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "render/utf8.h"
+
+namespace tavnor::layout {
+
+namespace {
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::expected<float, render::Error> TextMeasure::width(std::string_view text, float size) {
+    // Sizes and lengths the renderer refuses get its own error.
+    if (!(size >= render::min_text_size && size <= render::max_text_size) ||
+        text.size() > render::max_text_bytes) {
+        return renderer_.measure(text, size);
+    }
+    AsciiTable* table = nullptr;
+    float total = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            if (table == nullptr) {
+                for (AsciiTable& t : ascii_) {
+                    if (t.size == size) table = &t;
+                }
+                if (table == nullptr) {
+                    AsciiTable& fresh = ascii_.emplace_back();
+                    fresh.size = size;
+                    fresh.advance.fill(-1);
+                    table = &fresh;
+                }
+            }
+            float& known = table->advance[byte];
+            if (known < 0) {
+                const std::expected<float, render::Error> w = renderer_.measure(text.substr(pos, 1), size);
+                if (!w) return std::unexpected(w.error());
+                known = *w;
+            }
+            total += known;
+            ++pos;
+            continue;
+        }
+        const char32_t c = render::next_char(text, pos);
+        const std::expected<float, render::Error> w = advance(c, size);
+        if (!w) return std::unexpected(w.error());
+        total += *w;
+    }
+    return total;
+}
+
+std::expected<float, render::Error> TextMeasure::advance(char32_t c, float size) {
+    const std::uint64_t key = (std::uint64_t{std::bit_cast<std::uint32_t>(size)} << 32) | c;
+    if (auto it = other_.find(key); it != other_.end()) return it->second;
+    const std::expected<float, render::Error> w = renderer_.measure(utf8(c), size);
+    if (!w) return std::unexpected(w.error());
+    other_.emplace(key, *w);
+    return *w;
+}
+
+}  // namespace tavnor::layout

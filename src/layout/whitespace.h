@@ -1,0 +1,38 @@
+// Unicode white space and decimal numbers as the layout reads style values: splitting
+// and trimming on the White_Space characters, and the plain number syntax of lengths.
+// Internal to the layout package.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace tavnor::layout {
+
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+
+// The byte length of the white-space character starting at text[at], 0 when the
+// character there is not white space (or at is past the end).
+std::size_t white_space_at(std::string_view text, std::size_t at);
+
+std::string_view trim(std::string_view text);
+bool starts_with_white_space(std::string_view text);
+bool ends_with_white_space(std::string_view text);
+
+// Walks the white-space separated tokens of a text: next() gives each in turn.
+class Tokens {
+public:
+    explicit Tokens(std::string_view text) : text_(text) {}
+    std::optional<std::string_view> next();
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// The whole text as a decimal number (optional sign, digits, optional fraction and
+// exponent; "inf" and "nan" are read too, so callers check finiteness).
+std::optional<float> parse_number(std::string_view text);
+
+}  // namespace tavnor::layout
