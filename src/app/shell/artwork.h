@@ -1,0 +1,33 @@
+// Turning the program's artwork into pixmaps at start-up: the toolbar icons cut from
+// their sheet, the settings gear rendered from SVG, and the start-page backdrop.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/error.h"
+#include "render/frame.h"
+
+namespace tavnor::shell {
+
+constexpr std::uint32_t sheet_icon_side = 64;
+constexpr std::size_t sheet_icon_count = 18;
+constexpr std::uint32_t gear_side = 48;
+// The gear's strokes are drawn in the chrome's icon colour.
+constexpr std::string_view gear_colour = "#ded5f5";
+
+// Decodes the sheet PNG and cuts it left to right into sheet_icon_count squares.
+// "icon missing" when the sheet is too small for them; a decoding error as it is.
+std::expected<std::vector<render::Frame>, app::Error> cut_icon_sheet(std::span<const std::uint8_t> png);
+
+// Renders an SVG icon at twice its size into a gear_side square, with currentColor
+// replaced by gear_colour. The SVG parser's message when it cannot be read.
+std::expected<render::Frame, app::Error> render_gear(std::string_view svg);
+
+// Decodes a PNG into a pixmap (the backdrop).
+std::expected<render::Frame, app::Error> decode_picture(std::span<const std::uint8_t> png);
+
+}  // namespace tavnor::shell

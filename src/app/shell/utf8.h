@@ -1,0 +1,27 @@
+// Small UTF-8 helpers for the shell: validation of the settings file, cutting labels
+// to a number of characters, and the white space test of typed addresses.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavnor::shell::utf8 {
+
+// True for well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
+bool valid(std::string_view text);
+
+// The first `count` characters of valid UTF-8 text (all of it when shorter).
+std::string_view first_characters(std::string_view text, std::size_t count);
+
+// Decodes the character starting at `text[at]` of valid UTF-8 text, moving `at` past it.
+char32_t next(std::string_view text, std::size_t& at);
+
+// Unicode White_Space.
+bool is_space(char32_t c);
+
+// Text without white space at either end.
+std::string_view trim(std::string_view text);
+
+}  // namespace tavnor::shell::utf8
