@@ -1,0 +1,261 @@
+// The cascade: priorities, inline styles, inheritance, keywords, custom properties
+// and preparation, on small documents built through the dom API.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "css/cascade.h"
+#include "css/user_agent_sheet.h"
+#include "tree_builder.h"
+
+namespace tavnor::css {
+namespace {
+
+using testing::TreeBuilder;
+
+const MediaEnv page_env{.width = 1390, .height = 806, .dark = true, .print = false,
+                        .reduced_motion = false};
+
+Stylesheet sheet(std::string_view text) {
+    auto parsed = parse(text, sheet_limits);
+    EXPECT_TRUE(parsed.has_value()) << text;
+    return parsed.value_or(Stylesheet{});
+}
+
+// html > body > p#x (with the given style attribute) > span: computes the chain and
+// returns the requested element's style.
+struct Page {
+    explicit Page(std::string author, std::string ua = "", std::string style = "")
+        : user_agent(sheet(ua)), author_sheet(sheet(author)) {
+        html = tree.element(tree.root(), "html");
+        body = tree.element(html, "body");
+        if (style.empty()) {
+            p = tree.element(body, "p", {{"id", "x"}, {"class", "a b"}});
+        } else {
+            p = tree.element(body, "p", {{"id", "x"}, {"class", "a b"}, {"style", style}});
+        }
+        span = tree.element(p, "span");
+    }
+
+    std::expected<ComputedStyle, Error> style_of(dom::NodeId target) {
+        CascadeSheet sheets[] = {{&user_agent, Origin::UserAgent}, {&author_sheet, Origin::Author}};
+        Prepared prepared(sheets, page_env);
+        std::optional<ComputedStyle> parent;
+        for (dom::NodeId id : {html, body, p, span}) {
+            auto computed = prepared.compute(tree.document(), id, parent ? &*parent : nullptr, {});
+            if (id == target || !computed) return computed;
+            parent = std::move(*computed);
+        }
+        return std::unexpected(Error::InvalidNode);
+    }
+    std::string get(dom::NodeId target, std::string_view property) {
+        auto style = style_of(target);
+        if (!style) return "error " + std::string(to_string(style.error()));
+        auto value = style->get(property);
+        return value ? std::string(*value) : "(none)";
+    }
+
+    Stylesheet user_agent, author_sheet;
+    TreeBuilder tree;
+    dom::NodeId html, body, p, span;
+};
+
+TEST(Cascade, ImportanceOriginsInlineAndOrder) {
+    struct Case {
+        const char* author;
+        const char* ua;
+        const char* style;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"p { color: red } #x { color: blue }", "", "color: green", "green"},
+        {"p { color: red } #x { color: blue !important }", "", "color: green", "blue"},
+        {"#x { color: blue !important }", "", "color: green !important", "green"},
+        {"#x { color: blue !important }", "p { color: gray !important }", "color: green !important",
+         "gray"},
+        {".a { color: red } .b { color: blue }", "", "", "blue"},
+        {".b { color: blue } .a { color: red }", "", "", "red"},
+        {"", "p { color: red }", "", "red"},
+        {"p { color: blue }", "#x.a.b { color: red }", "", "blue"},
+        {"#x { color: red } p.a.b { color: blue }", "", "", "red"},
+        {"p { color: red; color: blue }", "", "", "blue"},
+        {"p, #x { color: red } p { color: blue }", "", "", "red"},
+        {"p { color: red }", "", "color: blue; color: green", "green"},
+        {"p { color: red }", "", "color: {", "red"},  // a broken attribute is ignored
+        {"a, p::before { color: red }", "", "", "#000000"},
+        {"@media print { p { color: red } } @media (min-width: 1390px) { p { margin: 1px } }", "", "",
+         "#000000"},
+    };
+    for (const Case& c : cases) {
+        Page page(c.author, c.ua, c.style);
+        EXPECT_EQ(page.get(page.p, "color"), c.expected) << c.author << " | " << c.style;
+    }
+    Page media("@media (min-width: 1390px) { p { margin: 1px } } @media (min-width: 1391px) { p { padding: 1px } }");
+    EXPECT_EQ(media.get(media.p, "margin"), "1px");
+    EXPECT_EQ(media.get(media.p, "padding"), "0");
+}
+
+TEST(Cascade, InheritanceKeywordsAndPhysicalNames) {
+    struct Case {
+        const char* author;
+        const char* property;
+        const char* on_p;
+        const char* on_span;
+    };
+    const Case cases[] = {
+        {"p { color: red; width: 10px }", "color", "red", "red"},
+        {"p { color: red; width: 10px }", "width", "10px", "auto"},
+        {"p { margin-inline-start: 5px }", "margin-left", "5px", "(none)"},
+        {"p { margin: 1px 2px }", "margin", "1px 2px", "0"},
+        {"p { inset-block-end: 3px; block-size: 4px }", "bottom", "3px", "(none)"},
+        {"html { color: inherit }", "color", "#000000", "#000000"},
+        {"p { width: 7px } span { width: inherit }", "width", "7px", "7px"},
+        {"p { display: unset }", "display", "inline", "inline"},
+        {"p { display: initial }", "display", "inline", "inline"},
+        {"p { color: red } span { color: initial }", "color", "red", "#000000"},
+        {"p { color: red } span { color: unset }", "color", "red", "red"},
+        {"p { float: left } span { float: inherit }", "float", "left", "left"},
+        {"span { float: inherit }", "float", "(none)", "(none)"},
+        {"p { float: left; float: initial }", "float", "(none)", "(none)"},
+        {"p { list-style-type: square }", "list-style-type", "square", "square"},
+        {"p { Color: RED }", "color", "RED", "RED"},
+    };
+    for (const Case& c : cases) {
+        Page page(c.author);
+        EXPECT_EQ(page.get(page.p, c.property), c.on_p) << c.author;
+        EXPECT_EQ(page.get(page.span, c.property), c.on_span) << c.author;
+    }
+}
+
+TEST(Cascade, StartsFromTheDefaults) {
+    Page page("");
+    auto style = page.style_of(page.span);
+    ASSERT_TRUE(style.has_value());
+    EXPECT_EQ(style->values.size(), 23u);
+    EXPECT_EQ(style->get("font-size"), "16px");
+    EXPECT_EQ(style->get("box-sizing"), "content-box");
+    EXPECT_FALSE(style->get("top").has_value());  // has an initial value, not a default
+    EXPECT_TRUE(style->custom.empty());
+}
+
+TEST(Cascade, CustomPropertiesAndVar) {
+    struct Case {
+        const char* author;
+        const char* property;  // on the span
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"span { --a: 1px; width: var(--a) }", "width", "1px"},
+        {"span { width: var(--b, 2px) }", "width", "2px"},
+        {"span { width: var(--b) }", "width", "auto"},
+        {"p { color: red } span { color: var(--b) }", "color", "red"},
+        {"span { --a: var(--b); --b: var(--a); width: var(--a, 3px) }", "width", "3px"},
+        {"p { --Case: 4px } span { width: var(--Case) }", "width", "4px"},
+        {"p { --c: 4px } span { width: var(--C, 5px) }", "width", "5px"},
+        {"p { --c: 4px } span { --c: inherit; width: var(--c) }", "width", "4px"},
+        {"p { --c: 4px } span { --c: initial; width: var(--c, 6px) }", "width", "6px"},
+        {"span { --k: inherit; width: var(--k, 7px) }", "width", "7px"},
+        {"p { --w: initial } span { width: var(--w, 8px) }", "width", "8px"},
+        {"span { --a: var(--b, 9px); --c: calc(var(--a) * 2); width: var(--c) }", "width",
+         "calc( 9px * 2)"},
+        {"span { --x: inherit; width: var(--x, inherit) }", "width", "auto"},
+        {"span { --e:; width: var(--e) }", "width", ""},  // an empty substitution is a value
+    };
+    for (const Case& c : cases) {
+        Page page(c.author);
+        EXPECT_EQ(page.get(page.span, c.property), c.expected) << c.author;
+    }
+
+    Page cycle("span { --a: var(--b); --b: var(--a); --ok: 1 }");
+    auto style = cycle.style_of(cycle.span);
+    ASSERT_TRUE(style.has_value());
+    EXPECT_FALSE(style->custom.contains("--a"));
+    EXPECT_FALSE(style->custom.contains("--b"));
+    EXPECT_EQ(style->custom.get("--ok"), "1");
+}
+
+TEST(Cascade, ErrorsFailTheElement) {
+    struct Case {
+        std::string author;
+        Error expected;
+    };
+    std::string chain = "span {";
+    for (int i = 0; i < 70; ++i) chain += " --v" + std::to_string(i) + ": var(--v" + std::to_string(i + 1) + ");";
+    chain += " }";
+    std::string doubling = "span { --d0: xxxxxxxx;";
+    for (int i = 1; i <= 20; ++i) {
+        std::string below = "var(--d" + std::to_string(i - 1) + ")";
+        doubling += " --d" + std::to_string(i) + ": " + below + below + ";";
+    }
+    doubling += " }";
+    const Case cases[] = {
+        {"span { width: var(a) }", Error::Syntax},
+        {"span { --bad: var(x) }", Error::Syntax},
+        {chain, Error::NestingLimit},
+        {doubling, Error::ValueLimit},
+    };
+    for (const Case& c : cases) {
+        Page page(c.author);
+        auto style = page.style_of(page.span);
+        ASSERT_FALSE(style.has_value()) << c.author;
+        EXPECT_EQ(style.error(), c.expected) << c.author;
+    }
+    // The parent of a failing element is unaffected.
+    Page page("span { width: var(a) }");
+    EXPECT_TRUE(page.style_of(page.p).has_value());
+}
+
+TEST(Cascade, InvalidNodesAndDocumentStyles) {
+    Page page("p { color: red }");
+    Prepared prepared(page_origins(std::span<const Stylesheet>(&page.author_sheet, 1)), page_env);
+    EXPECT_EQ(prepared.compute(page.tree.document(), page.tree.root(), nullptr, {}).error(),
+              Error::InvalidNode);
+    auto text = page.tree.text(page.p, "hi");
+    EXPECT_EQ(prepared.compute(page.tree.document(), text, nullptr, {}).error(), Error::InvalidNode);
+
+    std::vector<Stylesheet> sheets{sheet(user_agent_sheet()), sheet("p { color: red }")};
+    Prepared full(page_origins(sheets), page_env);
+    auto styles = compute_styles(full, page.tree.document(), {});
+    EXPECT_EQ(styles.at(page.p).get("color"), "red");
+    EXPECT_EQ(styles.at(page.p).get("display"), "block");
+    EXPECT_EQ(styles.at(text).get("color"), "red");  // text nodes copy their parent
+    EXPECT_EQ(styles.at(page.body).get("margin"), "8px");
+    EXPECT_EQ(styles.at(page.span).get("color"), "red");
+    EXPECT_TRUE(styles.at(page.tree.root()).values.empty());
+}
+
+TEST(Cascade, PreparationOrdersAndIndexesRules) {
+    Stylesheet ua = sheet("a{x:1;y:2} [hidden]{z:3}");
+    Stylesheet author = sheet("#i{x:1} .c, div{x:2} @media print{p{x:3}} b::after{x:4} *{x:5;y:6}");
+    CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+    Prepared prepared(sheets, page_env);
+    ASSERT_EQ(prepared.rules.size(), 6u);
+    std::vector<std::uint64_t> orders;
+    for (const PreparedRule& rule : prepared.rules) orders.push_back(rule.order);
+    EXPECT_EQ(orders, (std::vector<std::uint64_t>{0, 2, 3, 4, 4, 5}));
+    EXPECT_EQ(prepared.total, 7u);
+    EXPECT_EQ(prepared.by_id.at("i"), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(prepared.by_class.at("c"), std::vector<std::uint32_t>{3});
+    EXPECT_EQ(prepared.by_type.at("div"), std::vector<std::uint32_t>{4});
+    EXPECT_EQ(prepared.by_type.at("a"), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(prepared.universal, (std::vector<std::uint32_t>{1, 5}));
+    EXPECT_EQ(prepared.rules[1].origin, Origin::UserAgent);
+    EXPECT_EQ(prepared.rules[5].origin, Origin::Author);
+}
+
+TEST(Cascade, DeepDescendantRuleDoesNotApply) {
+    Stylesheet author = sheet("section div div div span { color: red } span { width: 1px }");
+    TreeBuilder tree;
+    auto at = tree.element(tree.root(), "html");
+    for (int i = 0; i < 100; ++i) at = tree.element(at, "div");
+    auto span = tree.element(at, "span");
+    CascadeSheet sheets[] = {{&author, Origin::Author}};
+    Prepared prepared(sheets, page_env);
+    auto style = prepared.compute(tree.document(), span, nullptr, {});
+    ASSERT_TRUE(style.has_value());
+    EXPECT_EQ(style->get("color"), "#000000");
+    EXPECT_EQ(style->get("width"), "1px");
+}
+
+}  // namespace
+}  // namespace tavnor::css
