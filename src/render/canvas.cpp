@@ -1,0 +1,183 @@
+#include "render/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavnor::render {
+
+namespace {
+
+// The colour as cairo must see it on frame bytes: red and blue exchanged.
+void set_source(cairo_t* cr, const Color& c) {
+    cairo_set_source_rgba(cr, c.b / 255.0, c.g / 255.0, c.r / 255.0, c.a / 255.0);
+}
+
+// cairo has cubic curves only; this is the quadratic from the current point via
+// (cx, cy) to (x, y), raised exactly to a cubic.
+void quadratic_to(cairo_t* cr, double cx, double cy, double x, double y) {
+    double x0 = 0, y0 = 0;
+    cairo_get_current_point(cr, &x0, &y0);
+    constexpr double k = 2.0 / 3.0;
+    cairo_curve_to(cr, x0 + k * (cx - x0), y0 + k * (cy - y0), x + k * (cx - x), y + k * (cy - y),
+                   x, y);
+}
+
+// The outline of rect with quadratic corners of radius r (already limited to
+// half the shorter side); r = 0 is the plain rectangle.
+void rounded_outline(cairo_t* cr, const Rect& rect, float r) {
+    cairo_new_path(cr);
+    if (!(r > 0)) {
+        cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+        return;
+    }
+    const float left = rect.x, top = rect.y, right = rect.x + rect.width,
+                bottom = rect.y + rect.height;
+    cairo_move_to(cr, left + r, top);
+    cairo_line_to(cr, right - r, top);
+    quadratic_to(cr, right, top, right, top + r);
+    cairo_line_to(cr, right, bottom - r);
+    quadratic_to(cr, right, bottom, right - r, bottom);
+    cairo_line_to(cr, left + r, bottom);
+    quadratic_to(cr, left, bottom, left, bottom - r);
+    cairo_line_to(cr, left, top + r);
+    quadratic_to(cr, left, top, left + r, top);
+    cairo_close_path(cr);
+}
+
+float effective_radius(const Rect& rect, float radius) {
+    return std::min({radius, rect.width / 2, rect.height / 2});
+}
+
+}  // namespace
+
+std::expected<Canvas, Error> Canvas::over(Frame& frame) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        frame.pixels.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(frame.width),
+        static_cast<int>(frame.height), static_cast<int>(frame.width * 4));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return std::unexpected(ErrorKind::Dimensions);
+    }
+    cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return std::unexpected(ErrorKind::Dimensions);
+    }
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    return Canvas(surface, cr);
+}
+
+Canvas::Canvas(Canvas&& other) noexcept : surface_(other.surface_), cr_(other.cr_) {
+    other.surface_ = nullptr;
+    other.cr_ = nullptr;
+}
+
+Canvas::~Canvas() {
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) {
+        cairo_surface_flush(surface_);
+        cairo_surface_destroy(surface_);
+    }
+}
+
+bool Canvas::failed() const {
+    return cairo_status(cr_) != CAIRO_STATUS_SUCCESS;
+}
+
+void Canvas::fill_rounded(const Rect& rect, float radius, const Color& color) {
+    rounded_outline(cr_, rect, effective_radius(rect, radius));
+    set_source(cr_, color);
+    cairo_fill(cr_);
+}
+
+std::expected<void, Error> Canvas::fill_rounded_clipped(const Rect& rect, float radius,
+                                                        const Color& color, const Rect& clip,
+                                                        const Rect& visible) {
+    // Outside the visible part's pixels the clip's coverage times the outline's is
+    // zero, so the mask only needs to span those pixels.
+    const int width = cairo_image_surface_get_width(surface_);
+    const int height = cairo_image_surface_get_height(surface_);
+    const int x0 = std::clamp(static_cast<int>(std::floor(visible.x)), 0, width);
+    const int y0 = std::clamp(static_cast<int>(std::floor(visible.y)), 0, height);
+    const int x1 =
+        std::clamp(static_cast<int>(std::ceil(double{visible.x} + visible.width)), 0, width);
+    const int y1 =
+        std::clamp(static_cast<int>(std::ceil(double{visible.y} + visible.height)), 0, height);
+    if (x0 >= x1 || y0 >= y1) return {};
+
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return std::unexpected(ErrorKind::Dimensions);
+    }
+    cairo_t* mask_cr = cairo_create(mask);
+    cairo_translate(mask_cr, -x0, -y0);
+    cairo_rectangle(mask_cr, clip.x, clip.y, clip.width, clip.height);
+    cairo_fill(mask_cr);
+    // IN keeps the clip's coverage only where the outline covers, scaled by it.
+    cairo_set_operator(mask_cr, CAIRO_OPERATOR_IN);
+    rounded_outline(mask_cr, rect, effective_radius(rect, radius));
+    cairo_fill(mask_cr);
+    const bool mask_ok = cairo_status(mask_cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(mask_cr);
+    if (!mask_ok) {
+        cairo_surface_destroy(mask);
+        return std::unexpected(ErrorKind::Dimensions);
+    }
+
+    set_source(cr_, color);
+    cairo_mask_surface(cr_, mask, x0, y0);
+    cairo_surface_destroy(mask);
+    return {};
+}
+
+void Canvas::draw_image(const Frame& image, const Rect& rect, const Rect& visible) {
+    // Slivers thinner than cairo's fixed-point resolution cover nothing, and their
+    // scale could not be inverted.
+    constexpr float min_extent = 1.0f / 256;
+    if (rect.width < min_extent || rect.height < min_extent || visible.width < min_extent ||
+        visible.height < min_extent) {
+        return;
+    }
+    if (image.width == 0 || image.height == 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        return;
+    }
+    // cairo only reads a source surface; it never writes through this pointer.
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(image.pixels.data()), CAIRO_FORMAT_ARGB32,
+        static_cast<int>(image.width), static_cast<int>(image.height),
+        static_cast<int>(image.width * 4));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    // The pattern matrix maps frame space to image space: the inverse of
+    // translate(rect.x, rect.y) after scale(rect / image).
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, image.width / double{rect.width},
+                            image.height / double{rect.height});
+    cairo_matrix_translate(&matrix, -double{rect.x}, -double{rect.y});
+    cairo_pattern_set_matrix(pattern, &matrix);
+
+    if (cairo_pattern_status(pattern) == CAIRO_STATUS_SUCCESS) {
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, visible.x, visible.y, visible.width, visible.height);
+        cairo_set_source(cr_, pattern);
+        cairo_fill(cr_);
+        cairo_set_source_rgba(cr_, 0, 0, 0, 0);  // let go of the image before it is destroyed
+    }
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(source);
+}
+
+void Canvas::begin_direct_access() {
+    cairo_surface_flush(surface_);
+}
+void Canvas::end_direct_access() {
+    cairo_surface_mark_dirty(surface_);
+}
+
+}  // namespace tavnor::render

@@ -1,0 +1,58 @@
+// The cairo side of rasterising: filling rounded rectangles and scaled images
+// into a frame's pixels in place. Internal to the render package.
+//
+// cairo's ARGB32 words sit in memory as B, G, R, A on little-endian machines,
+// while frames hold R, G, B, A. cairo's compositing treats the red and blue
+// channels alike, so it works on frame bytes directly when every colour handed
+// to it has red and blue exchanged; images in frame layout are then read with
+// the same exchange and nothing needs converting.
+#pragma once
+
+#include <cairo.h>
+
+#include <bit>
+#include <cstdint>
+#include <expected>
+
+#include "render/color.h"
+#include "render/error.h"
+#include "render/frame.h"
+#include "render/rect.h"
+
+namespace tavnor::render {
+
+static_assert(std::endian::native == std::endian::little,
+              "frames are shared with cairo assuming little-endian ARGB32 words");
+
+class Canvas {
+  public:
+    // Wraps frame's pixels; Dimensions when cairo cannot.
+    static std::expected<Canvas, Error> over(Frame& frame);
+    ~Canvas();
+    Canvas(Canvas&& other) noexcept;
+    Canvas& operator=(Canvas&&) = delete;
+
+    // Fills the rounded rectangle directly (no clip beyond the frame).
+    void fill_rounded(const Rect& rect, float radius, const Color& color);
+    // Fills the rounded rectangle through an anti-aliased coverage mask of the clip;
+    // Dimensions when the mask cannot be allocated.
+    std::expected<void, Error> fill_rounded_clipped(const Rect& rect, float radius,
+                                                    const Color& color, const Rect& clip,
+                                                    const Rect& visible);
+    // Fills visible with image scaled onto rect (bilinear, padded edges).
+    void draw_image(const Frame& image, const Rect& rect, const Rect& visible);
+
+    // True once cairo has failed (out of memory): nothing more would be drawn.
+    bool failed() const;
+
+    // Brackets direct writes to the pixels (glyph blending).
+    void begin_direct_access();
+    void end_direct_access();
+
+  private:
+    Canvas(cairo_surface_t* surface, cairo_t* cr) : surface_(surface), cr_(cr) {}
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+};
+
+}  // namespace tavnor::render
