@@ -46,25 +46,26 @@ std::optional<float> clamp_function(std::string_view inside, const LengthContext
 
 struct Unit {
     std::string_view suffix;
-    enum Base { Fixed, Em, ViewportWidth, ViewportHeight, Percent } base;
-    float factor;
+    enum Base { Rem, Px, Em, ViewportWidth, ViewportHeight, Percent } base;
 };
 
 // Tested in this order: "rem" before "em", "svh" and "dvh" before "vh".
 constexpr Unit units[] = {
-    {"rem", Unit::Fixed, root_font_size},  {"px", Unit::Fixed, 1},
-    {"em", Unit::Em, 1},                   {"vw", Unit::ViewportWidth, 0.01f},
-    {"svh", Unit::ViewportHeight, 0.01f},  {"dvh", Unit::ViewportHeight, 0.01f},
-    {"vh", Unit::ViewportHeight, 0.01f},   {"%", Unit::Percent, 0.01f},
+    {"rem", Unit::Rem},           {"px", Unit::Px},
+    {"em", Unit::Em},             {"vw", Unit::ViewportWidth},
+    {"svh", Unit::ViewportHeight}, {"dvh", Unit::ViewportHeight},
+    {"vh", Unit::ViewportHeight}, {"%", Unit::Percent},
 };
 
-float unit_scale(const Unit& unit, const LengthContext& context) {
+float to_px(float n, const Unit& unit, const LengthContext& context) {
     switch (unit.base) {
-        case Unit::Fixed: return unit.factor;
-        case Unit::Em: return context.em;
-        case Unit::ViewportWidth: return context.viewport_width * unit.factor;
-        case Unit::ViewportHeight: return context.viewport_height * unit.factor;
-        case Unit::Percent: return context.percent_base * unit.factor;
+        case Unit::Rem: return n * root_font_size;
+        case Unit::Px: return n;
+        case Unit::Em: return n * context.em;
+        // Divided last, so that 50% of 40 is exactly 20.
+        case Unit::ViewportWidth: return n * context.viewport_width / 100;
+        case Unit::ViewportHeight: return n * context.viewport_height / 100;
+        case Unit::Percent: return n * context.percent_base / 100;
     }
     return 0;
 }
@@ -86,7 +87,7 @@ std::optional<float> length(std::string_view text, const LengthContext& context)
             const std::optional<float> n =
                 finite_number(text.substr(0, text.size() - unit.suffix.size()));
             if (!n) return std::nullopt;
-            return clamp_length(*n * unit_scale(unit, context));
+            return clamp_length(to_px(*n, unit, context));
         }
     }
     const std::optional<float> n = finite_number(text);
