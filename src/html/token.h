@@ -1,0 +1,50 @@
+// The tokens the tokenizer hands the tree builder, and the raw-text context the
+// builder passes back before each one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "dom/attributes.h"
+
+namespace tavnor::html {
+
+struct Doctype {
+    std::string name;  // possibly empty
+    std::optional<std::string> public_id;
+    std::optional<std::string> system_id;
+    bool force_quirks = false;
+    friend bool operator==(const Doctype&, const Doctype&) = default;
+};
+
+struct StartTag {
+    std::string name;  // ASCII lower case
+    dom::Attributes attributes;
+    bool self_closing = false;
+    friend bool operator==(const StartTag&, const StartTag&) = default;
+};
+struct EndTag {
+    std::string name;
+    friend bool operator==(const EndTag&, const EndTag&) = default;
+};
+struct Text {
+    std::string data;
+    friend bool operator==(const Text&, const Text&) = default;
+};
+struct Comment {
+    std::string data;
+    friend bool operator==(const Comment&, const Comment&) = default;
+};
+
+using Token = std::variant<StartTag, EndTag, Text, Comment, Doctype>;
+
+// The element whose content is being read as raw text, and whether character
+// references are decoded in it (title and textarea) or not (script, style, ...).
+struct RawContext {
+    std::string_view name;
+    bool decode_references = false;
+};
+
+}  // namespace tavnor::html

@@ -1,0 +1,362 @@
+#include "html/tokenizer.h"
+
+#include <cstring>
+
+#include "html/ascii.h"
+
+namespace tavnor::html {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Index of the first `byte` at or after `from`, or npos. memchr is vectorised in
+// the C library, which is where the scanner spends most of its time.
+std::size_t find_byte(std::string_view text, char byte, std::size_t from) {
+    if (from >= text.size()) return npos;
+    const void* hit = std::memchr(text.data() + from, byte, text.size() - from);
+    return hit ? static_cast<const char*>(hit) - text.data() : npos;
+}
+
+bool starts_with_at(std::string_view text, std::size_t at, std::string_view prefix) {
+    return at <= text.size() && text.substr(at).starts_with(prefix);
+}
+
+// At `at`: '<' + optional '/' + `name` in any ASCII case, then a tag-name end or
+// the end of the input.
+bool tag_opening_at(std::string_view text, std::size_t at, bool end_tag, std::string_view name) {
+    std::size_t i = at + 1;
+    if (end_tag) {
+        if (i >= text.size() || text[i] != '/') return false;
+        ++i;
+    }
+    if (text.size() - std::min(i, text.size()) < name.size()) return false;
+    if (!ascii::iequals(text.substr(i, name.size()), name)) return false;
+    i += name.size();
+    return i == text.size() || ascii::is(text[i], ascii::kTagNameEnd);
+}
+
+std::size_t token_weight(const Token& token) {
+    struct Weigh {
+        std::size_t operator()(const StartTag& t) const {
+            std::size_t total = t.name.size();
+            for (const dom::Attribute& a : t.attributes) total += a.name.size() + a.value.size();
+            return total;
+        }
+        std::size_t operator()(const EndTag& t) const { return t.name.size(); }
+        std::size_t operator()(const Text& t) const { return t.data.size(); }
+        std::size_t operator()(const Comment& t) const { return t.data.size(); }
+        std::size_t operator()(const Doctype& d) const {
+            return d.name.size() + (d.public_id ? d.public_id->size() : 0) +
+                   (d.system_id ? d.system_id->size() : 0);
+        }
+    };
+    return std::visit(Weigh{}, token);
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && ascii::is_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && ascii::is_space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::expected<std::optional<Token>, Error> Tokenizer::next(std::optional<RawContext> raw,
+                                                           Diagnostics& diagnostics) {
+    if (position_ >= text_.size()) return std::nullopt;
+    if (max_token_bytes_ == 0) return std::unexpected(Error::Kind::TokenLimit);
+
+    Result result;
+    if (raw) result = raw_text(*raw, diagnostics);
+    // Without raw text, or when its closing tag is right here, read ordinary content.
+    if (!raw || (result && !*result)) {
+        std::string_view rest = text_.substr(position_);
+        if (rest[0] != '<') {
+            result = character_data(diagnostics);
+        } else if (rest.starts_with("<!--")) {
+            result = comment(diagnostics);
+        } else if (rest.size() >= 9 && ascii::iequals(rest.substr(0, 9), "<!doctype")) {
+            result = doctype_token(diagnostics);
+        } else if (rest.starts_with("<!") || rest.starts_with("<?") || rest.starts_with("</>")) {
+            result = bogus_comment(diagnostics);
+        } else {
+            result = tag(diagnostics);
+        }
+    }
+    if (result && *result && too_big(token_weight(**result))) {
+        return std::unexpected(Error::Kind::TokenLimit);
+    }
+    return result;
+}
+
+std::size_t Tokenizer::raw_text_end(const RawContext& raw) const {
+    const bool script = raw.name == "script";
+    bool escaped = false;
+    bool double_escaped = false;
+    // The next '<' and '-' at or after the scan point, found once and reused, so
+    // that a long run of one byte never makes the search for the other quadratic.
+    std::size_t next_open = find_byte(text_, '<', position_);
+    std::size_t next_dash = script ? find_byte(text_, '-', position_) : npos;
+    std::size_t at = position_;
+    for (;;) {
+        if (next_open != npos && next_open < at) next_open = find_byte(text_, '<', at);
+        if (escaped && next_dash != npos && next_dash < at) next_dash = find_byte(text_, '-', at);
+        std::size_t k = escaped ? std::min(next_open, next_dash) : next_open;
+        if (k == npos) return text_.size();
+        if (text_[k] == '-') {
+            if (starts_with_at(text_, k, "-->")) {
+                escaped = false;
+                double_escaped = false;
+                at = k + 3;
+            } else {
+                at = k + 1;
+            }
+            continue;
+        }
+        if (tag_opening_at(text_, k, true, raw.name)) {
+            if (!double_escaped) return k;
+            double_escaped = false;
+            at = k + 2;
+            continue;
+        }
+        if (script && starts_with_at(text_, k, "<!--")) {
+            escaped = true;
+            at = k + 2;  // the dashes may also close it: "<!-->"
+            continue;
+        }
+        if (script && escaped && tag_opening_at(text_, k, false, "script")) {
+            double_escaped = true;
+            at = k + 7;
+            continue;
+        }
+        at = k + 1;
+    }
+}
+
+Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, Diagnostics& diagnostics) {
+    std::size_t start = position_;
+    std::size_t end = raw.name == "plaintext" ? text_.size() : raw_text_end(raw);
+    if (end == start) return std::nullopt;
+    std::string_view run = text_.substr(start, end - start);
+    if (too_big(run.size())) return std::unexpected(Error::Kind::TokenLimit);
+    std::string data;
+    if (raw.decode_references) {
+        auto decoded = references(run, ReferenceContext::Text, diagnostics, start, max_token_bytes_);
+        if (!decoded) return std::unexpected(decoded.error());
+        data = ascii::without_nul(*decoded);
+    } else {
+        data = ascii::without_nul(run);
+    }
+    position_ = end;
+    return Token{Text{std::move(data)}};
+}
+
+Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
+    std::size_t start = position_;
+    std::size_t end = find_byte(text_, '<', start);
+    if (end == npos) end = text_.size();
+    std::string_view run = text_.substr(start, end - start);
+    if (too_big(run.size())) return std::unexpected(Error::Kind::TokenLimit);
+    auto decoded = references(run, ReferenceContext::Text, diagnostics, start, max_token_bytes_);
+    if (!decoded) return std::unexpected(decoded.error());
+    position_ = end;
+    return Token{Text{std::move(*decoded)}};
+}
+
+Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
+    const std::size_t open = position_;
+    // The earliest "-->" or "--!>" after the opening; both start with "--".
+    std::size_t data_end = text_.size();
+    std::size_t after = text_.size();
+    for (std::size_t at = open + 4;; ++at) {
+        at = text_.find("--", at);
+        if (at == npos) break;
+        if (starts_with_at(text_, at + 2, ">")) {
+            data_end = at;
+            after = at + 3;
+            break;
+        }
+        if (starts_with_at(text_, at + 2, "!>")) {
+            data_end = at;
+            after = at + 4;
+            break;
+        }
+    }
+    if (too_big(after - open)) return std::unexpected(Error::Kind::TokenLimit);
+    if (data_end == text_.size()) diagnostics.add(open, "eof-in-comment");
+    position_ = after;
+    return Token{Comment{ascii::without_nul(text_.substr(open + 4, data_end - (open + 4)))}};
+}
+
+Tokenizer::Result Tokenizer::doctype_token(Diagnostics& diagnostics) {
+    const std::size_t open = position_;
+    std::size_t close = find_byte(text_, '>', open);
+    if (close == npos) close = text_.size();
+    if (too_big(close - open)) return std::unexpected(Error::Kind::TokenLimit);
+    Doctype record = doctype(text_.substr(open + 9, close - (open + 9)), diagnostics, open);
+    position_ = std::min(close + 1, text_.size());
+    return Token{std::move(record)};
+}
+
+Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
+    const std::size_t open = position_;
+    std::size_t close = find_byte(text_, '>', open + 2);
+    if (close == npos) close = text_.size();
+    if (too_big(close - open)) return std::unexpected(Error::Kind::TokenLimit);
+    diagnostics.add(open, "incorrectly-opened-comment");
+    std::size_t data_start = std::min(open + 2, close);
+    position_ = std::min(close + 1, text_.size());
+    return Token{Comment{ascii::without_nul(text_.substr(data_start, close - data_start))}};
+}
+
+Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
+    const std::size_t open = position_;
+    const std::size_t n = text_.size();
+    const bool end_tag = open + 1 < n && text_[open + 1] == '/';
+    std::size_t i = open + (end_tag ? 2 : 1);
+    if (i >= n || !ascii::is_alpha(text_[i])) {
+        position_ = open + 1;
+        return Token{Text{"<"}};
+    }
+    auto consumed_too_much = [&] { return too_big(i - open); };
+
+    std::size_t name_start = i;
+    while (i < n && !ascii::is(text_[i], ascii::kTagNameEnd)) ++i;
+    std::string name = ascii::name(text_.substr(name_start, i - name_start));
+    if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
+
+    dom::Attributes attributes;
+    bool self_closing = false;
+    bool had_attributes = false;
+    for (;;) {
+        if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
+        while (i < n && ascii::is_space(text_[i])) ++i;
+        if (i >= n) {
+            diagnostics.add(open, "eof-in-tag");
+            position_ = n;
+            return std::nullopt;
+        }
+        char c = text_[i];
+        if (c == '/') {
+            if (i + 1 < n && text_[i + 1] == '>') {
+                self_closing = true;
+                i += 2;
+                break;
+            }
+            diagnostics.add(i + 1, "unexpected-solidus-in-tag");
+            ++i;
+            continue;
+        }
+        if (c == '>') {
+            ++i;
+            break;
+        }
+        if (c == '=') {
+            ++i;
+            continue;
+        }
+
+        std::size_t attribute_start = i;
+        while (i < n && !ascii::is(text_[i], ascii::kAttributeNameEnd)) ++i;
+        std::string attribute = ascii::name(text_.substr(attribute_start, i - attribute_start));
+        had_attributes = true;
+        bool keep = !end_tag;
+        if (keep && attributes.contains(attribute)) {
+            diagnostics.add(attribute_start, "duplicate-attribute");
+            keep = false;
+        } else if (keep && attributes.size() >= max_attributes_) {
+            return std::unexpected(Error(dom::Error::AttributeLimit));
+        }
+
+        while (i < n && ascii::is_space(text_[i])) ++i;
+        std::string value;
+        if (i < n && text_[i] == '=') {
+            ++i;
+            while (i < n && ascii::is_space(text_[i])) ++i;
+            std::size_t value_start = i;
+            std::size_t value_end = i;
+            if (i < n && (text_[i] == '"' || text_[i] == '\'')) {
+                value_start = i + 1;
+                value_end = find_byte(text_, text_[i], value_start);
+                if (value_end == npos) value_end = n;
+                i = std::min(value_end + 1, n);
+            } else {
+                while (i < n && !ascii::is(text_[i], ascii::kUnquotedValueEnd)) ++i;
+                value_end = i;
+            }
+            if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
+            auto decoded = references(text_.substr(value_start, value_end - value_start),
+                                      ReferenceContext::Attribute, diagnostics, value_start,
+                                      max_token_bytes_);
+            if (!decoded) return std::unexpected(decoded.error());
+            value = std::move(*decoded);
+        }
+        if (keep) attributes.insert(std::move(attribute), std::move(value));
+    }
+    if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
+    position_ = i;
+    if (end_tag) {
+        if (had_attributes || self_closing) diagnostics.add(open, "end-tag-with-attributes");
+        return Token{EndTag{std::move(name)}};
+    }
+    return Token{StartTag{std::move(name), std::move(attributes), self_closing}};
+}
+
+std::optional<std::pair<std::string, std::string_view>> quoted(std::string_view text) {
+    if (text.empty() || (text[0] != '"' && text[0] != '\'')) return std::nullopt;
+    std::size_t close = text.find(text[0], 1);
+    if (close == npos) return std::nullopt;
+    return std::pair{ascii::without_nul(text.substr(1, close - 1)), trim(text.substr(close + 1))};
+}
+
+Doctype doctype(std::string_view text, Diagnostics& diagnostics, std::size_t offset) {
+    Doctype record;
+    auto report = [&](std::string_view code) {
+        diagnostics.add(offset, code);
+        record.force_quirks = true;
+    };
+    std::string_view rest = text;
+    while (!rest.empty() && ascii::is_space(rest.front())) rest.remove_prefix(1);
+    std::size_t name_end = 0;
+    while (name_end < rest.size() && !ascii::is_space(rest[name_end])) ++name_end;
+    record.name = ascii::name(rest.substr(0, name_end));
+    // ascii::name also turns NUL into U+FFFD, as the standard does for doctype names.
+    rest = trim(rest.substr(name_end));
+    if (record.name.empty()) {
+        report("missing-doctype-name");
+        return record;
+    }
+    if (rest.empty()) return record;
+
+    const bool is_public = rest.size() >= 6 && ascii::iequals(rest.substr(0, 6), "public");
+    const bool is_system = rest.size() >= 6 && ascii::iequals(rest.substr(0, 6), "system");
+    if (!is_public && !is_system) {
+        report("invalid-character-sequence-after-doctype-name");
+        return record;
+    }
+    rest = trim(rest.substr(6));
+    auto first = quoted(rest);
+    if (!first) {
+        report("invalid-doctype");
+        return record;
+    }
+    rest = first->second;
+    if (is_system) {
+        record.system_id = std::move(first->first);
+    } else {
+        record.public_id = std::move(first->first);
+        if (!rest.empty()) {
+            auto second = quoted(rest);
+            if (!second) {
+                report("invalid-doctype");
+                return record;
+            }
+            record.system_id = std::move(second->first);
+            rest = second->second;
+        }
+    }
+    if (!rest.empty()) report("invalid-doctype");
+    return record;
+}
+
+}  // namespace tavnor::html

@@ -1,0 +1,70 @@
+// The HTML tokenizer: a forward scanner over the normalised page text that yields
+// one token per call for the tree builder. Not the standard's state machine: fixed
+// rules that recognise the same token shapes, with byte searches for speed, the
+// standard's named character references and a bound on every token.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "html/diagnostics.h"
+#include "html/error.h"
+#include "html/token.h"
+
+namespace tavnor::html {
+
+class Tokenizer {
+public:
+    Tokenizer(std::string_view text, std::size_t max_token_bytes, std::size_t max_attributes)
+        : text_(text), max_token_bytes_(max_token_bytes), max_attributes_(max_attributes) {}
+
+    // The next token; nothing at the end of the input. `raw` names the element
+    // whose content is raw text, if any. TokenLimit, or Dom(AttributeLimit) for a
+    // start tag with too many attributes; after an error the caller stops.
+    std::expected<std::optional<Token>, Error> next(std::optional<RawContext> raw,
+                                                    Diagnostics& diagnostics);
+
+    // Byte offset of the next unread byte: where the next token starts.
+    std::size_t position() const { return position_; }
+
+private:
+    using Result = std::expected<std::optional<Token>, Error>;
+
+    Result raw_text(const RawContext& raw, Diagnostics& diagnostics);
+    Result comment(Diagnostics& diagnostics);
+    Result doctype_token(Diagnostics& diagnostics);
+    Result bogus_comment(Diagnostics& diagnostics);
+    Result tag(Diagnostics& diagnostics);
+    Result character_data(Diagnostics& diagnostics);
+    // Where a "</name" that ends the raw text of `raw` starts (the end if none).
+    std::size_t raw_text_end(const RawContext& raw) const;
+    bool too_big(std::size_t bytes) const { return bytes > max_token_bytes_; }
+
+    std::string_view text_;
+    std::size_t position_ = 0;
+    std::size_t max_token_bytes_;
+    std::size_t max_attributes_;
+};
+
+enum class ReferenceContext { Text, Attribute };
+
+// Decodes the character references of one text run or attribute value. `base` is
+// the run's offset in the input, so that reports point at the '&'. TokenLimit when
+// the decoded text grows beyond `limit`.
+std::expected<std::string, Error> references(std::string_view run, ReferenceContext context,
+                                             Diagnostics& diagnostics, std::size_t base,
+                                             std::size_t limit);
+
+// The doctype whose text between "<!doctype" and ">" is `text`; reports go to the
+// `offset` of its '<'.
+Doctype doctype(std::string_view text, Diagnostics& diagnostics, std::size_t offset);
+
+// A quoted identifier at the start of `text`: its value and the trimmed rest after
+// the closing quote; nothing without an opening or a closing quote.
+std::optional<std::pair<std::string, std::string_view>> quoted(std::string_view text);
+
+}  // namespace tavnor::html

@@ -1,0 +1,526 @@
+// Tree construction: the insertion modes, the body rules, node insertion with
+// foster parenting, scope tests and popping. Modelled on the HTML standard's tree
+// construction, with six modes and the simplifications listed in tree.h's users'
+// documentation (no templates, no foreign content, one kind of scope).
+#include "html/tree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "html/ascii.h"
+#include "html/element_sets.h"
+#include "html/tokenizer.h"
+#include "html/tree_builder.h"
+
+namespace tavnor::html {
+
+using dom::NodeId;
+using dom::NodeKind;
+
+namespace {
+
+bool is_space_text(const Token& token) {
+    const Text* text = std::get_if<Text>(&token);
+    return text != nullptr && ascii::only_spaces(text->data);
+}
+
+const StartTag* start_named(const Token& token, std::string_view name) {
+    const StartTag* tag = std::get_if<StartTag>(&token);
+    return tag != nullptr && tag->name == name ? tag : nullptr;
+}
+
+const EndTag* end_named(const Token& token, std::string_view name) {
+    const EndTag* tag = std::get_if<EndTag>(&token);
+    return tag != nullptr && tag->name == name ? tag : nullptr;
+}
+
+}  // namespace
+
+std::expected<ParseResult, Error> build(std::string_view text, const ParseOptions& options) {
+    Diagnostics diagnostics(options.max_errors);
+    auto document = dom::Document::make(options.limits());
+    if (!document) return std::unexpected(Error(document.error()));
+    Builder builder(std::move(*document));
+    Tokenizer tokenizer(text, options.max_token_bytes, options.max_attributes);
+    for (;;) {
+        std::optional<RawContext> raw = builder.raw_context();
+        std::size_t offset = tokenizer.position();
+        auto token = tokenizer.next(raw, diagnostics);
+        if (!token) return std::unexpected(token.error());
+        if (!*token) break;
+        if (auto step = builder.consume(std::move(**token), diagnostics, offset); !step) {
+            return std::unexpected(Error(step.error()));
+        }
+    }
+    if (!builder.body) {
+        if (auto body = builder.ensure_body(); !body) return std::unexpected(Error(body.error()));
+    }
+    return ParseResult{std::move(builder.document), diagnostics.take_errors(),
+                       diagnostics.truncated(), builder.quirks};
+}
+
+// ---------------------------------------------------------------- names and scope
+
+std::string_view Builder::name_of(NodeId id) const {
+    const dom::Node* node = document.find(id);
+    const NodeKind::Element* element = node ? node->kind.element() : nullptr;
+    return element ? std::string_view(element->name) : std::string_view();
+}
+
+std::uint16_t Builder::flags_of(NodeId id) const { return element_flags(name_of(id)); }
+
+std::optional<RawContext> Builder::raw_context() const {
+    if (open.empty()) return std::nullopt;
+    std::string_view name = name_of(open.back());
+    std::uint16_t flags = element_flags(name);
+    if (flags & kRawText) return RawContext{name, false};
+    if (flags & kEscapableRawText) return RawContext{name, true};
+    return std::nullopt;
+}
+
+bool Builder::in_scope(std::string_view name) const {
+    const bool list_item = name == "li";
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        std::string_view at = name_of(*it);
+        if (at == name) return true;
+        if (has(at, kScopeBoundary)) return false;
+        if (list_item && (at == "ol" || at == "ul")) return false;
+    }
+    return false;
+}
+
+bool Builder::node_in_scope(NodeId node) const {
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (*it == node) return true;
+        if (has(name_of(*it), kScopeBoundary)) return false;
+    }
+    return false;
+}
+
+std::optional<std::size_t> Builder::topmost(std::string_view name) const {
+    for (std::size_t i = open.size(); i-- > 0;) {
+        if (name_of(open[i]) == name) return i;
+    }
+    return std::nullopt;
+}
+
+bool Builder::is_open(NodeId node) const {
+    return std::find(open.rbegin(), open.rend(), node) != open.rend();
+}
+
+void Builder::implied(std::string_view except) {
+    while (!open.empty()) {
+        std::string_view name = current_name();
+        if (name == except || !has(name, kImpliedEnd)) return;
+        open.pop_back();
+    }
+}
+
+void Builder::pop_to(std::string_view name) {
+    if (auto at = topmost(name)) open.resize(*at);
+}
+
+Step Builder::close_p() {
+    if (!in_scope("p")) {
+        if (auto p = element("p", {}, true); !p) return std::unexpected(p.error());
+    }
+    implied("p");
+    pop_to("p");
+    return {};
+}
+
+void Builder::generic_end(std::string_view name) {
+    for (std::size_t i = open.size(); i-- > 0;) {
+        std::string_view at = name_of(open[i]);
+        if (at == name) {
+            implied(name);
+            open.resize(std::min(i, open.size()));
+            return;
+        }
+        if (has(at, kSpecial)) break;
+    }
+    report("unexpected-end-tag");
+}
+
+// ---------------------------------------------------------------- inserting
+
+std::expected<NodeId, dom::Error> Builder::ensure_html() {
+    if (html) return *html;
+    auto created = document.create(NodeKind::Element{"html", {}});
+    if (!created) return created;
+    if (auto appended = document.append(document.root(), *created); !appended) {
+        (void)document.remove_subtree(*created);
+        return std::unexpected(appended.error());
+    }
+    html = *created;
+    open.assign(1, *created);
+    mode = Mode::BeforeHead;
+    return *html;
+}
+
+std::expected<NodeId, dom::Error> Builder::ensure_head() {
+    if (head) return *head;
+    auto root = ensure_html();
+    if (!root) return root;
+    auto created = document.create(NodeKind::Element{"head", {}});
+    if (!created) return created;
+    if (auto appended = document.append(*root, *created); !appended) {
+        (void)document.remove_subtree(*created);
+        return std::unexpected(appended.error());
+    }
+    head = *created;
+    return *head;
+}
+
+std::expected<NodeId, dom::Error> Builder::ensure_body() {
+    if (body) return *body;
+    if (auto h = ensure_head(); !h) return h;
+    auto created = document.create(NodeKind::Element{"body", {}});
+    if (!created) return created;
+    if (auto appended = document.append(*html, *created); !appended) {
+        (void)document.remove_subtree(*created);
+        return std::unexpected(appended.error());
+    }
+    body = *created;
+    open = {*html, *body};
+    mode = Mode::InBody;
+    return *body;
+}
+
+Builder::Place Builder::location(NodeId target) const {
+    if (!foster || !has(name_of(target), kFosterTarget)) return Place{target, std::nullopt};
+    auto table = topmost("table");
+    if (!table) return Place{open.empty() ? document.root() : open.front(), std::nullopt};
+    NodeId table_id = open[*table];
+    if (auto parent = document.parent(table_id)) return Place{*parent, table_id};
+    // A table taken out of the tree by a script-like move still has its stack entry.
+    return Place{*table > 0 ? open[*table - 1] : document.root(), std::nullopt};
+}
+
+Step Builder::put(const Place& place, NodeId node) {
+    if (place.before) return document.insert_before(place.parent, node, *place.before);
+    return document.append(place.parent, node);
+}
+
+std::expected<NodeId, dom::Error> Builder::element(std::string name, dom::Attributes attributes,
+                                                   bool push) {
+    auto created = document.create(NodeKind::Element{std::move(name), std::move(attributes)});
+    if (!created) return created;
+    if (auto placed = put(location(current()), *created); !placed) {
+        (void)document.remove_subtree(*created);
+        return std::unexpected(placed.error());
+    }
+    if (push) open.push_back(*created);
+    return *created;
+}
+
+Step Builder::text(std::string data) {
+    if (skip_newline) {
+        skip_newline = false;
+        if (!data.empty() && data.front() == '\n') data.erase(0, 1);
+    }
+    if (data.empty()) return {};
+    Place place = location(current());
+    const dom::Node* parent = document.find(place.parent);
+    if (parent == nullptr) return std::unexpected(dom::Error::InvalidId);
+
+    // Character data joins the text node right before the insertion point.
+    std::optional<NodeId> previous;
+    const std::vector<NodeId>& children = parent->children;
+    if (!place.before) {
+        if (!children.empty()) previous = children.back();
+    } else {
+        auto at = std::find(children.begin(), children.end(), *place.before);
+        if (at != children.begin() && at != children.end()) previous = *(at - 1);
+    }
+    if (previous) {
+        const dom::Node* node = document.find(*previous);
+        if (node != nullptr && node->kind.text() != nullptr) {
+            return document.append_text(*previous, data);
+        }
+    }
+    auto created = document.create(NodeKind::Text{std::move(data)});
+    if (!created) return std::unexpected(created.error());
+    if (auto placed = put(place, *created); !placed) {
+        (void)document.remove_subtree(*created);
+        return placed;
+    }
+    return {};
+}
+
+Step Builder::merge_attrs(NodeId element, const dom::Attributes& attributes) {
+    for (const dom::Attribute& attribute : attributes) {
+        if (document.attribute(element, attribute.name) != nullptr) continue;
+        auto set = document.set_attribute(element, attribute.name, attribute.value);
+        if (!set) return std::unexpected(set.error());
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- token dispatch
+
+Step Builder::consume(Token token, Diagnostics& diagnostics, std::size_t offset) {
+    diagnostics_ = &diagnostics;
+    offset_ = offset;
+
+    // Content of a raw-text element: its text goes straight in, its end tag pops it.
+    if (!open.empty() && (flags_of(open.back()) & (kRawText | kEscapableRawText))) {
+        if (const EndTag* end = std::get_if<EndTag>(&token); end && end->name == current_name()) {
+            open.pop_back();
+            return {};
+        }
+        if (Text* text_token = std::get_if<Text>(&token)) return text(std::move(text_token->data));
+    }
+
+    if (Comment* comment = std::get_if<Comment>(&token)) {
+        NodeId parent = mode == Mode::Initial || mode == Mode::AfterBody ? document.root()
+                                                                         : current();
+        auto created = document.create(NodeKind::Comment{std::move(comment->data)});
+        if (!created) return std::unexpected(created.error());
+        if (auto appended = document.append(parent, *created); !appended) {
+            (void)document.remove_subtree(*created);
+            return appended;
+        }
+        return {};
+    }
+    if (Doctype* doctype = std::get_if<Doctype>(&token)) {
+        if (mode != Mode::Initial || doctype_seen) {
+            report("unexpected-doctype");
+            return {};
+        }
+        doctype_seen = true;
+        quirks = doctype->force_quirks || doctype->name != "html";
+        auto created = document.create(NodeKind::Doctype{std::move(doctype->name)});
+        if (!created) return std::unexpected(created.error());
+        if (auto appended = document.append(document.root(), *created); !appended) {
+            (void)document.remove_subtree(*created);
+            return appended;
+        }
+        return {};
+    }
+    return dispatch(token);
+}
+
+Step Builder::dispatch(Token& token) {
+    for (;;) {
+        if (mode == Mode::Initial) {
+            if (is_space_text(token)) return {};
+            if (auto root = ensure_html(); !root) return std::unexpected(root.error());
+            continue;  // reprocess in before-head
+        }
+        if (const StartTag* tag = start_named(token, "html")) return merge_attrs(*html, tag->attributes);
+
+        switch (mode) {
+            case Mode::Initial: break;  // handled above
+            case Mode::BeforeHead: {
+                if (is_space_text(token)) return {};
+                auto created = ensure_head();
+                if (!created) return std::unexpected(created.error());
+                open.push_back(*created);
+                mode = Mode::InHead;
+                if (const StartTag* tag = start_named(token, "head")) {
+                    return merge_attrs(*created, tag->attributes);
+                }
+                continue;
+            }
+            case Mode::InHead: {
+                if (Text* text_token = std::get_if<Text>(&token);
+                    text_token && ascii::only_spaces(text_token->data)) {
+                    return text(std::move(text_token->data));
+                }
+                if (end_named(token, "head")) {
+                    if (!open.empty()) open.pop_back();
+                    mode = Mode::AfterHead;
+                    return {};
+                }
+                if (StartTag* tag = std::get_if<StartTag>(&token)) {
+                    static constexpr std::string_view head_elements[] = {
+                        "base", "link", "meta", "title", "style", "script",
+                        "bgsound", "basefont", "noframes"};
+                    if (std::ranges::find(head_elements, tag->name) != std::end(head_elements)) {
+                        bool push = !has(tag->name, kVoid);
+                        auto inserted = element(std::move(tag->name), std::move(tag->attributes), push);
+                        if (!inserted) return std::unexpected(inserted.error());
+                        return {};
+                    }
+                    if (tag->name == "head") {
+                        report("unexpected-head");
+                        return {};
+                    }
+                }
+                if (head) std::erase(open, *head);
+                mode = Mode::AfterHead;
+                continue;
+            }
+            case Mode::AfterHead: {
+                if (Text* text_token = std::get_if<Text>(&token);
+                    text_token && ascii::only_spaces(text_token->data)) {
+                    return text(std::move(text_token->data));
+                }
+                auto created = ensure_body();
+                if (!created) return std::unexpected(created.error());
+                if (const StartTag* tag = start_named(token, "body")) {
+                    return merge_attrs(*created, tag->attributes);
+                }
+                return in_body(token);
+            }
+            case Mode::InBody: return in_body(token);
+            case Mode::AfterBody: {
+                if (end_named(token, "html")) return {};
+                mode = Mode::InBody;
+                return in_body(token);
+            }
+        }
+        return {};
+    }
+}
+
+Step Builder::in_body(Token& token) {
+    if (topmost("table")) {
+        auto handled = table_rules(token);
+        if (!handled) return std::unexpected(handled.error());
+        if (*handled) return {};
+    }
+    const bool saved = foster;
+    foster = has(name_of(current()), kTableIsh) && !is_space_text(token);
+    Step step;
+    if (Text* text_token = std::get_if<Text>(&token)) {
+        step = body_text(text_token->data);
+    } else if (StartTag* start = std::get_if<StartTag>(&token)) {
+        step = body_start(*start);
+    } else if (const EndTag* end = std::get_if<EndTag>(&token)) {
+        step = body_end(end->name);
+    }
+    foster = saved;
+    return step;
+}
+
+Step Builder::body_text(std::string& data) {
+    if (std::memchr(data.data(), 0, data.size()) != nullptr) {
+        report("unexpected-null-character");
+        std::erase(data, '\0');
+    }
+    if (auto reopened = reconstruct(); !reopened) return reopened;
+    return text(std::move(data));
+}
+
+Step Builder::body_start(StartTag& tag) {
+    if (tag.name == "body") {
+        if (!body) return {};
+        return merge_attrs(*body, tag.attributes);
+    }
+    if (tag.name == "head") {
+        report("unexpected-start-tag");
+        return {};
+    }
+    if (tag.name == "image") {
+        report("unexpected-image-tag");
+        tag.name = "img";
+    }
+    const std::uint16_t flags = element_flags(tag.name);
+    if ((flags & kBlock) && in_scope("p")) {
+        if (auto closed = close_p(); !closed) return closed;
+    }
+    if (tag.name == "a") {
+        bool listed = std::ranges::any_of(active, [&](const std::optional<NodeId>& entry) {
+            return entry && name_of(*entry) == "a";
+        });
+        if (listed) {
+            if (auto adopted = adoption("a"); !adopted) return adopted;
+        }
+    } else if (tag.name == "li") {
+        if (in_scope("li")) {
+            implied("li");
+            pop_to("li");
+        }
+        if (in_scope("p")) {
+            if (auto closed = close_p(); !closed) return closed;
+        }
+    } else if (tag.name == "dd" || tag.name == "dt") {
+        for (std::string_view item : {"dd", "dt"}) {
+            if (in_scope(item)) {
+                implied(item);
+                pop_to(item);
+                break;
+            }
+        }
+        if (in_scope("p")) {
+            if (auto closed = close_p(); !closed) return closed;
+        }
+    } else if (flags & kHeading) {
+        if (has(current_name(), kHeading)) open.pop_back();
+    } else if (tag.name == "button") {
+        if (in_scope("button")) {
+            implied("");
+            pop_to("button");
+        }
+    } else if (tag.name == "option") {
+        if (current_name() == "option") open.pop_back();
+    } else if (tag.name == "optgroup") {
+        if (current_name() == "option") open.pop_back();
+        if (current_name() == "optgroup") open.pop_back();
+    }
+
+    if (!(flags & kBlock)) {
+        if (auto reopened = reconstruct(); !reopened) return reopened;
+    }
+    const bool is_void = (flags & kVoid) != 0;
+    const bool marker = tag.name == "applet" || tag.name == "object" || tag.name == "marquee";
+    const bool skips_newline = tag.name == "pre" || tag.name == "listing" || tag.name == "textarea";
+    if (tag.self_closing && !is_void) {
+        report("non-void-html-element-start-tag-with-trailing-solidus");
+    }
+    auto inserted = element(std::move(tag.name), std::move(tag.attributes), !is_void);
+    if (!inserted) return std::unexpected(inserted.error());
+    if (flags & kFormatting) add_format(*inserted);
+    if (marker) active.emplace_back(std::nullopt);
+    if (skips_newline) skip_newline = true;
+    return {};
+}
+
+Step Builder::body_end(const std::string& name) {
+    const std::uint16_t flags = element_flags(name);
+    if (name == "p") return close_p();
+    if (name == "body" || name == "html") {
+        mode = Mode::AfterBody;
+        return {};
+    }
+    if (name == "br") {
+        report("unexpected-br-end-tag");
+        if (auto reopened = reconstruct(); !reopened) return reopened;
+        auto inserted = element("br", {}, false);
+        if (!inserted) return std::unexpected(inserted.error());
+        return {};
+    }
+    if (flags & kFormatting) return adoption(name);
+    if (name == "li" || name == "dd" || name == "dt") {
+        if (in_scope(name)) {
+            implied(name);
+            pop_to(name);
+        } else {
+            report("unexpected-end-tag");
+        }
+        return {};
+    }
+    if (flags & kHeading) {
+        for (std::size_t i = open.size(); i-- > 0;) {
+            if (has(name_of(open[i]), kHeading)) {
+                open.resize(i);
+                return {};
+            }
+        }
+        report("unexpected-end-tag");
+        return {};
+    }
+    if (name == "applet" || name == "object" || name == "marquee") {
+        if (in_scope(name)) {
+            pop_to(name);
+            clear_to_marker();
+        }
+        return {};
+    }
+    generic_end(name);
+    return {};
+}
+
+}  // namespace tavnor::html

@@ -1,0 +1,102 @@
+// The tree builder's state and steps, shared by its source files (tree.cpp for the
+// insertion modes and the body rules, tree_formatting.cpp for the active formatting
+// elements and the adoption agency, tree_tables.cpp for tables). Internal to html.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dom/document.h"
+#include "html/diagnostics.h"
+#include "html/token.h"
+
+namespace tavnor::html {
+
+enum class Mode : std::uint8_t { Initial, BeforeHead, InHead, AfterHead, InBody, AfterBody };
+
+using Step = std::expected<void, dom::Error>;
+
+class Builder {
+public:
+    explicit Builder(dom::Document document) : document(std::move(document)) {}
+
+    // The raw-text context for the next token, from the current node.
+    std::optional<RawContext> raw_context() const;
+    Step consume(Token token, Diagnostics& diagnostics, std::size_t offset);
+    std::expected<dom::NodeId, dom::Error> ensure_body();
+
+    std::optional<dom::NodeId> html;
+    std::optional<dom::NodeId> head;
+    std::optional<dom::NodeId> body;
+    dom::Document document;
+    std::vector<dom::NodeId> open;                   // the stack of open elements
+    std::vector<std::optional<dom::NodeId>> active;  // active formatting elements; empty = marker
+    bool foster = false;
+    bool skip_newline = false;
+    bool quirks = true;
+    bool doctype_seen = false;
+    Mode mode = Mode::Initial;
+
+private:
+    // Where a new node goes: at the end of `parent`, or before `before`.
+    struct Place {
+        dom::NodeId parent;
+        std::optional<dom::NodeId> before;
+    };
+
+    // Reporting context of the token being processed.
+    void report(std::string_view code) { diagnostics_->add(offset_, code); }
+
+    // --- tree.cpp: modes and body rules
+    Step dispatch(Token& token);
+    Step in_body(Token& token);
+    Step body_text(std::string& data);
+    Step body_start(StartTag& tag);
+    Step body_end(const std::string& name);
+
+    // --- tree.cpp: creating and inserting
+    std::expected<dom::NodeId, dom::Error> ensure_html();
+    std::expected<dom::NodeId, dom::Error> ensure_head();
+    std::expected<dom::NodeId, dom::Error> element(std::string name, dom::Attributes attributes,
+                                                   bool push);
+    Step text(std::string data);
+    Place location(dom::NodeId target) const;
+    Step put(const Place& place, dom::NodeId node);
+    Step merge_attrs(dom::NodeId element, const dom::Attributes& attributes);
+
+    // --- tree.cpp: scope and popping
+    dom::NodeId current() const { return open.empty() ? document.root() : open.back(); }
+    std::string_view name_of(dom::NodeId id) const;
+    std::string_view current_name() const { return open.empty() ? "" : name_of(open.back()); }
+    std::uint16_t flags_of(dom::NodeId id) const;
+    bool in_scope(std::string_view name) const;
+    bool node_in_scope(dom::NodeId node) const;
+    void implied(std::string_view except);
+    void pop_to(std::string_view name);
+    // Index of the topmost open element named `name`, if any.
+    std::optional<std::size_t> topmost(std::string_view name) const;
+    bool is_open(dom::NodeId node) const;
+    Step close_p();
+    void generic_end(std::string_view name);
+
+    // --- tree_formatting.cpp
+    void add_format(dom::NodeId element);
+    Step reconstruct();
+    void clear_to_marker();
+    Step adoption(std::string_view subject);
+    std::optional<std::size_t> active_index(dom::NodeId node) const;
+
+    // --- tree_tables.cpp: true when the token was a table-structure token
+    std::expected<bool, dom::Error> table_rules(Token& token);
+    Step insert_table_part(std::string name);
+    void close_cell();
+
+    Diagnostics* diagnostics_ = nullptr;
+    std::size_t offset_ = 0;
+};
+
+}  // namespace tavnor::html

@@ -1,0 +1,180 @@
+// The list of active formatting elements: adding with the three-copies limit,
+// reopening after a block closed them (reconstruct), and the adoption agency that
+// repairs misnested formatting end tags, after the HTML standard's algorithms.
+#include <algorithm>
+
+#include "html/element_sets.h"
+#include "html/tree_builder.h"
+
+namespace tavnor::html {
+
+using dom::NodeId;
+using dom::NodeKind;
+
+namespace {
+
+// How often the adoption agency's outer loop runs at most, as in the standard.
+constexpr int adoption_passes = 8;
+// Past this many inner-loop steps, formatting elements on the way are dropped.
+constexpr int adoption_inner_keep = 3;
+
+}  // namespace
+
+std::optional<std::size_t> Builder::active_index(NodeId node) const {
+    for (std::size_t i = active.size(); i-- > 0;) {
+        if (active[i] == node) return i;
+    }
+    return std::nullopt;
+}
+
+void Builder::add_format(NodeId element) {
+    const NodeKind::Element* added = document.kind(element)->element();
+    std::size_t same = 0;
+    std::optional<std::size_t> earliest;
+    for (std::size_t i = active.size(); i-- > 0;) {
+        if (!active[i]) break;
+        const NodeKind* kind = document.kind(*active[i]);
+        if (kind != nullptr && *kind->element() == *added) {
+            ++same;
+            earliest = i;
+        }
+    }
+    if (same >= 3) active.erase(active.begin() + static_cast<std::ptrdiff_t>(*earliest));
+    active.emplace_back(element);
+}
+
+void Builder::clear_to_marker() {
+    while (!active.empty()) {
+        bool marker = !active.back();
+        active.pop_back();
+        if (marker) return;
+    }
+}
+
+Step Builder::reconstruct() {
+    if (active.empty()) return {};
+    // Walk back to the last marker or the last entry that is still open; everything
+    // after it is reopened in order.
+    std::size_t first = active.size();
+    while (first > 0 && active[first - 1] && !is_open(*active[first - 1])) --first;
+    for (std::size_t i = first; i < active.size(); ++i) {
+        const NodeKind::Element* old = document.kind(*active[i])->element();
+        auto reopened = element(old->name, old->attributes, true);
+        if (!reopened) return std::unexpected(reopened.error());
+        active[i] = *reopened;
+    }
+    return {};
+}
+
+Step Builder::adoption(std::string_view subject) {
+    for (int pass = 0; pass < adoption_passes; ++pass) {
+        // 1. The last formatting element of that name after the last marker.
+        std::optional<std::size_t> listed;
+        for (std::size_t i = active.size(); i-- > 0;) {
+            if (!active[i]) break;
+            if (name_of(*active[i]) == subject) {
+                listed = i;
+                break;
+            }
+        }
+        if (!listed) {
+            generic_end(subject);
+            return {};
+        }
+        const NodeId formatting = *active[*listed];
+
+        // 2. It must be open and in scope.
+        auto on_stack = std::find(open.begin(), open.end(), formatting);
+        if (on_stack == open.end()) {
+            report("formatting-element-not-open");
+            active.erase(active.begin() + static_cast<std::ptrdiff_t>(*listed));
+            return {};
+        }
+        if (!node_in_scope(formatting)) {
+            report("formatting-element-not-in-scope");
+            return {};
+        }
+        if (formatting != open.back()) report("misnested-formatting");
+
+        // 3. The furthest block: the first special element above it.
+        const std::size_t formatting_at = static_cast<std::size_t>(on_stack - open.begin());
+        std::optional<std::size_t> block_at;
+        for (std::size_t i = formatting_at + 1; i < open.size(); ++i) {
+            if (flags_of(open[i]) & kSpecial) {
+                block_at = i;
+                break;
+            }
+        }
+        if (!block_at) {
+            open.resize(formatting_at);
+            active.erase(active.begin() + static_cast<std::ptrdiff_t>(*listed));
+            return {};
+        }
+        const NodeId furthest_block = open[*block_at];
+
+        // 4.
+        const NodeId common_ancestor = open[formatting_at - (formatting_at > 0 ? 1 : 0)];
+        std::size_t bookmark = *listed;
+
+        // 5. Walk down from the furthest block, cloning the formatting elements met
+        // and re-parenting the chain under each clone.
+        NodeId last_node = furthest_block;
+        std::size_t node_at = *block_at;
+        for (int counter = 1;; ++counter) {
+            --node_at;
+            NodeId node = open[node_at];
+            if (node == formatting) break;
+            std::optional<std::size_t> node_listed = active_index(node);
+            if (counter > adoption_inner_keep && node_listed) {
+                active.erase(active.begin() + static_cast<std::ptrdiff_t>(*node_listed));
+                if (*node_listed < bookmark) --bookmark;
+                node_listed.reset();
+            }
+            if (!node_listed) {
+                open.erase(open.begin() + static_cast<std::ptrdiff_t>(node_at));
+                continue;
+            }
+            const NodeKind::Element* old = document.kind(node)->element();
+            auto clone = document.create(NodeKind::Element{old->name, old->attributes});
+            if (!clone) return std::unexpected(clone.error());
+            active[*node_listed] = *clone;
+            open[node_at] = *clone;
+            if (last_node == furthest_block) bookmark = *node_listed + 1;
+            if (auto moved = document.append(*clone, last_node); !moved) {
+                (void)document.remove_subtree(*clone);
+                return moved;
+            }
+            last_node = *clone;
+        }
+
+        // 6. The chain goes where the common ancestor would take a new node.
+        const bool saved = foster;
+        foster = (flags_of(common_ancestor) & kFosterTarget) != 0;
+        Place place = location(common_ancestor);
+        foster = saved;
+        if (auto placed = put(place, last_node); !placed) return placed;
+
+        // 7. A clone of the formatting element takes over the furthest block's children.
+        const NodeKind::Element* old = document.kind(formatting)->element();
+        auto clone = document.create(NodeKind::Element{old->name, old->attributes});
+        if (!clone) return std::unexpected(clone.error());
+        const std::vector<NodeId> children = document.get(furthest_block).value()->children;
+        for (NodeId child : children) {
+            if (auto moved = document.append(*clone, child); !moved) return moved;
+        }
+        if (auto appended = document.append(furthest_block, *clone); !appended) return appended;
+
+        // 8. The clone replaces the formatting element in the list and on the stack.
+        std::size_t entry = *active_index(formatting);
+        active.erase(active.begin() + static_cast<std::ptrdiff_t>(entry));
+        if (entry < bookmark) --bookmark;
+        active.insert(active.begin() + static_cast<std::ptrdiff_t>(std::min(bookmark, active.size())),
+                      *clone);
+        std::erase(open, formatting);
+        auto block = std::find(open.begin(), open.end(), furthest_block);
+        open.insert(block + 1, *clone);
+    }
+    return {};
+}
+
+}  // namespace tavnor::html

@@ -1,0 +1,62 @@
+#include "html/utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tavnor::html::utf8 {
+namespace {
+
+// The allowed range of the second byte after each lead byte (RFC 3629): this is
+// what rules out overlong forms, surrogates and values above U+10FFFF.
+struct Lead {
+    std::uint8_t length;  // 0 = not a lead byte
+    std::uint8_t low;
+    std::uint8_t high;
+};
+
+constexpr Lead lead_of(unsigned char b) {
+    if (b < 0x80) return {1, 0, 0};
+    if (b < 0xC2) return {0, 0, 0};
+    if (b < 0xE0) return {2, 0x80, 0xBF};
+    if (b == 0xE0) return {3, 0xA0, 0xBF};
+    if (b == 0xED) return {3, 0x80, 0x9F};
+    if (b < 0xF0) return {3, 0x80, 0xBF};
+    if (b == 0xF0) return {4, 0x90, 0xBF};
+    if (b < 0xF4) return {4, 0x80, 0xBF};
+    if (b == 0xF4) return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+}  // namespace
+
+Scan scan(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Most page text is ASCII: test eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        Lead lead = lead_of(p[i]);
+        if (lead.length == 0) return {i, false};
+        for (std::size_t k = 1; k < lead.length; ++k) {
+            if (i + k >= n) return {i, true};  // cut off, valid so far
+            unsigned char c = p[i + k];
+            bool ok = k == 1 ? (c >= lead.low && c <= lead.high) : (c >= 0x80 && c <= 0xBF);
+            if (!ok) return {i, false};
+        }
+        i += lead.length;
+    }
+    return {i, true};
+}
+
+}  // namespace tavnor::html::utf8
