@@ -17,8 +17,8 @@ app::Error render_error(const render::Error& error) { return app::Error::variant
 // fits. A failure empties the cache and becomes the tab's message; the area stays white.
 void draw_page_area(Browser& browser, Canvas& canvas, const View& view) {
     Tab& tab = browser.active_tab();
-    const auto width = static_cast<std::uint32_t>(view.width - view.rail);
-    const auto height = static_cast<std::uint32_t>(view.height - chrome_height);
+    const auto width = static_cast<std::uint32_t>(view.page_width());
+    const auto height = static_cast<std::uint32_t>(view.page_height());
     canvas.rect({0, 0, view.width, view.height}, palette::page_background, 0);
 
     const bool cached = browser.page_cache && browser.page_cache->width == width &&

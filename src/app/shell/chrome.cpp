@@ -117,7 +117,7 @@ void draw_toolbar(Canvas& canvas, const View& view) {
 
 void draw_rail(Canvas& canvas, const View& view) {
     if (view.rail <= 0) return;
-    canvas.rect({0, chrome_height, rail_width, view.height - chrome_height}, palette::strip, 0);
+    canvas.rect({0, chrome_height, rail_width, view.page_height()}, palette::strip, 0);
     icon_button(canvas, 8, 108, icon_grid, action::Home{});
     icon_button(canvas, 8, 156, icon_ribbon, action::ShowBookmarks{});
     icon_button(canvas, 8, 204, icon_history, action::ShowHistory{});

@@ -13,8 +13,8 @@ namespace tavnor::shell {
 
 void draw_start_page(Canvas& canvas, const View& view) {
     const Browser& browser = view.browser;
-    const float page_width = view.width - view.rail;
-    const float page_height = view.height - chrome_height;
+    const float page_width = view.page_width();
+    const float page_height = view.page_height();
     if (browser.backdrop) canvas.image(browser.backdrop, {view.rail, chrome_height, page_width, page_height});
 
     const float cx = view.rail + page_width / 2;

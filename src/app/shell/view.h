@@ -2,6 +2,7 @@
 // they share. Only the shell's drawing files use this header.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,13 @@ struct View {
     float height;
     float rail;  // 0 or rail_width
 
-    View(const Browser& b, float w, float h) : browser(b), width(w), height(h), rail(w >= rail_min_width ? rail_width : 0) {}
+    View(const Browser& b, float w, float h)
+        : browser(b), width(w), height(h), rail(w >= rail_min_width ? rail_width : 0) {}
+
+    // The page area below the chrome, right of the rail; empty in windows too small
+    // to have one.
+    float page_width() const { return std::max(width - rail, 0.0f); }
+    float page_height() const { return std::max(height - chrome_height, 0.0f); }
     Language language() const { return browser.preferences.language; }
     std::string_view say(const Texts& texts) const { return texts.in(language()); }
 };
