@@ -17,7 +17,7 @@ using testing::page;
 struct ExpectedBox {
     const char* id;
     render::Rect rect;                     // border box
-    std::optional<render::Rect> content;  // content box, when the case is about it
+    std::optional<render::Rect> content = std::nullopt;  // content box, when the case is about it
 };
 
 struct BlockCase {
@@ -140,7 +140,9 @@ TEST_P(BlockLayout, Boxes) {
         const BoxNode* box = box_of(*scene, p.by_id(expected.id));
         ASSERT_NE(box, nullptr) << expected.id;
         EXPECT_EQ(box->rect, expected.rect) << expected.id << "\n" << dump(*scene);
-        if (expected.content) EXPECT_EQ(box->content, *expected.content) << expected.id;
+        if (expected.content) {
+            EXPECT_EQ(box->content, *expected.content) << expected.id;
+        }
     }
 }
 
