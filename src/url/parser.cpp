@@ -56,7 +56,16 @@ bool is_double_dot_segment(std::string_view segment) {
 // The standard strips leading and trailing C0 control or space, then removes every
 // ASCII tab or newline; both are rare, so the input is only copied when needed.
 std::string_view preprocess(std::string_view input, std::string& storage) {
-    if (!is_valid_utf8(input)) {
+    // One pass finds both rare cases: non-ASCII bytes (which need a UTF-8 check) and
+    // tabs or newlines (which need a copy).
+    bool non_ascii = false;
+    bool tab_or_newline = false;
+    for (char c : input) {
+        const auto byte = static_cast<unsigned char>(c);
+        non_ascii |= byte >= 0x80;
+        tab_or_newline |= byte == '\t' || byte == '\n' || byte == '\r';
+    }
+    if (non_ascii && !is_valid_utf8(input)) {
         storage = repair_utf8(input);
         input = storage;
     }
@@ -66,7 +75,7 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
     while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) {
         input.remove_suffix(1);
     }
-    if (input.find_first_of("\t\n\r") == std::string_view::npos) return input;
+    if (!tab_or_newline) return input;
     std::string stripped;
     stripped.reserve(input.size());
     for (char c : input) {
@@ -348,6 +357,12 @@ std::expected<Url, Error> UrlParser::run() {
                     p = buffer_start - 1;
                     state = State::Host;
                     inside_brackets = false;
+                } else {
+                    for (int next = at(p + 1); next != end_of_input && next != '@' && next != '/' &&
+                                               next != '?' && next != '#' && next != '\\';
+                         next = at(p + 1)) {
+                        ++p;
+                    }
                 }
                 break;
 
@@ -372,9 +387,18 @@ std::expected<Url, Error> UrlParser::run() {
                     url_.host_ = std::move(*host);
                     state = State::PathStart;
                     --p;
+                } else if (c == '[') {
+                    inside_brackets = true;
+                } else if (c == ']') {
+                    inside_brackets = false;
                 } else {
-                    if (c == '[') inside_brackets = true;
-                    if (c == ']') inside_brackets = false;
+                    // Skip ahead over ordinary host characters.
+                    for (int next = at(p + 1); next != end_of_input && next != ':' && next != '/' &&
+                                               next != '?' && next != '#' && next != '\\' &&
+                                               next != '[' && next != ']';
+                         next = at(p + 1)) {
+                        ++p;
+                    }
                 }
                 break;
 
@@ -510,8 +534,14 @@ std::expected<Url, Error> UrlParser::run() {
                         state = State::Fragment;
                     }
                 } else {
-                    const char byte = static_cast<char>(c);
-                    percent_encode_append(url_.path_, std::string_view(&byte, 1), EncodeSet::Path);
+                    // Encode the whole run up to the segment's end at once.
+                    std::ptrdiff_t end = p + 1;
+                    for (int next = at(end); next != end_of_input && !is_slash(next) &&
+                                             next != '?' && next != '#';
+                         next = at(++end)) {
+                    }
+                    percent_encode_append(url_.path_, between(p, end), EncodeSet::Path);
+                    p = end - 1;
                 }
                 break;
 
@@ -529,21 +559,30 @@ std::expected<Url, Error> UrlParser::run() {
                     const int next = at(p + 1);
                     url_.path_ += (next == '?' || next == '#') ? "%20" : " ";
                 } else if (c != end_of_input) {
-                    const char byte = static_cast<char>(c);
-                    percent_encode_append(url_.path_, std::string_view(&byte, 1),
-                                          EncodeSet::C0Control);
+                    std::ptrdiff_t end = p + 1;
+                    for (int next = at(end);
+                         next != end_of_input && next != '?' && next != '#' && next != ' ';
+                         next = at(++end)) {
+                    }
+                    percent_encode_append(url_.path_, between(p, end), EncodeSet::C0Control);
+                    p = end - 1;
                 }
                 break;
 
             case State::Query:
-                if (c == '#' || c == end_of_input) {
-                    percent_encode_append(*url_.query_, between(buffer_start, p),
-                                          url_.special_ ? EncodeSet::SpecialQuery
-                                                        : EncodeSet::Query);
-                    if (c == '#') {
-                        url_.fragment_.emplace();
-                        state = State::Fragment;
-                    }
+                if (c != '#' && c != end_of_input) {
+                    // Jump to the end of the query; the characters between need no checks.
+                    const std::size_t hash = input_.find('#', static_cast<std::size_t>(p));
+                    p = hash == std::string_view::npos ? static_cast<std::ptrdiff_t>(input_.size())
+                                                       : static_cast<std::ptrdiff_t>(hash);
+                    --p;
+                    break;
+                }
+                percent_encode_append(*url_.query_, between(buffer_start, p),
+                                      url_.special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
+                if (c == '#') {
+                    url_.fragment_.emplace();
+                    state = State::Fragment;
                 }
                 break;
 

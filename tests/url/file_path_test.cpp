@@ -109,7 +109,9 @@ TEST(FilePath, PathToUrlRefusals) {
     for (const auto& c : cases) {
         const auto url = file_path_to_url(c.path, c.style);
         EXPECT_FALSE(url) << c.path << " gave " << url->href();
-        if (!url) EXPECT_EQ(url.error(), Error::InvalidFilePath);
+        if (!url) {
+            EXPECT_EQ(url.error(), Error::InvalidFilePath);
+        }
     }
 }
 

@@ -17,12 +17,45 @@ namespace json = boost::json;
 
 const std::filesystem::path data_dir = std::filesystem::path(TAVNOR_SHARED_DIR) / "testdata/url";
 
+bool is_surrogate_escape(std::string_view text, std::size_t i, unsigned low, unsigned high) {
+    if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return false;
+    const unsigned value = std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16);
+    return value >= low && value <= high;
+}
+
+// IdnaTestV2.json holds lone surrogates, which Boost.JSON refuses; a browser passes them
+// to the URL parser as U+FFFD, so that is what they become here.
+std::string replace_lone_surrogates(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            out += "\\\\";
+            ++i;
+            continue;
+        }
+        if (is_surrogate_escape(text, i, 0xD800, 0xDBFF) &&
+            is_surrogate_escape(text, i + 6, 0xDC00, 0xDFFF)) {
+            out.append(text.substr(i, 12));
+            i += 11;
+            continue;
+        }
+        if (is_surrogate_escape(text, i, 0xD800, 0xDFFF)) {
+            out += "\\uFFFD";
+            i += 5;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
 std::optional<json::value> load_json(const std::string& name) {
     std::ifstream file(data_dir / name, std::ios::binary);
     if (!file) return std::nullopt;
     std::stringstream text;
     text << file.rdbuf();
-    return json::parse(text.str());
+    return json::parse(replace_lone_surrogates(text.str()));
 }
 
 struct IdnaOutcome {

@@ -27,7 +27,7 @@ TEST(Percent, Decode) {
 
 TEST(Percent, EncodeSetsNest) {
     std::string out;
-    const std::string all = " \"#<>`?{}^/:;=@[\\]|$%&+,!'()~\x7F\x01\xC3\xA9az09-._*";
+    const std::string all = " \"#<>`?{}^/:;=@[\\]|$%&+,!'()~\x7F\x01\xC3\xA9" "az09-._*";
     const struct {
         EncodeSet set;
         const char* expected;
