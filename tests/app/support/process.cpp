@@ -21,7 +21,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     std::map<std::string, std::string> merged;
     for (char** e = environ; *e; ++e) {
         const char* eq = std::strchr(*e, '=');
-        if (eq) merged[std::string(*e, eq)] = eq + 1;
+        if (eq) merged[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
     }
     for (const auto& [k, v] : env) {
         if (v.empty()) merged.erase(k);
