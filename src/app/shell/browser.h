@@ -43,6 +43,7 @@ struct PageFrameCache {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     float scroll = 0;
+    std::vector<app::ClickTarget> targets;  // the page's click targets in that frame
 };
 
 struct Browser {

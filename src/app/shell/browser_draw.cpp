@@ -31,7 +31,8 @@ void draw_page_area(Browser& browser, Canvas& canvas, const View& view) {
             return;
         }
         tab.scroll = page->scroll;
-        browser.page_cache = PageFrameCache{std::move(page->frame), width, height, page->scroll};
+        browser.page_cache =
+            PageFrameCache{std::move(page->frame), width, height, page->scroll, std::move(page->targets)};
     }
     const Pixmap& frame = browser.page_cache->frame;
     canvas.image(frame, {view.rail, chrome_height, static_cast<float>(frame->width),

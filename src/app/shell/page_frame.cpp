@@ -2,11 +2,12 @@
 
 namespace tavnor::shell {
 
-// Pages cannot be loaded into a tab yet, so no tab reaches this; once they can, the
-// page's own frame function answers here.
-std::expected<PageFrame, app::Error> draw_page(app::Page&, const render::Renderer&, std::uint32_t,
-                                               std::uint32_t, float) {
-    return std::unexpected(app::Error::message("no page renderer"));
+std::expected<PageFrame, app::Error> draw_page(app::Page& page, const render::Renderer& renderer,
+                                               std::uint32_t width, std::uint32_t height, float scroll) {
+    auto view = page.frame(renderer, width, height, scroll);
+    if (!view) return std::unexpected(view.error());
+    return PageFrame{std::make_shared<const render::Frame>(std::move(view->frame)), view->scroll,
+                     std::move(view->targets)};
 }
 
 }  // namespace tavnor::shell

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <vector>
+
+#include "app/page.h"
 
 #include "app/error.h"
 #include "render/frame.h"
@@ -20,6 +23,7 @@ namespace tavnor::shell {
 struct PageFrame {
     std::shared_ptr<const render::Frame> frame;
     float scroll = 0;  // the offset the page clamped the requested one to
+    std::vector<app::ClickTarget> targets;  // page-area coordinates
 };
 
 // The frame of `page` for a page area of width × height at `scroll`.

@@ -1,12 +1,27 @@
 #include "app/shell/run.h"
 
+#include "app/first_page.h"
+#include "app/page.h"
 #include "app/shell/startup.h"
+#include "app/shell/window.h"
 
 namespace tavnor::shell {
 namespace {
 
-// The first tab: empty, showing the start page.
-std::expected<Tab, app::Error> first_tab(const std::optional<std::string>& /*page*/) { return Tab{}; }
+// The first tab: empty, or holding the page of the command line, which has loaded (or
+// failed, ending start-up) before anything else is built.
+std::expected<Tab, app::Error> first_tab(const std::optional<std::string>& page) {
+    auto first = app::open_first_page(page);
+    if (!first) return std::unexpected(first.error());
+    Tab tab;
+    if (*first) {
+        tab.address = (*first)->address;
+        tab.history = {tab.address};
+        tab.history_index = 0;
+        tab.page = std::shared_ptr<app::Page>(std::move((*first)->page));
+    }
+    return tab;
+}
 
 }  // namespace
 
@@ -24,7 +39,7 @@ std::expected<void, app::Error> run(std::optional<std::string> page, std::option
     auto browser = start_browser(std::move(*tab));
     if (!browser) return std::unexpected(browser.error());
     if (output) return render_to_file(*browser, *output);
-    return std::unexpected(app::Error::message("window mode is not available in this build"));
+    return run_window(*browser);
 }
 
 }  // namespace tavnor::shell

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/navigation.h"
+
 namespace tavnor::app {
 class Page;
 }
@@ -14,6 +16,7 @@ class Page;
 namespace tavnor::shell {
 
 struct Tab {
+    std::unique_ptr<Pending> pending;  // the navigation in progress, if any
     std::string address;               // empty for the start page
     std::vector<std::string> history;  // oldest first; "" stands for the start page
     std::size_t history_index = 0;
