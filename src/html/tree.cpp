@@ -512,6 +512,19 @@ Step Builder::body_end(const std::string& name) {
         report("unexpected-end-tag");
         return {};
     }
+    if (flags & kBlock) {
+        // A block end tag closes what was left open inside the block, as the HTML
+        // standard does. Stopping at the first special element instead would leave
+        // "<div><p>x</div>" and "<ul><li>x</ul>" open, and a page made of such
+        // blocks would nest ever deeper until it hit the depth limit.
+        if (in_scope(name)) {
+            implied(name);
+            pop_to(name);
+        } else {
+            report("unexpected-end-tag");
+        }
+        return {};
+    }
     if (name == "applet" || name == "object" || name == "marquee") {
         if (in_scope(name)) {
             pop_to(name);

@@ -47,6 +47,9 @@ std::expected<bool, dom::Error> Builder::table_rules(Token& token) {
         const bool row = name == "tr";
         const bool part = is_section(name) || name == "caption" || name == "colgroup";
         if (!cell && !row && !part && name != "col") return false;
+        // A column group holds only columns: rows, cells and sections that follow it
+        // belong to the table, not inside it.
+        if (name != "col" && current_name() == "colgroup") open.pop_back();
 
         if (cell) {
             close_cell();

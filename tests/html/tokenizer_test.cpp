@@ -1,0 +1,148 @@
+// Tokenizer: token shapes, raw text and script escapes, reported codes and offsets,
+// and the token and attribute limits.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "html/tokenizer.h"
+#include "token_printer.h"
+
+namespace tavnor::html {
+namespace {
+
+using testing::print;
+using namespace std::literals;
+
+struct Case {
+    std::string_view input;
+    std::optional<RawContext> raw;  // the same context for every call
+    std::string_view tokens;        // printed tokens, space-separated
+    std::string_view errors;        // "offset:code ..."
+};
+
+std::string run(std::string_view input, std::optional<RawContext> raw, std::string& errors) {
+    Diagnostics diagnostics(100);
+    Tokenizer tokenizer(input, 1 << 20, 1024);
+    std::string tokens;
+    for (int guard = 0; guard < 1000; ++guard) {
+        auto token = tokenizer.next(raw, diagnostics);
+        if (!token) return "error " + to_string(token.error());
+        if (!*token) break;
+        if (!tokens.empty()) tokens += " ";
+        tokens += print(**token);
+    }
+    errors = print(diagnostics.errors());
+    return tokens;
+}
+
+constexpr RawContext script{"script", false};
+constexpr RawContext style{"style", false};
+constexpr RawContext title{"title", true};
+constexpr RawContext plaintext{"plaintext", false};
+
+const Case cases[] = {
+    // tags and attributes
+    {"<DIV CLASS=x>", {}, R"(<div class="x">)", ""},
+    {"<img src=a src=b>", {}, R"(<img src="a">)", "11:duplicate-attribute"},
+    {"<a b='1' c=\"2\" d e = 3>", {}, R"(<a b="1" c="2" d="" e="3">)", ""},
+    {"<p z=1 a=2 m>", {}, R"(<p a="2" m="" z="1">)", ""},
+    {"<br/>", {}, "<br/>", ""},
+    {"<br / >", {}, "<br>", "5:unexpected-solidus-in-tag"},
+    {"<a =x>", {}, R"(<a x="">)", ""},
+    {"<a\0b c\0=d>"sv, {}, "<a\xEF\xBF\xBD" "b c\xEF\xBF\xBD=\"d\">", ""},
+    {"</p class=x>", {}, "</p>", "0:end-tag-with-attributes"},
+    {"</br/>", {}, "</br>", "0:end-tag-with-attributes"},
+    {"x<div class=\"x", {}, "\"x\"", "1:eof-in-tag"},
+    {"<a href=\"x>y\">", {}, R"(<a href="x>y">)", ""},
+    // text that only looks like markup
+    {"< b", {}, R"("<" " b")", ""},
+    {"</3", {}, R"("<" "/3")", ""},
+    {"a<", {}, R"("a" "<")", ""},
+    {"a\0b"sv, {}, "\"a\0b\""sv, ""},
+    // comments, bogus comments, doctypes
+    {"<!--x-->y", {}, R"(<!--x--> "y")", ""},
+    {"<!-->a-->", {}, "<!-->a-->", ""},
+    {"<!--a--!>b", {}, R"(<!--a--> "b")", ""},
+    {"<!--a\0"sv, {}, "<!--a\xEF\xBF\xBD-->", "0:eof-in-comment"},
+    {"<?xml v?>", {}, "<!--xml v?-->", "0:incorrectly-opened-comment"},
+    {"</>", {}, "<!---->", "0:incorrectly-opened-comment"},
+    {"<!x>", {}, "<!--x-->", "0:incorrectly-opened-comment"},
+    {"<!DOCTYPE html>", {}, "<!DOCTYPE html>", ""},
+    {"<!doctype HTML5>", {}, "<!DOCTYPE html5>", ""},
+    {"<!DOCTYPE>", {}, "<!DOCTYPE  quirks>", "0:missing-doctype-name"},
+    {"<!DOCTYPE html foo>", {}, "<!DOCTYPE html quirks>",
+     "0:invalid-character-sequence-after-doctype-name"},
+    {R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01//EN" 'http://x'>)", {},
+     R"(<!DOCTYPE html public="-//W3C//DTD HTML 4.01//EN" system="http://x">)", ""},
+    {R"(<!DOCTYPE html SYSTEM "about:legacy-compat">)", {},
+     R"(<!DOCTYPE html system="about:legacy-compat">)", ""},
+    {R"(<!DOCTYPE html public>)", {}, "<!DOCTYPE html quirks>", "0:invalid-doctype"},
+    {R"(<!DOCTYPE html system "a" x>)", {}, R"(<!DOCTYPE html system="a" quirks>)",
+     "0:invalid-doctype"},
+    {R"(<!DOCTYPE html public "a)", {}, "<!DOCTYPE html quirks>", "0:invalid-doctype"},
+    // raw text
+    {"a&lt;b</TITLE>", title, R"("a<b" </title>)", ""},
+    {"a&lt;b</style>", style, R"("a&lt;b" </style>)", ""},
+    {"if(a<b)</script>", script, R"~("if(a<b)" </script>)~", ""},
+    {"<!--<script></script>x</script>", script, R"("<!--<script></script>x" </script>)", ""},
+    {"<!--x--></script>", script, R"("<!--x-->" </script>)", ""},
+    {"<!--<script>--></script>", script, R"("<!--<script>-->" </script>)", ""},
+    {"<!--></script>", script, R"("<!-->" </script>)", ""},
+    {"x</scripty></script >", script, R"("x</scripty>" </script>)", ""},
+    {"</style", style, "", "0:eof-in-tag"},
+    {"a\0</style>"sv, style, "\"a\xEF\xBF\xBD\" </style>", ""},
+    {"&amp;</plaintext>\0"sv, plaintext, "\"&amp;</plaintext>\xEF\xBF\xBD\"", ""},
+};
+
+TEST(Tokenizer, TokenShapesAndReports) {
+    for (const Case& c : cases) {
+        std::string errors;
+        EXPECT_EQ(run(c.input, c.raw, errors), c.tokens) << "input: " << c.input;
+        EXPECT_EQ(errors, c.errors) << "input: " << c.input;
+    }
+}
+
+std::optional<Error> first_error(std::string_view input, std::size_t max_token,
+                                 std::size_t max_attributes,
+                                 std::optional<RawContext> raw = std::nullopt) {
+    Diagnostics diagnostics(10);
+    Tokenizer tokenizer(input, max_token, max_attributes);
+    for (;;) {
+        auto token = tokenizer.next(raw, diagnostics);
+        if (!token) return token.error();
+        if (!*token) return std::nullopt;
+    }
+}
+
+TEST(Tokenizer, TokenAndAttributeLimits) {
+    const Error token_limit = Error::Kind::TokenLimit;
+    EXPECT_EQ(first_error(std::string(16, 'a'), 16, 4), std::nullopt);
+    EXPECT_EQ(first_error(std::string(17, 'a'), 16, 4), token_limit);
+    EXPECT_EQ(first_error("<!--" + std::string(9, 'a') + "-->", 16, 4), std::nullopt);
+    EXPECT_EQ(first_error("<!--" + std::string(10, 'a') + "-->", 16, 4), token_limit);
+    EXPECT_EQ(first_error("<!--" + std::string(20, 'a'), 16, 4), token_limit);
+    EXPECT_EQ(first_error("<!doctype " + std::string(20, 'a') + ">", 16, 4), token_limit);
+    EXPECT_EQ(first_error("<?" + std::string(20, 'a') + ">", 16, 4), token_limit);
+    EXPECT_EQ(first_error("<a b=\"" + std::string(20, 'a') + "\">", 16, 4), token_limit);
+    EXPECT_EQ(first_error("<a b c d e>", 16, 4), std::nullopt);
+    EXPECT_EQ(first_error("<a b c d e f>", 16, 4), Error(dom::Error::AttributeLimit));
+    EXPECT_EQ(first_error("<a b b b b b b>", 16, 4), std::nullopt);  // duplicates don't count
+    EXPECT_EQ(first_error(std::string(17, 'a') + "</style>", 16, 4, style), token_limit);
+    EXPECT_EQ(first_error("x", 0, 4), token_limit);
+    EXPECT_EQ(first_error("", 0, 4), std::nullopt);
+    // References can grow text: "&nGt;" (5 bytes) decodes to 6 bytes.
+    EXPECT_EQ(first_error("&nGt;&nGt;&nGt;", 16, 4), token_limit);
+}
+
+TEST(Tokenizer, RawTextScanIsLinear) {
+    // A long escaped script with many dashes and no '<' must not rescan for '<'.
+    std::string body = "<!--" + std::string(400000, '-') + "x";
+    Diagnostics diagnostics(10);
+    Tokenizer tokenizer(body, 1 << 20, 4);
+    auto token = tokenizer.next(script, diagnostics);
+    ASSERT_TRUE(token && *token);
+    EXPECT_EQ(std::get<Text>(**token).data.size(), body.size());
+}
+
+}  // namespace
+}  // namespace tavnor::html

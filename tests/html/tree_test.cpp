@@ -1,0 +1,147 @@
+// Tree construction: insertion modes, implied elements, formatting elements and the
+// adoption agency, tables and foster parenting, and the codes each step reports.
+#include <gtest/gtest.h>
+
+#include "html/parser.h"
+#include "token_printer.h"
+#include "tree_shape.h"
+
+namespace tavnor::html {
+namespace {
+
+struct Case {
+    std::string_view input;
+    std::string_view tree;    // the whole document's shape
+    std::string_view errors;  // "offset:code ..."
+};
+
+// Most cases only care about the body; B() spells out the usual frame around it.
+using namespace std::literals;
+
+#define B(inner) "html(head,body(" inner "))"
+
+const Case cases[] = {
+    // implied elements and modes
+    {"", "html(head,body)", ""},
+    {"<!DOCTYPE html><p>x", "!html,html(head,body(p(\"x\")))", ""},
+    {"<!-- a --><html a=1><head b=2><!-- b --></head> <body c=3>x</body> <!-- c -->",
+     "<!-- a -->,html[a=1](head[b=2](<!-- b -->),\" \",body[c=3](\"x \",<!-- c -->))", ""},
+    {"x</html><!-- c -->", "html(head,body(\"x\")),<!-- c -->", ""},
+    {"<html a=1><body b=2><html a=9 c=3><body b=9 d=4>",
+     "html[a=1,c=3](head,body[b=2,d=4])", ""},
+    {"<title>a<b>c</title><p>", "html(head(title(\"a<b>c\")),body(p))", ""},
+    {"<head><head><meta x=1><link><style>p{}</style></head>",
+     "html(head(meta[x=1],link,style(\"p{}\")),body)", "6:unexpected-head"},
+    {"<script>a</script>x", "html(head(script(\"a\")),body(\"x\"))", ""},
+    {"<p>x<!DOCTYPE html>", B("p(\"x\")"), "4:unexpected-doctype"},
+    {"<!DOCTYPE html><!DOCTYPE html>", "!html,html(head,body)", "15:unexpected-doctype"},
+    {"x<head>", B("\"x\""), "1:unexpected-start-tag"},
+    {"</body>x</html>y", B("\"xy\""), ""},
+    // paragraphs and blocks
+    {"<p>a<p>b", B("p(\"a\"),p(\"b\")"), ""},
+    {"<p><div>x</div>", B("p,div(\"x\")"), ""},
+    {"</p>", B("p"), ""},
+    {"<p><span>x</p>y", B("p(span(\"x\")),\"y\""), ""},
+    {"<div><p>x</div>y", B("div(p(\"x\")),\"y\""), ""},
+    {"<div><table><tr><td><div>x</div></td></div>y",  // a table is a scope boundary
+     B("div(\"y\",table(tbody(tr(td(div(\"x\"))))))"), "37:unexpected-end-tag"},
+    {"<div><span>x</div>y", B("div(span(\"x\")),\"y\""), ""},
+    {"<span><div>x</span>y", B("span(div(\"xy\"))"), "12:unexpected-end-tag"},
+    {"<div/>x", B("div(\"x\")"), "0:non-void-html-element-start-tag-with-trailing-solidus"},
+    {"<br/><hr/>", B("br,hr"), ""},
+    {"x</br>", B("\"x\",br"), "1:unexpected-br-end-tag"},
+    {"<image src=a>", B("img[src=a]"), "0:unexpected-image-tag"},
+    {"<h1><h2>x</h1>y", B("h1,h2(\"x\"),\"y\""), ""},
+    {"<h1>x</h3>y", B("h1(\"x\"),\"y\""), ""},
+    {"</h2>", "html(head,body)", "0:unexpected-end-tag"},
+    // lists
+    {"<ul><li>a<li>b</ul>c", B("ul(li(\"a\"),li(\"b\")),\"c\""), ""},
+    {"</ul>", "html(head,body)", "0:unexpected-end-tag"},
+    {"</li>", "html(head,body)", "0:unexpected-end-tag"},
+    {"<li>a<ul><li>b</ul>c", B("li(\"a\",ul(li(\"b\")),\"c\")"), ""},
+    {"<dl><dt>a<dd>b<dt>c</dl>", B("dl(dt(\"a\"),dd(\"b\"),dt(\"c\"))"), ""},
+    {"<p>a<li>b", B("p(\"a\"),li(\"b\")"), ""},
+    {"<select><option>a<option>b<optgroup><option>c</select>",
+     B("select(option(\"a\"),option(\"b\"),optgroup(option(\"c\")))"), ""},
+    {"<button>a<button>b", B("button(\"a\"),button(\"b\")"), ""},
+    // newline skipping
+    {"<pre>\nx</pre>", B("pre(\"x\")"), ""},
+    {"<pre><b>\nx", B("pre(b(\"x\"))"), ""},
+    {"<pre>y\nx", B("pre(\"y\nx\")"), ""},
+    {"<pre>\n\nx", B("pre(\"\nx\")"), ""},
+    {"<textarea>\nx</textarea>", B("textarea(\"x\")"), ""},
+    // character data
+    {"a<!--c-->b", B("\"a\",<!--c-->,\"b\""), ""},
+    {"a&amp;b<span></span>c", B("\"a&b\",span,\"c\""), ""},
+    {"a\0b"sv, B("\"ab\""), "0:unexpected-null-character"},
+    {"<plaintext>a</plaintext><b>", B("plaintext(\"a</plaintext><b>\")"), ""},
+    // formatting elements and the adoption agency
+    {"<b>1<i>2</b>3</i>", B("b(\"1\",i(\"2\")),i(\"3\")"), "8:misnested-formatting"},
+    {"<b><p>x</b>y", B("b,p(b(\"x\"),\"y\")"), "7:misnested-formatting"},
+    {"<p><b>x</p>y", B("p(b(\"x\")),b(\"y\")"), ""},
+    {"<a>1<a>2", B("a(\"1\"),a(\"2\")"), ""},
+    {"<a><div>x<a>y", B("a,div(a(\"x\"),a(\"y\"))"), "9:misnested-formatting"},
+    {"x</b>", B("\"x\""), "1:unexpected-end-tag"},
+    {"<b><div></div></b>", B("b(div)"), ""},
+    {"<div><b></div></b>", B("div(b)"), "14:formatting-element-not-open"},
+    {"<b>x<object><b>y</b></b></object>z",
+     B("b(\"x\",object(b(\"y\")),\"z\")"),  // the marker hides the outer b
+     "20:unexpected-end-tag"},
+    {"<b>1<div>2<b>3</b></b>4",  // the second </b> closes the first through the div
+     B("b(\"1\"),div(b(\"2\",b(\"3\")),\"4\")"), "18:misnested-formatting"},
+    {"<b><b><b><b>x</b></b></b></b>", B("b(b(b(b(\"x\"))))"), ""},
+    {"<p><b><b><b><b></p>x",  // only three identical entries stay listed
+     B("p(b(b(b(b)))),b(b(b(\"x\")))"), ""},
+    {"<p><b id=1><b id=2><b><b></p>x",
+     B("p(b[id=1](b[id=2](b(b)))),b[id=1](b[id=2](b(b(\"x\"))))"), ""},
+    {"<i><b></i>x", B("i(b),b(\"x\")"), "6:misnested-formatting"},
+    {"<b>x</i>", B("b(\"x\")"), "4:unexpected-end-tag"},
+    // tables and foster parenting
+    {"<table><tr><td>a</td></tr></table>", B("table(tbody(tr(td(\"a\"))))"), ""},
+    {"<table>x<tr>", B("\"x\",table(tbody(tr))"), ""},
+    {"<table> <tr>", B("table(\" \",tbody(tr))"), ""},
+    {"<table><div>", B("div,table"), ""},
+    {"<table><b>x</b><tr><td>y", B("b(\"x\"),table(tbody(tr(td(\"y\"))))"), ""},
+    {"<table><td>a<td>b<tr><th>c</table>",
+     B("table(tbody(tr(td(\"a\"),td(\"b\")),tr(th(\"c\"))))"), ""},
+    {"<table><thead><tr><th>h<tbody><tr><td>d<tfoot><tr><td>f</table>",
+     B("table(thead(tr(th(\"h\"))),tbody(tr(td(\"d\"))),tfoot(tr(td(\"f\"))))"), ""},
+    {"<table><caption>c</caption><col><col><tr><td>x</table>",
+     B("table(caption(\"c\"),colgroup(col,col),tbody(tr(td(\"x\"))))"), ""},
+    {"<table><colgroup><col><tbody><tr><td>x</table>",
+     B("table(colgroup(col),tbody(tr(td(\"x\"))))"), ""},
+    {"<table><tr><td><table><tr><td>in</table>out</table>after",
+     B("table(tbody(tr(td(table(tbody(tr(td(\"in\")))),\"out\")))),\"after\""), ""},
+    {"<table></tr></td>x", B("\"x\",table"),
+     "7:unexpected-table-end-tag 12:unexpected-table-end-tag"},
+    {"<p><table>", B("p,table"), ""},
+    {"<table><tr><td><b>x</td>y", B("\"y\",table(tbody(tr(td(b(\"x\")))))"), ""},
+    {"<table><td/>x", B("table(tbody(tr(td(\"x\"))))"),
+     "7:non-void-html-element-start-tag-with-trailing-solidus"},
+};
+
+TEST(TreeBuilder, Shapes) {
+    for (const Case& c : cases) {
+        auto result = parse(c.input, page_options);
+        ASSERT_TRUE(result.has_value()) << c.input << ": " << to_string(result.error());
+        EXPECT_EQ(testing::shape(result->document), c.tree) << "input: " << c.input;
+        EXPECT_EQ(testing::print(result->errors), c.errors) << "input: " << c.input;
+    }
+}
+
+TEST(TreeBuilder, QuirksFlag) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"", true},
+        {"<!DOCTYPE html>", false},
+        {"<!doctype HTML>", false},
+        {"<!doctype html5>", true},
+        {"<!DOCTYPE html foo>", true},  // forced by the doctype's report
+        {"x<!DOCTYPE html>", true},     // too late to count
+    };
+    for (auto [input, quirks] : cases) {
+        EXPECT_EQ(parse(input, page_options).value().quirks, quirks) << input;
+    }
+}
+
+}  // namespace
+}  // namespace tavnor::html
