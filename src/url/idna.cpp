@@ -1,5 +1,8 @@
 #include "url/idna.h"
 
+#include "url/punycode.h"
+#include "url/utf8.h"
+
 #include <idn2.h>
 
 #include <cstdint>
@@ -28,94 +31,99 @@ void append_lower(std::string& out, std::string_view text) {
     for (char c : text) out.push_back(ascii_lower(c));
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
+struct Idn2Result {
+    int code = IDN2_OK;
+    std::string ascii;
+};
 
-// RFC 3492 Punycode decoding of the part after "xn--"; nothing when it is malformed.
-std::optional<std::u32string> punycode_decode(std::string_view input) {
-    constexpr std::uint32_t base = 36, tmin = 1, tmax = 26, skew = 38, damp = 700;
-    constexpr std::uint32_t max_code_point = 0x10FFFF;
-    std::u32string output;
-    const std::size_t delimiter = input.rfind('-');
-    std::size_t pos = 0;
-    if (delimiter != std::string_view::npos) {
-        for (std::size_t i = 0; i < delimiter; ++i) {
-            if (static_cast<unsigned char>(input[i]) >= 0x80) return std::nullopt;
-            output.push_back(static_cast<char32_t>(input[i]));
-        }
-        pos = delimiter + 1;
-    }
-    auto adapt = [](std::uint32_t delta, std::uint32_t points, bool first) {
-        delta = first ? delta / damp : delta / 2;
-        delta += delta / points;
-        std::uint32_t k = 0;
-        while (delta > ((base - tmin) * tmax) / 2) {
-            delta /= base - tmin;
-            k += base;
-        }
-        return k + (base - tmin + 1) * delta / (delta + skew);
-    };
-    std::uint32_t n = 128, bias = 72;
-    std::uint64_t i = 0;
-    while (pos < input.size()) {
-        const std::uint64_t old_i = i;
-        std::uint64_t w = 1;
-        for (std::uint32_t k = base;; k += base) {
-            if (pos >= input.size()) return std::nullopt;
-            const char c = input[pos++];
-            std::uint32_t digit;
-            if (c >= '0' && c <= '9') {
-                digit = static_cast<std::uint32_t>(c - '0') + 26;
-            } else if (c >= 'a' && c <= 'z') {
-                digit = static_cast<std::uint32_t>(c - 'a');
-            } else if (c >= 'A' && c <= 'Z') {
-                digit = static_cast<std::uint32_t>(c - 'A');
-            } else {
-                return std::nullopt;
-            }
-            i += digit * w;
-            if (i > 0xFFFFFFFFu) return std::nullopt;
-            const std::uint32_t t = k <= bias ? tmin : (k >= bias + tmax ? tmax : k - bias);
-            if (digit < t) break;
-            w *= base - t;
-            if (w > 0xFFFFFFFFu) return std::nullopt;
-        }
-        const auto points = static_cast<std::uint32_t>(output.size() + 1);
-        bias = adapt(static_cast<std::uint32_t>(i - old_i), points, old_i == 0);
-        const std::uint64_t next_n = n + i / points;
-        if (next_n > max_code_point) return std::nullopt;
-        n = static_cast<std::uint32_t>(next_n);
-        i %= points;
-        if (n < 0x80 || (n >= 0xD800 && n <= 0xDFFF)) return std::nullopt;
-        output.insert(output.begin() + static_cast<std::ptrdiff_t>(i), static_cast<char32_t>(n));
-        ++i;
-    }
-    return output;
-}
-
-// libidn2's UTS #46 processing of one label; nothing when it refuses the label.
-std::optional<std::string> idn2_label_to_ascii(const std::string& label) {
+// libidn2's processing of one label: UTS #46 mapping (non-transitional), then IDNA2008
+// validity, then Punycode.
+Idn2Result idn2_label(const std::string& label) {
     uint8_t* output = nullptr;
-    const int rc = idn2_lookup_u8(reinterpret_cast<const uint8_t*>(label.c_str()), &output,
-                                  IDN2_NONTRANSITIONAL);
+    const int code = idn2_lookup_u8(reinterpret_cast<const uint8_t*>(label.c_str()), &output,
+                                    IDN2_NONTRANSITIONAL);
     std::unique_ptr<uint8_t, decltype(&idn2_free)> owned(output, &idn2_free);
-    if (rc != IDN2_OK || output == nullptr) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(output));
+    if (code != IDN2_OK || output == nullptr) return {code == IDN2_OK ? IDN2_ENCODING_ERROR : code, {}};
+    return {IDN2_OK, std::string(reinterpret_cast<const char*>(output))};
+}
+
+// Refusals that come only from checks the URL standard turns off: CheckHyphens and
+// VerifyDnsLength.
+bool is_hyphen_or_length_refusal(int code) {
+    return code == IDN2_2HYPHEN || code == IDN2_HYPHEN_STARTEND ||
+           code == IDN2_PUNYCODE_BIG_OUTPUT || code == IDN2_TOO_BIG_LABEL ||
+           code == IDN2_TOO_BIG_DOMAIN;
+}
+
+// Blocks that hold right-to-left letters. The Bidi rule looks at a whole label, so a
+// label with any of these is never split into pieces.
+bool may_be_right_to_left(char32_t cp) {
+    return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) ||
+           (cp >= 0xFE70 && cp <= 0xFEFF) || (cp >= 0x10800 && cp <= 0x10FFF) ||
+           (cp >= 0x1E800 && cp <= 0x1EFFF);
+}
+
+// The mapped, validated code points of one hyphen-free piece, from libidn2's output.
+std::optional<std::u32string> mapped_piece(std::u32string_view piece) {
+    std::string utf8;
+    for (char32_t cp : piece) append_utf8(utf8, cp);
+    const Idn2Result result = idn2_label(utf8);
+    if (result.code != IDN2_OK || result.ascii.find('.') != std::string::npos) return std::nullopt;
+    if (result.ascii.starts_with("xn--")) return punycode_decode(std::string_view(result.ascii).substr(4));
+    return std::u32string(result.ascii.begin(), result.ascii.end());
+}
+
+// libidn2 refuses labels with "--" in the third and fourth places, leading or trailing
+// hyphens and labels over 63 bytes, which the URL standard accepts. Such a label is
+// mapped piece by piece instead: split at hyphens, and long pieces between two ASCII
+// characters (where normalisation and the joiner rules cannot reach across), then
+// Punycode-encoded whole.
+std::optional<std::string> label_by_pieces(std::string_view label) {
+    constexpr std::size_t piece_length = 16;
+    const std::u32string code_points = decode_utf8(label);
+    std::u32string mapped;
+    std::u32string piece;
+    bool ok = true;
+    auto flush = [&] {
+        if (piece.empty() || !ok) return;
+        bool ascii = true;
+        for (char32_t cp : piece) ascii = ascii && cp < 0x80;
+        if (ascii) {
+            for (char32_t cp : piece) mapped.push_back(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
+        } else if (const auto m = mapped_piece(piece)) {
+            mapped += *m;
+        } else {
+            ok = false;
+        }
+        piece.clear();
+    };
+    for (char32_t cp : code_points) {
+        if (may_be_right_to_left(cp)) return std::nullopt;
+        if (cp == '-') {
+            flush();
+            mapped.push_back('-');
+            continue;
+        }
+        if (piece.size() >= piece_length && cp < 0x80 && piece.back() < 0x80) flush();
+        piece.push_back(cp);
+    }
+    flush();
+    if (!ok) return std::nullopt;
+    bool ascii = true;
+    for (char32_t cp : mapped) ascii = ascii && cp < 0x80;
+    if (std::u32string_view(mapped).starts_with(U"xn--")) return std::nullopt;
+    if (ascii) return std::string(mapped.begin(), mapped.end());
+    const auto encoded = punycode_encode(mapped);
+    if (!encoded) return std::nullopt;
+    return "xn--" + *encoded;
+}
+
+// UTS #46 for one label that holds non-ASCII text.
+std::optional<std::string> unicode_label_to_ascii(const std::string& label) {
+    Idn2Result result = idn2_label(label);
+    if (result.code == IDN2_OK) return std::move(result.ascii);
+    if (is_hyphen_or_length_refusal(result.code)) return label_by_pieces(label);
+    return std::nullopt;
 }
 
 // An ASCII label with the "xn--" prefix must decode to a valid, normalised U-label that
@@ -130,7 +138,7 @@ bool valid_a_label(std::string_view lowered) {
         append_utf8(utf8, cp);
     }
     if (!any_non_ascii) return false;
-    const auto again = idn2_label_to_ascii(utf8);
+    const auto again = unicode_label_to_ascii(utf8);
     return again && *again == lowered;
 }
 
@@ -145,7 +153,7 @@ bool append_label(std::string& out, std::string_view label) {
         }
         return true;
     }
-    const auto ascii = idn2_label_to_ascii(std::string(label));
+    const auto ascii = unicode_label_to_ascii(std::string(label));
     if (!ascii) return false;
     out += *ascii;
     return true;

@@ -30,6 +30,8 @@ std::optional<json::value> load_json(const std::string& name) {
 // IDNA2008 with TR46 mapping) does not share with the URL standard's UTS #46. Each must
 // still differ; an entry that starts passing should be removed from this table.
 const std::map<std::string, std::string> known_differences = {
+    {"ftp://%e2%98%83", "U+2603 is valid in UTS #46 but disallowed by IDNA2008, which libidn2 enforces"},
+    {"https://%e2%98%83", "U+2603 is valid in UTS #46 but disallowed by IDNA2008, which libidn2 enforces"},
 };
 
 std::string str(const json::value& v) { return std::string(v.as_string()); }
