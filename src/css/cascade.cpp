@@ -25,30 +25,43 @@ std::uint8_t level_of(Origin origin, bool important) {
     return important ? static_cast<std::uint8_t>(6 - base) : base;
 }
 
+// Inline declarations whose name no sheet declares have no rank.
+constexpr std::uint32_t unranked = std::numeric_limits<std::uint32_t>::max();
+
 // One declaration competing for its property.
 struct Candidate {
     std::string_view name;  // physical name
     std::string_view value;
+    std::uint32_t rank;  // Prepared::declared_names position, or unranked
+    bool custom;
+    bool has_var;
+    const PropertyInfo* info;
     Priority priority;
     std::uint32_t arrival;  // insertion order: a later arrival wins equal priorities
 };
 
-void insert(std::vector<Candidate>& cascaded, std::string_view name, std::string_view value,
-            const Priority& priority) {
-    cascaded.push_back(
-        Candidate{physical_name(name), value, priority, static_cast<std::uint32_t>(cascaded.size())});
+// Name order: ranks are positions in the sorted name list, so comparing them is
+// comparing names; only an unranked name needs its bytes compared.
+bool name_less(const Candidate& a, const Candidate& b) {
+    if (a.rank != unranked && b.rank != unranked) return a.rank < b.rank;
+    return a.name < b.name;
+}
+bool same_name(const Candidate& a, const Candidate& b) {
+    if (a.rank != unranked && b.rank != unranked) return a.rank == b.rank;
+    return a.name == b.name;
 }
 
 // Sorts by name and keeps, for each name, the greatest priority (the latest on ties).
 void keep_winners(std::vector<Candidate>& cascaded) {
     std::sort(cascaded.begin(), cascaded.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.name != b.name) return a.name < b.name;
+        if (name_less(a, b)) return true;
+        if (name_less(b, a)) return false;
         if (a.priority != b.priority) return a.priority < b.priority;
         return a.arrival < b.arrival;
     });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < cascaded.size(); ++i) {
-        if (i + 1 < cascaded.size() && cascaded[i + 1].name == cascaded[i].name) continue;
+        if (i + 1 < cascaded.size() && same_name(cascaded[i + 1], cascaded[i])) continue;
         cascaded[kept++] = cascaded[i];
     }
     cascaded.resize(kept);
@@ -70,15 +83,44 @@ const std::vector<std::uint32_t>* bucket(const RuleIndex& index, std::string_vie
     return it == index.end() ? nullptr : &it->second;
 }
 
-const std::string* parent_value(const ComputedStyle* parent, std::string_view name) {
-    return parent ? parent->values.find(name) : nullptr;
+// The features of the compounds that must be ancestors of the matched element:
+// those followed by a descendant or child combinator. Ids first, then classes, then
+// types, as the more selective ones reject more.
+void collect_ancestor_hashes(PreparedRule& rule) {
+    const Selector& s = rule.selector;
+    std::vector<std::uint32_t> ids, classes, types;
+    for (std::size_t i = 0; i + 1 < s.compounds.size(); ++i) {
+        if (s.links[i] != Link::Descendant && s.links[i] != Link::Child) continue;
+        for (const Simple& simple : s.compounds[i]) {
+            if (auto* id = std::get_if<Simple::Id>(&simple.value)) {
+                ids.push_back(feature_hash(FeatureKind::Id, id->name));
+            } else if (auto* c = std::get_if<Simple::Class>(&simple.value)) {
+                classes.push_back(feature_hash(FeatureKind::Class, c->name));
+            } else if (auto* t = std::get_if<Simple::Type>(&simple.value)) {
+                types.push_back(feature_hash(FeatureKind::Type, t->name));
+            }
+        }
+    }
+    for (const auto* list : {&ids, &classes, &types}) {
+        for (std::uint32_t hash : *list) {
+            if (rule.ancestor_hash_count == rule.ancestor_hashes.size()) return;
+            rule.ancestor_hashes[rule.ancestor_hash_count++] = hash;
+        }
+    }
+}
+
+bool may_match(const PreparedRule& rule, const AncestorFilter& ancestors) {
+    for (std::uint8_t i = 0; i < rule.ancestor_hash_count; ++i) {
+        if (!ancestors.may_contain(rule.ancestor_hashes[i])) return false;
+    }
+    return true;
 }
 
 // Step 6: the element's custom properties before resolution.
 PropertyMap custom_working_set(const std::vector<Candidate>& winners, const ComputedStyle* parent) {
     PropertyMap working = parent ? parent->custom : PropertyMap{};
     for (const Candidate& c : winners) {
-        if (!c.name.starts_with("--")) continue;
+        if (!c.custom) continue;
         std::string_view value = text::trim(c.value);
         if (value == "inherit" || value == "unset") {
             const std::string* inherited = parent ? parent->custom.find(c.name) : nullptr;
@@ -96,47 +138,123 @@ PropertyMap custom_working_set(const std::vector<Candidate>& winners, const Comp
     return working;
 }
 
-// Step 9 for one property whose declared value resolved to `resolved` (or did not
-// resolve, when nothing).
-void apply_value(ComputedStyle& style, std::string_view name,
-                 const std::optional<std::string>& resolved, const ComputedStyle* parent) {
-    const bool inherited = is_inherited(name);
-    const std::optional<std::string_view> initial = initial_value(name);
-    const std::string* from_parent = parent_value(parent, name);
-    auto set_initial_or_remove = [&] {
-        if (initial) {
-            style.values.set(name, *initial);
-        } else {
-            style.values.erase(name);
-        }
+// What step 9 decided for one declared property.
+struct Outcome {
+    enum class Kind : std::uint8_t { Set, Erase, Keep };
+    std::string_view name;
+    Kind kind;
+    std::string_view value;  // for Set, unless `substituted`
+    std::string owned;       // for Set when `substituted`: text made by var() substitution
+    bool substituted = false;
+
+    std::string_view text() const { return substituted ? std::string_view(owned) : value; }
+};
+
+// Step 9 for one property whose declared value resolved to `resolved` (nothing when
+// it did not resolve).
+Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
+               const ComputedStyle* parent) {
+    using Kind = Outcome::Kind;
+    const std::string_view name = c.name;
+    const bool inherited = c.info != nullptr && c.info->inherited;
+    const std::optional<std::string_view> initial =
+        c.info ? std::optional<std::string_view>(c.info->initial) : std::nullopt;
+    auto from_parent = [&]() -> const std::string* {
+        return parent ? parent->values.find(name) : nullptr;
+    };
+    auto set = [&](std::string_view value) { return Outcome{name, Kind::Set, value, {}}; };
+    auto initial_or_erase = [&] {
+        return initial ? set(*initial) : Outcome{name, Kind::Erase, {}, {}};
     };
 
     if (!resolved) {
-        if (inherited && from_parent) {
-            style.values.set(name, *from_parent);
-        } else if (!inherited && initial) {
-            style.values.set(name, *initial);
+        if (inherited) {
+            if (const std::string* up = from_parent()) return set(*up);
+        } else if (initial) {
+            return set(*initial);
         }
-        return;
+        return Outcome{name, Kind::Keep, {}, {}};
     }
     std::string_view value = text::trim(*resolved);
     if (value == "inherit") {
-        if (from_parent) {
-            style.values.set(name, *from_parent);
-        } else {
-            set_initial_or_remove();
-        }
-    } else if (value == "unset") {
-        if (inherited && from_parent) {
-            style.values.set(name, *from_parent);
-        } else {
-            set_initial_or_remove();
-        }
-    } else if (value == "initial") {
-        set_initial_or_remove();
-    } else {
-        style.values.set(name, value);
+        const std::string* up = from_parent();
+        return up ? set(*up) : initial_or_erase();
     }
+    if (value == "unset") {
+        const std::string* up = inherited ? from_parent() : nullptr;
+        return up ? set(*up) : initial_or_erase();
+    }
+    if (value == "initial") return initial_or_erase();
+    return set(value);
+}
+
+// What an element starts from (step 5): the defaults overlaid by the properties
+// its parent passes down. Yields entries in name order without building them.
+class BaseValues {
+public:
+    explicit BaseValues(const ComputedStyle* parent)
+        : d_(default_values().begin()), d_end_(default_values().end()) {
+        if (parent) {
+            p_ = parent->values.begin();
+            p_end_ = parent->values.end();
+        }
+        skip_not_inherited();
+    }
+
+    bool done() const { return d_ == d_end_ && p_ == p_end_; }
+    std::string_view name() const { return current().first; }
+    const PropertyMap::Entry& current() const {
+        if (p_ == p_end_) return *d_;
+        if (d_ == d_end_ || p_->first <= d_->first) return *p_;
+        return *d_;
+    }
+    void next() {
+        if (p_ == p_end_) {
+            ++d_;
+        } else if (d_ == d_end_ || p_->first < d_->first) {
+            ++p_;
+        } else if (p_->first == d_->first) {
+            ++p_;
+            ++d_;
+        } else {
+            ++d_;
+        }
+        skip_not_inherited();
+    }
+
+private:
+    void skip_not_inherited() {
+        while (p_ != p_end_ && !is_inherited(p_->first)) ++p_;
+    }
+
+    PropertyMap::const_iterator d_, d_end_;
+    PropertyMap::const_iterator p_{}, p_end_{};
+};
+
+// Steps 5 and 9 together: the base values overlaid by the outcomes (sorted by name),
+// in one pass into one vector.
+PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>& outcomes) {
+    std::vector<PropertyMap::Entry> merged;
+    merged.reserve(default_values().size() + (parent ? parent->values.size() : 0) / 2 +
+                   outcomes.size());
+    BaseValues base(parent);
+    for (const Outcome& o : outcomes) {
+        for (; !base.done() && base.name() < o.name; base.next()) merged.push_back(base.current());
+        bool present = !base.done() && base.name() == o.name;
+        switch (o.kind) {
+            case Outcome::Kind::Set:
+                merged.emplace_back(std::string(o.name), std::string(o.text()));
+                break;
+            case Outcome::Kind::Erase:
+                break;
+            case Outcome::Kind::Keep:
+                if (present) merged.push_back(base.current());
+                break;
+        }
+        if (present) base.next();
+    }
+    for (; !base.done(); base.next()) merged.push_back(base.current());
+    return PropertyMap(std::move(merged));
 }
 
 }  // namespace
@@ -164,10 +282,19 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
             if (!std::all_of(rule.media.begin(), rule.media.end(), media_holds)) continue;
             auto selectors = parse_selector_list(rule.selector);
             if (!selectors) continue;
+            std::size_t first_declaration = declarations.size();
+            for (const Declaration& d : rule.declarations) {
+                std::string_view name = physical_name(d.name);
+                declarations.push_back(PreparedDeclaration{
+                    name, d.value, 0, d.important, name.starts_with("--"),
+                    d.value.find("var(") != std::string::npos, find_property(name)});
+                declared_names.push_back(name);
+            }
             for (Selector& selector : *selectors) {
                 auto index = static_cast<std::uint32_t>(rules.size());
                 rules.push_back(PreparedRule{std::move(selector), &rule.declarations, order,
-                                             source.origin});
+                                             source.origin, first_declaration});
+                collect_ancestor_hashes(rules.back());
                 Anchor anchor = rules.back().selector.anchor();
                 switch (anchor.kind) {
                     case Anchor::Kind::Id: by_id[std::string(anchor.name)].push_back(index); break;
@@ -180,32 +307,57 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
         }
     }
     total = order;
+
+    std::sort(declared_names.begin(), declared_names.end());
+    declared_names.erase(std::unique(declared_names.begin(), declared_names.end()),
+                         declared_names.end());
+    for (PreparedDeclaration& d : declarations) {
+        d.name_rank = static_cast<std::uint32_t>(
+            std::lower_bound(declared_names.begin(), declared_names.end(), d.name) -
+            declared_names.begin());
+    }
 }
 
 std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& document,
                                                       dom::NodeId element,
                                                       const ComputedStyle* parent,
                                                       const Interaction& interaction) const {
+    return compute(document, element, parent, interaction,
+                   AncestorFilter::of_ancestors(document, element));
+}
+
+std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& document,
+                                                      dom::NodeId element,
+                                                      const ComputedStyle* parent,
+                                                      const Interaction& interaction,
+                                                      const AncestorFilter& ancestors) const {
     const dom::Node* node = document.find(element);
     const dom::NodeKind::Element* e = node ? node->kind.element() : nullptr;
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
 
-    // Steps 1 and 2: the candidate rules of the element's buckets, matched.
-    std::vector<Candidate> cascaded;
+    // Steps 1 and 2: the candidate rules of the element's buckets, matched. A rule
+    // needing an ancestor feature the filter rules out could not match.
+    // Scratch space kept between calls on this thread: most elements need the same
+    // few dozen entries, and allocating them afresh each time costs more than the rest.
+    thread_local std::vector<Candidate> cascaded;
+    cascaded.clear();
     auto try_rules = [&](const std::vector<std::uint32_t>* indexes) {
         if (indexes == nullptr) return;
         for (std::uint32_t index : *indexes) {
             const PreparedRule& rule = rules[index];
+            if (!may_match(rule, ancestors)) continue;
             std::uint64_t budget = match_budget;
             auto matched = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
                                     element, interaction, budget);
             if (!matched || !*matched) continue;
-            const std::vector<Declaration>& declared = *rule.declarations;
-            for (std::size_t i = 0; i < declared.size(); ++i) {
-                const Declaration& d = declared[i];
-                insert(cascaded, d.name, d.value,
-                       Priority{level_of(rule.origin, d.important), false, rule.selector.specificity,
-                                saturating_add(rule.order, i)});
+            const std::size_t count = rule.declarations->size();
+            for (std::size_t i = 0; i < count; ++i) {
+                const PreparedDeclaration& d = declarations[rule.first_declaration + i];
+                cascaded.push_back(Candidate{
+                    d.name, d.value, d.name_rank, d.custom, d.has_var, d.info,
+                    Priority{level_of(rule.origin, d.important), false, rule.selector.specificity,
+                             saturating_add(rule.order, i)},
+                    static_cast<std::uint32_t>(cascaded.size())});
             }
         }
     };
@@ -223,26 +375,27 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     // Step 3: the style attribute, after every sheet declaration in source order.
     std::vector<Declaration> inline_declarations;
     if (const std::string* style = e->attributes.find("style")) {
-        if (auto read = declarations(*style, style_attribute_limits)) {
+        if (auto read = css::declarations(*style, style_attribute_limits)) {
             inline_declarations = std::move(*read);
         }
     }
     for (std::size_t i = 0; i < inline_declarations.size(); ++i) {
         const Declaration& d = inline_declarations[i];
-        insert(cascaded, d.name, d.value,
-               Priority{level_of(Origin::Author, d.important), true, Specificity{},
-                        saturating_add(total, i)});
+        std::string_view name = physical_name(d.name);
+        auto ranked = std::lower_bound(declared_names.begin(), declared_names.end(), name);
+        std::uint32_t rank = ranked != declared_names.end() && *ranked == name
+                                 ? static_cast<std::uint32_t>(ranked - declared_names.begin())
+                                 : unranked;
+        cascaded.push_back(Candidate{
+            name, d.value, rank, name.starts_with("--"), d.value.find("var(") != std::string::npos,
+            find_property(name),
+            Priority{level_of(Origin::Author, d.important), true, Specificity{},
+                     saturating_add(total, i)},
+            static_cast<std::uint32_t>(cascaded.size())});
     }
     keep_winners(cascaded);
 
-    // Step 5: defaults, then what the parent passes down.
     ComputedStyle style;
-    style.values = default_values();
-    if (parent) {
-        for (const auto& [name, value] : parent->values) {
-            if (is_inherited(name)) style.values.set(name, value);
-        }
-    }
 
     // Steps 6 to 8: custom properties.
     PropertyMap working = custom_working_set(cascaded, parent);
@@ -256,13 +409,34 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
         if (*resolved) style.custom.set(name, **resolved);
     }
 
-    // Step 9: every other declared property.
+    // Step 9: every other declared property. Values without var() resolve to
+    // themselves, so they skip the resolver.
+    thread_local std::vector<Outcome> outcomes;
+    outcomes.clear();
     for (const Candidate& c : cascaded) {
-        if (c.name.starts_with("--")) continue;
+        if (c.custom) continue;
+        if (!c.has_var) {
+            if (c.value.size() > max_value_bytes) return std::unexpected(Error::ValueLimit);
+            outcomes.push_back(decide(c, c.value, parent));
+            continue;
+        }
         auto resolved = resolver.resolve_value(c.value, 0);
         if (!resolved) return std::unexpected(resolved.error());
-        apply_value(style, c.name, *resolved, parent);
+        if (!*resolved) {
+            outcomes.push_back(decide(c, std::nullopt, parent));
+            continue;
+        }
+        Outcome outcome = decide(c, std::string_view(**resolved), parent);
+        const std::string& made = **resolved;
+        if (outcome.kind == Outcome::Kind::Set && outcome.value.data() >= made.data() &&
+            outcome.value.data() <= made.data() + made.size()) {
+            // The value points into the substitution result, which dies here.
+            outcome.owned = std::string(outcome.value);
+            outcome.substituted = true;
+        }
+        outcomes.push_back(std::move(outcome));
     }
+    style.values = build_values(parent, outcomes);
     return style;
 }
 
@@ -273,6 +447,15 @@ std::unordered_map<dom::NodeId, ComputedStyle> compute_styles(const Prepared& pr
     auto order = document.preorder(document.root());
     if (!order) return styles;
     styles.reserve(order->size());
+
+    // The open elements of the walk, each with the filter of itself and its
+    // ancestors: in document order a node's parent is always on this stack.
+    struct Open {
+        dom::NodeId id;
+        AncestorFilter with_self;
+    };
+    std::vector<Open> open;
+
     for (dom::NodeId id : *order) {
         const dom::Node* node = document.find(id);
         const ComputedStyle* parent_style = nullptr;
@@ -280,17 +463,25 @@ std::unordered_map<dom::NodeId, ComputedStyle> compute_styles(const Prepared& pr
             auto it = styles.find(*node->parent);
             if (it != styles.end()) parent_style = &it->second;
         }
-        if (node->kind.element() != nullptr) {
-            // The root element computes without a parent style: the document node's
-            // style is empty and has nothing to pass on.
-            const dom::NodeKind* parent_kind = node->parent ? document.kind(*node->parent) : nullptr;
-            bool under_element = parent_kind != nullptr && parent_kind->element() != nullptr;
-            auto computed = prepared.compute(document, id, under_element ? parent_style : nullptr,
-                                             interaction);
-            styles.emplace(id, computed ? std::move(*computed) : ComputedStyle{});
-        } else {
+        const dom::NodeKind::Element* element = node->kind.element();
+        if (element == nullptr) {
             styles.emplace(id, parent_style ? *parent_style : ComputedStyle{});
+            continue;
         }
+        while (!open.empty() && (!node->parent || open.back().id != *node->parent)) open.pop_back();
+        AncestorFilter ancestors = open.empty() ? AncestorFilter{} : open.back().with_self;
+
+        // The root element computes without a parent style: the document node's
+        // style is empty and has nothing to pass on.
+        const dom::NodeKind* parent_kind = node->parent ? document.kind(*node->parent) : nullptr;
+        bool under_element = parent_kind != nullptr && parent_kind->element() != nullptr;
+        auto computed = prepared.compute(document, id, under_element ? parent_style : nullptr,
+                                         interaction, ancestors);
+        styles.emplace(id, computed ? std::move(*computed) : ComputedStyle{});
+
+        AncestorFilter with_self = ancestors;
+        with_self.add_element(*element);
+        open.push_back(Open{id, with_self});
     }
     return styles;
 }

@@ -4,6 +4,7 @@
 // reads the result through ComputedStyle::get.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "css/ancestor_filter.h"
 #include "css/error.h"
 #include "css/matching.h"
 #include "css/media.h"
@@ -68,12 +70,31 @@ using RuleIndex = std::unordered_map<std::string, std::vector<std::uint32_t>, Te
 // The interaction state passed through to selector matching.
 using Interaction = MatchContext;
 
+struct PropertyInfo;
+
+// One declaration of a usable rule, with what the cascade would otherwise look up
+// for every element it applies to.
+struct PreparedDeclaration {
+    std::string_view name;   // the physical name
+    std::string_view value;  // points into the sheet
+    std::uint32_t name_rank;  // position of the name among all declared names, sorted
+    bool important;
+    bool custom;   // a custom property (--name)
+    bool has_var;  // the value contains "var("
+    const PropertyInfo* info;  // initial value and inheritance, null for other properties
+};
+
 // One selector of one usable rule.
 struct PreparedRule {
     Selector selector;
     const std::vector<Declaration>* declarations;  // owned by the sheet
     std::uint64_t order;  // declarations of all usable rules before this one
     Origin origin;
+    std::size_t first_declaration = 0;  // the rule's entries in Prepared::declarations
+    // Features some ancestor must have for the selector to match (for the
+    // AncestorFilter); at most four are kept.
+    std::array<std::uint32_t, 4> ancestor_hashes{};
+    std::uint8_t ancestor_hash_count = 0;
 };
 
 // The sheets made ready for matching under one media environment: media
@@ -88,6 +109,12 @@ struct Prepared {
     std::expected<ComputedStyle, Error> compute(const dom::Document& document, dom::NodeId element,
                                                 const ComputedStyle* parent,
                                                 const Interaction& interaction) const;
+    // The same, with the filter of the element's ancestors already built by a
+    // caller that walks the tree in document order.
+    std::expected<ComputedStyle, Error> compute(const dom::Document& document, dom::NodeId element,
+                                                const ComputedStyle* parent,
+                                                const Interaction& interaction,
+                                                const AncestorFilter& ancestors) const;
 
     std::vector<PreparedRule> rules;
     RuleIndex by_id;     // rules whose anchor is an id
@@ -95,6 +122,11 @@ struct Prepared {
     RuleIndex by_type;   // ... a lower-cased type name
     std::vector<std::uint32_t> universal;
     std::uint64_t total = 0;  // declaration count of all usable rules
+
+    // Every usable rule's declarations, prepared, in rule order.
+    std::vector<PreparedDeclaration> declarations;
+    // Every physical name declared in the sheets, sorted and unique.
+    std::vector<std::string_view> declared_names;
 };
 
 // Styles for every node of the document in the page pipeline's way: elements

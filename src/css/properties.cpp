@@ -8,12 +8,6 @@ namespace tavnor::css {
 
 namespace {
 
-struct PropertyInfo {
-    std::string_view name;
-    std::string_view initial;
-    bool inherited;
-};
-
 // Sorted by name, so that lookups can search.
 constexpr std::array<PropertyInfo, 32> properties{{
     {"background-color", "transparent", false},
@@ -89,13 +83,20 @@ static_assert(std::is_sorted(properties.begin(), properties.end(),
 static_assert(std::is_sorted(logical_names.begin(), logical_names.end(),
                              [](const Mapping& a, const Mapping& b) { return a.logical < b.logical; }));
 
-const PropertyInfo* find_property(std::string_view name) {
-    auto it = std::lower_bound(properties.begin(), properties.end(), name,
-                               [](const PropertyInfo& p, std::string_view n) { return p.name < n; });
-    return it != properties.end() && it->name == name ? &*it : nullptr;
-}
-
 }  // namespace
+
+// Called for every declared and inherited property of every element: comparing the
+// length and the two end characters first leaves about one byte comparison.
+const PropertyInfo* find_property(std::string_view name) {
+    if (name.empty()) return nullptr;
+    for (const PropertyInfo& p : properties) {
+        if (p.name.size() == name.size() && p.name.front() == name.front() &&
+            p.name.back() == name.back() && p.name == name) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
 
 std::optional<std::string_view> initial_value(std::string_view property) {
     const PropertyInfo* info = find_property(property);
@@ -104,6 +105,13 @@ std::optional<std::string_view> initial_value(std::string_view property) {
 }
 
 bool is_inherited(std::string_view property) {
+    // Asked for every property of every parent style: most names are rejected by
+    // their length and first letter without a lookup.
+    if (property.size() < 5 || property.size() > 15) return false;
+    switch (property.front()) {
+        case 'c': case 'd': case 'f': case 'l': case 't': case 'v': case 'w': break;
+        default: return false;
+    }
     const PropertyInfo* info = find_property(property);
     return info != nullptr && info->inherited;
 }

@@ -9,6 +9,16 @@
 
 namespace tavnor::css {
 
+// One of the 32 properties with an initial value.
+struct PropertyInfo {
+    std::string_view name;
+    std::string_view initial;
+    bool inherited;
+};
+
+// The property's entry, or null for every other property.
+const PropertyInfo* find_property(std::string_view property);
+
 // The initial value of one of the 32 properties that have one, else nothing.
 std::optional<std::string_view> initial_value(std::string_view property);
 

@@ -8,14 +8,6 @@ std::string ascii_lowercase(std::string_view s) {
     return out;
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool starts_with_ignoring_ascii_case(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && equals_ignoring_ascii_case(s.substr(0, prefix.size()), prefix);
 }

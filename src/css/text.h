@@ -17,7 +17,13 @@ constexpr bool is_ascii_space(char c) {
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 std::string ascii_lowercase(std::string_view s);
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    }
+    return true;
+}
 bool starts_with_ignoring_ascii_case(std::string_view s, std::string_view prefix);
 
 // One decoded code point and its length in bytes. Malformed bytes decode as
