@@ -179,8 +179,9 @@ std::expected<std::string, Error> domain_to_ascii(std::string_view domain) {
     if (is_ascii(domain)) {
         // The standard skips UTS #46 for ASCII domains, even for "xn--" labels that
         // would not decode: lower-casing is all that is left to do.
-        append_lower(result, domain);
-        if (result.empty()) return std::unexpected(Error::InvalidDomain);
+        if (domain.empty()) return std::unexpected(Error::InvalidDomain);
+        result.resize(domain.size());
+        for (std::size_t i = 0; i < domain.size(); ++i) result[i] = ascii_lower(domain[i]);
         return result;
     }
     if (domain.size() > max_idna_input_bytes) return std::unexpected(Error::InvalidDomain);

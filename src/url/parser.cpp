@@ -2,7 +2,9 @@
 // UTF-8 bytes. Working on bytes is equivalent to the standard's code points here: every
 // byte of a non-ASCII character is in every percent-encode set, and hosts are handed to
 // the host parser whole.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "url/percent.h"
@@ -18,6 +20,9 @@ constexpr int end_of_input = -1;
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+bool is_scheme_code_point(int c) {
+    return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+}
 
 // "A Windows drive letter is two code points, of which the first is an ASCII alpha and
 // the second is either U+003A (:) or U+007C (|)"; a normalized one has ":".
@@ -60,8 +65,26 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
     // tabs or newlines (which need a copy).
     bool non_ascii = false;
     bool tab_or_newline = false;
-    for (char c : input) {
-        const auto byte = static_cast<unsigned char>(c);
+    std::size_t i = 0;
+    // Eight bytes at a time: any byte with its high bit set, or below 0x0E (which covers
+    // tab, LF and CR), sends the word to the byte-by-byte check below.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    for (; i + 8 <= input.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, input.data() + i, 8);
+        const bool high = (word & highs) != 0;
+        const bool low = ((word - ones * 0x0E) & ~word & highs) != 0;
+        if (!high && !low) continue;
+        non_ascii |= high;
+        if (low) {
+            for (std::size_t k = i; k < i + 8; ++k) {
+                const char c = input[k];
+                tab_or_newline |= c == '\t' || c == '\n' || c == '\r';
+            }
+        }
+    }
+    for (; i < input.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(input[i]);
         non_ascii |= byte >= 0x80;
         tab_or_newline |= byte == '\t' || byte == '\n' || byte == '\r';
     }
@@ -84,6 +107,22 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
     storage = std::move(stripped);
     return storage;
 }
+
+// Characters that end a run of ordinary characters in a state; the states skip over
+// everything else in one loop.
+using StopTable = std::array<bool, 256>;
+
+constexpr StopTable stops_of(std::string_view chars) {
+    StopTable table{};
+    for (char c : chars) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
+constexpr StopTable authority_stops = stops_of("@/?#\\");
+constexpr StopTable host_stops = stops_of(":/?#\\[]");
+constexpr StopTable path_stops = stops_of("/?#");
+constexpr StopTable special_path_stops = stops_of("/?#\\");
+constexpr StopTable opaque_path_stops = stops_of("?# ");
 
 enum class State {
     SchemeStart,
@@ -121,6 +160,12 @@ private:
         return i < static_cast<std::ptrdiff_t>(input_.size())
                    ? static_cast<unsigned char>(input_[static_cast<std::size_t>(i)])
                    : end_of_input;
+    }
+    // The first position from `i` on that holds a stop character, or the input's end.
+    std::ptrdiff_t skip_until(std::ptrdiff_t i, const StopTable& stops) const {
+        const auto size = static_cast<std::ptrdiff_t>(input_.size());
+        while (i < size && !stops[static_cast<unsigned char>(input_[static_cast<std::size_t>(i)])]) ++i;
+        return i;
     }
     std::string_view remaining_after(std::ptrdiff_t i) const {
         const auto next = static_cast<std::size_t>(i + 1);
@@ -222,9 +267,12 @@ std::expected<Url, Error> UrlParser::run() {
                 break;
 
             case State::Scheme:
-                if (c != end_of_input && (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' ||
-                                          c == '-' || c == '.')) {
-                    scheme.push_back(ascii_lower(static_cast<char>(c)));
+                if (is_scheme_code_point(c)) {
+                    // Take the rest of the scheme in one go.
+                    std::ptrdiff_t end = p + 1;
+                    while (is_scheme_code_point(at(end))) ++end;
+                    for (char byte : between(p, end)) scheme.push_back(ascii_lower(byte));
+                    p = end - 1;
                 } else if (c == ':') {
                     set_scheme(std::move(scheme));
                     if (is_file()) {
@@ -358,11 +406,7 @@ std::expected<Url, Error> UrlParser::run() {
                     state = State::Host;
                     inside_brackets = false;
                 } else {
-                    for (int next = at(p + 1); next != end_of_input && next != '@' && next != '/' &&
-                                               next != '?' && next != '#' && next != '\\';
-                         next = at(p + 1)) {
-                        ++p;
-                    }
+                    p = skip_until(p + 1, authority_stops) - 1;
                 }
                 break;
 
@@ -393,12 +437,7 @@ std::expected<Url, Error> UrlParser::run() {
                     inside_brackets = false;
                 } else {
                     // Skip ahead over ordinary host characters.
-                    for (int next = at(p + 1); next != end_of_input && next != ':' && next != '/' &&
-                                               next != '?' && next != '#' && next != '\\' &&
-                                               next != '[' && next != ']';
-                         next = at(p + 1)) {
-                        ++p;
-                    }
+                    p = skip_until(p + 1, host_stops) - 1;
                 }
                 break;
 
@@ -535,11 +574,8 @@ std::expected<Url, Error> UrlParser::run() {
                     }
                 } else {
                     // Encode the whole run up to the segment's end at once.
-                    std::ptrdiff_t end = p + 1;
-                    for (int next = at(end); next != end_of_input && !is_slash(next) &&
-                                             next != '?' && next != '#';
-                         next = at(++end)) {
-                    }
+                    const std::ptrdiff_t end =
+                        skip_until(p + 1, url_.special_ ? special_path_stops : path_stops);
                     percent_encode_append(url_.path_, between(p, end), EncodeSet::Path);
                     p = end - 1;
                 }
@@ -559,11 +595,7 @@ std::expected<Url, Error> UrlParser::run() {
                     const int next = at(p + 1);
                     url_.path_ += (next == '?' || next == '#') ? "%20" : " ";
                 } else if (c != end_of_input) {
-                    std::ptrdiff_t end = p + 1;
-                    for (int next = at(end);
-                         next != end_of_input && next != '?' && next != '#' && next != ' ';
-                         next = at(++end)) {
-                    }
+                    const std::ptrdiff_t end = skip_until(p + 1, opaque_path_stops);
                     percent_encode_append(url_.path_, between(p, end), EncodeSet::C0Control);
                     p = end - 1;
                 }
