@@ -51,6 +51,9 @@ struct Window::State {
     Cursor cursor = Cursor::Arrow;
     bool open = true;
     float wheel = 0;
+    bool left_down = false;     // the button as the events left it
+    bool left_clicked = false;  // a press arrived during the last message pass
+    bool ctrl_pressed = false;  // a key went down with Ctrl held during the last pass
     bool keys_down[key_count] = {};
     bool keys_pressed[key_count] = {};
     bool keys_repeated[key_count] = {};
@@ -111,6 +114,8 @@ std::pair<int, int> Window::size() const {
 void Window::process_messages() {
     auto& s = *state_;
     s.wheel = 0;
+    s.left_clicked = false;
+    s.ctrl_pressed = false;
     for (int i = 0; i < key_count; ++i) s.keys_pressed[i] = s.keys_repeated[i] = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -121,6 +126,13 @@ void Window::process_messages() {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) s.open = false;
                 break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    s.left_down = event.type == SDL_MOUSEBUTTONDOWN;
+                    if (s.left_down) s.left_clicked = true;
+                }
+                break;
             case SDL_MOUSEWHEEL:
                 s.wheel += event.wheel.preciseY;
                 break;
@@ -129,6 +141,7 @@ void Window::process_messages() {
                 for (int i = 0; i < key_count; ++i) {
                     if (event.key.keysym.sym != keycode(static_cast<Key>(i))) continue;
                     bool down = event.type == SDL_KEYDOWN;
+                    if (down && (event.key.keysym.mod & KMOD_CTRL)) s.ctrl_pressed = true;
                     if (down && !event.key.repeat) s.keys_pressed[i] = true;
                     if (down) s.keys_repeated[i] = true;
                     s.keys_down[i] = down;
@@ -154,13 +167,17 @@ std::optional<std::pair<float, float>> Window::mouse() const {
     return std::pair<float, float>(static_cast<float>(x), static_cast<float>(y));
 }
 
-bool Window::left_button() const { return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0; }
+// A press and release within one frame still counts as pressed for that pass, so that
+// quick clicks are not lost between two polls.
+bool Window::left_button() const { return state_->left_down || state_->left_clicked; }
 
 bool Window::just_pressed(Key key) const { return state_->keys_pressed[static_cast<int>(key)]; }
 
 bool Window::pressed_with_repeat(Key key) const { return state_->keys_repeated[static_cast<int>(key)]; }
 
-bool Window::ctrl() const { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+// Ctrl as it was when this pass's keys went down: a quick chord may be released before
+// the pass looks at it.
+bool Window::ctrl() const { return state_->ctrl_pressed || (SDL_GetModState() & KMOD_CTRL) != 0; }
 
 void Window::set_cursor(Cursor cursor) {
     if (cursor == state_->cursor) return;
