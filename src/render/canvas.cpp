@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/rounded_outline.h"
+
 namespace tavnor::render {
 
 namespace {
@@ -12,45 +14,9 @@ void set_source(cairo_t* cr, const Color& c) {
     cairo_set_source_rgba(cr, c.b / 255.0, c.g / 255.0, c.r / 255.0, c.a / 255.0);
 }
 
-// cairo has cubic curves only; this is the quadratic from the current point via
-// (cx, cy) to (x, y), raised exactly to a cubic.
-void quadratic_to(cairo_t* cr, double cx, double cy, double x, double y) {
-    double x0 = 0, y0 = 0;
-    cairo_get_current_point(cr, &x0, &y0);
-    constexpr double k = 2.0 / 3.0;
-    cairo_curve_to(cr, x0 + k * (cx - x0), y0 + k * (cy - y0), x + k * (cx - x), y + k * (cy - y),
-                   x, y);
-}
-
-// The outline of rect with quadratic corners of radius r (already limited to
-// half the shorter side); r = 0 is the plain rectangle.
-void rounded_outline(cairo_t* cr, const Rect& rect, float r) {
-    cairo_new_path(cr);
-    if (!(r > 0)) {
-        cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
-        return;
-    }
-    const float left = rect.x, top = rect.y, right = rect.x + rect.width,
-                bottom = rect.y + rect.height;
-    cairo_move_to(cr, left + r, top);
-    cairo_line_to(cr, right - r, top);
-    quadratic_to(cr, right, top, right, top + r);
-    cairo_line_to(cr, right, bottom - r);
-    quadratic_to(cr, right, bottom, right - r, bottom);
-    cairo_line_to(cr, left + r, bottom);
-    quadratic_to(cr, left, bottom, left, bottom - r);
-    cairo_line_to(cr, left, top + r);
-    quadratic_to(cr, left, top, left + r, top);
-    cairo_close_path(cr);
-}
-
-float effective_radius(const Rect& rect, float radius) {
-    return std::min({radius, rect.width / 2, rect.height / 2});
-}
-
 }  // namespace
 
-std::expected<Canvas, Error> Canvas::over(Frame& frame) {
+std::expected<Canvas, Error> Canvas::over(Frame& frame, ShapeCache& shapes) {
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         frame.pixels.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(frame.width),
         static_cast<int>(frame.height), static_cast<int>(frame.width * 4));
@@ -67,10 +33,11 @@ std::expected<Canvas, Error> Canvas::over(Frame& frame) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    return Canvas(surface, cr);
+    return Canvas(surface, cr, shapes);
 }
 
-Canvas::Canvas(Canvas&& other) noexcept : surface_(other.surface_), cr_(other.cr_) {
+Canvas::Canvas(Canvas&& other) noexcept
+    : surface_(other.surface_), cr_(other.cr_), shapes_(other.shapes_) {
     other.surface_ = nullptr;
     other.cr_ = nullptr;
 }
@@ -88,8 +55,15 @@ bool Canvas::failed() const {
 }
 
 void Canvas::fill_rounded(const Rect& rect, float radius, const Color& color) {
-    rounded_outline(cr_, rect, effective_radius(rect, radius));
+    const float r = effective_radius(rect, radius);
     set_source(cr_, color);
+    if (r > 0 && ShapeCache::suits(rect)) {
+        if (cairo_surface_t* mask = shapes_.coverage(rect, r)) {
+            cairo_mask_surface(cr_, mask, std::floor(double{rect.x}), std::floor(double{rect.y}));
+            return;
+        }
+    }
+    rounded_outline(cr_, rect, r);
     cairo_fill(cr_);
 }
 
@@ -114,12 +88,11 @@ std::expected<void, Error> Canvas::fill_rounded_clipped(const Rect& rect, float 
         return std::unexpected(ErrorKind::Dimensions);
     }
     cairo_t* mask_cr = cairo_create(mask);
-    cairo_translate(mask_cr, -x0, -y0);
-    cairo_rectangle(mask_cr, clip.x, clip.y, clip.width, clip.height);
+    cairo_rectangle(mask_cr, double{clip.x} - x0, double{clip.y} - y0, clip.width, clip.height);
     cairo_fill(mask_cr);
     // IN keeps the clip's coverage only where the outline covers, scaled by it.
     cairo_set_operator(mask_cr, CAIRO_OPERATOR_IN);
-    rounded_outline(mask_cr, rect, effective_radius(rect, radius));
+    rounded_outline(mask_cr, rect, effective_radius(rect, radius), x0, y0);
     cairo_fill(mask_cr);
     const bool mask_ok = cairo_status(mask_cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(mask_cr);

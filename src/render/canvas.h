@@ -18,6 +18,7 @@
 #include "render/error.h"
 #include "render/frame.h"
 #include "render/rect.h"
+#include "render/shape_cache.h"
 
 namespace tavnor::render {
 
@@ -26,8 +27,9 @@ static_assert(std::endian::native == std::endian::little,
 
 class Canvas {
   public:
-    // Wraps frame's pixels; Dimensions when cairo cannot.
-    static std::expected<Canvas, Error> over(Frame& frame);
+    // Wraps frame's pixels; Dimensions when cairo cannot. Small rounded shapes are
+    // drawn through masks kept in shapes.
+    static std::expected<Canvas, Error> over(Frame& frame, ShapeCache& shapes);
     ~Canvas();
     Canvas(Canvas&& other) noexcept;
     Canvas& operator=(Canvas&&) = delete;
@@ -50,9 +52,11 @@ class Canvas {
     void end_direct_access();
 
   private:
-    Canvas(cairo_surface_t* surface, cairo_t* cr) : surface_(surface), cr_(cr) {}
+    Canvas(cairo_surface_t* surface, cairo_t* cr, ShapeCache& shapes)
+        : surface_(surface), cr_(cr), shapes_(shapes) {}
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
+    ShapeCache& shapes_;
 };
 
 }  // namespace tavnor::render

@@ -48,6 +48,14 @@ struct Command {
     Command(Text c) : op(std::move(c)) {}
     Command(PushClip c) : op(c) {}
     Command(PopClip c) : op(c) {}
+
+    // Out of line: GCC 12 warns falsely (-Wrestrict) wherever the inlined move of
+    // a Text's string meets a vector of commands growing.
+    Command(const Command&);
+    Command(Command&&) noexcept;
+    Command& operator=(const Command&);
+    Command& operator=(Command&&) noexcept;
+    ~Command();
 };
 
 }  // namespace tavnor::render

@@ -31,13 +31,17 @@ inline PixelBounds pixels_in_clip(const Rect& clip, std::uint32_t width, std::ui
     return b;
 }
 
-// Blends coverage c (0..255) of a straight-alpha colour into one premultiplied
-// pixel, in integers only: alpha = A * c / 255 rounded down, then each channel
-// moves towards the colour by alpha / 255 with rounding.
-inline void blend_coverage(std::uint8_t* pixel, const Color& color, std::uint32_t c) {
-    const std::uint32_t alpha = (std::uint32_t{color.a} * c * 32897u) >> 23;
+// The alpha that coverage c (0..255) of a colour with alpha a contributes:
+// a * c / 255 rounded down, in integers.
+inline std::uint32_t coverage_alpha(std::uint8_t a, std::uint32_t c) {
+    return (std::uint32_t{a} * c * 32897u) >> 23;
+}
+
+// Blends a straight-alpha colour at that alpha into one premultiplied pixel: each
+// channel moves towards the colour by alpha / 255, with rounding.
+inline void blend_alpha(std::uint8_t* pixel, const Color& color, std::uint32_t alpha) {
     if (alpha == 0) return;  // the formula leaves the pixel as it was
-    if (alpha == 255) {      // and this is what it gives for full coverage
+    if (alpha == 255) {      // and this is what it gives at full alpha
         pixel[0] = color.r, pixel[1] = color.g, pixel[2] = color.b, pixel[3] = 255;
         return;
     }
@@ -46,6 +50,10 @@ inline void blend_coverage(std::uint8_t* pixel, const Color& color, std::uint32_
     pixel[1] = static_cast<std::uint8_t>((alpha * color.g + rest * pixel[1] + 127) / 255);
     pixel[2] = static_cast<std::uint8_t>((alpha * color.b + rest * pixel[2] + 127) / 255);
     pixel[3] = static_cast<std::uint8_t>(alpha + (rest * pixel[3] + 127) / 255);
+}
+
+inline void blend_coverage(std::uint8_t* pixel, const Color& color, std::uint32_t c) {
+    blend_alpha(pixel, color, coverage_alpha(color.a, c));
 }
 
 }  // namespace tavnor::render

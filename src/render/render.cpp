@@ -131,7 +131,7 @@ std::expected<Frame, Error> Renderer::render(std::uint32_t width, std::uint32_t 
 
     {
         // The canvas borrows the frame's pixels and must let go before the frame moves.
-        auto canvas = Canvas::over(*frame);
+        auto canvas = Canvas::over(*frame, impl_->shapes);
         if (!canvas) return std::unexpected(canvas.error());
         Painter painter(impl_->fonts, impl_->text, *frame, *canvas);
         for (const Command& command : commands) {

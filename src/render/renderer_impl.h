@@ -4,6 +4,7 @@
 
 #include "render/font_set.h"
 #include "render/renderer.h"
+#include "render/shape_cache.h"
 #include "render/text_painter.h"
 
 namespace tavnor::render {
@@ -11,6 +12,7 @@ namespace tavnor::render {
 struct Renderer::Impl {
     FontSet fonts;
     TextPainter text;
+    ShapeCache shapes;
 };
 
 }  // namespace tavnor::render

@@ -3,10 +3,13 @@
 // parsed is left out without a word.
 #include <cstdio>
 #include <map>
+#include <new>
+#include <optional>
 
 #include "platform/fallback_fonts.h"
 #include "render/embedded_fonts.h"
 #include "render/renderer.h"
+#include "render/renderer_impl.h"
 
 namespace tavnor::render {
 
@@ -15,27 +18,24 @@ namespace {
 // Larger files are not taken for fonts (the largest CJK collections are ~60 MiB).
 constexpr std::uintmax_t max_font_file_bytes = 256ull * 1024 * 1024;
 
-std::shared_ptr<const std::vector<std::uint8_t>> read_whole_file(
-    const std::filesystem::path& path) {
+// The whole file, or nothing when it cannot be read. The buffer is not zeroed
+// first: a collection of CJK fonts is some 20 MB.
+std::optional<FontBytes> read_whole_file(const std::filesystem::path& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size == 0 || size > max_font_file_bytes) return nullptr;
+    if (error || size == 0 || size > max_font_file_bytes) return std::nullopt;
 #ifdef _WIN32
     std::FILE* file = _wfopen(path.c_str(), L"rb");
 #else
     std::FILE* file = std::fopen(path.c_str(), "rb");
 #endif
-    if (!file) return nullptr;
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-    try {
-        bytes->resize(size);
-    } catch (const std::bad_alloc&) {
-        std::fclose(file);
-        return nullptr;
-    }
-    const bool complete = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
+    if (!file) return std::nullopt;
+    std::shared_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
+    const bool complete = bytes && std::fread(bytes.get(), 1, size, file) == size;
     std::fclose(file);
-    return complete ? std::move(bytes) : nullptr;
+    if (!complete) return std::nullopt;
+    const std::span<const std::uint8_t> view(bytes.get(), size);
+    return FontBytes{view, std::move(bytes)};
 }
 
 }  // namespace
@@ -44,11 +44,11 @@ std::expected<Renderer, Error> Renderer::standard() {
     auto renderer = create({assets::dejavu_sans, assets::dejavu_sans_size});
     if (!renderer) return renderer;
     // Both fallbacks are often faces of one collection file: read it once.
-    std::map<std::filesystem::path, std::shared_ptr<const std::vector<std::uint8_t>>> files;
+    std::map<std::filesystem::path, std::optional<FontBytes>> files;
     for (const platform::FontFile& font : platform::fallback_fonts()) {
-        auto& bytes = files[font.path];
-        if (!bytes) bytes = read_whole_file(font.path);
-        if (bytes) (void)renderer->add_font(bytes, font.face_index);
+        auto [it, first_time] = files.try_emplace(font.path);
+        if (first_time) it->second = read_whole_file(font.path);
+        if (it->second) (void)renderer->impl_->fonts.add(*it->second, font.face_index);
     }
     return renderer;
 }

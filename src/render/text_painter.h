@@ -4,24 +4,21 @@
 // command and charged the text budget.
 #pragma once
 
-#include <hb.h>
-
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/command.h"
 #include "render/font_set.h"
+#include "render/glyph_blend.h"
 #include "render/glyph_cache.h"
+#include "render/run_shaper.h"
 
 namespace tavnor::render {
 
 class TextPainter {
   public:
-    TextPainter();
-    ~TextPainter();
-    TextPainter(const TextPainter&) = delete;
-    TextPainter& operator=(const TextPainter&) = delete;
-
     // Paints text into frame pixels (premultiplied RGBA, stride width * 4), only
     // where pixel centres lie inside clip.
     void paint(FontSet& fonts, const Command::Text& text, const Rect& clip, std::uint8_t* pixels,
@@ -29,16 +26,27 @@ class TextPainter {
 
   private:
     struct Run {
-        std::size_t begin = 0;  // into chars_
+        std::size_t begin = 0;  // into line_
         std::size_t end = 0;
         std::uint8_t font = 0;
     };
-    void paint_line(FontSet& fonts, const Command::Text& text, double baseline, const Rect& clip,
-                    std::uint8_t* pixels, std::uint32_t width, std::uint32_t height);
+    // Where one command's glyphs go.
+    struct Target {
+        std::uint8_t* pixels;
+        std::uint32_t width;
+        PixelBounds bounds;  // pixels inside the clip
+        double clip_left, clip_right;
+        Color color;
+        std::array<std::uint8_t, 256> alpha;  // per coverage value
+    };
+    void paint_line(FontSet& fonts, const Command::Text& text, double baseline,
+                    const Target& target);
+    void blend_glyph(const GlyphBitmap& glyph, std::int64_t left, std::int64_t top,
+                     const Target& target) const;
 
-    hb_buffer_t* buffer_ = nullptr;
     GlyphCache glyphs_;
-    std::vector<std::uint32_t> chars_;  // the current line, decoded
+    RunShaper shaper_;
+    std::u32string line_;  // the current line, decoded
     std::vector<Run> runs_;
 };
 
