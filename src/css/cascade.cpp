@@ -37,7 +37,6 @@ struct Candidate {
     bool has_var;
     const PropertyInfo* info;
     Priority priority;
-    std::uint32_t arrival;  // insertion order: a later arrival wins equal priorities
 };
 
 // Name order: ranks are positions in the sorted name list, so comparing them is
@@ -46,26 +45,63 @@ bool name_less(const Candidate& a, const Candidate& b) {
     if (a.rank != unranked && b.rank != unranked) return a.rank < b.rank;
     return a.name < b.name;
 }
-bool same_name(const Candidate& a, const Candidate& b) {
-    if (a.rank != unranked && b.rank != unranked) return a.rank == b.rank;
-    return a.name == b.name;
-}
 
-// Sorts by name and keeps, for each name, the greatest priority (the latest on ties).
-void keep_winners(std::vector<Candidate>& cascaded) {
-    std::sort(cascaded.begin(), cascaded.end(), [](const Candidate& a, const Candidate& b) {
-        if (name_less(a, b)) return true;
-        if (name_less(b, a)) return false;
-        if (a.priority != b.priority) return a.priority < b.priority;
-        return a.arrival < b.arrival;
-    });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < cascaded.size(); ++i) {
-        if (i + 1 < cascaded.size() && same_name(cascaded[i + 1], cascaded[i])) continue;
-        cascaded[kept++] = cascaded[i];
+// The cascaded map of one element (step 4): one winning candidate per property.
+// Names declared in the sheets have a rank, so their slot is found by index; the
+// rest (style attributes naming properties no sheet uses) are searched by name.
+class Cascaded {
+public:
+    explicit Cascaded(std::size_t ranks) {
+        if (slot_of_rank_.size() < ranks) slot_of_rank_.resize(ranks, empty);
+        winners_.clear();
     }
-    cascaded.resize(kept);
-}
+    ~Cascaded() {
+        // Leave the shared rank table empty for the next element.
+        for (const Candidate& c : winners_) {
+            if (c.rank != unranked) slot_of_rank_[c.rank] = empty;
+        }
+    }
+    Cascaded(const Cascaded&) = delete;
+    Cascaded& operator=(const Cascaded&) = delete;
+
+    // Keeps the candidate when its priority is greater than or equal to the
+    // stored one's: later declarations win ties.
+    void insert(const Candidate& c) {
+        std::uint32_t* slot = nullptr;
+        if (c.rank != unranked) {
+            slot = &slot_of_rank_[c.rank];
+        } else {
+            for (std::size_t i = 0; i < winners_.size(); ++i) {
+                if (winners_[i].rank == unranked && winners_[i].name == c.name) {
+                    if (!(c.priority < winners_[i].priority)) winners_[i] = c;
+                    return;
+                }
+            }
+        }
+        if (slot != nullptr && *slot != empty) {
+            if (!(c.priority < winners_[*slot].priority)) winners_[*slot] = c;
+            return;
+        }
+        if (slot != nullptr) *slot = static_cast<std::uint32_t>(winners_.size());
+        winners_.push_back(c);
+    }
+
+    // The winners in name order; call once, after the last insert.
+    const std::vector<Candidate>& sorted() {
+        std::sort(winners_.begin(), winners_.end(), name_less);
+        return winners_;
+    }
+
+private:
+    static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
+    // Scratch kept per thread: most elements need the same few dozen entries, and
+    // allocating them afresh for each costs more than the rest of the work.
+    static thread_local std::vector<std::uint32_t> slot_of_rank_;
+    static thread_local std::vector<Candidate> winners_;
+};
+
+thread_local std::vector<std::uint32_t> Cascaded::slot_of_rank_;
+thread_local std::vector<Candidate> Cascaded::winners_;
 
 void for_each_word(std::string_view list, auto&& visit) {
     std::size_t at = 0;
@@ -337,10 +373,7 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
 
     // Steps 1 and 2: the candidate rules of the element's buckets, matched. A rule
     // needing an ancestor feature the filter rules out could not match.
-    // Scratch space kept between calls on this thread: most elements need the same
-    // few dozen entries, and allocating them afresh each time costs more than the rest.
-    thread_local std::vector<Candidate> cascaded;
-    cascaded.clear();
+    Cascaded cascade(declared_names.size());
     auto try_rules = [&](const std::vector<std::uint32_t>* indexes) {
         if (indexes == nullptr) return;
         for (std::uint32_t index : *indexes) {
@@ -353,11 +386,10 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
             const std::size_t count = rule.declarations->size();
             for (std::size_t i = 0; i < count; ++i) {
                 const PreparedDeclaration& d = declarations[rule.first_declaration + i];
-                cascaded.push_back(Candidate{
+                cascade.insert(Candidate{
                     d.name, d.value, d.name_rank, d.custom, d.has_var, d.info,
                     Priority{level_of(rule.origin, d.important), false, rule.selector.specificity,
-                             saturating_add(rule.order, i)},
-                    static_cast<std::uint32_t>(cascaded.size())});
+                             saturating_add(rule.order, i)}});
             }
         }
     };
@@ -386,27 +418,45 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
         std::uint32_t rank = ranked != declared_names.end() && *ranked == name
                                  ? static_cast<std::uint32_t>(ranked - declared_names.begin())
                                  : unranked;
-        cascaded.push_back(Candidate{
+        cascade.insert(Candidate{
             name, d.value, rank, name.starts_with("--"), d.value.find("var(") != std::string::npos,
             find_property(name),
             Priority{level_of(Origin::Author, d.important), true, Specificity{},
-                     saturating_add(total, i)},
-            static_cast<std::uint32_t>(cascaded.size())});
+                     saturating_add(total, i)}});
     }
-    keep_winners(cascaded);
+    const std::vector<Candidate>& cascaded = cascade.sorted();
 
     ComputedStyle style;
 
-    // Steps 6 to 8: custom properties.
-    PropertyMap working = custom_working_set(cascaded, parent);
-    auto cyclic = cyclic_names(working);
-    if (!cyclic) return std::unexpected(cyclic.error());
-    VarResolver resolver(working, *cyclic);
-    for (const auto& [name, raw] : working) {
-        if (cyclic->contains(name)) continue;
-        auto resolved = resolver.resolve_name(name, 0);
-        if (!resolved) return std::unexpected(resolved.error());
-        if (*resolved) style.custom.set(name, **resolved);
+    // Steps 6 to 8: custom properties. An element without custom declarations of
+    // its own, whose parent's values hold no var(), would find no references and
+    // resolve every inherited value to itself: it takes them as they are.
+    bool declares_custom = std::any_of(cascaded.begin(), cascaded.end(),
+                                       [](const Candidate& c) { return c.custom; });
+    bool inherits_plain =
+        !declares_custom &&
+        (parent == nullptr ||
+         std::none_of(parent->custom.begin(), parent->custom.end(), [](const auto& entry) {
+             return entry.second.find("var(") != std::string::npos;
+         }));
+    PropertyMap working;
+    std::unordered_set<std::string> cyclic;
+    if (inherits_plain) {
+        if (parent != nullptr) style.custom = parent->custom;
+    } else {
+        working = custom_working_set(cascaded, parent);
+        auto found = cyclic_names(working);
+        if (!found) return std::unexpected(found.error());
+        cyclic = std::move(*found);
+    }
+    VarResolver resolver(inherits_plain ? style.custom : working, cyclic);
+    if (!inherits_plain) {
+        for (const auto& [name, raw] : working) {
+            if (cyclic.contains(name)) continue;
+            auto resolved = resolver.resolve_name(name, 0);
+            if (!resolved) return std::unexpected(resolved.error());
+            if (*resolved) style.custom.set(name, **resolved);
+        }
     }
 
     // Step 9: every other declared property. Values without var() resolve to
