@@ -6,6 +6,7 @@
 #include "app/shell/search_engines.h"
 #include "app/shell/utf8.h"
 #include "app/shell/view.h"
+#include "url/url.h"
 
 namespace tavnor::shell {
 namespace {
@@ -23,34 +24,10 @@ void icon_button(Canvas& canvas, float x, float y, std::size_t icon, Action acti
 
 }  // namespace
 
-std::string url_host(std::string_view address) {
-    const std::size_t colon = address.find(':');
-    if (colon == 0 || colon == std::string_view::npos) return {};
-    for (std::size_t i = 0; i < colon; ++i) {
-        const char c = address[i];
-        const bool ok = std::isalpha(static_cast<unsigned char>(c)) ||
-                        (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
-        if (!ok) return {};
-    }
-    std::string_view rest = address.substr(colon + 1);
-    if (!rest.starts_with("//")) return {};
-    rest.remove_prefix(2);
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        authority.remove_prefix(at + 1);
-    }
-    if (!authority.starts_with('[')) {
-        authority = authority.substr(0, authority.find(':'));
-    }
-    std::string host(authority);
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return host;
-}
-
 std::string tab_title(const Tab& tab, Language language) {
-    std::string host = url_host(tab.address);
-    if (!host.empty()) return host;
+    if (auto parsed = url::parse(tab.address); parsed && parsed->host_record() && !parsed->hostname().empty()) {
+        return parsed->hostname();
+    }
     return std::string((tab.address.empty() ? text::new_tab : text::page).in(language));
 }
 

@@ -1,6 +1,9 @@
 #include "app/shell/startup.h"
 
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "app/shell/artwork.h"
 #include "app/shell/embedded_assets.h"
@@ -10,29 +13,72 @@ namespace {
 
 Pixmap share(render::Frame frame) { return std::make_shared<const render::Frame>(std::move(frame)); }
 
+// The decoded artwork, each piece with its own outcome so that errors can be reported
+// in start-up order whatever finished first.
+struct Artwork {
+    std::expected<std::vector<render::Frame>, app::Error> sheet;
+    std::expected<render::Frame, app::Error> gear;
+    std::expected<render::Frame, app::Error> backdrop;
+};
+
+void decode_artwork(Artwork& artwork) {
+    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size);
+    artwork.sheet = cut_icon_sheet(embedded(assets::icon_sheet_png, assets::icon_sheet_png_size));
+    artwork.gear = render_gear(svg);
+    artwork.backdrop = decode_picture(embedded(assets::backdrop_png, assets::backdrop_png_size));
+}
+
+// Loading the fonts mostly waits on the system's font configuration, so the artwork
+// is decoded on a second thread meanwhile. The thread shares nothing but its result;
+// when no thread can be started the artwork is decoded here afterwards.
+class ArtworkDecoder {
+public:
+    ArtworkDecoder() {
+        try {
+            thread_ = std::thread([this] {
+                decode_artwork(artwork_);
+                done_ = true;
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~ArtworkDecoder() {
+        if (thread_.joinable()) thread_.join();
+    }
+    ArtworkDecoder(const ArtworkDecoder&) = delete;
+    ArtworkDecoder& operator=(const ArtworkDecoder&) = delete;
+
+    Artwork result() {
+        if (thread_.joinable()) thread_.join();
+        if (!done_) decode_artwork(artwork_);
+        return std::move(artwork_);
+    }
+
+private:
+    Artwork artwork_;
+    bool done_ = false;  // written by the thread before it ends, read after the join
+    std::thread thread_;
+};
+
 }  // namespace
 
 std::expected<Browser, app::Error> start_browser(Tab first_tab,
                                                  const std::optional<std::filesystem::path>& settings_path) {
+    ArtworkDecoder decoder;
     auto renderer = render::Renderer::standard();
+    Artwork artwork = decoder.result();
     if (!renderer) return std::unexpected(app::Error::variant(render::to_string(renderer.error())));
 
+    if (!artwork.sheet) return std::unexpected(artwork.sheet.error());
     std::array<Pixmap, icon_count> icons;
-    auto sheet = cut_icon_sheet(embedded(assets::icon_sheet_png, assets::icon_sheet_png_size));
-    if (!sheet) return std::unexpected(sheet.error());
-    for (std::size_t i = 0; i < sheet->size(); ++i) icons[i] = share(std::move((*sheet)[i]));
-
-    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size);
-    auto gear = render_gear(svg);
-    if (!gear) return std::unexpected(gear.error());
-    icons[icon_gear] = share(std::move(*gear));
+    for (std::size_t i = 0; i < artwork.sheet->size(); ++i) icons[i] = share(std::move((*artwork.sheet)[i]));
+    if (!artwork.gear) return std::unexpected(artwork.gear.error());
+    icons[icon_gear] = share(std::move(*artwork.gear));
 
     Preferences preferences = Preferences::read(settings_path);
 
-    auto backdrop = decode_picture(embedded(assets::backdrop_png, assets::backdrop_png_size));
-    if (!backdrop) return std::unexpected(backdrop.error());
-
-    Browser browser(std::move(*renderer), std::move(icons), share(std::move(*backdrop)), preferences);
+    if (!artwork.backdrop) return std::unexpected(artwork.backdrop.error());
+    Browser browser(std::move(*renderer), std::move(icons), share(std::move(*artwork.backdrop)), preferences);
     browser.address_text = first_tab.address;
     browser.address_focus = browser.address_text.empty();
     browser.tabs.front() = std::move(first_tab);

@@ -47,8 +47,4 @@ void draw_open_menu(Canvas& canvas, const View& view);
 // What a tab's title shows: the host of its address, else "Page" or "New tab".
 std::string tab_title(const Tab& tab, Language language);
 
-// The host of an absolute URL with an authority ("https://user@Host:8080/x" gives
-// "host"); empty when there is none (file URLs, plain text).
-std::string url_host(std::string_view address);
-
 }  // namespace tavnor::shell
