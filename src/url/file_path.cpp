@@ -7,7 +7,9 @@
 namespace tavnor::url {
 namespace {
 
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A path segment is written with the path percent-encode set plus "%" (else "%41" would
 // come back as "A") and the separators and "|" that the parser would reinterpret.
@@ -46,9 +48,8 @@ std::expected<std::string, Error> file_url_to_path(const Url& url, PathStyle sty
         return std::unexpected(Error::RemoteFileHost);
     }
     const auto segments = url.path_segments();
-    const std::string_view forbidden = style == PathStyle::Windows
-                                           ? std::string_view("/\\:\0", 4)
-                                           : std::string_view("/\0", 2);
+    const std::string_view forbidden =
+        style == PathStyle::Windows ? std::string_view("/\\:\0", 4) : std::string_view("/\0", 2);
     std::string path;
     std::size_t first = 0;
     if (style == PathStyle::Windows) {
@@ -56,7 +57,8 @@ std::expected<std::string, Error> file_url_to_path(const Url& url, PathStyle sty
             segments[0][1] != ':') {
             return std::unexpected(Error::InvalidFilePath);
         }
-        path = segments[0];
+        path.push_back(segments[0][0]);
+        path.push_back(':');
         first = 1;
         if (segments.size() == 1) path.push_back('\\');
     }

@@ -1,14 +1,13 @@
 #include "url/idna.h"
 
-#include "url/punycode.h"
-#include "url/utf8.h"
-
 #include <idn2.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
+
+#include "url/punycode.h"
+#include "url/utf8.h"
 
 namespace tavnor::url {
 namespace {
@@ -20,7 +19,9 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 bool starts_with_ace_prefix(std::string_view label) {
     return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
@@ -43,7 +44,8 @@ Idn2Result idn2_label(const std::string& label) {
     const int code = idn2_lookup_u8(reinterpret_cast<const uint8_t*>(label.c_str()), &output,
                                     IDN2_NONTRANSITIONAL);
     std::unique_ptr<uint8_t, decltype(&idn2_free)> owned(output, &idn2_free);
-    if (code != IDN2_OK || output == nullptr) return {code == IDN2_OK ? IDN2_ENCODING_ERROR : code, {}};
+    if (code != IDN2_OK || output == nullptr)
+        return {code == IDN2_OK ? IDN2_ENCODING_ERROR : code, {}};
     return {IDN2_OK, std::string(reinterpret_cast<const char*>(output))};
 }
 
@@ -69,7 +71,8 @@ std::optional<std::u32string> mapped_piece(std::u32string_view piece) {
     for (char32_t cp : piece) append_utf8(utf8, cp);
     const Idn2Result result = idn2_label(utf8);
     if (result.code != IDN2_OK || result.ascii.find('.') != std::string::npos) return std::nullopt;
-    if (result.ascii.starts_with("xn--")) return punycode_decode(std::string_view(result.ascii).substr(4));
+    if (result.ascii.starts_with("xn--"))
+        return punycode_decode(std::string_view(result.ascii).substr(4));
     return std::u32string(result.ascii.begin(), result.ascii.end());
 }
 

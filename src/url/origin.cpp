@@ -39,8 +39,8 @@ Origin Url::origin() const {
     if (scheme_ == "blob") {
         // A blob URL's origin is that of the URL in its path, when that is http(s) or file.
         const auto inner = parse(path_);
-        if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https" ||
-                      inner->scheme_ == "file")) {
+        if (inner &&
+            (inner->scheme_ == "http" || inner->scheme_ == "https" || inner->scheme_ == "file")) {
             return inner->origin();
         }
         return Origin::make_opaque();

@@ -14,7 +14,7 @@ namespace tavnor::url {
 class Url;
 
 class Origin {
-public:
+  public:
     // A new opaque origin, same-origin only with itself (and its copies).
     static Origin make_opaque();
     static Origin make_tuple(std::string scheme, Host host, std::optional<std::uint16_t> port);
@@ -32,13 +32,15 @@ public:
     // Same origin: equal tuples, or the very same opaque origin.
     friend bool operator==(const Origin&, const Origin&) = default;
 
-private:
+  private:
     std::string scheme_;
     Host host_;
     std::optional<std::uint16_t> port_;
     std::uint64_t opaque_id_ = 0;
 };
 
-inline bool same_origin(const Origin& a, const Origin& b) { return a == b; }
+inline bool same_origin(const Origin& a, const Origin& b) {
+    return a == b;
+}
 
 }  // namespace tavnor::url

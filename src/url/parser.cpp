@@ -17,9 +17,15 @@ namespace {
 
 constexpr int end_of_input = -1;
 
-bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+bool is_ascii_alpha(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 bool is_scheme_code_point(int c) {
     return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
 }
@@ -150,12 +156,12 @@ enum class State {
 }  // namespace
 
 class UrlParser {
-public:
+  public:
     UrlParser(std::string_view input, const Url* base) : input_(input), base_(base) {}
 
     std::expected<Url, Error> run();
 
-private:
+  private:
     int at(std::ptrdiff_t i) const {
         return i < static_cast<std::ptrdiff_t>(input_.size())
                    ? static_cast<unsigned char>(input_[static_cast<std::size_t>(i)])
@@ -164,7 +170,8 @@ private:
     // The first position from `i` on that holds a stop character, or the input's end.
     std::ptrdiff_t skip_until(std::ptrdiff_t i, const StopTable& stops) const {
         const auto size = static_cast<std::ptrdiff_t>(input_.size());
-        while (i < size && !stops[static_cast<unsigned char>(input_[static_cast<std::size_t>(i)])]) ++i;
+        while (i < size && !stops[static_cast<unsigned char>(input_[static_cast<std::size_t>(i)])])
+            ++i;
         return i;
     }
     std::string_view remaining_after(std::ptrdiff_t i) const {
@@ -176,7 +183,8 @@ private:
         return start < input_.size() ? input_.substr(start) : std::string_view();
     }
     std::string_view between(std::ptrdiff_t start, std::ptrdiff_t end) const {
-        return input_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+        return input_.substr(static_cast<std::size_t>(start),
+                             static_cast<std::size_t>(end - start));
     }
 
     void set_scheme(std::string scheme) {

@@ -9,7 +9,9 @@ namespace {
 // One bit per set for every byte, computed at compile time.
 using SetTable = std::array<std::uint8_t, 256>;
 
-constexpr std::uint8_t bit(EncodeSet set) { return std::uint8_t(1u << static_cast<int>(set)); }
+constexpr std::uint8_t bit(EncodeSet set) {
+    return std::uint8_t(1u << static_cast<int>(set));
+}
 
 constexpr bool has(std::string_view chars, unsigned char c) {
     return chars.find(static_cast<char>(c)) != std::string_view::npos;
@@ -24,14 +26,22 @@ constexpr bool member(EncodeSet set, unsigned char c) {
     const bool userinfo = path || has("/:;=@[\\]|", c);
     const bool component = userinfo || has("$%&+,", c);
     switch (set) {
-        case EncodeSet::C0Control: return c0;
-        case EncodeSet::Fragment: return c0 || has(" \"<>`", c);
-        case EncodeSet::Query: return query;
-        case EncodeSet::SpecialQuery: return query || c == '\'';
-        case EncodeSet::Path: return path;
-        case EncodeSet::Userinfo: return userinfo;
-        case EncodeSet::Component: return component;
-        case EncodeSet::FormUrlencoded: return component || has("!'()~", c);
+        case EncodeSet::C0Control:
+            return c0;
+        case EncodeSet::Fragment:
+            return c0 || has(" \"<>`", c);
+        case EncodeSet::Query:
+            return query;
+        case EncodeSet::SpecialQuery:
+            return query || c == '\'';
+        case EncodeSet::Path:
+            return path;
+        case EncodeSet::Userinfo:
+            return userinfo;
+        case EncodeSet::Component:
+            return component;
+        case EncodeSet::FormUrlencoded:
+            return component || has("!'()~", c);
     }
     return true;
 }

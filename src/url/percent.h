@@ -9,13 +9,13 @@ namespace tavnor::url {
 
 // The standard's percent-encode sets; each one contains the sets above it.
 enum class EncodeSet {
-    C0Control,     // C0 controls and every byte above 0x7E
-    Fragment,      // C0Control + space " < > `
-    Query,         // C0Control + space " # < >
-    SpecialQuery,  // Query + '
-    Path,          // Query + ? ^ ` { }
-    Userinfo,      // Path + / : ; = @ [ \ ] |
-    Component,     // Userinfo + $ % & + ,
+    C0Control,       // C0 controls and every byte above 0x7E
+    Fragment,        // C0Control + space " < > `
+    Query,           // C0Control + space " # < >
+    SpecialQuery,    // Query + '
+    Path,            // Query + ? ^ ` { }
+    Userinfo,        // Path + / : ; = @ [ \ ] |
+    Component,       // Userinfo + $ % & + ,
     FormUrlencoded,  // Component + ! ' ( ) ~ (space is handled by form_urlencode)
 };
 

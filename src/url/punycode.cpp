@@ -104,7 +104,8 @@ std::optional<std::string> punycode_encode(std::u32string_view input) {
             for (std::uint32_t k = base;; k += base) {
                 const std::uint32_t t = threshold(k, bias);
                 if (q < t) break;
-                output.push_back(encode_digit(static_cast<std::uint32_t>(t + (q - t) % (base - t))));
+                output.push_back(
+                    encode_digit(static_cast<std::uint32_t>(t + (q - t) % (base - t))));
                 q = (q - t) / (base - t);
             }
             output.push_back(encode_digit(static_cast<std::uint32_t>(q)));

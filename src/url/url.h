@@ -26,7 +26,7 @@ class UrlParser;
 }
 
 class Url {
-public:
+  public:
     // The serialization ("href"); parsing it again gives the same URL.
     std::string href() const;
 
@@ -68,7 +68,7 @@ public:
 
     friend bool operator==(const Url&, const Url&) = default;
 
-private:
+  private:
     friend class detail::UrlParser;
 
     std::string scheme_;

@@ -69,12 +69,20 @@ std::u32string decode_utf8(std::string_view text) {
             i += bad;
             continue;
         }
-        const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[i + k])); };
+        const auto byte = [&](std::size_t k) {
+            return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]));
+        };
         char32_t cp;
         switch (length) {
-            case 1: cp = byte(0); break;
-            case 2: cp = ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F); break;
-            case 3: cp = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F); break;
+            case 1:
+                cp = byte(0);
+                break;
+            case 2:
+                cp = ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+                break;
+            case 3:
+                cp = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+                break;
             default:
                 cp = ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
                      (byte(3) & 0x3F);

@@ -1,9 +1,10 @@
 // Data-URL bodies: percent-decoding, strict base64 with canonical padding, and the
 // forgiving-base64 variant.
+#include "url/data_url.h"
+
 #include <gtest/gtest.h>
 
 #include "url/base64.h"
-#include "url/data_url.h"
 
 namespace tavnor::url {
 namespace {
@@ -53,7 +54,7 @@ TEST(DataUrl, Refusals) {
         {"data:image/png;base64,YQ===", Error::InvalidBase64},  // padding too long
         {"data:image/png;base64,Y Q==", Error::InvalidBase64},  // white space
         {"data:image/png;base64,YQ==YQ==", Error::InvalidBase64},
-        {"data:image/png;base64,YQ-_", Error::InvalidBase64},   // URL-safe alphabet
+        {"data:image/png;base64,YQ-_", Error::InvalidBase64},  // URL-safe alphabet
     };
     for (const auto& c : cases) {
         const auto url = parse(c.href);

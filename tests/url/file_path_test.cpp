@@ -1,7 +1,7 @@
 // File URL <-> local path conversion in both styles, whatever system runs the tests.
-#include <gtest/gtest.h>
-
 #include "url/file_path.h"
+
+#include <gtest/gtest.h>
 
 namespace tavnor::url {
 namespace {
@@ -23,7 +23,8 @@ const PathCase round_trips[] = {
     {PathStyle::Posix, "/C:/x", "file:///C:/x"},
     {PathStyle::Windows, "C:\\pages\\a.html", "file:///C:/pages/a.html"},
     {PathStyle::Windows, "C:\\", "file:///C:/"},
-    {PathStyle::Windows, "d:\\My Pages\\\xC3\xA9t\xC3\xA9.html", "file:///d:/My%20Pages/%C3%A9t%C3%A9.html"},
+    {PathStyle::Windows, "d:\\My Pages\\\xC3\xA9t\xC3\xA9.html",
+     "file:///d:/My%20Pages/%C3%A9t%C3%A9.html"},
     {PathStyle::Windows, "C:\\a\\100%.html", "file:///C:/a/100%25.html"},
 };
 

@@ -1,5 +1,7 @@
 // The host parser: IPv4 number forms, IPv6 compression and embedded IPv4, forbidden code
 // points, and the IDNA data sets (toascii.json, IdnaTestV2.json) run through parse().
+#include "url/host.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -8,7 +10,6 @@
 #include <sstream>
 
 #include "idna_known_differences.h"
-#include "url/host.h"
 #include "url/url.h"
 
 namespace tavnor::url {
@@ -95,7 +96,8 @@ IdnaOutcome run_idna_file(const json::value& data) {
         }
         const bool known = find_known(input) != nullptr;
         if (problem.empty() && known) {
-            outcome.differences.push_back("\"" + input + "\" now passes: drop its known difference");
+            outcome.differences.push_back("\"" + input +
+                                          "\" now passes: drop its known difference");
         } else if (problem.empty()) {
             ++outcome.passed;
         } else if (known) {

@@ -1,8 +1,9 @@
 // Origins: tuple origins and their ASCII serialization, opaque origins, the blob rule and
 // same-origin comparison.
+#include "url/origin.h"
+
 #include <gtest/gtest.h>
 
-#include "url/origin.h"
 #include "url/url.h"
 
 namespace tavnor::url {
@@ -44,7 +45,8 @@ TEST(Origin, Serialization) {
         {"blob:blob:https://h/", "null"},
         {"blob:uuid", "null"},
     };
-    for (const auto& c : cases) EXPECT_EQ(must_parse(c.href).origin().serialize(), c.origin) << c.href;
+    for (const auto& c : cases)
+        EXPECT_EQ(must_parse(c.href).origin().serialize(), c.origin) << c.href;
 }
 
 TEST(Origin, SameOrigin) {

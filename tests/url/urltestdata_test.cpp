@@ -30,11 +30,15 @@ std::optional<json::value> load_json(const std::string& name) {
 // IDNA2008 with TR46 mapping) does not share with the URL standard's UTS #46. Each must
 // still differ; an entry that starts passing should be removed from this table.
 const std::map<std::string, std::string> known_differences = {
-    {"ftp://%e2%98%83", "U+2603 is valid in UTS #46 but disallowed by IDNA2008, which libidn2 enforces"},
-    {"https://%e2%98%83", "U+2603 is valid in UTS #46 but disallowed by IDNA2008, which libidn2 enforces"},
+    {"ftp://%e2%98%83",
+     "U+2603 is valid in UTS #46 but disallowed by IDNA2008, which libidn2 enforces"},
+    {"https://%e2%98%83",
+     "U+2603 is valid in UTS #46 but disallowed by IDNA2008, which libidn2 enforces"},
 };
 
-std::string str(const json::value& v) { return std::string(v.as_string()); }
+std::string str(const json::value& v) {
+    return std::string(v.as_string());
+}
 
 // Compares one entry; returns the first mismatch as text, or "" when it passes.
 std::string check_entry(const json::object& entry) {
@@ -61,7 +65,8 @@ std::string check_entry(const json::object& entry) {
     for (const auto& [name, actual] : fields) {
         if (!entry.contains(name)) continue;
         const std::string expected = str(entry.at(name));
-        if (actual != expected) return std::string(name) + ": got \"" + actual + "\", want \"" + expected + "\"";
+        if (actual != expected)
+            return std::string(name) + ": got \"" + actual + "\", want \"" + expected + "\"";
     }
     if (entry.contains("origin")) {
         const std::string expected = str(entry.at("origin"));
