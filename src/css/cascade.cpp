@@ -41,9 +41,9 @@ struct Candidate {
 
 // Name order: ranks are positions in the sorted name list, so comparing them is
 // comparing names; only an unranked name needs its bytes compared.
-bool name_less(const Candidate& a, const Candidate& b) {
+bool candidate_less(const Candidate& a, const Candidate& b) {
     if (a.rank != unranked && b.rank != unranked) return a.rank < b.rank;
-    return a.name < b.name;
+    return name_less(a.name, b.name);
 }
 
 // The cascaded map of one element (step 4): one winning candidate per property.
@@ -88,7 +88,7 @@ public:
 
     // The winners in name order; call once, after the last insert.
     const std::vector<Candidate>& sorted() {
-        std::sort(winners_.begin(), winners_.end(), name_less);
+        std::sort(winners_.begin(), winners_.end(), candidate_less);
         return winners_;
     }
 
@@ -241,18 +241,18 @@ public:
     std::string_view name() const { return current().first; }
     const PropertyMap::Entry& current() const {
         if (p_ == p_end_) return *d_;
-        if (d_ == d_end_ || p_->first <= d_->first) return *p_;
+        if (d_ == d_end_ || !name_less(d_->first, p_->first)) return *p_;
         return *d_;
     }
     void next() {
         if (p_ == p_end_) {
             ++d_;
-        } else if (d_ == d_end_ || p_->first < d_->first) {
+        } else if (d_ == d_end_ || name_less(p_->first, d_->first)) {
             ++p_;
-        } else if (p_->first == d_->first) {
-            ++p_;
+        } else if (name_less(d_->first, p_->first)) {
             ++d_;
         } else {
+            ++p_;
             ++d_;
         }
         skip_not_inherited();
@@ -275,7 +275,9 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
                    outcomes.size());
     BaseValues base(parent);
     for (const Outcome& o : outcomes) {
-        for (; !base.done() && base.name() < o.name; base.next()) merged.push_back(base.current());
+        for (; !base.done() && name_less(base.name(), o.name); base.next()) {
+            merged.push_back(base.current());
+        }
         bool present = !base.done() && base.name() == o.name;
         switch (o.kind) {
             case Outcome::Kind::Set:
