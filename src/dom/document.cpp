@@ -108,7 +108,8 @@ std::expected<NodeId, Error> Document::create(NodeKind kind) {
         slots_.push_back(Slot{std::nullopt, 0});
     }
     Slot& slot = slots_[index];
-    slot.node.emplace(Node{std::nullopt, {}, std::move(kind)});
+    slot.node.emplace();
+    slot.node->kind = std::move(kind);
     ++count_;
     bytes_ = *total;
     return NodeId{identity_, index, slot.generation};

@@ -3,6 +3,7 @@
 // fails with dom::Error, leaving the tree exactly as it was.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -57,6 +58,10 @@ public:
     std::expected<Node*, Error> get_mut(NodeId id);
     // The node, or null when the handle is not valid.
     const Node* find(NodeId id) const { return valid(id) ? &*slots_[id.index].node : nullptr; }
+
+    // Makes room for `nodes` slots in advance (never beyond max_nodes), so that a
+    // builder that can estimate the tree's size avoids regrowing the arena.
+    void reserve(std::size_t nodes) { slots_.reserve(std::min(nodes, limits_.max_nodes)); }
 
     // A detached node of the given kind.
     std::expected<NodeId, Error> create(NodeKind kind);

@@ -1,6 +1,5 @@
 #include "html/element_sets.h"
 
-#include <algorithm>
 #include <array>
 
 namespace tavnor::html {
@@ -26,20 +25,20 @@ constexpr auto table = [] {
         {"h2", B | kHeading}, {"h3", B | kHeading}, {"h4", B | kHeading}, {"h5", B | kHeading},
         {"h6", B | kHeading}, {"hr", B | kVoid}, {"dir", B}, {"div", B}, {"nav", B},
         {"pre", B}, {"main", B}, {"menu", B}, {"aside", B},
-        {"table", B | kScopeBoundary | kTableIsh | kFosterTarget}, {"center", B},
+        {"table", B | kScopeBoundary | kTableIsh | kFosterTarget | kTable}, {"center", B},
         {"dialog", B}, {"figure", B}, {"footer", B}, {"header", B}, {"hgroup", B},
         {"address", B}, {"article", B}, {"details", B}, {"section", B}, {"summary", B},
         {"listing", B}, {"fieldset", B}, {"blockquote", B}, {"figcaption", B},
         // special (and void)
         {"br", S | kVoid}, {"dd", S | kImpliedEnd}, {"dt", S | kImpliedEnd},
-        {"li", S | kImpliedEnd}, {"td", S | kScopeBoundary}, {"th", S | kScopeBoundary},
+        {"li", S | kImpliedEnd}, {"td", S | kScopeBoundary | kCell}, {"th", S | kScopeBoundary | kCell},
         {"tr", S | kTableIsh | kFosterTarget}, {"col", S | kVoid}, {"img", S | kVoid},
         {"wbr", S | kVoid}, {"xmp", S | kRawText}, {"html", S | kScopeBoundary},
         {"body", S}, {"head", S}, {"base", S | kVoid}, {"form", S}, {"link", S | kVoid},
         {"meta", S | kVoid}, {"embed", S | kVoid}, {"frame", S}, {"input", S | kVoid},
         {"param", S | kVoid}, {"style", S | kRawText},
-        {"tbody", S | kTableIsh | kFosterTarget}, {"tfoot", S | kTableIsh | kFosterTarget},
-        {"thead", S | kTableIsh | kFosterTarget}, {"title", S | kEscapableRawText},
+        {"tbody", S | kTableIsh | kFosterTarget | kSection}, {"tfoot", S | kTableIsh | kFosterTarget | kSection},
+        {"thead", S | kTableIsh | kFosterTarget | kSection}, {"title", S | kEscapableRawText},
         {"track", S | kVoid}, {"applet", S | kScopeBoundary}, {"button", S},
         {"iframe", S | kRawText}, {"object", S | kScopeBoundary}, {"script", S | kRawText},
         {"select", S}, {"source", S | kVoid}, {"bgsound", S}, {"caption", S | kScopeBoundary},
@@ -54,17 +53,38 @@ constexpr auto table = [] {
         {"option", kImpliedEnd}, {"optgroup", kImpliedEnd},
         // list-item scope boundaries are tested by name where they apply
     }};
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
+}();
+
+// An open-addressing hash table over the entries, filled at compile time: one or
+// two probes per lookup instead of a search, since the builder asks for every tag.
+constexpr std::size_t slot_count = 512;
+
+constexpr std::size_t hash(std::string_view name) {
+    if (name.empty()) return 0;
+    auto byte = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(name[i])); };
+    return (name.size() * 7 + byte(0) * 31 + byte(name.size() - 1) * 131 + byte(name.size() / 2) * 17) %
+           slot_count;
+}
+
+constexpr auto slots = [] {
+    std::array<Entry, slot_count> out{};
+    for (const Entry& entry : table) {
+        std::size_t at = hash(entry.name);
+        while (!out[at].name.empty()) at = (at + 1) % slot_count;
+        out[at] = entry;
+    }
+    return out;
 }();
 
 }  // namespace
 
 std::uint16_t element_flags(std::string_view name) {
-    auto it = std::lower_bound(table.begin(), table.end(), name,
-                               [](const Entry& e, std::string_view n) { return e.name < n; });
-    return it != table.end() && it->name == name ? it->flags : 0;
+    for (std::size_t at = hash(name);; at = (at + 1) % slot_count) {
+        const Entry& entry = slots[at];
+        if (entry.name.empty()) return 0;
+        if (entry.name == name) return entry.flags;
+    }
 }
 
 }  // namespace tavnor::html

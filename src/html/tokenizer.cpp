@@ -65,28 +65,25 @@ std::expected<std::optional<Token>, Error> Tokenizer::next(std::optional<RawCont
                                                            Diagnostics& diagnostics) {
     if (position_ >= text_.size()) return std::nullopt;
     if (max_token_bytes_ == 0) return std::unexpected(Error::Kind::TokenLimit);
-
-    Result result;
-    if (raw) result = raw_text(*raw, diagnostics);
-    // Without raw text, or when its closing tag is right here, read ordinary content.
-    if (!raw || (result && !*result)) {
-        std::string_view rest = text_.substr(position_);
-        if (rest[0] != '<') {
-            result = character_data(diagnostics);
-        } else if (rest.starts_with("<!--")) {
-            result = comment(diagnostics);
-        } else if (rest.size() >= 9 && ascii::iequals(rest.substr(0, 9), "<!doctype")) {
-            result = doctype_token(diagnostics);
-        } else if (rest.starts_with("<!") || rest.starts_with("<?") || rest.starts_with("</>")) {
-            result = bogus_comment(diagnostics);
-        } else {
-            result = tag(diagnostics);
+    if (raw) {
+        std::size_t end = raw->name == "plaintext" ? text_.size() : raw_text_end(*raw);
+        // When the closing tag is right here, it is read below as ordinary content.
+        if (end != position_) return raw_text(*raw, end, diagnostics);
+    }
+    // Each producer returns its token directly (no intermediate moves of the large
+    // token variant) and checks the token's final weight itself.
+    const char* at = text_.data() + position_;
+    const std::size_t left = text_.size() - position_;
+    if (at[0] != '<') return character_data(diagnostics);
+    if (left >= 2 && (at[1] == '!' || at[1] == '?')) {
+        if (left >= 4 && at[1] == '!' && at[2] == '-' && at[3] == '-') return comment(diagnostics);
+        if (left >= 9 && ascii::iequals(std::string_view(at, 9), "<!doctype")) {
+            return doctype_token(diagnostics);
         }
+        return bogus_comment(diagnostics);
     }
-    if (result && *result && too_big(token_weight(**result))) {
-        return std::unexpected(Error::Kind::TokenLimit);
-    }
-    return result;
+    if (left >= 3 && at[1] == '/' && at[2] == '>') return bogus_comment(diagnostics);
+    return tag(diagnostics);
 }
 
 std::size_t Tokenizer::raw_text_end(const RawContext& raw) const {
@@ -133,10 +130,9 @@ std::size_t Tokenizer::raw_text_end(const RawContext& raw) const {
     }
 }
 
-Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, Diagnostics& diagnostics) {
+Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, std::size_t end,
+                                      Diagnostics& diagnostics) {
     std::size_t start = position_;
-    std::size_t end = raw.name == "plaintext" ? text_.size() : raw_text_end(raw);
-    if (end == start) return std::nullopt;
     std::string_view run = text_.substr(start, end - start);
     if (too_big(run.size())) return std::unexpected(Error::Kind::TokenLimit);
     std::string data;
@@ -147,6 +143,7 @@ Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, Diagnostics& diagno
     } else {
         data = ascii::without_nul(run);
     }
+    if (too_big(data.size())) return std::unexpected(Error::Kind::TokenLimit);
     position_ = end;
     return Token{Text{std::move(data)}};
 }
@@ -157,6 +154,7 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
     if (end == npos) end = text_.size();
     std::string_view run = text_.substr(start, end - start);
     if (too_big(run.size())) return std::unexpected(Error::Kind::TokenLimit);
+    // references() keeps its output within the token limit.
     auto decoded = references(run, ReferenceContext::Text, diagnostics, start, max_token_bytes_);
     if (!decoded) return std::unexpected(decoded.error());
     position_ = end;
@@ -184,8 +182,10 @@ Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
     }
     if (too_big(after - open)) return std::unexpected(Error::Kind::TokenLimit);
     if (data_end == text_.size()) diagnostics.add(open, "eof-in-comment");
+    std::string data = ascii::without_nul(text_.substr(open + 4, data_end - (open + 4)));
+    if (too_big(data.size())) return std::unexpected(Error::Kind::TokenLimit);
     position_ = after;
-    return Token{Comment{ascii::without_nul(text_.substr(open + 4, data_end - (open + 4)))}};
+    return Token{Comment{std::move(data)}};
 }
 
 Tokenizer::Result Tokenizer::doctype_token(Diagnostics& diagnostics) {
@@ -194,8 +194,10 @@ Tokenizer::Result Tokenizer::doctype_token(Diagnostics& diagnostics) {
     if (close == npos) close = text_.size();
     if (too_big(close - open)) return std::unexpected(Error::Kind::TokenLimit);
     Doctype record = doctype(text_.substr(open + 9, close - (open + 9)), diagnostics, open);
+    Token token{std::move(record)};
+    if (too_big(token_weight(token))) return std::unexpected(Error::Kind::TokenLimit);
     position_ = std::min(close + 1, text_.size());
-    return Token{std::move(record)};
+    return token;
 }
 
 Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
@@ -205,8 +207,10 @@ Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
     if (too_big(close - open)) return std::unexpected(Error::Kind::TokenLimit);
     diagnostics.add(open, "incorrectly-opened-comment");
     std::size_t data_start = std::min(open + 2, close);
+    std::string data = ascii::without_nul(text_.substr(data_start, close - data_start));
+    if (too_big(data.size())) return std::unexpected(Error::Kind::TokenLimit);
     position_ = std::min(close + 1, text_.size());
-    return Token{Comment{ascii::without_nul(text_.substr(data_start, close - data_start))}};
+    return Token{Comment{std::move(data)}};
 }
 
 Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
@@ -226,6 +230,7 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
 
     dom::Attributes attributes;
+    std::size_t weight = name.size();  // name plus every kept attribute's name and value
     bool self_closing = false;
     bool had_attributes = false;
     for (;;) {
@@ -291,14 +296,20 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
             if (!decoded) return std::unexpected(decoded.error());
             value = std::move(*decoded);
         }
-        if (keep) attributes.insert(std::move(attribute), std::move(value));
+        if (keep) {
+            weight += attribute.size() + value.size();
+            attributes.insert(std::move(attribute), std::move(value));
+        }
     }
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
-    position_ = i;
     if (end_tag) {
+        if (too_big(name.size())) return std::unexpected(Error::Kind::TokenLimit);
         if (had_attributes || self_closing) diagnostics.add(open, "end-tag-with-attributes");
+        position_ = i;
         return Token{EndTag{std::move(name)}};
     }
+    if (too_big(weight)) return std::unexpected(Error::Kind::TokenLimit);
+    position_ = i;
     return Token{StartTag{std::move(name), std::move(attributes), self_closing}};
 }
 

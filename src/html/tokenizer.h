@@ -34,7 +34,8 @@ public:
 private:
     using Result = std::expected<std::optional<Token>, Error>;
 
-    Result raw_text(const RawContext& raw, Diagnostics& diagnostics);
+    // The raw text from the position to `end`, which is past the position.
+    Result raw_text(const RawContext& raw, std::size_t end, Diagnostics& diagnostics);
     Result comment(Diagnostics& diagnostics);
     Result doctype_token(Diagnostics& diagnostics);
     Result bogus_comment(Diagnostics& diagnostics);

@@ -26,12 +26,12 @@ bool is_space_text(const Token& token) {
 
 const StartTag* start_named(const Token& token, std::string_view name) {
     const StartTag* tag = std::get_if<StartTag>(&token);
-    return tag != nullptr && tag->name == name ? tag : nullptr;
+    return tag != nullptr && std::string_view(tag->name) == name ? tag : nullptr;
 }
 
 const EndTag* end_named(const Token& token, std::string_view name) {
     const EndTag* tag = std::get_if<EndTag>(&token);
-    return tag != nullptr && tag->name == name ? tag : nullptr;
+    return tag != nullptr && std::string_view(tag->name) == name ? tag : nullptr;
 }
 
 }  // namespace
@@ -41,6 +41,9 @@ std::expected<ParseResult, Error> build(std::string_view text, const ParseOption
     auto document = dom::Document::make(options.limits());
     if (!document) return std::unexpected(Error(document.error()));
     Builder builder(std::move(*document));
+    // Article markup averages a node per 15 to 25 bytes; reserving ahead keeps the
+    // arena from being copied as it grows.
+    builder.document.reserve(text.size() / 16 + 8);
     Tokenizer tokenizer(text, options.max_token_bytes, options.max_attributes);
     for (;;) {
         std::optional<RawContext> raw = builder.raw_context();
@@ -67,57 +70,45 @@ std::string_view Builder::name_of(NodeId id) const {
     return element ? std::string_view(element->name) : std::string_view();
 }
 
-std::uint16_t Builder::flags_of(NodeId id) const { return element_flags(name_of(id)); }
-
 std::optional<RawContext> Builder::raw_context() const {
     if (open.empty()) return std::nullopt;
-    std::string_view name = name_of(open.back());
-    std::uint16_t flags = element_flags(name);
-    if (flags & kRawText) return RawContext{name, false};
-    if (flags & kEscapableRawText) return RawContext{name, true};
+    const OpenElement& top = open.back();
+    if (top.is(kRawText)) return RawContext{top.name, false};
+    if (top.is(kEscapableRawText)) return RawContext{top.name, true};
     return std::nullopt;
 }
 
 bool Builder::in_scope(std::string_view name) const {
     const bool list_item = name == "li";
-    for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        std::string_view at = name_of(*it);
-        if (at == name) return true;
-        if (has(at, kScopeBoundary)) return false;
-        if (list_item && (at == "ol" || at == "ul")) return false;
+    for (std::size_t i = open.size(); i-- > 0;) {
+        const OpenElement& at = open[i];
+        if (std::string_view(at.name) == name) return true;
+        if (at.is(kScopeBoundary)) return false;
+        if (list_item && (std::string_view(at.name) == "ol" || std::string_view(at.name) == "ul")) {
+            return false;
+        }
     }
     return false;
 }
 
 bool Builder::node_in_scope(NodeId node) const {
-    for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        if (*it == node) return true;
-        if (has(name_of(*it), kScopeBoundary)) return false;
+    for (std::size_t i = open.size(); i-- > 0;) {
+        if (open[i].id == node) return true;
+        if (open[i].is(kScopeBoundary)) return false;
     }
     return false;
 }
 
-std::optional<std::size_t> Builder::topmost(std::string_view name) const {
-    for (std::size_t i = open.size(); i-- > 0;) {
-        if (name_of(open[i]) == name) return i;
-    }
-    return std::nullopt;
-}
-
-bool Builder::is_open(NodeId node) const {
-    return std::find(open.rbegin(), open.rend(), node) != open.rend();
-}
-
 void Builder::implied(std::string_view except) {
     while (!open.empty()) {
-        std::string_view name = current_name();
-        if (name == except || !has(name, kImpliedEnd)) return;
-        open.pop_back();
+        const OpenElement& top = open.back();
+        if (!top.is(kImpliedEnd) || std::string_view(top.name) == except) return;
+        open.pop();
     }
 }
 
 void Builder::pop_to(std::string_view name) {
-    if (auto at = topmost(name)) open.resize(*at);
+    if (auto at = open.topmost(name)) open.truncate(*at);
 }
 
 Step Builder::close_p() {
@@ -131,13 +122,12 @@ Step Builder::close_p() {
 
 void Builder::generic_end(std::string_view name) {
     for (std::size_t i = open.size(); i-- > 0;) {
-        std::string_view at = name_of(open[i]);
-        if (at == name) {
+        if (std::string_view(open[i].name) == name) {
             implied(name);
-            open.resize(std::min(i, open.size()));
+            open.truncate(i);
             return;
         }
-        if (has(at, kSpecial)) break;
+        if (open[i].is(kSpecial)) break;
     }
     report("unexpected-end-tag");
 }
@@ -153,7 +143,8 @@ std::expected<NodeId, dom::Error> Builder::ensure_html() {
         return std::unexpected(appended.error());
     }
     html = *created;
-    open.assign(1, *created);
+    open.clear();
+    open.push(*created, "html");
     mode = Mode::BeforeHead;
     return *html;
 }
@@ -182,19 +173,21 @@ std::expected<NodeId, dom::Error> Builder::ensure_body() {
         return std::unexpected(appended.error());
     }
     body = *created;
-    open = {*html, *body};
+    open.clear();
+    open.push(*html, "html");
+    open.push(*body, "body");
     mode = Mode::InBody;
     return *body;
 }
 
 Builder::Place Builder::location(NodeId target) const {
     if (!foster || !has(name_of(target), kFosterTarget)) return Place{target, std::nullopt};
-    auto table = topmost("table");
-    if (!table) return Place{open.empty() ? document.root() : open.front(), std::nullopt};
-    NodeId table_id = open[*table];
+    auto table = open.topmost_with(kTable);
+    if (!table) return Place{open.empty() ? document.root() : open.front().id, std::nullopt};
+    NodeId table_id = open[*table].id;
     if (auto parent = document.parent(table_id)) return Place{*parent, table_id};
-    // A table taken out of the tree by a script-like move still has its stack entry.
-    return Place{*table > 0 ? open[*table - 1] : document.root(), std::nullopt};
+    // The adoption agency can leave a table on the stack without a parent.
+    return Place{*table > 0 ? open[*table - 1].id : document.root(), std::nullopt};
 }
 
 Step Builder::put(const Place& place, NodeId node) {
@@ -204,13 +197,14 @@ Step Builder::put(const Place& place, NodeId node) {
 
 std::expected<NodeId, dom::Error> Builder::element(std::string name, dom::Attributes attributes,
                                                    bool push) {
+    std::string pushed_name = push ? name : std::string();
     auto created = document.create(NodeKind::Element{std::move(name), std::move(attributes)});
     if (!created) return created;
     if (auto placed = put(location(current()), *created); !placed) {
         (void)document.remove_subtree(*created);
         return std::unexpected(placed.error());
     }
-    if (push) open.push_back(*created);
+    if (push) open.push(*created, pushed_name);
     return *created;
 }
 
@@ -259,14 +253,14 @@ Step Builder::merge_attrs(NodeId element, const dom::Attributes& attributes) {
 
 // ---------------------------------------------------------------- token dispatch
 
-Step Builder::consume(Token token, Diagnostics& diagnostics, std::size_t offset) {
+Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offset) {
     diagnostics_ = &diagnostics;
     offset_ = offset;
 
     // Content of a raw-text element: its text goes straight in, its end tag pops it.
-    if (!open.empty() && (flags_of(open.back()) & (kRawText | kEscapableRawText))) {
-        if (const EndTag* end = std::get_if<EndTag>(&token); end && end->name == current_name()) {
-            open.pop_back();
+    if (current_flags() & (kRawText | kEscapableRawText)) {
+        if (const EndTag* end = std::get_if<EndTag>(&token); end && std::string_view(end->name) == current_name()) {
+            open.pop();
             return {};
         }
         if (Text* text_token = std::get_if<Text>(&token)) return text(std::move(text_token->data));
@@ -316,7 +310,7 @@ Step Builder::dispatch(Token& token) {
                 if (is_space_text(token)) return {};
                 auto created = ensure_head();
                 if (!created) return std::unexpected(created.error());
-                open.push_back(*created);
+                open.push(*created, "head");
                 mode = Mode::InHead;
                 if (const StartTag* tag = start_named(token, "head")) {
                     return merge_attrs(*created, tag->attributes);
@@ -329,7 +323,7 @@ Step Builder::dispatch(Token& token) {
                     return text(std::move(text_token->data));
                 }
                 if (end_named(token, "head")) {
-                    if (!open.empty()) open.pop_back();
+                    if (!open.empty()) open.pop();
                     mode = Mode::AfterHead;
                     return {};
                 }
@@ -343,12 +337,12 @@ Step Builder::dispatch(Token& token) {
                         if (!inserted) return std::unexpected(inserted.error());
                         return {};
                     }
-                    if (tag->name == "head") {
+                    if (std::string_view(tag->name) == "head") {
                         report("unexpected-head");
                         return {};
                     }
                 }
-                if (head) std::erase(open, *head);
+                if (head) open.remove(*head);
                 mode = Mode::AfterHead;
                 continue;
             }
@@ -376,13 +370,13 @@ Step Builder::dispatch(Token& token) {
 }
 
 Step Builder::in_body(Token& token) {
-    if (topmost("table")) {
+    if (open.topmost_with(kTable)) {
         auto handled = table_rules(token);
         if (!handled) return std::unexpected(handled.error());
         if (*handled) return {};
     }
     const bool saved = foster;
-    foster = has(name_of(current()), kTableIsh) && !is_space_text(token);
+    foster = (current_flags() & kTableIsh) && !is_space_text(token);
     Step step;
     if (Text* text_token = std::get_if<Text>(&token)) {
         step = body_text(text_token->data);
@@ -405,30 +399,32 @@ Step Builder::body_text(std::string& data) {
 }
 
 Step Builder::body_start(StartTag& tag) {
-    if (tag.name == "body") {
+    std::string_view name = tag.name;
+    if (name == "body") {
         if (!body) return {};
         return merge_attrs(*body, tag.attributes);
     }
-    if (tag.name == "head") {
+    if (name == "head") {
         report("unexpected-start-tag");
         return {};
     }
-    if (tag.name == "image") {
+    if (name == "image") {
         report("unexpected-image-tag");
         tag.name = "img";
+        name = tag.name;
     }
-    const std::uint16_t flags = element_flags(tag.name);
+    const std::uint16_t flags = element_flags(name);
     if ((flags & kBlock) && in_scope("p")) {
         if (auto closed = close_p(); !closed) return closed;
     }
-    if (tag.name == "a") {
+    if (name == "a") {
         bool listed = std::ranges::any_of(active, [&](const std::optional<NodeId>& entry) {
             return entry && name_of(*entry) == "a";
         });
         if (listed) {
             if (auto adopted = adoption("a"); !adopted) return adopted;
         }
-    } else if (tag.name == "li") {
+    } else if (name == "li") {
         if (in_scope("li")) {
             implied("li");
             pop_to("li");
@@ -436,7 +432,7 @@ Step Builder::body_start(StartTag& tag) {
         if (in_scope("p")) {
             if (auto closed = close_p(); !closed) return closed;
         }
-    } else if (tag.name == "dd" || tag.name == "dt") {
+    } else if (name == "dd" || name == "dt") {
         for (std::string_view item : {"dd", "dt"}) {
             if (in_scope(item)) {
                 implied(item);
@@ -448,25 +444,25 @@ Step Builder::body_start(StartTag& tag) {
             if (auto closed = close_p(); !closed) return closed;
         }
     } else if (flags & kHeading) {
-        if (has(current_name(), kHeading)) open.pop_back();
-    } else if (tag.name == "button") {
+        if (current_flags() & kHeading) open.pop();
+    } else if (name == "button") {
         if (in_scope("button")) {
             implied("");
             pop_to("button");
         }
-    } else if (tag.name == "option") {
-        if (current_name() == "option") open.pop_back();
-    } else if (tag.name == "optgroup") {
-        if (current_name() == "option") open.pop_back();
-        if (current_name() == "optgroup") open.pop_back();
+    } else if (name == "option") {
+        if (current_name() == "option") open.pop();
+    } else if (name == "optgroup") {
+        if (current_name() == "option") open.pop();
+        if (current_name() == "optgroup") open.pop();
     }
 
     if (!(flags & kBlock)) {
         if (auto reopened = reconstruct(); !reopened) return reopened;
     }
     const bool is_void = (flags & kVoid) != 0;
-    const bool marker = tag.name == "applet" || tag.name == "object" || tag.name == "marquee";
-    const bool skips_newline = tag.name == "pre" || tag.name == "listing" || tag.name == "textarea";
+    const bool marker = name == "applet" || name == "object" || name == "marquee";
+    const bool skips_newline = name == "pre" || name == "listing" || name == "textarea";
     if (tag.self_closing && !is_void) {
         report("non-void-html-element-start-tag-with-trailing-solidus");
     }
@@ -478,7 +474,7 @@ Step Builder::body_start(StartTag& tag) {
     return {};
 }
 
-Step Builder::body_end(const std::string& name) {
+Step Builder::body_end(std::string_view name) {
     const std::uint16_t flags = element_flags(name);
     if (name == "p") return close_p();
     if (name == "body" || name == "html") {
@@ -503,11 +499,9 @@ Step Builder::body_end(const std::string& name) {
         return {};
     }
     if (flags & kHeading) {
-        for (std::size_t i = open.size(); i-- > 0;) {
-            if (has(name_of(open[i]), kHeading)) {
-                open.resize(i);
-                return {};
-            }
+        if (auto heading = open.topmost_with(kHeading)) {
+            open.truncate(*heading);
+            return {};
         }
         report("unexpected-end-tag");
         return {};

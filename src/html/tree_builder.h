@@ -12,6 +12,7 @@
 
 #include "dom/document.h"
 #include "html/diagnostics.h"
+#include "html/open_elements.h"
 #include "html/token.h"
 
 namespace tavnor::html {
@@ -26,14 +27,14 @@ public:
 
     // The raw-text context for the next token, from the current node.
     std::optional<RawContext> raw_context() const;
-    Step consume(Token token, Diagnostics& diagnostics, std::size_t offset);
+    Step consume(Token&& token, Diagnostics& diagnostics, std::size_t offset);
     std::expected<dom::NodeId, dom::Error> ensure_body();
 
     std::optional<dom::NodeId> html;
     std::optional<dom::NodeId> head;
     std::optional<dom::NodeId> body;
     dom::Document document;
-    std::vector<dom::NodeId> open;                   // the stack of open elements
+    OpenElements open;                               // the stack of open elements
     std::vector<std::optional<dom::NodeId>> active;  // active formatting elements; empty = marker
     bool foster = false;
     bool skip_newline = false;
@@ -56,7 +57,7 @@ private:
     Step in_body(Token& token);
     Step body_text(std::string& data);
     Step body_start(StartTag& tag);
-    Step body_end(const std::string& name);
+    Step body_end(std::string_view name);
 
     // --- tree.cpp: creating and inserting
     std::expected<dom::NodeId, dom::Error> ensure_html();
@@ -69,17 +70,14 @@ private:
     Step merge_attrs(dom::NodeId element, const dom::Attributes& attributes);
 
     // --- tree.cpp: scope and popping
-    dom::NodeId current() const { return open.empty() ? document.root() : open.back(); }
+    dom::NodeId current() const { return open.empty() ? document.root() : open.back().id; }
     std::string_view name_of(dom::NodeId id) const;
-    std::string_view current_name() const { return open.empty() ? "" : name_of(open.back()); }
-    std::uint16_t flags_of(dom::NodeId id) const;
+    std::string_view current_name() const { return open.empty() ? "" : std::string_view(open.back().name); }
+    std::uint16_t current_flags() const { return open.empty() ? 0 : open.back().flags; }
     bool in_scope(std::string_view name) const;
     bool node_in_scope(dom::NodeId node) const;
     void implied(std::string_view except);
     void pop_to(std::string_view name);
-    // Index of the topmost open element named `name`, if any.
-    std::optional<std::size_t> topmost(std::string_view name) const;
-    bool is_open(dom::NodeId node) const;
     Step close_p();
     void generic_end(std::string_view name);
 

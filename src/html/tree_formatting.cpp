@@ -56,7 +56,7 @@ Step Builder::reconstruct() {
     // Walk back to the last marker or the last entry that is still open; everything
     // after it is reopened in order.
     std::size_t first = active.size();
-    while (first > 0 && active[first - 1] && !is_open(*active[first - 1])) --first;
+    while (first > 0 && active[first - 1] && !open.contains(*active[first - 1])) --first;
     for (std::size_t i = first; i < active.size(); ++i) {
         const NodeKind::Element* old = document.kind(*active[i])->element();
         auto reopened = element(old->name, old->attributes, true);
@@ -84,8 +84,8 @@ Step Builder::adoption(std::string_view subject) {
         const NodeId formatting = *active[*listed];
 
         // 2. It must be open and in scope.
-        auto on_stack = std::find(open.begin(), open.end(), formatting);
-        if (on_stack == open.end()) {
+        std::optional<std::size_t> on_stack = open.find(formatting);
+        if (!on_stack) {
             report("formatting-element-not-open");
             active.erase(active.begin() + static_cast<std::ptrdiff_t>(*listed));
             return {};
@@ -94,26 +94,28 @@ Step Builder::adoption(std::string_view subject) {
             report("formatting-element-not-in-scope");
             return {};
         }
-        if (formatting != open.back()) report("misnested-formatting");
+        if (formatting != open.back().id) report("misnested-formatting");
 
         // 3. The furthest block: the first special element above it.
-        const std::size_t formatting_at = static_cast<std::size_t>(on_stack - open.begin());
+        const std::size_t formatting_at = *on_stack;
         std::optional<std::size_t> block_at;
         for (std::size_t i = formatting_at + 1; i < open.size(); ++i) {
-            if (flags_of(open[i]) & kSpecial) {
+            if (open[i].is(kSpecial)) {
                 block_at = i;
                 break;
             }
         }
         if (!block_at) {
-            open.resize(formatting_at);
+            open.truncate(formatting_at);
             active.erase(active.begin() + static_cast<std::ptrdiff_t>(*listed));
             return {};
         }
-        const NodeId furthest_block = open[*block_at];
+        const NodeId furthest_block = open[*block_at].id;
 
         // 4.
-        const NodeId common_ancestor = open[formatting_at - (formatting_at > 0 ? 1 : 0)];
+        const OpenElement& below = open[formatting_at > 0 ? formatting_at - 1 : 0];
+        const NodeId common_ancestor = below.id;
+        const bool common_is_foster_target = below.is(kFosterTarget);
         std::size_t bookmark = *listed;
 
         // 5. Walk down from the furthest block, cloning the formatting elements met
@@ -122,7 +124,7 @@ Step Builder::adoption(std::string_view subject) {
         std::size_t node_at = *block_at;
         for (int counter = 1;; ++counter) {
             --node_at;
-            NodeId node = open[node_at];
+            NodeId node = open[node_at].id;
             if (node == formatting) break;
             std::optional<std::size_t> node_listed = active_index(node);
             if (counter > adoption_inner_keep && node_listed) {
@@ -131,14 +133,14 @@ Step Builder::adoption(std::string_view subject) {
                 node_listed.reset();
             }
             if (!node_listed) {
-                open.erase(open.begin() + static_cast<std::ptrdiff_t>(node_at));
+                open.erase(node_at);
                 continue;
             }
             const NodeKind::Element* old = document.kind(node)->element();
             auto clone = document.create(NodeKind::Element{old->name, old->attributes});
             if (!clone) return std::unexpected(clone.error());
             active[*node_listed] = *clone;
-            open[node_at] = *clone;
+            open.replace(node_at, *clone);
             if (last_node == furthest_block) bookmark = *node_listed + 1;
             if (auto moved = document.append(*clone, last_node); !moved) {
                 (void)document.remove_subtree(*clone);
@@ -149,7 +151,7 @@ Step Builder::adoption(std::string_view subject) {
 
         // 6. The chain goes where the common ancestor would take a new node.
         const bool saved = foster;
-        foster = (flags_of(common_ancestor) & kFosterTarget) != 0;
+        foster = common_is_foster_target;
         Place place = location(common_ancestor);
         foster = saved;
         if (auto placed = put(place, last_node); !placed) return placed;
@@ -170,9 +172,8 @@ Step Builder::adoption(std::string_view subject) {
         if (entry < bookmark) --bookmark;
         active.insert(active.begin() + static_cast<std::ptrdiff_t>(std::min(bookmark, active.size())),
                       *clone);
-        std::erase(open, formatting);
-        auto block = std::find(open.begin(), open.end(), furthest_block);
-        open.insert(block + 1, *clone);
+        open.remove(formatting);
+        open.insert(*open.find(furthest_block) + 1, *clone, name_of(*clone));
     }
     return {};
 }

@@ -24,10 +24,9 @@ void Builder::close_cell() {
     // Only a cell of the innermost table counts: a table nested in a cell must not
     // close the cell that holds it.
     for (std::size_t i = open.size(); i-- > 0;) {
-        std::string_view name = name_of(open[i]);
-        if (name == "table") return;
-        if (is_cell(name)) {
-            open.resize(i);
+        if (open[i].is(kTable)) return;
+        if (open[i].is(kCell)) {
+            open.truncate(i);
             clear_to_marker();
             return;
         }
@@ -42,34 +41,34 @@ Step Builder::insert_table_part(std::string name) {
 
 std::expected<bool, dom::Error> Builder::table_rules(Token& token) {
     if (StartTag* tag = std::get_if<StartTag>(&token)) {
-        const std::string& name = tag->name;
+        const std::string_view name = tag->name;
         const bool cell = is_cell(name);
         const bool row = name == "tr";
         const bool part = is_section(name) || name == "caption" || name == "colgroup";
         if (!cell && !row && !part && name != "col") return false;
         // A column group holds only columns: rows, cells and sections that follow it
         // belong to the table, not inside it.
-        if (name != "col" && current_name() == "colgroup") open.pop_back();
+        if (name != "col" && current_name() == "colgroup") open.pop();
 
         if (cell) {
             close_cell();
-            if (current_name() == "table") {
+            if (current_flags() & kTable) {
                 if (auto s = insert_table_part("tbody"); !s) return std::unexpected(s.error());
             }
-            if (is_section(current_name())) {
+            if (current_flags() & kSection) {
                 if (auto s = insert_table_part("tr"); !s) return std::unexpected(s.error());
             }
         } else if (row || part) {
-            if (is_cell(current_name())) {
-                open.pop_back();
+            if (current_flags() & kCell) {
+                open.pop();
                 clear_to_marker();
             }
-            if (current_name() == "tr") open.pop_back();
-            if (row && current_name() == "table") {
+            if (current_name() == "tr") open.pop();
+            if (row && (current_flags() & kTable)) {
                 if (auto s = insert_table_part("tbody"); !s) return std::unexpected(s.error());
             }
-            if (part && is_section(current_name())) open.pop_back();
-        } else if (current_name() == "table") {  // col
+            if (part && (current_flags() & kSection)) open.pop();
+        } else if (current_flags() & kTable) {  // col
             if (auto s = insert_table_part("colgroup"); !s) return std::unexpected(s.error());
         }
 
@@ -84,8 +83,8 @@ std::expected<bool, dom::Error> Builder::table_rules(Token& token) {
 
     const EndTag* end = std::get_if<EndTag>(&token);
     if (end == nullptr || !is_table_end(end->name)) return false;
-    const std::string& name = end->name;
-    if (!topmost(name)) {
+    const std::string_view name = end->name;
+    if (!open.topmost(name)) {
         report("unexpected-table-end-tag");
         return true;
     }

@@ -1,0 +1,62 @@
+// Parser throughput (bytes per second, one thread) on an 8 MB article page, for our
+// parser and, in the same run, for Gumbo.
+#include <benchmark/benchmark.h>
+
+#include "article_page.h"
+#include "html/parser.h"
+
+#ifdef TAVNOR_HAVE_GUMBO
+#include <gumbo.h>
+#endif
+
+namespace {
+
+const std::string& page() {
+    static const std::string text = tavnor::bench::article_page(8'000'000);
+    return text;
+}
+
+// The page loader's options, with room for every node of the big page.
+constexpr tavnor::html::ParseOptions bench_options = [] {
+    tavnor::html::ParseOptions options = tavnor::html::page_options;
+    options.max_nodes = 10'000'000;
+    return options;
+}();
+
+void BM_TavnorParse(benchmark::State& state) {
+    const std::string& text = page();
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        auto result = tavnor::html::parse(text, bench_options);
+        if (!result) {
+            state.SkipWithError(tavnor::html::to_string(result.error()).c_str());
+            return;
+        }
+        nodes = result->document.count();
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TavnorParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef TAVNOR_HAVE_GUMBO
+void BM_GumboParse(benchmark::State& state) {
+    const std::string& text = page();
+    for (auto _ : state) {
+        GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
+        benchmark::DoNotOptimize(output);
+        gumbo_destroy_output(&kGumboDefaultOptions, output);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GumboParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

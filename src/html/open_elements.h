@@ -1,0 +1,81 @@
+// The tree builder's stack of open elements. Each entry keeps a copy of the
+// element's name and its element-set flags, because scope tests and implied end
+// tags walk the stack on nearly every token and must not look names up again.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dom/node_id.h"
+#include "html/element_sets.h"
+
+namespace tavnor::html {
+
+struct OpenElement {
+    dom::NodeId id;
+    std::uint16_t flags = 0;
+    std::string name;
+
+    bool is(std::uint16_t flag) const { return (flags & flag) != 0; }
+};
+
+class OpenElements {
+public:
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const OpenElement& operator[](std::size_t i) const { return entries_[i]; }
+    const OpenElement& back() const { return entries_.back(); }
+    const OpenElement& front() const { return entries_.front(); }
+
+    void push(dom::NodeId id, std::string_view name) { entries_.push_back(entry(id, name)); }
+    void insert(std::size_t at, dom::NodeId id, std::string_view name) {
+        entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), entry(id, name));
+    }
+    void pop() { entries_.pop_back(); }
+    // Keeps the bottom `count` entries.
+    void truncate(std::size_t count) {
+        if (count < entries_.size()) entries_.resize(count);
+    }
+    void erase(std::size_t at) { entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at)); }
+    // The same element name under a new node (the adoption agency's clones).
+    void replace(std::size_t at, dom::NodeId id) { entries_[at].id = id; }
+    void clear() { entries_.clear(); }
+
+    std::optional<std::size_t> find(dom::NodeId id) const {
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (entries_[i].id == id) return i;
+        }
+        return std::nullopt;
+    }
+    bool contains(dom::NodeId id) const { return find(id).has_value(); }
+    void remove(dom::NodeId id) {
+        if (auto at = find(id)) erase(*at);
+    }
+    // Index of the topmost entry named `name`.
+    std::optional<std::size_t> topmost(std::string_view name) const {
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (std::string_view(entries_[i].name) == name) return i;
+        }
+        return std::nullopt;
+    }
+    // Index of the topmost entry carrying `flag`.
+    std::optional<std::size_t> topmost_with(std::uint16_t flag) const {
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (entries_[i].is(flag)) return i;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static OpenElement entry(dom::NodeId id, std::string_view name) {
+        return OpenElement{id, element_flags(name), std::string(name)};
+    }
+
+    std::vector<OpenElement> entries_;
+};
+
+}  // namespace tavnor::html
