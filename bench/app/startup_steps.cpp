@@ -1,6 +1,7 @@
-// Runs the start-up of `tavnor --render out.png` (no page) step by step in a fresh
-// process, the way the shell does, and prints each step's wall time in milliseconds
-// as "name ms" lines. tavnor_render_bench runs it many times for the medians.
+// Runs the start-up of `tavnor --render out.png` (no page) in a fresh process and
+// prints each step's wall time in milliseconds as "name ms" lines: one step after the
+// other (the cost of each), or with --whole the browser's start-up as the program runs
+// it (artwork decoded beside the fonts). tavnor_render_bench runs it for the medians.
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -37,15 +38,30 @@ int fail(const tavnor::app::Error& error) {
 int main(int argc, char** argv) {
     using namespace tavnor;
     using namespace tavnor::shell;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tavnor_startup_steps OUTPUT.png\n");
+    const bool whole = argc == 3 && std::string_view(argv[1]) == "--whole";
+    if (argc != 2 && !whole) {
+        std::fprintf(stderr, "usage: tavnor_startup_steps [--whole] OUTPUT.png\n");
         return 2;
     }
+    const char* output = argv[argc - 1];
     Stopwatch watch;
     auto runtime = app::Runtime::create();
     if (!runtime) return fail(runtime.error());
     app::Runtime::Enter entered(**runtime);
     watch.lap("runtime");
+
+    if (whole) {
+        auto browser = start_browser(Tab{});
+        if (!browser) return fail(browser.error());
+        watch.lap("start_browser");
+        auto frame = browser->draw(render_width, render_height);
+        if (!frame) return fail(frame.error());
+        watch.lap("draw");
+        auto saved = frame->save_png(output);
+        if (!saved) return fail(app::Error::variant(render::to_string(saved.error())));
+        watch.lap("save_png");
+        return 0;
+    }
 
     auto renderer = render::Renderer::standard();
     if (!renderer) return fail(app::Error::variant(render::to_string(renderer.error())));
@@ -75,7 +91,7 @@ int main(int argc, char** argv) {
     if (!frame) return fail(frame.error());
     watch.lap("draw");
 
-    auto saved = frame->save_png(argv[1]);
+    auto saved = frame->save_png(output);
     if (!saved) return fail(app::Error::variant(render::to_string(saved.error())));
     watch.lap("save_png");
     return 0;
