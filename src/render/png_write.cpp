@@ -45,6 +45,13 @@ void on_flush(png_structp) {}
 
 void on_warning(png_structp, png_const_charp) {}
 
+// Whether every pixel of the row has alpha 255, as a page frame's rows do.
+bool row_is_opaque(const std::uint8_t* pixels, std::uint32_t width) {
+    std::uint8_t all = 255;
+    for (std::uint32_t i = 0; i < width; ++i) all &= pixels[i * 4 + 3];
+    return all == 255;
+}
+
 // One row of premultiplied pixels as straight alpha, rounded to nearest.
 void unpremultiply_row(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
     for (std::uint32_t i = 0; i < width; ++i, in += 4, out += 4) {
@@ -84,8 +91,13 @@ bool encode(const Frame& frame, Encoder& encoder, std::uint8_t* row) {
     png_write_info(png, info);
     const std::size_t stride = static_cast<std::size_t>(frame.width) * 4;
     for (std::uint32_t y = 0; y < frame.height; ++y) {
-        unpremultiply_row(frame.pixels.data() + y * stride, row, frame.width);
-        png_write_row(png, row);
+        const std::uint8_t* pixels = frame.pixels.data() + y * stride;
+        if (row_is_opaque(pixels, frame.width)) {
+            png_write_row(png, pixels);  // straight and premultiplied agree
+        } else {
+            unpremultiply_row(pixels, row, frame.width);
+            png_write_row(png, row);
+        }
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
