@@ -105,15 +105,21 @@ std::optional<std::string_view> initial_value(std::string_view property) {
 }
 
 bool is_inherited(std::string_view property) {
-    // Asked for every property of every parent style: most names are rejected by
-    // their length and first letter without a lookup.
-    if (property.size() < 5 || property.size() > 15) return false;
-    switch (property.front()) {
-        case 'c': case 'd': case 'f': case 'l': case 't': case 'v': case 'w': break;
+    // Asked for every property of every parent style, so it is a switch on the
+    // length rather than a table search. Matches the table above.
+    switch (property.size()) {
+        case 5: return property == "color";
+        case 6: return property == "cursor";
+        case 9: return property == "direction" || property == "font-size";
+        case 10: return property == "visibility" || property == "text-align" || property == "font-style";
+        case 11:
+            return property == "font-family" || property == "font-weight" ||
+                   property == "line-height" || property == "white-space";
+        case 12: return property == "word-spacing";
+        case 14: return property == "letter-spacing";
+        case 15: return property == "list-style-type";
         default: return false;
     }
-    const PropertyInfo* info = find_property(property);
-    return info != nullptr && info->inherited;
 }
 
 const PropertyMap& default_values() {

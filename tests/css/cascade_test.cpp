@@ -5,6 +5,7 @@
 #include <string>
 
 #include "css/cascade.h"
+#include "css/properties.h"
 #include "css/user_agent_sheet.h"
 #include "tree_builder.h"
 
@@ -124,6 +125,20 @@ TEST(Cascade, InheritanceKeywordsAndPhysicalNames) {
         Page page(c.author);
         EXPECT_EQ(page.get(page.p, c.property), c.on_p) << c.author;
         EXPECT_EQ(page.get(page.span, c.property), c.on_span) << c.author;
+    }
+}
+
+TEST(Cascade, InheritedPropertiesAreExactlyTheFourteen) {
+    const char* inherited[] = {"color", "cursor", "visibility", "direction", "text-align",
+                               "font-family", "font-size", "font-style", "font-weight",
+                               "line-height", "white-space", "word-spacing", "letter-spacing",
+                               "list-style-type"};
+    for (const char* name : inherited) {
+        EXPECT_TRUE(is_inherited(name)) << name;
+        EXPECT_TRUE(find_property(name) && find_property(name)->inherited) << name;
+    }
+    for (const char* name : {"display", "width", "margin", "opacity", "colors", "font", "--x", ""}) {
+        EXPECT_FALSE(is_inherited(name)) << name;
     }
 }
 
