@@ -2,13 +2,44 @@
 
 #include <optional>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tavnor::platform {
 
 #ifdef _WIN32
+
+std::shared_ptr<const MappedFile> MappedFile::open(const std::filesystem::path& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER size{};
+    const bool sized = GetFileSizeEx(file, &size) && size.QuadPart > 0;
+    HANDLE mapping =
+        sized ? CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr) : nullptr;
+    CloseHandle(file);
+    if (!mapping) return nullptr;
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    CloseHandle(mapping);  // the view keeps the mapping alive
+    if (!view) return nullptr;
+    std::shared_ptr<MappedFile> mapped(new MappedFile());
+    mapped->bytes_ = {static_cast<const std::uint8_t*>(view),
+                      static_cast<std::size_t>(size.QuadPart)};
+    return mapped;
+}
+
+MappedFile::~MappedFile() {
+    if (!bytes_.empty()) UnmapViewOfFile(bytes_.data());
+}
 
 std::vector<FontFile> fallback_fonts() {
     return {
@@ -18,6 +49,26 @@ std::vector<FontFile> fallback_fonts() {
 }
 
 #else
+
+std::shared_ptr<const MappedFile> MappedFile::open(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    void* data = MAP_FAILED;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        data = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);  // the mapping stays valid without the descriptor
+    if (data == MAP_FAILED) return nullptr;
+    std::shared_ptr<MappedFile> mapped(new MappedFile());
+    mapped->bytes_ = {static_cast<const std::uint8_t*>(data),
+                      static_cast<std::size_t>(info.st_size)};
+    return mapped;
+}
+
+MappedFile::~MappedFile() {
+    if (!bytes_.empty()) munmap(const_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
+}
 
 namespace {
 
