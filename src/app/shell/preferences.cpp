@@ -1,6 +1,5 @@
 #include "app/shell/preferences.h"
 
-#include <chrono>
 #include <fstream>
 #include <system_error>
 
@@ -20,11 +19,14 @@ std::optional<std::filesystem::path> Preferences::path() {
 Preferences Preferences::read(const std::optional<std::filesystem::path>& path) {
     Preferences preferences;
     if (!path) return preferences;
+    // Only a regular file is read: a device or pipe put there could block or never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*path, error)) return preferences;
     std::ifstream file(*path, std::ios::binary);
     if (!file) return preferences;
     std::string text(settings_read_limit, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad()) return preferences;  // e.g. the path is a folder
+    if (file.bad()) return preferences;
     text.resize(static_cast<std::size_t>(file.gcount()));
     if (!utf8::valid(text)) return preferences;
     preferences.apply(text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -85,6 +86,9 @@ TEST_F(SettingsFolder, UnreadableOrMissingFilesGiveDefaults) {
     EXPECT_EQ(Preferences::read(std::nullopt), Preferences{});
     EXPECT_EQ(Preferences::read(file()), Preferences{});  // missing
     fs::create_directories(file());                         // a folder where the file should be
+    EXPECT_EQ(Preferences::read(file()), Preferences{});
+    fs::remove(file());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);  // a pipe, which would block a reader
     EXPECT_EQ(Preferences::read(file()), Preferences{});
 }
 
