@@ -5,6 +5,7 @@
 #include <new>
 #include <variant>
 
+#include "layout/box_style.h"
 #include "layout/values.h"
 #include "layout/whitespace.h"
 
@@ -27,26 +28,22 @@ bool transparent_opacity(std::optional<std::string_view> opacity) {
     return n && *n <= 0;
 }
 
-bool is_positioned_out_of_flow(StyleRef style) {
-    return style.is("position", "fixed") || style.is("position", "absolute");
-}
-
 // Centring by auto margins: "margin: X auto ...", "margin: auto", or both side margins auto.
-bool centred_by_auto_margins(StyleRef style) {
-    if (const std::optional<std::string_view> margin = style.get("margin")) {
+bool centred_by_auto_margins(const BoxStyle& style) {
+    if (const std::optional<std::string_view> margin = style.get(Prop::Margin)) {
         if (*margin == "auto") return true;
         Tokens tokens(*margin);
         tokens.next();
         const std::optional<std::string_view> second = tokens.next();
         if (second && *second == "auto") return true;
     }
-    return style.is("margin-left", "auto") && style.is("margin-right", "auto");
+    return style.is(Prop::MarginLeft, "auto") && style.is(Prop::MarginRight, "auto");
 }
 
 // The background colour: the whole value, the last comma-separated layer, a
 // colour token of the shorthand, then background-color.
-render::Color background_color(StyleRef style) {
-    if (const std::optional<std::string_view> background = style.get("background")) {
+render::Color background_color(const BoxStyle& style) {
+    if (const std::optional<std::string_view> background = style.get(Prop::Background)) {
         if (const std::optional<render::Color> c = color(*background)) return *c;
         if (const std::size_t comma = background->rfind(','); comma != std::string_view::npos) {
             if (const std::optional<render::Color> c = color(background->substr(comma + 1))) {
@@ -58,14 +55,14 @@ render::Color background_color(StyleRef style) {
             if (const std::optional<render::Color> c = color(*token)) return *c;
         }
     }
-    if (const std::optional<std::string_view> bg = style.get("background-color")) {
+    if (const std::optional<std::string_view> bg = style.get(Prop::BackgroundColor)) {
         if (const std::optional<render::Color> c = color(*bg)) return *c;
     }
     return render::Color{0, 0, 0, 0};
 }
 
-bool clips_overflow(StyleRef style) {
-    const std::optional<std::string_view> overflow = style.get("overflow");
+bool clips_overflow(const BoxStyle& style) {
+    const std::optional<std::string_view> overflow = style.get(Prop::Overflow);
     return overflow && (*overflow == "auto" || *overflow == "hidden" || *overflow == "scroll");
 }
 
@@ -107,6 +104,11 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
       measure_(renderer),
       style_by_slot_(document.slots().size(), nullptr),
       font_by_slot_(document.slots().size()) {
+    // Room for one box and about one command per node up front, so that the lists
+    // rarely move while they grow.
+    const std::size_t expected = std::min(document.count() + 16, max_boxes);
+    boxes.reserve(expected);
+    commands.reserve(expected + expected / 4);
     // Only entries keyed by a live handle can ever be asked for.
     for (const auto& [id, style] : styles_) {
         if (document_.valid(id)) style_by_slot_[id.index] = &style;
@@ -161,23 +163,31 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     name = element ? std::string_view(element->name) : std::string_view("#document");
 
     // Skipping rules: these elements take no space and emit nothing.
-    const StyleRef style = this->style(id);
-    const std::string_view display = style.get("display").value_or(default_display(name));
+    const StyleRef computed = this->style(id);
+    const BoxStyle style(computed);
+    const std::string_view display = style.get(Prop::Display).value_or(default_display(name));
     if (display == "none") return 0.0f;
-    if (transparent_opacity(style.get("opacity"))) return 0.0f;
-    if (style.is("visibility", "hidden")) return 0.0f;
-    if (is_positioned_out_of_flow(style) && clipped_out(style)) return 0.0f;
+    if (transparent_opacity(style.get(Prop::Opacity))) return 0.0f;
+    if (style.is(Prop::Visibility, "hidden")) return 0.0f;
+    const std::string_view position = style.get(Prop::Position).value_or("");
+    if ((position == "fixed" || position == "absolute") && clipped_out(computed)) return 0.0f;
     if (element && element->attributes.contains("hidden")) return 0.0f;
     if (element && element->name == "br") return font * 1.25f;
 
     // Box model.
     const LengthContext by_width = context(available_width, font);
-    const Edges margin = edges(style, "margin", by_width);
-    const Edges padding = edges(style, "padding", by_width);
-    const float border =
-        std::max(0.0f, dimension(style, "border-width", available_width, font).value_or(0));
+    const Edges margin = edges(style.get(Prop::Margin),
+                               {style.get(Prop::MarginTop), style.get(Prop::MarginRight),
+                                style.get(Prop::MarginBottom), style.get(Prop::MarginLeft)},
+                               by_width);
+    const Edges padding = edges(style.get(Prop::Padding),
+                                {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
+                                 style.get(Prop::PaddingBottom), style.get(Prop::PaddingLeft)},
+                                by_width);
+    const float border = std::max(
+        0.0f, length_of(style.get(Prop::BorderWidth), available_width, font).value_or(0));
     const float extras = padding[Left] + padding[Right] + 2 * border;
-    const bool border_box = style.is("box-sizing", "border-box");
+    const bool border_box = style.is(Prop::BoxSizing, "border-box");
     const std::optional<ImageSize> image = image_size(id, available_width, font);
 
     float width = 0;
@@ -185,7 +195,7 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
         width = *forced_width;
     } else if (image) {
         width = image->width;
-    } else if (const std::optional<float> w = dimension(style, "width", available_width, font)) {
+    } else if (const std::optional<float> w = length_of(style.get(Prop::Width), available_width, font)) {
         width = *w;
     } else if (display == "inline-block" || display == "inline") {
         const std::expected<float, Error> natural = intrinsic(id, font, depth);
@@ -193,8 +203,10 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     } else {
         width = available_width - margin[Left] - margin[Right] - (border_box ? 0 : extras);
     }
-    const float min_width = dimension(style, "min-width", available_width, font).value_or(0);
-    const float max_width = dimension(style, "max-width", available_width, font).value_or(max_length);
+    const float min_width =
+        length_of(style.get(Prop::MinWidth), available_width, font).value_or(0);
+    const float max_width =
+        length_of(style.get(Prop::MaxWidth), available_width, font).value_or(max_length);
     float w = max_ignoring_nan(width, min_width);
     w = min_ignoring_nan(w, max_width);
     w = max_ignoring_nan(w, 0);
@@ -215,7 +227,7 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     boxes.push_back(BoxNode{{bx, by, box_width, 0}, {cx, cy, content_width, 0}, id});
 
     const float radius =
-        std::max(0.0f, dimension(style, "border-radius", box_width, font).value_or(0));
+        std::max(0.0f, length_of(style.get(Prop::BorderRadius), box_width, font).value_or(0));
     const std::size_t rect_index = commands.size();
     commands.push_back(render::Command::Rect{{bx, by, box_width, 0}, background_color(style), radius});
     std::optional<std::size_t> clip_index;
@@ -226,10 +238,11 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
 
     std::expected<Children, Error> children = choose_children(*node, display);
     if (!children) return std::unexpected(children.error());
-    const float gap = std::max(0.0f, dimension(style, "gap", content_width, font).value_or(0));
+    const float gap =
+        std::max(0.0f, length_of(style.get(Prop::Gap), content_width, font).value_or(0));
 
     // Content. Flex rows and grids use the normal flow as well for now.
-    const Container container{id, style, display, font, cx, cy, content_width, gap};
+    const Container container{id, computed, display, font, cx, cy, content_width, gap};
     float h = 0;
     if (image) {
         std::expected<float, Error> content = image_content(container, *image, forced_width.has_value());
@@ -242,11 +255,11 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     }
 
     // Final height.
-    if (const std::optional<float> v = vertical_size(id, "height", font)) {
+    if (const std::optional<float> v = vertical_length(id, style.get(Prop::Height), font)) {
         h = *v;
         if (border_box) h = std::max(0.0f, *v - padding[Top] - padding[Bottom] - 2 * border);
     }
-    const float min_height = vertical_size(id, "min-height", font).value_or(0);
+    const float min_height = vertical_length(id, style.get(Prop::MinHeight), font).value_or(0);
     h = max_ignoring_nan(h, min_height);
     h = max_ignoring_nan(h, 0);
     const float box_height = h + padding[Top] + padding[Bottom] + 2 * border;
@@ -277,9 +290,9 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
         if (!placed) return std::unexpected(placed.error());
     }
 
-    if (style.is("position", "relative")) {
-        const float dx = dimension(style, "left", available_width, font).value_or(0);
-        const float dy = dimension(style, "top", viewport_height_, font).value_or(0);
+    if (position == "relative") {
+        const float dx = length_of(style.get(Prop::Left), available_width, font).value_or(0);
+        const float dy = length_of(style.get(Prop::Top), viewport_height_, font).value_or(0);
         translate(command_start, box_index, dx, dy);
     }
     return margin[Top] + box_height + margin[Bottom];

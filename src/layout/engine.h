@@ -93,6 +93,15 @@ public:
     }
     std::optional<float> resolved_font(dom::NodeId id);
     std::optional<float> vertical_size(dom::NodeId id, std::string_view property, float em);
+    // vertical_size() of a value already looked up on the node.
+    std::optional<float> vertical_length(dom::NodeId id, std::optional<std::string_view> value,
+                                         float em);
+    // length() of a value that may be absent.
+    std::optional<float> length_of(std::optional<std::string_view> value, float percent_base,
+                                   float em) const {
+        if (!value) return std::nullopt;
+        return length(*value, context(percent_base, em));
+    }
     std::optional<float> definite_parent_height(dom::NodeId id, int steps);
     // The computed display of a node, else the default of its element name.
     std::string_view display_of(dom::NodeId id, const dom::NodeKind& kind) const;
@@ -107,6 +116,11 @@ public:
     // One text run (text.cpp): Text commands per line, one box; returns its height.
     std::expected<float, Error> text(dom::NodeId id, std::string_view string, float x, float y,
                                      float max_width, float font_size);
+
+    // The same output as text() for a run the word flow has already collapsed and
+    // fitted on one line, whose width it knows: such a run is never measured again.
+    std::expected<float, Error> text_line(dom::NodeId id, std::string run, float x, float y,
+                                          float width, float font_size);
 
     // Width estimates (intrinsic.cpp).
     std::expected<float, Error> intrinsic(dom::NodeId id, float font_size, int depth);

@@ -19,7 +19,8 @@ float alignment_fraction(StyleRef style) {
 }
 
 bool preformatted(StyleRef style) {
-    return style.is("white-space", "pre") || style.is("white-space", "pre-wrap");
+    const std::optional<std::string_view> white_space = style.get("white-space");
+    return white_space && (*white_space == "pre" || *white_space == "pre-wrap");
 }
 
 // The running state of one container's lines.
@@ -63,7 +64,8 @@ private:
 
     void line_break();
     std::expected<void, Error> words(dom::NodeId id, std::string_view text, StyleRef style);
-    std::expected<void, Error> emit_run(dom::NodeId id, std::string& run, float run_x);
+    std::expected<void, Error> emit_run(dom::NodeId id, std::string& run, float run_x,
+                                        float run_width);
     std::expected<void, Error> inline_box(dom::NodeId id, int depth);
     std::expected<void, Error> block(dom::NodeId id, int depth);
 
@@ -110,9 +112,12 @@ void Flow::line_break() {
     cursor_x_ = c_.x;
 }
 
-std::expected<void, Error> Flow::emit_run(dom::NodeId id, std::string& run, float run_x) {
+// A run is laid out as text() with a maximum width of the content width + 1, which
+// never breaks it again: its words were placed to fit. Its width is known here.
+std::expected<void, Error> Flow::emit_run(dom::NodeId id, std::string& run, float run_x,
+                                          float run_width) {
     const std::expected<float, Error> h =
-        engine_.text(id, run, run_x, line_y_, c_.width + 1, c_.font);
+        engine_.text_line(id, std::move(run), run_x, line_y_, run_width, c_.font);
     if (!h) return std::unexpected(h.error());
     line_height_ = std::max(line_height_, *h);
     run.clear();
@@ -137,27 +142,31 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
         }
         float run_x = cursor_x_ + leading;
         std::string run(*word);
+        float run_width = *w;  // what measuring the run would give: widths add up
         cursor_x_ = run_x + *w;
         while ((word = tokens.next())) {
             w = engine_.measure(*word, c_.font);
             if (!w) return std::unexpected(w.error());
             float gap = line_started() ? *space : 0;
             if (!nowrap && line_started() && cursor_x_ + gap + *w > right()) {
-                if (std::expected<void, Error> e = emit_run(id, run, run_x); !e) return e;
+                if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width); !e) return e;
                 new_line();
                 gap = 0;
                 run_x = c_.x;
                 run = *word;
+                run_width = *w;
             } else if (run.empty()) {
                 run_x = cursor_x_ + gap;
                 run = *word;
+                run_width = *w;
             } else {
                 run += ' ';
                 run += *word;
+                run_width += *space + *w;
             }
             cursor_x_ += gap + *w;
         }
-        if (std::expected<void, Error> e = emit_run(id, run, run_x); !e) return e;
+        if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width); !e) return e;
     }
     pending_space_ = ends_with_white_space(text) ? *space : 0;
     return {};

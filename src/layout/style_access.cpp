@@ -80,6 +80,12 @@ std::optional<float> Engine::resolved_font(dom::NodeId id) {
             break;
         }
         current = *parent;
+        // From here on the walk is the parent's own (its size is the same start
+        // text), so a parent already worked out gives the answer.
+        if (const FontMemo& known = font_by_slot_[current.index]; known.known) {
+            memo = known;
+            return known.size;
+        }
     }
     if (!decided) result = dimension(current, "font-size", 16, 16);
     memo = FontMemo{true, result};
@@ -87,7 +93,11 @@ std::optional<float> Engine::resolved_font(dom::NodeId id) {
 }
 
 std::optional<float> Engine::vertical_size(dom::NodeId id, std::string_view property, float em) {
-    const std::optional<std::string_view> v = value(id, property);
+    return vertical_length(id, value(id, property), em);
+}
+
+std::optional<float> Engine::vertical_length(dom::NodeId id, std::optional<std::string_view> v,
+                                             float em) {
     if (!v) return std::nullopt;
     if (v->find('%') != std::string_view::npos) {
         const std::optional<float> base = definite_parent_height(id, 0);

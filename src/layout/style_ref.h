@@ -18,8 +18,13 @@ public:
     explicit StyleRef(const css::ComputedStyle* style) : style_(style) {}
 
     bool present() const { return style_ != nullptr; }
+    const css::ComputedStyle* computed() const { return style_; }
     // The property's computed text, or nothing.
     std::optional<std::string_view> get(std::string_view property) const;
+    // Starts loading the style's entries into the cache. Styles are spread over the
+    // heap, and a pass reads a few dozen properties of every node, so fetching a
+    // child's entries while its siblings are laid out hides most of the latency.
+    void prefetch() const;
     // Whether the property's text is exactly `expected`.
     bool is(std::string_view property, std::string_view expected) const {
         const std::optional<std::string_view> v = get(property);

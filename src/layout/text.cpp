@@ -66,31 +66,47 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
     float widest = 0;
     std::string line;
     float line_width = 0;
+    // Widths add up character by character, so a line's width is the sum of its
+    // pieces' widths without their line feeds: no line is measured twice.
+    float drawn_width = 0;
     const auto finish_line = [&]() -> std::expected<void, Error> {
-        const std::expected<float, Error> w = measure(line, font_size);
-        if (!w) return std::unexpected(w.error());
-        widest = std::max(widest, *w);
+        if (line.size() > render::max_text_bytes) {
+            // Too long to measure or draw: the renderer's own error for it.
+            const std::expected<float, Error> refused = measure(line, font_size);
+            if (!refused) return std::unexpected(refused.error());
+        }
+        widest = std::max(widest, drawn_width);
         commands.push_back(render::Command::Text{line, x, line_top, font_size, colour});
         line_top += line_height;
         line.clear();
         line_width = 0;
+        drawn_width = 0;
         return {};
     };
 
     const std::string_view all = prepared;
     for (std::size_t start = 0; start < all.size();) {
-        std::size_t end = all.find_first_of(" \n", start);
-        end = end == std::string_view::npos ? all.size() : end + 1;
+        std::size_t end = start;
+        while (end < all.size() && all[end] != ' ' && all[end] != '\n') ++end;
+        end = end == all.size() ? end : end + 1;
         const std::string_view piece = all.substr(start, end - start);
         start = end;
-        const std::expected<float, Error> piece_width = measure(piece, font_size);
-        if (!piece_width) return std::unexpected(piece_width.error());
-        if (!line.empty() && line_width + *piece_width > max_width && wraps) {
+        const bool ends_line = piece.back() == '\n';
+        const std::string_view drawn = ends_line ? piece.substr(0, piece.size() - 1) : piece;
+        const std::expected<float, Error> drawn_piece = measure(drawn, font_size);
+        if (!drawn_piece) return std::unexpected(drawn_piece.error());
+        float piece_width = *drawn_piece;
+        if (ends_line) {
+            const std::expected<float, Error> feed = measure("\n", font_size);
+            if (!feed) return std::unexpected(feed.error());
+            piece_width += *feed;
+        }
+        if (!line.empty() && line_width + piece_width > max_width && wraps) {
             if (std::expected<void, Error> e = finish_line(); !e) return std::unexpected(e.error());
         }
-        const bool ends_line = piece.back() == '\n';
-        line += ends_line ? piece.substr(0, piece.size() - 1) : piece;
-        line_width += *piece_width;
+        line += drawn;
+        line_width += piece_width;
+        drawn_width += *drawn_piece;
         if (pre && ends_line) {
             if (std::expected<void, Error> e = finish_line(); !e) return std::unexpected(e.error());
         }
@@ -100,6 +116,27 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
     }
     boxes.push_back(BoxNode{{x, y, widest, line_top - y}, {x, y, widest, line_top - y}, id});
     return line_top - y;
+}
+
+}  // namespace tavnor::layout
+
+namespace tavnor::layout {
+
+std::expected<float, Error> Engine::text_line(dom::NodeId id, std::string run, float x, float y,
+                                              float width, float font_size) {
+    if (boxes.size() >= max_boxes) return std::unexpected(ErrorKind::Limit);
+    if (run.empty()) return 0.0f;
+    if (run.size() > render::max_text_bytes) {
+        const std::expected<float, Error> refused = measure(run, font_size);
+        if (!refused) return std::unexpected(refused.error());
+    }
+    const StyleRef style = this->style(id);
+    const render::Color colour =
+        color(style.get("color").value_or("")).value_or(render::Color{0, 0, 0, 255});
+    const float line_height = line_height_of(style, context(font_size, font_size), font_size);
+    commands.push_back(render::Command::Text{std::move(run), x, y, font_size, colour});
+    boxes.push_back(BoxNode{{x, y, width, line_height}, {x, y, width, line_height}, id});
+    return line_height;
 }
 
 }  // namespace tavnor::layout

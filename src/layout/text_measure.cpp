@@ -44,14 +44,19 @@ std::expected<float, render::Error> TextMeasure::width(std::string_view text, fl
         const unsigned char byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
             if (table == nullptr) {
-                for (AsciiTable& t : ascii_) {
-                    if (t.size == size) table = &t;
-                }
-                if (table == nullptr) {
-                    AsciiTable& fresh = ascii_.emplace_back();
-                    fresh.size = size;
-                    fresh.advance.fill(-1);
-                    table = &fresh;
+                if (last_table_ < ascii_.size() && ascii_[last_table_].size == size) {
+                    table = &ascii_[last_table_];
+                } else {
+                    for (AsciiTable& t : ascii_) {
+                        if (t.size == size) table = &t;
+                    }
+                    if (table == nullptr) {
+                        AsciiTable& fresh = ascii_.emplace_back();
+                        fresh.size = size;
+                        fresh.advance.fill(-1);
+                        table = &fresh;
+                    }
+                    last_table_ = static_cast<std::size_t>(table - ascii_.data());
                 }
             }
             float& known = table->advance[byte];

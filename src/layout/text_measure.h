@@ -33,6 +33,7 @@ private:
 
     const render::Renderer& renderer_;
     std::vector<AsciiTable> ascii_;  // one per font size met; pages use few sizes
+    std::size_t last_table_ = 0;     // the one used last: runs of one size come together
     std::unordered_map<std::uint64_t, float> other_;  // key: size bits and character
 };
 

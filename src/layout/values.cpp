@@ -168,36 +168,44 @@ std::optional<render::Color> color(std::string_view text) {
     return std::nullopt;
 }
 
-Edges edges(StyleRef style, std::string_view property, const LengthContext& context) {
-    const std::string_view value = style.get(property).value_or("0");
+Edges edges(std::optional<std::string_view> shorthand,
+            const std::array<std::optional<std::string_view>, 4>& sides,
+            const LengthContext& context) {
     float found[4] = {0, 0, 0, 0};
     int count = 0;
-    Tokens tokens(value);
+    Tokens tokens(shorthand.value_or("0"));
     while (const std::optional<std::string_view> token = tokens.next()) {
         const std::optional<float> px = length(*token, context);
         if (!px) continue;  // "auto" and other keywords drop out
         if (count < 4) found[count] = *px;
         ++count;
     }
-    Edges sides{0, 0, 0, 0};
+    Edges result{0, 0, 0, 0};
     switch (count) {
         case 0: break;
-        case 1: sides = {found[0], found[0], found[0], found[0]}; break;
-        case 2: sides = {found[0], found[1], found[0], found[1]}; break;
-        case 3: sides = {found[0], found[1], found[2], found[1]}; break;
-        default: sides = {found[0], found[1], found[2], found[3]}; break;
+        case 1: result = {found[0], found[0], found[0], found[0]}; break;
+        case 2: result = {found[0], found[1], found[0], found[1]}; break;
+        case 3: result = {found[0], found[1], found[2], found[1]}; break;
+        default: result = {found[0], found[1], found[2], found[3]}; break;
     }
+    for (int side = 0; side < 4; ++side) {
+        if (!sides[side]) continue;
+        if (const std::optional<float> px = length(*sides[side], context)) result[side] = *px;
+    }
+    return result;
+}
+
+Edges edges(StyleRef style, std::string_view property, const LengthContext& context) {
     static constexpr std::string_view side_names[4] = {"-top", "-right", "-bottom", "-left"};
+    std::array<std::optional<std::string_view>, 4> sides;
     std::string name(property);
     const std::size_t base = name.size();
     for (int side = 0; side < 4; ++side) {
         name.resize(base);
         name += side_names[side];
-        if (const std::optional<std::string_view> v = style.get(name)) {
-            if (const std::optional<float> px = length(*v, context)) sides[side] = *px;
-        }
+        sides[side] = style.get(name);
     }
-    return sides;
+    return edges(style.get(property), sides, context);
 }
 
 namespace {

@@ -42,6 +42,11 @@ using Edges = std::array<float, 4>;  // top, right, bottom, left
 // A four-side shorthand such as margin or padding, then its per-side properties
 // (margin-top, ...) where present and convertible.
 Edges edges(StyleRef style, std::string_view property, const LengthContext& context);
+// The same with the shorthand's value and the side properties' values (top, right,
+// bottom, left) already looked up.
+Edges edges(std::optional<std::string_view> shorthand,
+            const std::array<std::optional<std::string_view>, 4>& sides,
+            const LengthContext& context);
 
 // Whether a positioned element is hidden by the usual visually-hidden clip:
 // clip: rect(0 0 0 0), or a clip-path inset() that leaves nothing.

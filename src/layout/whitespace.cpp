@@ -1,6 +1,7 @@
 #include "layout/whitespace.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -14,7 +15,7 @@ bool is_white_space(char32_t c) {
            c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::size_t white_space_at(std::string_view text, std::size_t at) {
+std::size_t non_ascii_white_space_at(std::string_view text, std::size_t at) {
     if (at >= text.size()) return 0;
     const auto byte = [&](std::size_t i) {
         return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
@@ -75,8 +76,42 @@ std::optional<std::string_view> Tokens::next() {
     return text_.substr(start, pos_ - start);
 }
 
+namespace {
+
+// Plain decimals of up to 15 digits, which style values nearly always are: the digits
+// and the power of ten are exact doubles, so one division gives the correctly
+// rounded value, the same that from_chars gives. Anything else is left to it.
+std::optional<double> simple_decimal(std::string_view text) {
+    std::size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+') i = 1;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (point) ++fraction;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double value = static_cast<double>(digits) / powers[fraction];
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<float> parse_number(std::string_view text) {
     if (text.empty()) return std::nullopt;
+    if (const std::optional<double> simple = simple_decimal(text)) return static_cast<float>(*simple);
     // from_chars takes no leading plus; a second sign after it stays an error.
     if (text.front() == '+') {
         text.remove_prefix(1);

@@ -14,7 +14,14 @@ bool is_white_space(char32_t c);
 
 // The byte length of the white-space character starting at text[at], 0 when the
 // character there is not white space (or at is past the end).
-std::size_t white_space_at(std::string_view text, std::size_t at);
+std::size_t non_ascii_white_space_at(std::string_view text, std::size_t at);
+inline std::size_t white_space_at(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    // Text is mostly ASCII: tab to carriage return and space are its white space.
+    if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
+    return non_ascii_white_space_at(text, at);
+}
 
 std::string_view trim(std::string_view text);
 bool starts_with_white_space(std::string_view text);
