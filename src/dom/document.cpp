@@ -159,6 +159,34 @@ std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
     return {};
 }
 
+std::expected<void, Error> Document::move_children(NodeId from, NodeId to) {
+    if (!valid(from) || !valid(to)) return std::unexpected(Error::InvalidId);
+    if (!node(to).kind.can_have_children()) return std::unexpected(Error::InvalidParent);
+    std::size_t depth = 0;  // the depth each moved child will have
+    for (std::optional<NodeId> at = to; at;) {
+        if (!valid(*at)) return std::unexpected(Error::InvalidId);
+        if (*at == from) return std::unexpected(Error::Cycle);
+        ++depth;
+        if (depth > count_) return std::unexpected(Error::InvalidId);
+        at = node(*at).parent;
+    }
+    std::vector<std::pair<NodeId, std::size_t>> stack;
+    for (NodeId c : node(from).children) stack.emplace_back(c, depth);
+    while (!stack.empty()) {
+        auto [id, d] = stack.back();
+        stack.pop_back();
+        if (d >= limits_.max_depth) return std::unexpected(Error::DepthLimit);
+        if (!valid(id)) return std::unexpected(Error::InvalidId);
+        for (NodeId c : node(id).children) stack.emplace_back(c, d + 1);
+    }
+    std::vector<NodeId> moved = std::move(node(from).children);
+    node(from).children.clear();
+    for (NodeId c : moved) node(c).parent = to;
+    std::vector<NodeId>& target = node(to).children;
+    target.insert(target.end(), moved.begin(), moved.end());
+    return {};
+}
+
 std::expected<void, Error> Document::insert_before(NodeId parent, NodeId child, NodeId reference) {
     if (!valid(reference)) return std::unexpected(Error::InvalidId);
     if (node(reference).parent != parent) return std::unexpected(Error::InvalidParent);
@@ -167,8 +195,10 @@ std::expected<void, Error> Document::insert_before(NodeId parent, NodeId child, 
     if (auto appended = append(parent, child); !appended) return appended;
     std::vector<NodeId>& children = node(parent).children;
     children.pop_back();
-    auto at = std::find(children.begin(), children.end(), reference);
-    children.insert(at, child);
+    // Searched from the end: builders insert before a recent child (a table that
+    // foster-parented content goes in front of).
+    auto at = std::find(children.rbegin(), children.rend(), reference);
+    children.insert(at.base() - 1, child);
     return {};
 }
 

@@ -69,6 +69,11 @@ public:
     std::expected<void, Error> append(NodeId parent, NodeId child);
     // Puts child under parent immediately before reference.
     std::expected<void, Error> insert_before(NodeId parent, NodeId child, NodeId reference);
+    // Moves every child of `from`, in order, to the end of `to`'s children. The same
+    // checks as append for each child (InvalidId, InvalidParent, Cycle when `to` is
+    // `from` or inside it, DepthLimit), all made before anything moves; linear in
+    // the moved subtrees, where appending child by child would be quadratic.
+    std::expected<void, Error> move_children(NodeId from, NodeId to);
     // Takes the node out of its parent's children; the subtree stays alive.
     std::expected<void, Error> detach(NodeId id);
     // Frees the node and everything below it; their handles become invalid.

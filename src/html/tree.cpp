@@ -224,8 +224,9 @@ Step Builder::text(std::string data) {
     if (!place.before) {
         if (!children.empty()) previous = children.back();
     } else {
-        auto at = std::find(children.begin(), children.end(), *place.before);
-        if (at != children.begin() && at != children.end()) previous = *(at - 1);
+        // From the end: the table that content is fostered before is a late child.
+        auto at = std::find(children.rbegin(), children.rend(), *place.before);
+        if (at != children.rend() && at + 1 != children.rend()) previous = *(at + 1);
     }
     if (previous) {
         const dom::Node* node = document.find(*previous);

@@ -160,10 +160,7 @@ Step Builder::adoption(std::string_view subject) {
         const NodeKind::Element* old = document.kind(formatting)->element();
         auto clone = document.create(NodeKind::Element{old->name, old->attributes});
         if (!clone) return std::unexpected(clone.error());
-        const std::vector<NodeId> children = document.get(furthest_block).value()->children;
-        for (NodeId child : children) {
-            if (auto moved = document.append(*clone, child); !moved) return moved;
-        }
+        if (auto moved = document.move_children(furthest_block, *clone); !moved) return moved;
         if (auto appended = document.append(furthest_block, *clone); !appended) return appended;
 
         // 8. The clone replaces the formatting element in the list and on the stack.

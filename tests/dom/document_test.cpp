@@ -173,6 +173,26 @@ TEST(Document, InsertBefore) {
     EXPECT_FAILS_UNCHANGED(doc, doc.insert_before(y, p, doc.root()), InvalidParent);
 }
 
+TEST(Document, MoveChildren) {
+    Document doc = make({.max_nodes = 20, .max_depth = 4, .max_bytes = 100, .max_attributes = 1});
+    NodeId a = add(doc, doc.root(), element("a"));
+    NodeId x = add(doc, a, element("x"));
+    add(doc, x, text("t"));
+    add(doc, a, element("y"));
+    NodeId b = add(doc, doc.root(), element("b"));
+    NodeId t = add(doc, doc.root(), text("t"));
+    ASSERT_TRUE(doc.move_children(a, b).has_value());
+    EXPECT_EQ(shape(doc, doc.root()), "#doc(a,b(x(\"t\"),y),\"t\")");
+    EXPECT_EQ(doc.parent(x), b);
+
+    NodeId deep = add(doc, add(doc, b, element("c")), element("d"));  // depth 3
+    EXPECT_FAILS_UNCHANGED(doc, doc.move_children(b, deep), Cycle);
+    EXPECT_FAILS_UNCHANGED(doc, doc.move_children(b, b), Cycle);
+    EXPECT_FAILS_UNCHANGED(doc, doc.move_children(b, t), InvalidParent);
+    NodeId holder = add(doc, a, element("h"));  // depth 2: x's text would reach depth 4
+    EXPECT_FAILS_UNCHANGED(doc, doc.move_children(b, holder), DepthLimit);
+}
+
 TEST(Document, HandlesFromAnotherDocumentAreInvalid) {
     Document one = make();
     Document two = make();
