@@ -46,15 +46,18 @@ struct Article {
             if (random.next(2) == 0) classes += numbered(" c", random.next(300));
             e.attributes.set("class", classes);
         }
-        if (random.next(20) == 0) e.attributes.set("id", numbered("id", static_cast<std::uint32_t>(elements)));
-        if (random.next(40) == 0) e.attributes.set("style", "margin-inline-start: 4px; color: #123456");
+        if (random.next(20) == 0)
+            e.attributes.set("id", numbered("id", static_cast<std::uint32_t>(elements)));
+        if (random.next(40) == 0)
+            e.attributes.set("style", "margin-inline-start: 4px; color: #123456");
         dom::NodeId id = *document.create(dom::NodeKind(std::move(e)));
         (void)document.append(parent, id);
         ++elements;
         return id;
     }
     void text(dom::NodeId parent) {
-        dom::NodeId id = *document.create(dom::NodeKind(dom::NodeKind::Text{"Some words of text. "}));
+        dom::NodeId id =
+            *document.create(dom::NodeKind(dom::NodeKind::Text{"Some words of text. "}));
         (void)document.append(parent, id);
     }
     void paragraph(dom::NodeId parent) {
@@ -108,27 +111,67 @@ std::string author_sheet_text() {
     Random random;
     std::string out;
     auto cls = [&] { return numbered(".c", random.next(300)); };
-    static const char* types[] = {"p", "a", "li", "span", "em", "h2", "h3", "section", "div",
-                                  "article", "figure", "blockquote", "ul", "ol", "code", "strong"};
+    static const char* types[] = {"p",  "a",       "li",   "span",    "em",     "h2",
+                                  "h3", "section", "div",  "article", "figure", "blockquote",
+                                  "ul", "ol",      "code", "strong"};
     auto type = [&] { return std::string(types[random.next(16)]); };
     static const char* declarations[] = {
-        "color: #334455", "margin: 4px 0", "padding: 2px", "font-size: 15px", "line-height: 1.5",
-        "display: block", "background-color: #fafafa", "border-width: 1px", "width: var(--w, 10px)",
-        "font-weight: bold", "text-align: left", "margin-inline-start: 2px",
+        "color: #334455",
+        "margin: 4px 0",
+        "padding: 2px",
+        "font-size: 15px",
+        "line-height: 1.5",
+        "display: block",
+        "background-color: #fafafa",
+        "border-width: 1px",
+        "width: var(--w, 10px)",
+        "font-weight: bold",
+        "text-align: left",
+        "margin-inline-start: 2px",
     };
     for (int i = 0; i < author_rules; ++i) {
         std::string selector;
         switch (random.next(20)) {
-            case 0: case 1: case 2: case 3: case 4: case 5: case 6: selector = cls(); break;
-            case 7: case 8: selector = numbered("#id", random.next(5000)); break;
-            case 9: case 10: case 11: selector = "article " + cls() + " " + type(); break;
-            case 12: case 13: selector = cls() + " > " + type(); break;
-            case 14: selector = type() + cls(); break;
-            case 15: selector = "main section " + type(); break;
-            case 16: selector = type() + ":not(" + cls() + ")"; break;
-            case 17: selector = "li:nth-child(2n+1) " + type(); break;
-            case 18: selector = cls() + ", " + type() + " " + cls(); break;
-            default: selector = "nav ul li " + type(); break;
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+                selector = cls();
+                break;
+            case 7:
+            case 8:
+                selector = numbered("#id", random.next(5000));
+                break;
+            case 9:
+            case 10:
+            case 11:
+                selector = "article " + cls() + " " + type();
+                break;
+            case 12:
+            case 13:
+                selector = cls() + " > " + type();
+                break;
+            case 14:
+                selector = type() + cls();
+                break;
+            case 15:
+                selector = "main section " + type();
+                break;
+            case 16:
+                selector = type() + ":not(" + cls() + ")";
+                break;
+            case 17:
+                selector = "li:nth-child(2n+1) " + type();
+                break;
+            case 18:
+                selector = cls() + ", " + type() + " " + cls();
+                break;
+            default:
+                selector = "nav ul li " + type();
+                break;
         }
         out += selector + " {";
         for (int d = 0, n = 2 + static_cast<int>(random.next(3)); d < n; ++d) {
@@ -159,7 +202,8 @@ std::size_t cascade_all(const css::Prepared& prepared, const dom::Document& docu
         const auto* element = node->kind.element();
         if (element == nullptr) continue;
         while (!open.empty() && open.back().id != *node->parent) open.pop_back();
-        css::AncestorFilter ancestors = open.empty() ? css::AncestorFilter{} : open.back().with_self;
+        css::AncestorFilter ancestors =
+            open.empty() ? css::AncestorFilter{} : open.back().with_self;
         const css::ComputedStyle* parent = nullptr;
         if (auto it = styles.find(*node->parent); it != styles.end()) parent = &it->second;
         auto style = prepared.compute(document, id, parent, {}, ancestors);
@@ -175,7 +219,8 @@ const css::MediaEnv page_env{.width = 1390, .height = 806, .dark = true};
 
 void run(benchmark::State& state, bool with_author) {
     static const Article article;
-    static const std::vector<dom::NodeId> order = *article.document.preorder(article.document.root());
+    static const std::vector<dom::NodeId> order =
+        *article.document.preorder(article.document.root());
     static const css::Stylesheet ua = *css::parse(css::user_agent_sheet(), css::sheet_limits);
     static const css::Stylesheet author = *css::parse(author_sheet_text(), css::sheet_limits);
     std::vector<css::CascadeSheet> sheets{{&ua, css::Origin::UserAgent}};
@@ -187,11 +232,13 @@ void run(benchmark::State& state, bool with_author) {
         benchmark::DoNotOptimize(computed);
     }
     state.counters["elements"] = static_cast<double>(computed);
-    state.counters["rules"] = static_cast<double>(with_author ? author.rules.size() + ua.rules.size()
-                                                              : ua.rules.size());
+    state.counters["rules"] =
+        static_cast<double>(with_author ? author.rules.size() + ua.rules.size() : ua.rules.size());
 }
 
-void BM_CascadeWithAuthorSheet(benchmark::State& state) { run(state, true); }
+void BM_CascadeWithAuthorSheet(benchmark::State& state) {
+    run(state, true);
+}
 
 // The page pipeline's own helper, which also gives every text node a copy of its
 // parent's style.
@@ -206,7 +253,9 @@ void BM_ComputeStylesWithAuthorSheet(benchmark::State& state) {
         benchmark::DoNotOptimize(styles.size());
     }
 }
-void BM_CascadeUserAgentOnly(benchmark::State& state) { run(state, false); }
+void BM_CascadeUserAgentOnly(benchmark::State& state) {
+    run(state, false);
+}
 
 void BM_PrepareAuthorSheet(benchmark::State& state) {
     static const css::Stylesheet ua = *css::parse(css::user_agent_sheet(), css::sheet_limits);

@@ -16,7 +16,8 @@ std::uint32_t feature_hash(FeatureKind kind, std::string_view name) {
 
 void AncestorFilter::add_element(const dom::NodeKind::Element& element) {
     add(feature_hash(FeatureKind::Type, element.name));
-    if (const std::string* id = element.attributes.find("id")) add(feature_hash(FeatureKind::Id, *id));
+    if (const std::string* id = element.attributes.find("id"))
+        add(feature_hash(FeatureKind::Id, *id));
     if (const std::string* classes = element.attributes.find("class")) {
         std::string_view list = *classes;
         std::size_t at = 0;

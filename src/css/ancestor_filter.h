@@ -18,7 +18,7 @@ enum class FeatureKind : std::uint8_t { Id, Class, Type };
 std::uint32_t feature_hash(FeatureKind kind, std::string_view name);
 
 class AncestorFilter {
-public:
+  public:
     void add(std::uint32_t hash) {
         bits_[(hash & 0xFF) >> 6] |= 1ull << (hash & 63);
         bits_[((hash >> 8) & 0xFF) >> 6] |= 1ull << ((hash >> 8) & 63);
@@ -34,7 +34,7 @@ public:
     // The filter of every element ancestor of `node`, by walking up the tree.
     static AncestorFilter of_ancestors(const dom::Document& document, dom::NodeId node);
 
-private:
+  private:
     std::array<std::uint64_t, 4> bits_{};
 };
 

@@ -50,7 +50,7 @@ bool candidate_less(const Candidate& a, const Candidate& b) {
 // Names declared in the sheets have a rank, so their slot is found by index; the
 // rest (style attributes naming properties no sheet uses) are searched by name.
 class Cascaded {
-public:
+  public:
     explicit Cascaded(std::size_t ranks) {
         if (slot_of_rank_.size() < ranks) slot_of_rank_.resize(ranks, empty);
         winners_.clear();
@@ -92,7 +92,7 @@ public:
         return winners_;
     }
 
-private:
+  private:
     static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
     // Scratch kept per thread: most elements need the same few dozen entries, and
     // allocating them afresh for each costs more than the rest of the work.
@@ -227,7 +227,7 @@ Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
 // What an element starts from (step 5): the defaults overlaid by the properties
 // its parent passes down. Yields entries in name order without building them.
 class BaseValues {
-public:
+  public:
     explicit BaseValues(const ComputedStyle* parent)
         : d_(default_values().begin()), d_end_(default_values().end()) {
         if (parent) {
@@ -258,7 +258,7 @@ public:
         skip_not_inherited();
     }
 
-private:
+  private:
     void skip_not_inherited() {
         while (p_ != p_end_ && !is_inherited(p_->first)) ++p_;
     }
@@ -335,10 +335,18 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                 collect_ancestor_hashes(rules.back());
                 Anchor anchor = rules.back().selector.anchor();
                 switch (anchor.kind) {
-                    case Anchor::Kind::Id: by_id[std::string(anchor.name)].push_back(index); break;
-                    case Anchor::Kind::Class: by_class[std::string(anchor.name)].push_back(index); break;
-                    case Anchor::Kind::Type: by_type[std::string(anchor.name)].push_back(index); break;
-                    case Anchor::Kind::None: universal.push_back(index); break;
+                    case Anchor::Kind::Id:
+                        by_id[std::string(anchor.name)].push_back(index);
+                        break;
+                    case Anchor::Kind::Class:
+                        by_class[std::string(anchor.name)].push_back(index);
+                        break;
+                    case Anchor::Kind::Type:
+                        by_type[std::string(anchor.name)].push_back(index);
+                        break;
+                    case Anchor::Kind::None:
+                        universal.push_back(index);
+                        break;
                 }
             }
             order = saturating_add(order, rule.declarations.size());
@@ -388,10 +396,10 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
             const std::size_t count = rule.declarations->size();
             for (std::size_t i = 0; i < count; ++i) {
                 const PreparedDeclaration& d = declarations[rule.first_declaration + i];
-                cascade.insert(Candidate{
-                    d.name, d.value, d.name_rank, d.custom, d.has_var, d.info,
-                    Priority{level_of(rule.origin, d.important), false, rule.selector.specificity,
-                             saturating_add(rule.order, i)}});
+                cascade.insert(
+                    Candidate{d.name, d.value, d.name_rank, d.custom, d.has_var, d.info,
+                              Priority{level_of(rule.origin, d.important), false,
+                                       rule.selector.specificity, saturating_add(rule.order, i)}});
             }
         }
     };
@@ -420,11 +428,10 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
         std::uint32_t rank = ranked != declared_names.end() && *ranked == name
                                  ? static_cast<std::uint32_t>(ranked - declared_names.begin())
                                  : unranked;
-        cascade.insert(Candidate{
-            name, d.value, rank, name.starts_with("--"), d.value.find("var(") != std::string::npos,
-            find_property(name),
-            Priority{level_of(Origin::Author, d.important), true, Specificity{},
-                     saturating_add(total, i)}});
+        cascade.insert(Candidate{name, d.value, rank, name.starts_with("--"),
+                                 d.value.find("var(") != std::string::npos, find_property(name),
+                                 Priority{level_of(Origin::Author, d.important), true,
+                                          Specificity{}, saturating_add(total, i)}});
     }
     const std::vector<Candidate>& cascaded = cascade.sorted();
 
@@ -433,8 +440,8 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     // Steps 6 to 8: custom properties. An element without custom declarations of
     // its own, whose parent's values hold no var(), would find no references and
     // resolve every inherited value to itself: it takes them as they are.
-    bool declares_custom = std::any_of(cascaded.begin(), cascaded.end(),
-                                       [](const Candidate& c) { return c.custom; });
+    bool declares_custom =
+        std::any_of(cascaded.begin(), cascaded.end(), [](const Candidate& c) { return c.custom; });
     bool inherits_plain =
         !declares_custom &&
         (parent == nullptr ||

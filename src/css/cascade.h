@@ -63,9 +63,12 @@ struct Priority {
 // Hash for the rule indexes, so that lookups take string views without copying.
 struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
 };
-using RuleIndex = std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>>;
+using RuleIndex =
+    std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>>;
 
 // The interaction state passed through to selector matching.
 using Interaction = MatchContext;
@@ -75,12 +78,12 @@ struct PropertyInfo;
 // One declaration of a usable rule, with what the cascade would otherwise look up
 // for every element it applies to.
 struct PreparedDeclaration {
-    std::string_view name;   // the physical name
-    std::string_view value;  // points into the sheet
+    std::string_view name;    // the physical name
+    std::string_view value;   // points into the sheet
     std::uint32_t name_rank;  // position of the name among all declared names, sorted
     bool important;
-    bool custom;   // a custom property (--name)
-    bool has_var;  // the value contains "var("
+    bool custom;               // a custom property (--name)
+    bool has_var;              // the value contains "var("
     const PropertyInfo* info;  // initial value and inheritance, null for other properties
 };
 

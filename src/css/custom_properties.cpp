@@ -88,7 +88,7 @@ namespace {
 // The path limit is checked on the longest path through the components, each
 // counted by its size (exact for chains and simple cycles).
 class CycleFinder {
-public:
+  public:
     explicit CycleFinder(std::unordered_map<std::string_view, std::vector<std::string>> edges)
         : edges_(std::move(edges)) {}
 
@@ -101,7 +101,7 @@ public:
         return std::move(cyclic_);
     }
 
-private:
+  private:
     std::expected<void, Error> visit(std::string_view name) {
         if (stack_.size() >= max_dependency_path) return std::unexpected(Error::NestingLimit);
         std::size_t my_index = next_index_++;
@@ -182,7 +182,8 @@ std::expected<std::unordered_set<std::string>, Error> cyclic_names(const Propert
     bool any_reference = false;
     for (const auto& [name, value] : raw) {
         std::vector<std::string> names;
-        if (auto found = dependencies(value, 0, names); !found) return std::unexpected(found.error());
+        if (auto found = dependencies(value, 0, names); !found)
+            return std::unexpected(found.error());
         any_reference = any_reference || !names.empty();
         edges.emplace(name, std::move(names));
     }
@@ -191,14 +192,15 @@ std::expected<std::unordered_set<std::string>, Error> cyclic_names(const Propert
 }
 
 std::expected<std::optional<std::string>, Error> VarResolver::resolve_name(std::string_view name,
-                                                                          std::size_t depth) {
+                                                                           std::size_t depth) {
     std::string key(name);
     if (cyclic_.contains(key) || resolving_.contains(key)) return std::nullopt;
     const std::string* raw = raw_.find(name);
     if (raw == nullptr) return std::nullopt;
     if (auto it = done_.find(key); it != done_.end()) {
         // Resolving it again here would reach just as far below this depth.
-        if (depth + it->second.height >= max_resolve_depth) return std::unexpected(Error::NestingLimit);
+        if (depth + it->second.height >= max_resolve_depth)
+            return std::unexpected(Error::NestingLimit);
         deepest_ = std::max(deepest_, depth + it->second.height);
         return it->second.value;
     }
@@ -215,7 +217,7 @@ std::expected<std::optional<std::string>, Error> VarResolver::resolve_name(std::
 }
 
 std::expected<std::optional<std::string>, Error> VarResolver::resolve_value(std::string_view text,
-                                                                           std::size_t depth) {
+                                                                            std::size_t depth) {
     if (depth >= max_resolve_depth) return std::unexpected(Error::NestingLimit);
     deepest_ = std::max(deepest_, depth);
     auto calls = vars(text);
@@ -229,7 +231,8 @@ std::expected<std::optional<std::string>, Error> VarResolver::resolve_value(std:
         return out.size() <= max_value_bytes;
     };
     for (const VarCall& call : *calls) {
-        if (!append(text.substr(copied, call.start - copied))) return std::unexpected(Error::ValueLimit);
+        if (!append(text.substr(copied, call.start - copied)))
+            return std::unexpected(Error::ValueLimit);
         copied = call.end;
         auto arg = argument(call.argument);
         if (!arg) return std::unexpected(arg.error());

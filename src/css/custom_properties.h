@@ -40,7 +40,7 @@ struct VarCall {
 std::expected<std::vector<VarCall>, Error> vars(std::string_view text);
 
 struct VarArgument {
-    std::string_view name;                    // starts with "--", at least three bytes
+    std::string_view name;                     // starts with "--", at least three bytes
     std::optional<std::string_view> fallback;  // after the first top-level comma, untrimmed
 };
 std::expected<VarArgument, Error> argument(std::string_view text);
@@ -55,7 +55,7 @@ std::expected<std::unordered_set<std::string>, Error> cyclic_names(const Propert
 // Substitutes var() references against one element's custom properties. Results
 // are remembered per name, so shared references are resolved once.
 class VarResolver {
-public:
+  public:
     VarResolver(const PropertyMap& raw, const std::unordered_set<std::string>& cyclic)
         : raw_(raw), cyclic_(cyclic) {}
 
@@ -67,7 +67,7 @@ public:
     std::expected<std::optional<std::string>, Error> resolve_value(std::string_view text,
                                                                    std::size_t depth);
 
-private:
+  private:
     struct Resolved {
         std::optional<std::string> value;
         std::size_t height;  // how far below its own depth resolving it reached

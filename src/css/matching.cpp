@@ -18,7 +18,7 @@ using Element = dom::NodeKind::Element;
 __extension__ typedef __int128 WideInt;
 
 class Matcher {
-public:
+  public:
     Matcher(const dom::Document& document, const MatchContext& context, std::uint64_t& budget)
         : document_(document), context_(context), budget_(budget) {}
 
@@ -73,7 +73,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool spend() {
         if (budget_ == 0) return false;
         --budget_;
@@ -155,15 +155,20 @@ private:
 
     static bool compare(AttributeOperator op, std::string_view actual, std::string_view wanted) {
         switch (op) {
-            case AttributeOperator::Exists: return true;
-            case AttributeOperator::Equals: return actual == wanted;
-            case AttributeOperator::Includes: return !wanted.empty() && has_word(actual, wanted);
+            case AttributeOperator::Exists:
+                return true;
+            case AttributeOperator::Equals:
+                return actual == wanted;
+            case AttributeOperator::Includes:
+                return !wanted.empty() && has_word(actual, wanted);
             case AttributeOperator::DashMatch:
                 return actual == wanted ||
                        (actual.size() > wanted.size() && actual.starts_with(wanted) &&
                         actual[wanted.size()] == '-');
-            case AttributeOperator::Prefix: return !wanted.empty() && actual.starts_with(wanted);
-            case AttributeOperator::Suffix: return !wanted.empty() && actual.ends_with(wanted);
+            case AttributeOperator::Prefix:
+                return !wanted.empty() && actual.starts_with(wanted);
+            case AttributeOperator::Suffix:
+                return !wanted.empty() && actual.ends_with(wanted);
             case AttributeOperator::Substring:
                 return !wanted.empty() && actual.find(wanted) != std::string_view::npos;
         }

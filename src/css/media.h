@@ -7,8 +7,8 @@
 namespace tavnor::css {
 
 struct MediaEnv {
-    float width = 0;   // viewport width in CSS pixels
-    float height = 0;  // viewport height in CSS pixels
+    float width = 0;              // viewport width in CSS pixels
+    float height = 0;             // viewport height in CSS pixels
     bool dark = false;            // prefers a dark colour scheme
     bool print = false;           // the output is print
     bool reduced_motion = false;  // prefers reduced motion

@@ -45,10 +45,11 @@ constexpr std::array<PropertyInfo, 32> properties{{
 }};
 
 constexpr std::string_view default_names[] = {
-    "display",    "position",   "color",     "background-color", "font-family", "font-size",
-    "font-weight", "font-style", "line-height", "white-space",    "visibility",  "cursor",
-    "text-align", "direction",  "opacity",   "width",            "height",      "box-sizing",
-    "overflow",   "margin",     "padding",   "border-width",     "border-style",
+    "display",    "position",     "color",        "background-color", "font-family",
+    "font-size",  "font-weight",  "font-style",   "line-height",      "white-space",
+    "visibility", "cursor",       "text-align",   "direction",        "opacity",
+    "width",      "height",       "box-sizing",   "overflow",         "margin",
+    "padding",    "border-width", "border-style",
 };
 
 struct Mapping {
@@ -79,9 +80,13 @@ constexpr std::array<Mapping, 18> logical_names{{
 }};
 
 static_assert(std::is_sorted(properties.begin(), properties.end(),
-                             [](const PropertyInfo& a, const PropertyInfo& b) { return a.name < b.name; }));
+                             [](const PropertyInfo& a, const PropertyInfo& b) {
+                                 return a.name < b.name;
+                             }));
 static_assert(std::is_sorted(logical_names.begin(), logical_names.end(),
-                             [](const Mapping& a, const Mapping& b) { return a.logical < b.logical; }));
+                             [](const Mapping& a, const Mapping& b) {
+                                 return a.logical < b.logical;
+                             }));
 
 }  // namespace
 
@@ -108,17 +113,25 @@ bool is_inherited(std::string_view property) {
     // Asked for every property of every parent style, so it is a switch on the
     // length rather than a table search. Matches the table above.
     switch (property.size()) {
-        case 5: return property == "color";
-        case 6: return property == "cursor";
-        case 9: return property == "direction" || property == "font-size";
-        case 10: return property == "visibility" || property == "text-align" || property == "font-style";
+        case 5:
+            return property == "color";
+        case 6:
+            return property == "cursor";
+        case 9:
+            return property == "direction" || property == "font-size";
+        case 10:
+            return property == "visibility" || property == "text-align" || property == "font-style";
         case 11:
             return property == "font-family" || property == "font-weight" ||
                    property == "line-height" || property == "white-space";
-        case 12: return property == "word-spacing";
-        case 14: return property == "letter-spacing";
-        case 15: return property == "list-style-type";
-        default: return false;
+        case 12:
+            return property == "word-spacing";
+        case 14:
+            return property == "letter-spacing";
+        case 15:
+            return property == "list-style-type";
+        default:
+            return false;
     }
 }
 

@@ -17,13 +17,14 @@ namespace tavnor::css {
 inline bool name_less(std::string_view a, std::string_view b) {
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
     }
     return a.size() < b.size();
 }
 
 class PropertyMap {
-public:
+  public:
     using Entry = std::pair<std::string, std::string>;  // name, value
     using const_iterator = std::vector<Entry>::const_iterator;
 
@@ -65,14 +66,16 @@ public:
 
     friend bool operator==(const PropertyMap&, const PropertyMap&) = default;
 
-private:
+  private:
     std::vector<Entry>::iterator lower(std::string_view name) {
-        return std::lower_bound(entries_.begin(), entries_.end(), name,
-                                [](const Entry& e, std::string_view n) { return name_less(e.first, n); });
+        return std::lower_bound(
+            entries_.begin(), entries_.end(), name,
+            [](const Entry& e, std::string_view n) { return name_less(e.first, n); });
     }
     std::vector<Entry>::const_iterator lower(std::string_view name) const {
-        return std::lower_bound(entries_.begin(), entries_.end(), name,
-                                [](const Entry& e, std::string_view n) { return name_less(e.first, n); });
+        return std::lower_bound(
+            entries_.begin(), entries_.end(), name,
+            [](const Entry& e, std::string_view n) { return name_less(e.first, n); });
     }
 
     std::vector<Entry> entries_;  // sorted by name; names unique

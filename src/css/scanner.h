@@ -14,7 +14,7 @@
 namespace tavnor::css {
 
 class Scanner {
-public:
+  public:
     // What `until` read: the text (comments replaced by one space each) and the stop
     // character that ended it, absent when the input ran out.
     struct Piece {
@@ -22,7 +22,8 @@ public:
         std::optional<char> stop;
     };
 
-    Scanner(std::string_view text, std::size_t max_nesting) : text_(text), max_nesting_(max_nesting) {}
+    Scanner(std::string_view text, std::size_t max_nesting)
+        : text_(text), max_nesting_(max_nesting) {}
 
     // Moves past Unicode white space and /* ... */ comments; an unterminated comment
     // runs to the end.
@@ -39,7 +40,7 @@ public:
     // The text not read yet.
     std::string_view rest() const { return text_.substr(position_); }
 
-private:
+  private:
     std::string_view text_;
     std::size_t position_ = 0;
     std::size_t max_nesting_;

@@ -110,7 +110,7 @@ std::optional<PseudoClass::Value> simple_pseudo(std::string_view name) {
     if (name == "last-child") return PseudoClass::LastChild{};
     if (name == "only-child") return PseudoClass::OnlyChild{};
     static constexpr std::string_view states[] = {
-        "link", "any-link", "visited", "hover",   "active",
+        "link",  "any-link",     "visited", "hover",    "active",
         "focus", "focus-within", "enabled", "disabled", "checked",
     };
     for (std::string_view state : states) {
@@ -121,7 +121,7 @@ std::optional<PseudoClass::Value> simple_pseudo(std::string_view name) {
 
 // The cursor over one selector's text.
 class Cursor {
-public:
+  public:
     Cursor(std::string_view text, std::size_t depth) : text_(text), depth_(depth) {}
 
     std::expected<Selector, Error> selector() {
@@ -152,7 +152,7 @@ public:
         }
     }
 
-private:
+  private:
     bool at_end() const { return position_ >= text_.size(); }
     char peek() const { return text_[position_]; }
 
@@ -196,7 +196,8 @@ private:
                 code = code * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
                 ++position_;
             }
-            if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = U'\uFFFD';
+            if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+                code = U'\uFFFD';
             text::append_utf8(out, code);
             if (!at_end() && text::is_ascii_space(peek())) ++position_;
             return {};
@@ -273,13 +274,26 @@ private:
         auto op = bump();
         if (!op) return std::unexpected(Error::Syntax);
         switch (*op) {
-            case '=': out.op = AttributeOperator::Equals; break;
-            case '~': out.op = AttributeOperator::Includes; break;
-            case '|': out.op = AttributeOperator::DashMatch; break;
-            case '^': out.op = AttributeOperator::Prefix; break;
-            case '$': out.op = AttributeOperator::Suffix; break;
-            case '*': out.op = AttributeOperator::Substring; break;
-            default: return std::unexpected(Error::Syntax);
+            case '=':
+                out.op = AttributeOperator::Equals;
+                break;
+            case '~':
+                out.op = AttributeOperator::Includes;
+                break;
+            case '|':
+                out.op = AttributeOperator::DashMatch;
+                break;
+            case '^':
+                out.op = AttributeOperator::Prefix;
+                break;
+            case '$':
+                out.op = AttributeOperator::Suffix;
+                break;
+            case '*':
+                out.op = AttributeOperator::Substring;
+                break;
+            default:
+                return std::unexpected(Error::Syntax);
         }
         if (*op != '=' && !bump_if('=')) return std::unexpected(Error::Syntax);
         ws();
@@ -389,10 +403,12 @@ Anchor Selector::anchor() const {
         if (auto* id = std::get_if<Simple::Id>(&simple.value)) return {Anchor::Kind::Id, id->name};
     }
     for (const Simple& simple : last) {
-        if (auto* c = std::get_if<Simple::Class>(&simple.value)) return {Anchor::Kind::Class, c->name};
+        if (auto* c = std::get_if<Simple::Class>(&simple.value))
+            return {Anchor::Kind::Class, c->name};
     }
     for (const Simple& simple : last) {
-        if (auto* t = std::get_if<Simple::Type>(&simple.value)) return {Anchor::Kind::Type, t->name};
+        if (auto* t = std::get_if<Simple::Type>(&simple.value))
+            return {Anchor::Kind::Type, t->name};
     }
     return {};
 }

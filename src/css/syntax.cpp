@@ -76,7 +76,9 @@ std::expected<void, Error> read_block(std::string_view body, const Limits& limit
     }
 }
 
-bool is_name_character(char32_t c) { return c == '-' || c == '_' || text::is_unicode_alphanumeric(c); }
+bool is_name_character(char32_t c) {
+    return c == '-' || c == '_' || text::is_unicode_alphanumeric(c);
+}
 
 bool is_valid_name(std::string_view name) {
     if (name.empty()) return false;
@@ -158,7 +160,8 @@ std::expected<std::vector<std::string>, Error> selector_list(std::string_view te
 }
 
 void attach_media(Stylesheet& sheet, std::string_view media_attribute) {
-    if (media_attribute.size() < min_media_attribute || media_attribute.size() > max_media_attribute) {
+    if (media_attribute.size() < min_media_attribute ||
+        media_attribute.size() > max_media_attribute) {
         return;
     }
     for (Rule& rule : sheet.rules) rule.media.emplace_back(media_attribute);

@@ -47,8 +47,8 @@ struct Rule {
 };
 
 struct Stylesheet {
-    std::vector<Rule> rules;              // source order, @media contents flattened in place
-    std::vector<std::string> at_rules;    // preludes of every other at-rule
+    std::vector<Rule> rules;            // source order, @media contents flattened in place
+    std::vector<std::string> at_rules;  // preludes of every other at-rule
     std::map<std::string, std::vector<Rule>> keyframes;  // by name; a later block replaces
 
     friend bool operator==(const Stylesheet&, const Stylesheet&) = default;

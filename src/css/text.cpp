@@ -9,7 +9,8 @@ std::string ascii_lowercase(std::string_view s) {
 }
 
 bool starts_with_ignoring_ascii_case(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && equals_ignoring_ascii_case(s.substr(0, prefix.size()), prefix);
+    return s.size() >= prefix.size() &&
+           equals_ignoring_ascii_case(s.substr(0, prefix.size()), prefix);
 }
 
 Decoded decode_utf8(std::string_view s, std::size_t at) {
@@ -94,7 +95,8 @@ std::string_view trim_end(std::string_view s) {
     std::size_t end = s.size();
     while (end > 0) {
         std::size_t start = end - 1;
-        while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+        while (start > 0 && end - start < 4 &&
+               (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
             --start;
         }
         std::size_t n = space_length_at(s, start);
@@ -104,6 +106,8 @@ std::string_view trim_end(std::string_view s) {
     return s.substr(0, end);
 }
 
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+std::string_view trim(std::string_view s) {
+    return trim_end(trim_start(s));
+}
 
 }  // namespace tavnor::css::text

@@ -40,13 +40,17 @@ int style(std::span<const std::string_view> args) {
         std::fputs("usage: tavnor-dump style FILE [WIDTH HEIGHT]\n", stderr);
         return 2;
     }
-    css::MediaEnv env{.width = default_width, .height = default_height, .dark = true,
-                      .print = false, .reduced_motion = false};
+    css::MediaEnv env{.width = default_width,
+                      .height = default_height,
+                      .dark = true,
+                      .print = false,
+                      .reduced_motion = false};
     if (args.size() == 3) {
         auto width = dimension(args[1]);
         auto height = dimension(args[2]);
         if (!width || !height) {
-            std::fputs("tavnor-dump style: WIDTH and HEIGHT must be non-negative numbers\n", stderr);
+            std::fputs("tavnor-dump style: WIDTH and HEIGHT must be non-negative numbers\n",
+                       stderr);
             return 2;
         }
         env.width = *width;

@@ -1,10 +1,11 @@
 // The cascade: priorities, inline styles, inheritance, keywords, custom properties
 // and preparation, on small documents built through the dom API.
+#include "css/cascade.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "css/cascade.h"
 #include "css/properties.h"
 #include "css/user_agent_sheet.h"
 #include "tree_builder.h"
@@ -14,8 +15,8 @@ namespace {
 
 using testing::TreeBuilder;
 
-const MediaEnv page_env{.width = 1390, .height = 806, .dark = true, .print = false,
-                        .reduced_motion = false};
+const MediaEnv page_env{
+    .width = 1390, .height = 806, .dark = true, .print = false, .reduced_motion = false};
 
 Stylesheet sheet(std::string_view text) {
     auto parsed = parse(text, sheet_limits);
@@ -84,14 +85,16 @@ TEST(Cascade, ImportanceOriginsInlineAndOrder) {
         {"p { color: red }", "", "color: blue; color: green", "green"},
         {"p { color: red }", "", "color: {", "red"},  // a broken attribute is ignored
         {"a, p::before { color: red }", "", "", "#000000"},
-        {"@media print { p { color: red } } @media (min-width: 1390px) { p { margin: 1px } }", "", "",
-         "#000000"},
+        {"@media print { p { color: red } } @media (min-width: 1390px) { p { margin: 1px } }", "",
+         "", "#000000"},
     };
     for (const Case& c : cases) {
         Page page(c.author, c.ua, c.style);
         EXPECT_EQ(page.get(page.p, "color"), c.expected) << c.author << " | " << c.style;
     }
-    Page media("@media (min-width: 1390px) { p { margin: 1px } } @media (min-width: 1391px) { p { padding: 1px } }");
+    Page media(
+        "@media (min-width: 1390px) { p { margin: 1px } } @media (min-width: 1391px) { p { "
+        "padding: 1px } }");
     EXPECT_EQ(media.get(media.p, "margin"), "1px");
     EXPECT_EQ(media.get(media.p, "padding"), "0");
 }
@@ -129,15 +132,16 @@ TEST(Cascade, InheritanceKeywordsAndPhysicalNames) {
 }
 
 TEST(Cascade, InheritedPropertiesAreExactlyTheFourteen) {
-    const char* inherited[] = {"color", "cursor", "visibility", "direction", "text-align",
-                               "font-family", "font-size", "font-style", "font-weight",
-                               "line-height", "white-space", "word-spacing", "letter-spacing",
-                               "list-style-type"};
+    const char* inherited[] = {"color",          "cursor",         "visibility",  "direction",
+                               "text-align",     "font-family",    "font-size",   "font-style",
+                               "font-weight",    "line-height",    "white-space", "word-spacing",
+                               "letter-spacing", "list-style-type"};
     for (const char* name : inherited) {
         EXPECT_TRUE(is_inherited(name)) << name;
         EXPECT_TRUE(find_property(name) && find_property(name)->inherited) << name;
     }
-    for (const char* name : {"display", "width", "margin", "opacity", "colors", "font", "--x", ""}) {
+    for (const char* name :
+         {"display", "width", "margin", "opacity", "colors", "font", "--x", ""}) {
         EXPECT_FALSE(is_inherited(name)) << name;
     }
 }
@@ -195,7 +199,8 @@ TEST(Cascade, ErrorsFailTheElement) {
         Error expected;
     };
     std::string chain = "span {";
-    for (int i = 0; i < 70; ++i) chain += " --v" + std::to_string(i) + ": var(--v" + std::to_string(i + 1) + ");";
+    for (int i = 0; i < 70; ++i)
+        chain += " --v" + std::to_string(i) + ": var(--v" + std::to_string(i + 1) + ");";
     chain += " }";
     std::string doubling = "span { --d0: xxxxxxxx;";
     for (int i = 1; i <= 20; ++i) {
@@ -226,7 +231,8 @@ TEST(Cascade, InvalidNodesAndDocumentStyles) {
     EXPECT_EQ(prepared.compute(page.tree.document(), page.tree.root(), nullptr, {}).error(),
               Error::InvalidNode);
     auto text = page.tree.text(page.p, "hi");
-    EXPECT_EQ(prepared.compute(page.tree.document(), text, nullptr, {}).error(), Error::InvalidNode);
+    EXPECT_EQ(prepared.compute(page.tree.document(), text, nullptr, {}).error(),
+              Error::InvalidNode);
 
     std::vector<Stylesheet> sheets{sheet(user_agent_sheet()), sheet("p { color: red }")};
     Prepared full(page_origins(sheets), page_env);

@@ -1,9 +1,9 @@
 // var() reading, dependency cycles and substitution limits, on their own.
+#include "css/custom_properties.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "css/custom_properties.h"
 
 namespace tavnor::css {
 namespace {
@@ -29,7 +29,8 @@ TEST(VarReading, FindsCallsOutsideStringsAndNames) {
     EXPECT_EQ(arg->name, "--a");
     EXPECT_EQ(arg->fallback, " b ,c");
     EXPECT_FALSE(argument("--a")->fallback.has_value());
-    for (const char* bad : {"a", "--", " -x", ""}) EXPECT_EQ(argument(bad).error(), Error::Syntax) << bad;
+    for (const char* bad : {"a", "--", " -x", ""})
+        EXPECT_EQ(argument(bad).error(), Error::Syntax) << bad;
 }
 
 TEST(VarCycles, MarksExactlyTheNamesOnCycles) {
@@ -37,7 +38,7 @@ TEST(VarCycles, MarksExactlyTheNamesOnCycles) {
         {"--a", "var(--b)"},
         {"--b", "var(--c, var(--a))"},  // a fallback reference counts
         {"--c", "1"},
-        {"--d", "var(--a)"},            // depends on a cycle, is not on one
+        {"--d", "var(--a)"},  // depends on a cycle, is not on one
         {"--e", "var(--e)"},
         {"--f", "var(--missing)"},
     }));

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)selector.anchor();
         for (dom::NodeId element : elements) {
             std::uint64_t budget = css::match_budget;
-            (void)css::match_at(selector, selector.compounds.size() - 1, document, element, {}, budget);
+            (void)css::match_at(selector, selector.compounds.size() - 1, document, element, {},
+                                budget);
         }
     }
     return 0;

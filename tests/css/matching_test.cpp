@@ -1,9 +1,10 @@
 // Selector matching against documents built through the dom API.
+#include "css/matching.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "css/matching.h"
 #include "tree_builder.h"
 
 namespace tavnor::css {
@@ -22,7 +23,7 @@ std::expected<bool, Error> matches(const std::string& text, const dom::Document&
 // <html><body><ul> seven items: li, li, p, li, li, li(last) with a comment and text
 // between them </ul></body></html>
 class ListFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         html = tree.element(tree.root(), "html");
         body = tree.element(html, "body", {{"class", "page\tmain"}, {"lang", "en-GB"}});
@@ -95,12 +96,14 @@ TEST_F(ListFixture, AttributeClassIdAndRootTests) {
         bool expected;
     };
     const Case cases[] = {
-        {"html:root", true},    {"body:root", false},   {".page", true},
-        {".main", true},        {".Page", false},       {"[class~=main]", true},
-        {"[class~=\"\"]", false}, {"[lang|=en]", true}, {"[lang|=en-GB]", true},
-        {"[lang|=e]", false},   {"[lang=EN-gb i]", true}, {"[lang=EN-gb s]", false},
-        {"[LANG]", true},       {"[lang^=\"\"]", false},  {"#body", false},
-        {"html > body.page", true},
+        {"html:root", true},      {"body:root", false},
+        {".page", true},          {".main", true},
+        {".Page", false},         {"[class~=main]", true},
+        {"[class~=\"\"]", false}, {"[lang|=en]", true},
+        {"[lang|=en-GB]", true},  {"[lang|=e]", false},
+        {"[lang=EN-gb i]", true}, {"[lang=EN-gb s]", false},
+        {"[LANG]", true},         {"[lang^=\"\"]", false},
+        {"#body", false},         {"html > body.page", true},
     };
     for (const Case& c : cases) {
         dom::NodeId target = std::string_view(c.selector) == "html:root" ? html : body;
@@ -183,8 +186,8 @@ TEST(Matching, DeepDescendantChainsRunOutOfBudget) {
 
     // The same shape with the ancestor present matches quickly.
     std::uint64_t plenty = match_budget;
-    auto found = match_at(*parse_selector_depth("html div div div span", 0), 4, tree.document(), span,
-                          {}, plenty);
+    auto found = match_at(*parse_selector_depth("html div div div span", 0), 4, tree.document(),
+                          span, {}, plenty);
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(*found);
 }

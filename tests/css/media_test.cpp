@@ -1,14 +1,14 @@
 // Media query evaluation at the boundaries of each feature.
-#include <gtest/gtest.h>
-
 #include "css/media.h"
+
+#include <gtest/gtest.h>
 
 namespace tavnor::css {
 namespace {
 
 TEST(MediaQueries, FeaturesAtTheirBoundaries) {
-    const MediaEnv page{.width = 600, .height = 800, .dark = true, .print = false,
-                        .reduced_motion = false};
+    const MediaEnv page{
+        .width = 600, .height = 800, .dark = true, .print = false, .reduced_motion = false};
     struct Case {
         const char* query;
         bool expected;
@@ -59,8 +59,8 @@ TEST(MediaQueries, FeaturesAtTheirBoundaries) {
     };
     for (const Case& c : cases) EXPECT_EQ(media_matches(c.query, page), c.expected) << c.query;
 
-    const MediaEnv printed{.width = 640, .height = 480, .dark = false, .print = true,
-                           .reduced_motion = true};
+    const MediaEnv printed{
+        .width = 640, .height = 480, .dark = false, .print = true, .reduced_motion = true};
     EXPECT_TRUE(media_matches("print and (min-width: 40em)", printed));
     EXPECT_TRUE(media_matches("(orientation: landscape)", printed));
     EXPECT_TRUE(media_matches("(prefers-color-scheme: light)", printed));

@@ -1,9 +1,9 @@
 // Selector parsing: the grammar, specificity, anchors and the parser's limits.
+#include "css/selectors.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "css/selectors.h"
 
 namespace tavnor::css {
 namespace {
@@ -70,12 +70,14 @@ TEST(SelectorParsing, NthArguments) {
         {":nth-of-type(EVEN)", 2, 0, false, true},
         {":nth-last-of-type(1)", 0, 1, true, true},
         {":nth-child(+n)", 1, 0, false, false},
-        {":nth-child(-9223372036854775808n-9223372036854775808)", INT64_MIN, INT64_MIN, false, false},
+        {":nth-child(-9223372036854775808n-9223372036854775808)", INT64_MIN, INT64_MIN, false,
+         false},
     };
     for (const Case& c : cases) {
         auto s = parse_selector_depth(c.text, 0);
         ASSERT_TRUE(s.has_value()) << c.text;
-        auto& nth = std::get<PseudoClass::Nth>(std::get<Simple::Pseudo>(s->compounds[0][0].value).pseudo.value);
+        auto& nth = std::get<PseudoClass::Nth>(
+            std::get<Simple::Pseudo>(s->compounds[0][0].value).pseudo.value);
         EXPECT_EQ(nth.a, c.a) << c.text;
         EXPECT_EQ(nth.b, c.b) << c.text;
         EXPECT_EQ(nth.from_end, c.from_end) << c.text;
@@ -127,7 +129,8 @@ TEST(SelectorParsing, Errors) {
         ASSERT_FALSE(s.has_value()) << c.text;
         EXPECT_EQ(s.error(), c.expected) << c.text;
     }
-    EXPECT_TRUE(parse_selector_depth(compounds_64.substr(0, compounds_64.size() - 1), 0).has_value());
+    EXPECT_TRUE(
+        parse_selector_depth(compounds_64.substr(0, compounds_64.size() - 1), 0).has_value());
     EXPECT_TRUE(parse_selector_depth(not_16, 0).has_value());
     EXPECT_EQ(parse_selector_depth("a", 17).error(), Error::NestingLimit);
 }
@@ -139,12 +142,9 @@ TEST(SelectorParsing, AnchorComesFromTheLastCompound) {
         const char* name;
     };
     const Case cases[] = {
-        {"#x .y", Anchor::Kind::Class, "y"},
-        {"p.a#b", Anchor::Kind::Id, "b"},
-        {"div.a.b", Anchor::Kind::Class, "a"},
-        {"a > DIV[x]", Anchor::Kind::Type, "div"},
-        {"p *:hover", Anchor::Kind::None, ""},
-        {":is(#x)", Anchor::Kind::None, ""},
+        {"#x .y", Anchor::Kind::Class, "y"},   {"p.a#b", Anchor::Kind::Id, "b"},
+        {"div.a.b", Anchor::Kind::Class, "a"}, {"a > DIV[x]", Anchor::Kind::Type, "div"},
+        {"p *:hover", Anchor::Kind::None, ""}, {":is(#x)", Anchor::Kind::None, ""},
     };
     for (const Case& c : cases) {
         auto s = parse_selector_depth(c.text, 0);

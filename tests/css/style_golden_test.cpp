@@ -39,12 +39,13 @@ std::vector<std::string> cases() {
 class StyleGolden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(StyleGolden, DumpMatches) {
-    auto parsed = html::parse(read(golden_dir / "input" / (GetParam() + ".html")), html::page_options);
+    auto parsed =
+        html::parse(read(golden_dir / "input" / (GetParam() + ".html")), html::page_options);
     ASSERT_TRUE(parsed.has_value());
     auto sheets = page_sheets(parsed->document);
     ASSERT_TRUE(sheets.has_value());
-    const MediaEnv env{.width = 1390, .height = 806, .dark = true, .print = false,
-                       .reduced_motion = false};
+    const MediaEnv env{
+        .width = 1390, .height = 806, .dark = true, .print = false, .reduced_motion = false};
     Prepared prepared(page_origins(*sheets), env);
     std::string dump = dump_styles(prepared, parsed->document, {});
 
@@ -57,12 +58,11 @@ TEST_P(StyleGolden, DumpMatches) {
     EXPECT_EQ(dump, read(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, StyleGolden, ::testing::ValuesIn(cases()),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, StyleGolden, ::testing::ValuesIn(cases()), [](const auto& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 }  // namespace
 }  // namespace tavnor::css

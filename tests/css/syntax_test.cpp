@@ -1,10 +1,12 @@
 // Sheet syntax: the scanner's splitting, rules, at-rules, declarations and limits.
+#include "css/syntax.h"
+#include "css/user_agent_sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "css/scanner.h"
-#include "css/syntax.h"
 
 namespace tavnor::css {
 namespace {
@@ -62,7 +64,8 @@ TEST(SheetSyntax, ReadsRulesDeclarationsAndAtRules) {
         {"@media{p{}}", "@media\n"},
         {"@import url(x.css); @font-face{src:url(a)}", "@import url(x.css)\n@font-face\n"},
         {"stray; a{}", "[a] { }\n"},
-        {"@keyframes spin { from{x:1} to{x:2} } @keyframes spin { to{x:3} }", "keyframes spin: 1\n"},
+        {"@keyframes spin { from{x:1} to{x:2} } @keyframes spin { to{x:3} }",
+         "keyframes spin: 1\n"},
         {"a{b:c}}", "Syntax"},
         {"a{b:c", "Syntax"},
         {"a{b:(c}", "Syntax"},
@@ -110,7 +113,8 @@ TEST(SheetSyntax, SelectorListSplitsAtTopLevelCommas) {
     for (const char* bad : {"", "a,", ",a", "a,,b", " , "}) {
         EXPECT_EQ(selector_list(bad).error(), Error::Syntax) << bad;
     }
-    EXPECT_EQ(selector_list(std::string(33, '(') + std::string(33, ')')).error(), Error::NestingLimit);
+    EXPECT_EQ(selector_list(std::string(33, '(') + std::string(33, ')')).error(),
+              Error::NestingLimit);
 }
 
 TEST(SheetSyntax, ScannerSkipsSpaceAndCommentsAndReportsTheStop) {
@@ -132,6 +136,18 @@ TEST(SheetSyntax, AttachMediaHonoursOnlyShortAttributes) {
     attach_media(sheet, "");
     attach_media(sheet, std::string(257, 'x'));
     EXPECT_EQ(describe(sheet), "[a] @(print) { }\n[b] @(screen) @(print) { }\n");
+}
+
+TEST(SheetSyntax, UserAgentSheetIsTheBuiltInText) {
+    std::string_view text = user_agent_sheet();
+    EXPECT_EQ(text.size(), 763u);
+    EXPECT_NE(text.find("hr {height:1px;background-color:#b9b9c1;margin:8px 0}\n\nsummary"),
+              std::string_view::npos);
+    EXPECT_TRUE(text.ends_with("dialog:not([open]) {display:none}"));
+    auto sheet = parse(text, sheet_limits);
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_EQ(sheet->rules.size(), 15u);
+    EXPECT_EQ(sheet->rules[11].declarations.size(), 5u);  // button,input,select
 }
 
 }  // namespace

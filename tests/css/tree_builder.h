@@ -12,14 +12,15 @@
 namespace tavnor::css::testing {
 
 class TreeBuilder {
-public:
+  public:
     TreeBuilder() : document_(*dom::Document::make(dom::page_limits)) {}
 
     dom::Document& document() { return document_; }
     dom::NodeId root() const { return document_.root(); }
 
-    dom::NodeId element(dom::NodeId parent, std::string name,
-                        std::initializer_list<std::pair<std::string, std::string>> attributes = {}) {
+    dom::NodeId element(
+        dom::NodeId parent, std::string name,
+        std::initializer_list<std::pair<std::string, std::string>> attributes = {}) {
         dom::NodeKind::Element e{std::move(name), {}};
         for (const auto& [key, value] : attributes) e.attributes.set(key, value);
         return attach(parent, dom::NodeKind(std::move(e)));
@@ -31,7 +32,7 @@ public:
         return attach(parent, dom::NodeKind(dom::NodeKind::Comment{std::move(data)}));
     }
 
-private:
+  private:
     dom::NodeId attach(dom::NodeId parent, dom::NodeKind kind) {
         auto id = document_.create(std::move(kind));
         EXPECT_TRUE(id.has_value());
