@@ -14,7 +14,31 @@ void set_source(cairo_t* cr, const Color& c) {
     cairo_set_source_rgba(cr, c.b / 255.0, c.g / 255.0, c.r / 255.0, c.a / 255.0);
 }
 
+// The colour as pixman's solid fill takes it: premultiplied 16-bit channels,
+// rounded as cairo rounds its source colours, red and blue exchanged.
+pixman_color_t pixman_color(const Color& c) {
+    const double alpha = c.a / 255.0;
+    const auto to_short = [](double v) { return static_cast<std::uint16_t>(v * 65535.0 + 0.5); };
+    return {to_short(c.b / 255.0 * alpha), to_short(c.g / 255.0 * alpha),
+            to_short(c.r / 255.0 * alpha), to_short(alpha)};
+}
+
 }  // namespace
+
+// cairo's own compositing of a solid colour through a mask costs more in set-up
+// than in pixels for small shapes; pixman, which cairo composites with, does the
+// same arithmetic directly.
+void Canvas::composite_solid(pixman_image_t* mask, const Color& color, double x, double y) {
+    const int width = pixman_image_get_width(mask), height = pixman_image_get_height(mask);
+    const pixman_color_t solid_color = pixman_color(color);
+    pixman_image_t* solid = pixman_image_create_solid_fill(&solid_color);
+    if (!solid) return;
+    cairo_surface_flush(surface_);
+    pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, target_, 0, 0, 0, 0, static_cast<int>(x),
+                             static_cast<int>(y), width, height);
+    cairo_surface_mark_dirty(surface_);
+    pixman_image_unref(solid);
+}
 
 std::expected<Canvas, Error> Canvas::over(Frame& frame, ShapeCache& shapes) {
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
@@ -24,26 +48,36 @@ std::expected<Canvas, Error> Canvas::over(Frame& frame, ShapeCache& shapes) {
         cairo_surface_destroy(surface);
         return std::unexpected(ErrorKind::Dimensions);
     }
+    pixman_image_t* target = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, static_cast<int>(frame.width), static_cast<int>(frame.height),
+        reinterpret_cast<std::uint32_t*>(frame.pixels.data()), static_cast<int>(frame.width * 4));
+    if (!target) {
+        cairo_surface_destroy(surface);
+        return std::unexpected(ErrorKind::Dimensions);
+    }
     cairo_t* cr = cairo_create(surface);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
+        pixman_image_unref(target);
         return std::unexpected(ErrorKind::Dimensions);
     }
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    return Canvas(surface, cr, shapes);
+    return Canvas(surface, cr, target, shapes);
 }
 
 Canvas::Canvas(Canvas&& other) noexcept
-    : surface_(other.surface_), cr_(other.cr_), shapes_(other.shapes_) {
+    : surface_(other.surface_), cr_(other.cr_), target_(other.target_), shapes_(other.shapes_) {
+    other.target_ = nullptr;
     other.surface_ = nullptr;
     other.cr_ = nullptr;
 }
 
 Canvas::~Canvas() {
     if (cr_) cairo_destroy(cr_);
+    if (target_) pixman_image_unref(target_);
     if (surface_) {
         cairo_surface_flush(surface_);
         cairo_surface_destroy(surface_);
@@ -56,13 +90,13 @@ bool Canvas::failed() const {
 
 void Canvas::fill_rounded(const Rect& rect, float radius, const Color& color) {
     const float r = effective_radius(rect, radius);
-    set_source(cr_, color);
     if (r > 0 && ShapeCache::suits(rect)) {
-        if (cairo_surface_t* mask = shapes_.coverage(rect, r)) {
-            cairo_mask_surface(cr_, mask, std::floor(double{rect.x}), std::floor(double{rect.y}));
+        if (pixman_image_t* mask = shapes_.coverage(rect, r)) {
+            composite_solid(mask, color, std::floor(double{rect.x}), std::floor(double{rect.y}));
             return;
         }
     }
+    set_source(cr_, color);
     rounded_outline(cr_, rect, r);
     cairo_fill(cr_);
 }

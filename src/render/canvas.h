@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <bit>
 #include <cstdint>
@@ -52,10 +53,13 @@ class Canvas {
     void end_direct_access();
 
   private:
-    Canvas(cairo_surface_t* surface, cairo_t* cr, ShapeCache& shapes)
-        : surface_(surface), cr_(cr), shapes_(shapes) {}
+    Canvas(cairo_surface_t* surface, cairo_t* cr, pixman_image_t* target, ShapeCache& shapes)
+        : surface_(surface), cr_(cr), target_(target), shapes_(shapes) {}
+    void composite_solid(pixman_image_t* mask, const Color& color, double x, double y);
+
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
+    pixman_image_t* target_ = nullptr;  // the same pixels, for pixman
     ShapeCache& shapes_;
 };
 

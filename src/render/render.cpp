@@ -1,4 +1,5 @@
 // Renderer::render: validates and paints one command list, in list order.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,6 +32,13 @@ Rect intersect(const Rect& rect, const Rect& clip) {
     return {left, top, std::max(right - left, 0.0f), std::max(bottom - top, 0.0f)};
 }
 
+// Whether rect lies entirely inside clip, so that its visible part is itself.
+// Compared by edges: right - left may round differently from the width.
+bool contains(const Rect& clip, const Rect& rect) {
+    return clip.x <= rect.x && clip.y <= rect.y && rect.x + rect.width <= clip.x + clip.width &&
+           rect.y + rect.height <= clip.y + clip.height;
+}
+
 bool empty(const Rect& r) {
     return !(r.width > 0) || !(r.height > 0);
 }
@@ -56,7 +64,7 @@ class Painter {
         const Rect& clip = clips_.back();
         const Rect visible = intersect(c.rect, clip);
         if (empty(visible) || empty(c.rect) || empty(clip)) return {};
-        if (clip == whole_frame_ || visible == c.rect) {
+        if (clip == whole_frame_ || contains(clip, c.rect)) {
             canvas_.fill_rounded(c.rect, c.radius, c.color);
             return {};
         }

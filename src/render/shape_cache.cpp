@@ -1,5 +1,6 @@
 #include "render/shape_cache.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -21,7 +22,10 @@ ShapeCache::~ShapeCache() {
 }
 
 void ShapeCache::clear() {
-    for (auto& [key, mask] : masks_) cairo_surface_destroy(mask);
+    for (auto& [key, mask] : masks_) {
+        pixman_image_unref(mask.image);
+        cairo_surface_destroy(mask.surface);
+    }
     masks_.clear();
     bytes_ = 0;
 }
@@ -38,37 +42,42 @@ std::size_t ShapeCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-cairo_surface_t* ShapeCache::coverage(const Rect& rect, float r) {
+pixman_image_t* ShapeCache::coverage(const Rect& rect, float r) {
     const double origin_x = std::floor(double{rect.x}), origin_y = std::floor(double{rect.y});
     const Key key{rect.width, rect.height, r, static_cast<float>(rect.x - origin_x),
                   static_cast<float>(rect.y - origin_y)};
-    if (auto it = masks_.find(key); it != masks_.end()) return it->second;
+    if (auto it = masks_.find(key); it != masks_.end()) return it->second.image;
 
-    const int width = static_cast<int>(std::ceil(key.fraction_x + double{rect.width}));
-    const int height = static_cast<int>(std::ceil(key.fraction_y + double{rect.height}));
-    cairo_surface_t* mask =
-        cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(width, 1), std::max(height, 1));
-    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(mask);
+    const int width = std::max(1, static_cast<int>(std::ceil(key.fraction_x + double{rect.width})));
+    const int height =
+        std::max(1, static_cast<int>(std::ceil(key.fraction_y + double{rect.height})));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
         return nullptr;
     }
-    cairo_t* cr = cairo_create(mask);
+    cairo_t* cr = cairo_create(surface);
     rounded_outline(cr, rect, r, origin_x, origin_y);
     cairo_fill(cr);
-    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
-    if (!ok) {
-        cairo_surface_destroy(mask);
+    cairo_surface_flush(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    pixman_image_t* image =
+        drawn ? pixman_image_create_bits(
+                    PIXMAN_a8, width, height,
+                    reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)), stride)
+              : nullptr;
+    if (!image) {
+        cairo_surface_destroy(surface);
         return nullptr;
     }
-    cairo_surface_flush(mask);
 
-    const std::size_t size =
-        static_cast<std::size_t>(cairo_image_surface_get_stride(mask)) * height;
+    const std::size_t size = static_cast<std::size_t>(stride) * height;
     if (bytes_ + size > max_cached_mask_bytes || masks_.size() >= max_cached_masks) clear();
-    masks_.emplace(key, mask);
+    masks_.emplace(key, Mask{surface, image});
     bytes_ += size;
-    return mask;
+    return image;
 }
 
 }  // namespace tavnor::render

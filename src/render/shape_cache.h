@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <cstdint>
 #include <unordered_map>
@@ -24,10 +25,10 @@ class ShapeCache {
     // Whether rect is small enough to be drawn through a cached mask.
     static bool suits(const Rect& rect);
 
-    // The A8 coverage of the rounded rect (r already effective), to be placed at
-    // the whole pixel (floor(rect.x), floor(rect.y)); nullptr when cairo fails.
-    // The surface belongs to the cache and lives until the next call.
-    cairo_surface_t* coverage(const Rect& rect, float r);
+    // The A8 coverage of the rounded rect (r already effective), drawn by cairo,
+    // to be placed at the whole pixel (floor(rect.x), floor(rect.y)); nullptr when
+    // cairo fails. The image belongs to the cache and lives until the next call.
+    pixman_image_t* coverage(const Rect& rect, float r);
 
   private:
     struct Key {
@@ -39,7 +40,12 @@ class ShapeCache {
     };
     void clear();
 
-    std::unordered_map<Key, cairo_surface_t*, KeyHash> masks_;
+    // cairo draws into the surface; pixman composites from the same bytes.
+    struct Mask {
+        cairo_surface_t* surface = nullptr;
+        pixman_image_t* image = nullptr;
+    };
+    std::unordered_map<Key, Mask, KeyHash> masks_;
     std::size_t bytes_ = 0;
 };
 
