@@ -318,6 +318,10 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
         if (source.sheet == nullptr) continue;
         for (const Rule& rule : source.sheet->rules) {
             if (!std::all_of(rule.media.begin(), rule.media.end(), media_holds)) continue;
+            // Count the list's parts before parsing them, so that an oversized list is
+            // dropped without the cost of parsing it.
+            auto parts = selector_list(rule.selector);
+            if (!parts || parts->size() > max_prepared_selectors - rules.size()) continue;
             auto selectors = parse_selector_list(rule.selector);
             if (!selectors) continue;
             std::size_t first_declaration = declarations.size();

@@ -100,6 +100,12 @@ struct PreparedRule {
     std::uint8_t ancestor_hash_count = 0;
 };
 
+// Most selectors prepared from all sheets together. Sheets bound their rules but
+// not the selectors in one rule's list: a 2 MiB list of one-letter selectors would
+// otherwise cost hundreds of megabytes and make every element test a million
+// rules. A rule whose selectors do not fit is dropped like any unusable rule.
+inline constexpr std::size_t max_prepared_selectors = 100000;
+
 // The sheets made ready for matching under one media environment: media
 // conditions evaluated, selectors parsed, rules indexed by their anchor.
 struct Prepared {

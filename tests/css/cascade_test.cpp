@@ -264,6 +264,17 @@ TEST(Cascade, PreparationOrdersAndIndexesRules) {
     EXPECT_EQ(prepared.rules[5].origin, Origin::Author);
 }
 
+TEST(Cascade, OversizedSelectorListsAreDropped) {
+    std::string huge;
+    for (std::size_t i = 0; i < max_prepared_selectors; ++i) huge += "b,";
+    Stylesheet author = sheet(huge + "p { color: red } p, i { margin: 1px }");
+    CascadeSheet sheets[] = {{&author, Origin::Author}};
+    Prepared prepared(sheets, page_env);
+    ASSERT_EQ(prepared.rules.size(), 2u);
+    EXPECT_EQ(prepared.rules[0].order, 0u);  // the dropped rule's declaration is not counted
+    EXPECT_EQ(prepared.total, 1u);
+}
+
 TEST(Cascade, DeepDescendantRuleDoesNotApply) {
     Stylesheet author = sheet("section div div div span { color: red } span { width: 1px }");
     TreeBuilder tree;
