@@ -13,24 +13,21 @@ namespace {
 
 Pixmap share(render::Frame frame) { return std::make_shared<const render::Frame>(std::move(frame)); }
 
-// The decoded artwork, each piece with its own outcome so that errors can be reported
-// in start-up order whatever finished first.
+// The decoded pictures, each with its own outcome so that errors can be reported in
+// start-up order whatever finished first.
 struct Artwork {
     std::expected<std::vector<render::Frame>, app::Error> sheet;
-    std::expected<render::Frame, app::Error> gear;
     std::expected<render::Frame, app::Error> backdrop;
 };
 
 void decode_artwork(Artwork& artwork) {
-    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size);
     artwork.sheet = cut_icon_sheet(embedded(assets::icon_sheet_png, assets::icon_sheet_png_size));
-    artwork.gear = render_gear(svg);
     artwork.backdrop = decode_picture(embedded(assets::backdrop_png, assets::backdrop_png_size));
 }
 
-// Loading the fonts mostly waits on the system's font configuration, so the artwork
-// is decoded on a second thread meanwhile. The thread shares nothing but its result;
-// when no thread can be started the artwork is decoded here afterwards.
+// The icon sheet and the backdrop are decoded on a second thread while this one loads
+// the fonts and renders the gear: the two halves take about as long. The thread shares
+// nothing but its result; when no thread can be started they are decoded here.
 class ArtworkDecoder {
 public:
     ArtworkDecoder() {
@@ -66,14 +63,16 @@ std::expected<Browser, app::Error> start_browser(Tab first_tab,
                                                  const std::optional<std::filesystem::path>& settings_path) {
     ArtworkDecoder decoder;
     auto renderer = render::Renderer::standard();
+    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size);
+    auto gear = render_gear(svg);
     Artwork artwork = decoder.result();
     if (!renderer) return std::unexpected(app::Error::variant(render::to_string(renderer.error())));
 
     if (!artwork.sheet) return std::unexpected(artwork.sheet.error());
     std::array<Pixmap, icon_count> icons;
     for (std::size_t i = 0; i < artwork.sheet->size(); ++i) icons[i] = share(std::move((*artwork.sheet)[i]));
-    if (!artwork.gear) return std::unexpected(artwork.gear.error());
-    icons[icon_gear] = share(std::move(*artwork.gear));
+    if (!gear) return std::unexpected(gear.error());
+    icons[icon_gear] = share(std::move(*gear));
 
     Preferences preferences = Preferences::read(settings_path);
 
