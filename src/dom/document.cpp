@@ -105,11 +105,10 @@ std::expected<NodeId, Error> Document::create(NodeKind kind) {
     } else {
         if (slots_.size() >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
         index = slots_.size();
-        slots_.push_back(Slot{std::nullopt, 0});
+        slots_.emplace_back();
     }
     Slot& slot = slots_[index];
-    slot.node.emplace();
-    slot.node->kind = std::move(kind);
+    slot.node.emplace(std::nullopt, std::vector<NodeId>{}, std::move(kind));
     ++count_;
     bytes_ = *total;
     return NodeId{identity_, index, slot.generation};
