@@ -27,9 +27,30 @@ class Matcher {
         const dom::Node* node = document_.find(element);
         const Element* e = node ? node->kind.element() : nullptr;
         if (e == nullptr) return false;
+        return match_found(selector, k, element, *node, *e);
+    }
+
+  private:
+    // The element's parent when that is an element, with its node.
+    struct Found {
+        NodeId id;
+        const dom::Node* node;
+        const Element* element;
+    };
+    std::optional<Found> element_parent(const dom::Node& node) const {
+        if (!node.parent) return std::nullopt;
+        const dom::Node* up = document_.find(*node.parent);
+        const Element* e = up ? up->kind.element() : nullptr;
+        if (e == nullptr) return std::nullopt;
+        return Found{*node.parent, up, e};
+    }
+
+    // match() once the element's node is known; the call itself is already paid.
+    std::expected<bool, Error> match_found(const Selector& selector, std::size_t k, NodeId element,
+                                           const dom::Node& node, const Element& e) {
         for (const Simple& simple : selector.compounds[k]) {
             if (!spend()) return std::unexpected(Error::MatchLimit);
-            auto holds = test(simple, element, *node, *e);
+            auto holds = test(simple, element, node, e);
             if (!holds) return holds;
             if (!*holds) return false;
         }
@@ -37,10 +58,11 @@ class Matcher {
 
         switch (selector.links[k - 1]) {
             case Link::Child: {
-                auto up = parent(document_, element);
+                auto up = element_parent(node);
                 if (!up) return false;
                 if (!spend()) return std::unexpected(Error::MatchLimit);
-                return match(selector, k - 1, *up);
+                if (!spend()) return std::unexpected(Error::MatchLimit);  // the call
+                return match_found(selector, k - 1, up->id, *up->node, *up->element);
             }
             case Link::NextSibling: {
                 auto before = previous(document_, element);
@@ -49,16 +71,17 @@ class Matcher {
                 return match(selector, k - 1, *before);
             }
             case Link::Descendant:
-                for (auto up = parent(document_, element); up; up = parent(document_, *up)) {
+                for (auto up = element_parent(node); up; up = element_parent(*up->node)) {
                     if (!spend()) return std::unexpected(Error::MatchLimit);
-                    auto found = match(selector, k - 1, *up);
+                    if (!spend()) return std::unexpected(Error::MatchLimit);  // the call
+                    auto found = match_found(selector, k - 1, up->id, *up->node, *up->element);
                     if (!found || *found) return found;
                 }
                 return false;
             case Link::SubsequentSibling: {
                 // Walk the preceding element siblings nearest first, in one pass over
                 // the parent's children.
-                std::span<const NodeId> siblings = siblings_of(*node);
+                std::span<const NodeId> siblings = siblings_of(node);
                 std::size_t at = position_in(siblings, element);
                 while (at-- > 0) {
                     const dom::Node* sibling = document_.find(siblings[at]);
@@ -73,7 +96,6 @@ class Matcher {
         return false;
     }
 
-  private:
     bool spend() {
         if (budget_ == 0) return false;
         --budget_;
@@ -101,6 +123,15 @@ class Matcher {
 
     std::expected<bool, Error> test(const Simple& simple, NodeId id, const dom::Node& node,
                                     const Element& e) {
+        // Types and classes are most of what rules test: answer them without the
+        // general dispatch.
+        if (const auto* type = std::get_if<Simple::Type>(&simple.value)) {
+            return text::equals_ignoring_ascii_case(e.name, type->name);
+        }
+        if (const auto* c = std::get_if<Simple::Class>(&simple.value)) {
+            const std::string* classes = e.attributes.find("class");
+            return classes != nullptr && has_word(*classes, c->name);
+        }
         return std::visit(
             [&](const auto& s) -> std::expected<bool, Error> { return holds(s, id, node, e); },
             simple.value);
