@@ -176,9 +176,9 @@ TEST(BlockLayout, EveryElementGetsOneBoxAndOneRectRightAfterIt) {
               "height 20\n"
               "box 0 0 800 20 content 0 0 800 20 node 0\n"
               "box 0 0 800 20 content 0 0 800 20 node 1\n"
-              "box 0 0 800 20 content 0 0 800 20 node 2\n"
-              "box 0 0 800 10 content 0 0 800 10 node 3\n"
-              "box 0 10 800 10 content 0 10 800 10 node 4\n"
+              "box 0 0 800 20 content 0 0 800 20 node 3\n"  // node 2 is the parser's head
+              "box 0 0 800 10 content 0 0 800 10 node 4\n"
+              "box 0 10 800 10 content 0 10 800 10 node 5\n"
               "rect 0 0 800 20 #00000000 0\n"
               "rect 0 0 800 20 #00000000 0\n"
               "rect 0 0 800 20 #00000000 0\n"

@@ -7,6 +7,7 @@
 
 #include "css/syntax.h"
 #include "css/user_agent_sheet.h"
+#include "html/parser.h"
 #include "render/embedded_fonts.h"
 
 namespace tavnor::layout::testing {
@@ -15,71 +16,15 @@ namespace {
 
 // Roomier than a page's limits so that tests can build trees past the layout's own
 // depth and box limits.
-constexpr dom::Limits test_limits{
-    .max_nodes = 200'000, .max_depth = 100'000, .max_bytes = 64 << 20, .max_attributes = 64};
-
-bool is_void(std::string_view name) {
-    return name == "br" || name == "img" || name == "input" || name == "hr";
-}
-
-bool name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-}
-
-void build(dom::Document& document, std::string_view markup) {
-    std::vector<dom::NodeId> open{document.root()};
-    std::size_t i = 0;
-    const auto skip_space = [&] {
-        while (i < markup.size() && (markup[i] == ' ' || markup[i] == '\n')) ++i;
-    };
-    while (i < markup.size()) {
-        if (markup[i] != '<') {
-            const std::size_t end = std::min(markup.find('<', i), markup.size());
-            const dom::NodeId text =
-                *document.create(dom::NodeKind::Text{std::string(markup.substr(i, end - i))});
-            ASSERT_TRUE(document.append(open.back(), text));
-            i = end;
-            continue;
-        }
-        if (markup.substr(i, 2) == "</") {
-            i = markup.find('>', i) + 1;
-            ASSERT_GT(open.size(), 1u) << "unbalanced end tag";
-            open.pop_back();
-            continue;
-        }
-        ++i;
-        std::size_t start = i;
-        while (i < markup.size() && name_char(markup[i])) ++i;
-        dom::NodeKind::Element element{std::string(markup.substr(start, i - start)), {}};
-        bool self_closed = false;
-        for (;;) {
-            skip_space();
-            ASSERT_LT(i, markup.size()) << "unterminated tag";
-            if (markup[i] == '>') break;
-            if (markup[i] == '/') {
-                self_closed = true;
-                ++i;
-                continue;
-            }
-            start = i;
-            while (i < markup.size() && name_char(markup[i])) ++i;
-            std::string name(markup.substr(start, i - start));
-            std::string value;
-            if (markup[i] == '=') {
-                const char quote = markup[i + 1];
-                const std::size_t close = markup.find(quote, i + 2);
-                value = std::string(markup.substr(i + 2, close - i - 2));
-                i = close + 1;
-            }
-            element.attributes.set(std::move(name), std::move(value));
-        }
-        ++i;
-        const bool leaf = self_closed || is_void(element.name);
-        const dom::NodeId id = *document.create(std::move(element));
-        ASSERT_TRUE(document.append(open.back(), id));
-        if (!leaf) open.push_back(id);
-    }
-}
+constexpr html::ParseOptions test_options{
+    .max_nodes = 200'000,
+    .max_depth = 100'000,
+    .max_bytes = 64 << 20,
+    .max_attributes = 64,
+    .max_input_bytes = 8 << 20,
+    .max_token_bytes = 4 << 20,
+    .max_errors = 16,
+};
 
 }  // namespace
 
@@ -102,8 +47,10 @@ dom::NodeId TestPage::by_id(std::string_view id) const {
 }
 
 TestPage page(std::string_view markup, std::string_view sheet_text, float width, float height) {
-    TestPage page{*dom::Document::make(test_limits), {}, width, height};
-    build(page.document, markup);
+    std::expected<html::ParseResult, html::Error> parsed = html::parse(markup, test_options);
+    EXPECT_TRUE(parsed) << "test markup does not parse";
+    TestPage page{parsed ? std::move(parsed->document) : *dom::Document::make(test_options.limits()),
+                  {}, width, height};
     restyle(page, sheet_text);
     return page;
 }

@@ -1,7 +1,7 @@
-// Test pages for the layout suites: a small markup reader that builds the document
-// through the dom API, the real cascade (user-agent sheet plus the test's CSS, dark
-// scheme, as the page pipeline does), and a renderer holding only the embedded
-// DejaVu Sans, so text widths are that font's real advances.
+// Test pages for the layout suites: markup through the HTML parser (with limits roomy
+// enough to build trees past the layout's own), the real cascade (user-agent sheet
+// plus the test's CSS, dark scheme, as the page pipeline does), and a renderer
+// holding only the embedded DejaVu Sans, so text widths are that font's real advances.
 #pragma once
 
 #include <expected>
@@ -29,8 +29,7 @@ struct TestPage {
     dom::NodeId by_id(std::string_view id) const;
 };
 
-// Builds the page from well-formed markup (elements, attributes, text; br, img,
-// input and hr are void) and cascades it for a viewport of width x height.
+// Parses the markup and cascades it for a viewport of width x height.
 TestPage page(std::string_view markup, std::string_view sheet_text = "", float width = 800,
               float height = 600);
 
