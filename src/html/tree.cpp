@@ -507,7 +507,7 @@ Step Builder::body_end(std::string_view name) {
         report("unexpected-end-tag");
         return {};
     }
-    if (flags & kBlock) {
+    if ((flags & kBlock) || name == "form" || name == "button") {
         // A block end tag closes what was left open inside the block, as the HTML
         // standard does. Stopping at the first special element instead would leave
         // "<div><p>x</div>" and "<ul><li>x</ul>" open, and a page made of such

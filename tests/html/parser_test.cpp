@@ -159,6 +159,22 @@ TEST(Parser, LimitsEndTheParse) {
         }
     }
     EXPECT_EQ(to_string(parse(nested(200), page_options).error()), "Dom(DepthLimit)");
+
+    // The page loader's own token and attribute limits.
+    const std::size_t mib = 1024 * 1024;
+    EXPECT_TRUE(parse(std::string(mib, 'x'), page_options).has_value());
+    EXPECT_EQ(parse(std::string(mib + 1, 'x'), page_options).error(), Error(Error::Kind::TokenLimit));
+    auto tag_with = [](int attributes) {
+        std::string tag = "<p";
+        for (int i = 0; i < attributes; ++i) tag += " a" + std::to_string(i);
+        return tag + ">";
+    };
+    EXPECT_TRUE(parse(tag_with(1024), page_options).has_value());
+    EXPECT_EQ(parse(tag_with(1025), page_options).error(), Error(dom::Error::AttributeLimit));
+    // Reopened formatting elements copy their attributes: the node-text budget ends it.
+    std::string heavy = "<p><b title=\"" + std::string(100000, 'x') + "\">";
+    for (int i = 0; i < 700; ++i) heavy += "</p><p>x";
+    EXPECT_EQ(parse(heavy, page_options).error(), Error(dom::Error::ByteLimit));
 }
 
 TEST(Parser, ErrorDisplayForms) {

@@ -46,6 +46,7 @@ const Case cases[] = {
     {"<div><table><tr><td><div>x</div></td></div>y",  // a table is a scope boundary
      B("div(\"y\",table(tbody(tr(td(div(\"x\"))))))"), "37:unexpected-end-tag"},
     {"<div><span>x</div>y", B("div(span(\"x\")),\"y\""), ""},
+    {"<form><p>x</form>y", B("form(p(\"x\")),\"y\""), ""},
     {"<span><div>x</span>y", B("span(div(\"xy\"))"), "12:unexpected-end-tag"},
     {"<div/>x", B("div(\"x\")"), "0:non-void-html-element-start-tag-with-trailing-solidus"},
     {"<br/><hr/>", B("br,hr"), ""},
