@@ -124,25 +124,31 @@ const std::vector<std::uint32_t>* bucket(const RuleIndex& index, std::string_vie
 // types, as the more selective ones reject more.
 void collect_ancestor_hashes(PreparedRule& rule) {
     const Selector& s = rule.selector;
-    std::vector<std::uint32_t> ids, classes, types;
-    for (std::size_t i = 0; i + 1 < s.compounds.size(); ++i) {
-        if (s.links[i] != Link::Descendant && s.links[i] != Link::Child) continue;
-        for (const Simple& simple : s.compounds[i]) {
-            if (auto* id = std::get_if<Simple::Id>(&simple.value)) {
-                ids.push_back(feature_hash(FeatureKind::Id, id->name));
-            } else if (auto* c = std::get_if<Simple::Class>(&simple.value)) {
-                classes.push_back(feature_hash(FeatureKind::Class, c->name));
-            } else if (auto* t = std::get_if<Simple::Type>(&simple.value)) {
-                types.push_back(feature_hash(FeatureKind::Type, t->name));
+    auto take = [&](FeatureKind wanted) {
+        for (std::size_t i = 0; i + 1 < s.compounds.size(); ++i) {
+            if (s.links[i] != Link::Descendant && s.links[i] != Link::Child) continue;
+            for (const Simple& simple : s.compounds[i]) {
+                if (rule.ancestor_hash_count == rule.ancestor_hashes.size()) return;
+                std::string_view name;
+                if (auto* id = std::get_if<Simple::Id>(&simple.value);
+                    id && wanted == FeatureKind::Id) {
+                    name = id->name;
+                } else if (auto* c = std::get_if<Simple::Class>(&simple.value);
+                           c && wanted == FeatureKind::Class) {
+                    name = c->name;
+                } else if (auto* t = std::get_if<Simple::Type>(&simple.value);
+                           t && wanted == FeatureKind::Type) {
+                    name = t->name;
+                } else {
+                    continue;
+                }
+                rule.ancestor_hashes[rule.ancestor_hash_count++] = feature_hash(wanted, name);
             }
         }
-    }
-    for (const auto* list : {&ids, &classes, &types}) {
-        for (std::uint32_t hash : *list) {
-            if (rule.ancestor_hash_count == rule.ancestor_hashes.size()) return;
-            rule.ancestor_hashes[rule.ancestor_hash_count++] = hash;
-        }
-    }
+    };
+    take(FeatureKind::Id);
+    take(FeatureKind::Class);
+    take(FeatureKind::Type);
 }
 
 bool may_match(const PreparedRule& rule, const AncestorFilter& ancestors) {
@@ -308,6 +314,7 @@ std::vector<CascadeSheet> page_origins(std::span<const Stylesheet> sheets) {
 
 Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     std::unordered_map<std::string_view, bool> media_results;
+    std::unordered_map<std::string_view, std::uint32_t> first_seen;  // declared name numbers
     auto media_holds = [&](std::string_view condition) {
         auto [it, added] = media_results.try_emplace(condition, false);
         if (added) it->second = media_matches(condition, env);
@@ -318,10 +325,13 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
         if (source.sheet == nullptr) continue;
         for (const Rule& rule : source.sheet->rules) {
             if (!std::all_of(rule.media.begin(), rule.media.end(), media_holds)) continue;
-            // Count the list's parts before parsing them, so that an oversized list is
-            // dropped without the cost of parsing it.
-            auto parts = selector_list(rule.selector);
-            if (!parts || parts->size() > max_prepared_selectors - rules.size()) continue;
+            // An oversized list is dropped before it is parsed. Every part takes at
+            // least two bytes with its comma, so only long lists need counting.
+            const std::size_t room = max_prepared_selectors - rules.size();
+            if (rule.selector.size() / 2 + 1 > room) {
+                auto parts = selector_list(rule.selector);
+                if (!parts || parts->size() > room) continue;
+            }
             auto selectors = parse_selector_list(rule.selector);
             if (!selectors) continue;
             std::size_t first_declaration = declarations.size();
@@ -330,7 +340,11 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                 declarations.push_back(PreparedDeclaration{
                     name, d.value, 0, d.important, name.starts_with("--"),
                     d.value.find("var(") != std::string::npos, find_property(name)});
-                declared_names.push_back(name);
+                // Numbered in order of first appearance; ranked after the last rule.
+                auto [seen, added] =
+                    first_seen.try_emplace(name, static_cast<std::uint32_t>(declared_names.size()));
+                if (added) declared_names.push_back(name);
+                declarations.back().name_rank = seen->second;
             }
             for (Selector& selector : *selectors) {
                 auto index = static_cast<std::uint32_t>(rules.size());
@@ -358,14 +372,16 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     }
     total = order;
 
+    // Replace first-appearance numbers by positions in name order.
+    std::vector<std::uint32_t> by_name(declared_names.size());
+    for (std::uint32_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+    std::sort(by_name.begin(), by_name.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return declared_names[a] < declared_names[b];
+    });
+    std::vector<std::uint32_t> rank_of(declared_names.size());
+    for (std::uint32_t rank = 0; rank < by_name.size(); ++rank) rank_of[by_name[rank]] = rank;
+    for (PreparedDeclaration& d : declarations) d.name_rank = rank_of[d.name_rank];
     std::sort(declared_names.begin(), declared_names.end());
-    declared_names.erase(std::unique(declared_names.begin(), declared_names.end()),
-                         declared_names.end());
-    for (PreparedDeclaration& d : declarations) {
-        d.name_rank = static_cast<std::uint32_t>(
-            std::lower_bound(declared_names.begin(), declared_names.end(), d.name) -
-            declared_names.begin());
-    }
 }
 
 std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& document,
