@@ -6,9 +6,10 @@
 #include <expected>
 #include <string>
 
+#include "app/product.h"
+
 namespace tavnor::app {
 
-inline constexpr const char* user_agent = "tavnor/0.1 (+https://tavnor.example/)";
 inline constexpr long page_fetch_timeout_ms = 15'000;
 inline constexpr long page_fetch_max_redirects = 5;
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/shell/durable_file.h"
+#include "platform/durable_file.h"
 #include "app/shell/search_engines.h"
 #include "app/shell/utf8.h"
 #include "platform/app_data.h"
@@ -65,7 +65,7 @@ std::string Preferences::serialise() const {
 }
 
 void Preferences::save(const std::optional<std::filesystem::path>& path) {
-    save_failed = !path || !replace_file_durably(*path, serialise()).has_value();
+    save_failed = !path || !platform::replace_file_durably(*path, serialise()).has_value();
 }
 
 }  // namespace tavnor::shell

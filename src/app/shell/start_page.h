@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "app/product.h"
 #include "app/shell/browser.h"
 #include "app/shell/texts.h"
 
 namespace tavnor::shell {
 
 // The project's home page, opened by the last tile.
-inline constexpr std::string_view project_home_page = "https://tavnor.org/";
+inline constexpr std::string_view project_home_page = app::home_page;
 
 struct Shortcut {
     Texts label;  // the same text in both languages except the mail tile

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/shell/durable_file.h"
+#include "platform/durable_file.h"
 #include "app/shell/preferences.h"
 
 namespace tavnor::shell {
@@ -140,7 +140,7 @@ TEST_F(SettingsFolder, AWriteCutShortNeverReplacesTheFile) {
     rlimit capped = saved;
     capped.rlim_cur = 10;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
-    const auto result = replace_file_durably(file(), "search=DuckDuckGo\nanimations=on\nlanguage=ru\n");
+    const auto result = platform::replace_file_durably(file(), "search=DuckDuckGo\nanimations=on\nlanguage=ru\n");
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous_handler);
 
@@ -150,7 +150,7 @@ TEST_F(SettingsFolder, AWriteCutShortNeverReplacesTheFile) {
 }
 
 TEST(TemporaryName, CarriesProcessIdAndEndsInTmp) {
-    const fs::path name = temporary_sibling("/x/settings").filename();
+    const fs::path name = platform::temporary_sibling("/x/settings").filename();
     const std::string prefix = "settings." + std::to_string(::getpid()) + "-";
     EXPECT_TRUE(name.string().starts_with(prefix)) << name;
     EXPECT_EQ(name.extension(), ".tmp");

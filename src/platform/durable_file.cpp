@@ -1,4 +1,4 @@
-#include "app/shell/durable_file.h"
+#include "platform/durable_file.h"
 
 #include <fcntl.h>
 
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace tavnor::shell {
+namespace tavnor::platform {
 namespace {
 
 #ifdef _WIN32
@@ -86,4 +86,4 @@ std::expected<void, std::error_code> replace_file_durably(const std::filesystem:
     return written;
 }
 
-}  // namespace tavnor::shell
+}  // namespace tavnor::platform
