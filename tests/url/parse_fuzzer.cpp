@@ -40,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const Url* base = base_for(data[0]);
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // The same bytes as a local path: a file URL that converts back, or a refusal.
+    for (auto style : {tavnor::url::PathStyle::Posix, tavnor::url::PathStyle::Windows}) {
+        const auto file_url = tavnor::url::file_path_to_url(text, style);
+        if (file_url && !file_url->href().starts_with("file:///")) std::abort();
+    }
     const auto url = tavnor::url::parse(text, base);
     if (!url) return 0;
     const std::string href = url->href();
