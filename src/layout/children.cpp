@@ -43,7 +43,9 @@ std::expected<Children, Error> Engine::choose_children(const dom::Node& node,
         }
         if (drops_blank_text && kind.text() && trim(kind.text()->data).empty()) continue;
         const StyleRef style = this->style(child);
-        if (kind.element() && (style.is("position", "fixed") || style.is("position", "absolute"))) {
+        const std::optional<std::string_view> position =
+            kind.element() ? style.get("position") : std::nullopt;
+        if (position && (*position == "fixed" || *position == "absolute")) {
             chosen.positioned.push_back(child);
         } else {
             chosen.flow.push_back(child);

@@ -117,10 +117,16 @@ public:
     std::expected<float, Error> text(dom::NodeId id, std::string_view string, float x, float y,
                                      float max_width, float font_size);
 
+    // What a text node's runs are drawn with: its colour and its line height.
+    struct RunStyle {
+        render::Color colour;
+        float line_height;
+    };
+    RunStyle run_style(dom::NodeId id, float font_size) const;
     // The same output as text() for a run the word flow has already collapsed and
     // fitted on one line, whose width it knows: such a run is never measured again.
     std::expected<float, Error> text_line(dom::NodeId id, std::string run, float x, float y,
-                                          float width, float font_size);
+                                          float width, float font_size, const RunStyle& style);
 
     // Width estimates (intrinsic.cpp).
     std::expected<float, Error> intrinsic(dom::NodeId id, float font_size, int depth);

@@ -65,7 +65,7 @@ private:
     void line_break();
     std::expected<void, Error> words(dom::NodeId id, std::string_view text, StyleRef style);
     std::expected<void, Error> emit_run(dom::NodeId id, std::string& run, float run_x,
-                                        float run_width);
+                                        float run_width, const Engine::RunStyle& style);
     std::expected<void, Error> inline_box(dom::NodeId id, int depth);
     std::expected<void, Error> block(dom::NodeId id, int depth);
 
@@ -115,9 +115,9 @@ void Flow::line_break() {
 // A run is laid out as text() with a maximum width of the content width + 1, which
 // never breaks it again: its words were placed to fit. Its width is known here.
 std::expected<void, Error> Flow::emit_run(dom::NodeId id, std::string& run, float run_x,
-                                          float run_width) {
+                                          float run_width, const Engine::RunStyle& style) {
     const std::expected<float, Error> h =
-        engine_.text_line(id, std::move(run), run_x, line_y_, run_width, c_.font);
+        engine_.text_line(id, std::move(run), run_x, line_y_, run_width, c_.font, style);
     if (!h) return std::unexpected(h.error());
     line_height_ = std::max(line_height_, *h);
     run.clear();
@@ -133,6 +133,8 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
     Tokens tokens(text);
     std::optional<std::string_view> word = tokens.next();
     if (word) {
+        // Every run of this text is drawn alike.
+        const Engine::RunStyle drawn_with = engine_.run_style(id, c_.font);
         std::expected<float, Error> w = engine_.measure(*word, c_.font);
         if (!w) return std::unexpected(w.error());
         if (!line_started()) leading = 0;
@@ -149,7 +151,7 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
             if (!w) return std::unexpected(w.error());
             float gap = line_started() ? *space : 0;
             if (!nowrap && line_started() && cursor_x_ + gap + *w > right()) {
-                if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width); !e) return e;
+                if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width, drawn_with); !e) return e;
                 new_line();
                 gap = 0;
                 run_x = c_.x;
@@ -166,7 +168,7 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
             }
             cursor_x_ += gap + *w;
         }
-        if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width); !e) return e;
+        if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width, drawn_with); !e) return e;
     }
     pending_space_ = ends_with_white_space(text) ? *space : 0;
     return {};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "layout/box_style.h"
 #include "layout/engine.h"
 #include "layout/whitespace.h"
 
@@ -12,7 +13,8 @@ namespace tavnor::layout {
 namespace {
 
 bool out_of_flow(StyleRef style) {
-    return style.is("position", "fixed") || style.is("position", "absolute");
+    const std::optional<std::string_view> position = style.get("position");
+    return position && (*position == "fixed" || *position == "absolute");
 }
 
 // The width of a text with its white space collapsed to single spaces, measured
@@ -49,13 +51,18 @@ std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, i
     if (const std::optional<ImageSize> image = image_size(id, viewport_width_, font)) {
         return image->width;
     }
-    const StyleRef style = this->style(id);
-    if (const std::optional<float> w = dimension(style, "width", viewport_width_, font)) {
+    const BoxStyle style(this->style(id));
+    if (const std::optional<float> w = length_of(style.get(Prop::Width), viewport_width_, font)) {
         return std::max(0.0f, *w);
     }
-    if (display_of(id, node->kind) == "none" || out_of_flow(style)) return 0.0f;
+    const std::string_view display = style.get(Prop::Display).value_or(default_display(element->name));
+    const std::string_view position = style.get(Prop::Position).value_or("");
+    if (display == "none" || position == "fixed" || position == "absolute") return 0.0f;
 
-    const Edges padding = edges(style, "padding", context(viewport_width_, font));
+    const Edges padding = edges(style.get(Prop::Padding),
+                                {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
+                                 style.get(Prop::PaddingBottom), style.get(Prop::PaddingLeft)},
+                                context(viewport_width_, font));
     float sum = padding[Left] + padding[Right];
     std::span<const dom::NodeId> children = node->children;
     std::optional<dom::NodeId> option;
@@ -75,7 +82,7 @@ std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, i
         ++counted;
     }
     if (counted >= 2) {
-        if (const std::optional<float> gap = dimension(style, "gap", viewport_width_, font)) {
+        if (const std::optional<float> gap = length_of(style.get(Prop::Gap), viewport_width_, font)) {
             sum += std::max(0.0f, *gap) * static_cast<float>(counted - 1);
         }
     }

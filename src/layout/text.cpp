@@ -52,9 +52,9 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
                                          float y, float max_width, float font_size) {
     if (boxes.size() >= max_boxes) return std::unexpected(ErrorKind::Limit);
     const StyleRef style = this->style(id);
-    const render::Color colour =
-        color(style.get("color").value_or("")).value_or(render::Color{0, 0, 0, 255});
-    const float line_height = line_height_of(style, context(font_size, font_size), font_size);
+    const RunStyle drawn_with = run_style(id, font_size);
+    const render::Color colour = drawn_with.colour;
+    const float line_height = drawn_with.line_height;
     const std::optional<std::string_view> white_space = style.get("white-space");
     const bool pre = white_space && (*white_space == "pre" || *white_space == "pre-wrap");
     const bool wraps = !(white_space && (*white_space == "nowrap" || *white_space == "pre"));
@@ -122,21 +122,26 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
 
 namespace tavnor::layout {
 
+Engine::RunStyle Engine::run_style(dom::NodeId id, float font_size) const {
+    const StyleRef style = this->style(id);
+    return RunStyle{
+        color(style.get("color").value_or("")).value_or(render::Color{0, 0, 0, 255}),
+        line_height_of(style, context(font_size, font_size), font_size)};
+}
+
 std::expected<float, Error> Engine::text_line(dom::NodeId id, std::string run, float x, float y,
-                                              float width, float font_size) {
+                                              float width, float font_size,
+                                              const RunStyle& drawn_with) {
     if (boxes.size() >= max_boxes) return std::unexpected(ErrorKind::Limit);
     if (run.empty()) return 0.0f;
     if (run.size() > render::max_text_bytes) {
         const std::expected<float, Error> refused = measure(run, font_size);
         if (!refused) return std::unexpected(refused.error());
     }
-    const StyleRef style = this->style(id);
-    const render::Color colour =
-        color(style.get("color").value_or("")).value_or(render::Color{0, 0, 0, 255});
-    const float line_height = line_height_of(style, context(font_size, font_size), font_size);
-    commands.push_back(render::Command::Text{std::move(run), x, y, font_size, colour});
-    boxes.push_back(BoxNode{{x, y, width, line_height}, {x, y, width, line_height}, id});
-    return line_height;
+    commands.push_back(render::Command::Text{std::move(run), x, y, font_size, drawn_with.colour});
+    const float h = drawn_with.line_height;
+    boxes.push_back(BoxNode{{x, y, width, h}, {x, y, width, h}, id});
+    return h;
 }
 
 }  // namespace tavnor::layout

@@ -82,6 +82,13 @@ std::optional<float> length(std::string_view text, const LengthContext& context)
         // Nested functions are not read: their commas would split the arguments.
         if (inside.find('(') == std::string_view::npos) return clamp_function(inside, context);
     }
+    // Every number starts with a digit, a sign or a point (the parser's "inf" and
+    // "nan" are not finite): keywords such as auto and normal stop here.
+    if (text.empty()) return std::nullopt;
+    const char first = text.front();
+    if (!(first >= '0' && first <= '9') && first != '+' && first != '-' && first != '.') {
+        return std::nullopt;
+    }
     for (const Unit& unit : units) {
         if (text.size() >= unit.suffix.size() && text.ends_with(unit.suffix)) {
             const std::optional<float> n =
@@ -157,11 +164,13 @@ std::optional<render::Color> color(std::string_view text) {
     text = trim(text);
     // Longer texts are neither a hex form nor one of the names.
     if (text.empty() || text.size() > 16) return std::nullopt;
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    char buffer[16];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
     }
-    if (lower.front() == '#') return hex_color(std::string_view(lower).substr(1));
+    const std::string_view lower(buffer, text.size());
+    if (lower.front() == '#') return hex_color(lower.substr(1));
     for (const NamedColor& named : named_colors) {
         if (lower == named.name) return named.color;
     }

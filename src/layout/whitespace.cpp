@@ -72,7 +72,18 @@ std::optional<std::string_view> Tokens::next() {
     while (std::size_t n = white_space_at(text_, pos_)) pos_ += n;
     if (pos_ >= text_.size()) return std::nullopt;
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && white_space_at(text_, pos_) == 0) ++pos_;
+    const std::size_t size = text_.size();
+    while (pos_ < size) {
+        const unsigned char c = static_cast<unsigned char>(text_[pos_]);
+        // Printable ASCII is never white space: the common case needs no decoding.
+        if (c > 0x20 && c < 0x80) {
+            ++pos_;
+        } else if (white_space_at(text_, pos_) == 0) {
+            ++pos_;
+        } else {
+            break;
+        }
+    }
     return text_.substr(start, pos_ - start);
 }
 
