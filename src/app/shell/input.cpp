@@ -4,6 +4,7 @@
 
 #include "app/page.h"
 #include "app/shell/navigation.h"
+#include "app/shell/utf8.h"
 #include "url/url.h"
 
 namespace tavnor::shell {
@@ -13,24 +14,6 @@ namespace {
 constexpr float chrome_height = 94;
 constexpr float rail_width = 50;
 constexpr float rail_min_window_width = 700;
-
-void utf8_append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The field shows the active tab's address again, focused only on the start page.
 void sync_address(Browser& browser) {
@@ -54,7 +37,7 @@ void type_character(Browser& browser, char32_t c) {
     if (!browser.address_focus) return;
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
     std::string bytes;
-    utf8_append(bytes, c);
+    utf8::append(bytes, c);
     if (browser.address_text.size() + bytes.size() > max_address_bytes) return;
     browser.address_text += bytes;
 }

@@ -18,6 +18,9 @@ std::string_view first_characters(std::string_view text, std::size_t count);
 // Decodes the character starting at `text[at]` of valid UTF-8 text, moving `at` past it.
 char32_t next(std::string_view text, std::size_t& at);
 
+// Appends the UTF-8 form of a scalar value.
+void append(std::string& out, char32_t c);
+
 // Unicode White_Space.
 bool is_space(char32_t c);
 

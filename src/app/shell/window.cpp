@@ -3,12 +3,12 @@
 // picture only when something changed.
 #include "app/shell/window.h"
 
-#include <cctype>
 #include <vector>
 
 #include "app/shell/destination.h"
 #include "app/shell/input.h"
 #include "app/shell/navigation.h"
+#include "app/shell/utf8.h"
 #include "platform/window.h"
 
 namespace tavnor::shell {
@@ -17,10 +17,6 @@ namespace {
 
 constexpr int min_width = 350, max_width = 4096;
 constexpr int min_height = 260, max_height = 4096;
-
-bool is_blank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-}
 
 // The keyboard's action for this pass; later checks win, as the key table orders them.
 std::optional<Action> key_action(platform::Window& window, Browser& browser) {
@@ -36,7 +32,7 @@ std::optional<Action> key_action(platform::Window& window, Browser& browser) {
     if (window.just_pressed(Key::F5)) chosen = action::Reload{};
     if (browser.address_focus) {
         if (window.pressed_with_repeat(Key::Backspace)) erase_character(browser);
-        if (window.just_pressed(Key::Enter) && !is_blank(browser.address_text))
+        if (window.just_pressed(Key::Enter) && !utf8::trim(browser.address_text).empty())
             chosen = action::Open{destination(browser.address_text, browser.preferences.search_engine)};
     }
     return chosen;
