@@ -1,5 +1,7 @@
 #include "render/font.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include FT_ADVANCES_H
@@ -26,6 +28,11 @@ std::expected<std::unique_ptr<Font>, Error> Font::load(FT_Library library, FontB
         return std::unexpected(ErrorKind::Font);
     }
     font->units_per_em_ = font->face_->units_per_EM;
+    const FT_BBox& box = font->face_->bbox;
+    // At least four ems, should a font's box understate its glyphs.
+    font->ink_reach_ = static_cast<int>(
+        std::max<FT_Pos>({4 * FT_Pos{font->units_per_em_}, std::abs(box.xMin), std::abs(box.xMax),
+                          std::abs(box.yMin), std::abs(box.yMax)}));
 
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
                                      static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,

@@ -43,6 +43,9 @@ class Font {
     int advance_units(std::uint32_t glyph) const;
     int units_per_em() const { return units_per_em_; }
     const VerticalMetrics& vertical() const { return vertical_; }
+    // How far, in font units, any glyph's outline reaches from its origin in any
+    // direction (from the font's bounding box).
+    int ink_reach_units() const { return ink_reach_; }
 
     // The shaping font, scaled so that positions come out in 1/64 pixel at size26
     // (the size in 26.6 fixed point).
@@ -60,6 +63,7 @@ class Font {
     hb_font_t* hb_font_ = nullptr;
     int units_per_em_ = 0;
     VerticalMetrics vertical_;
+    int ink_reach_ = 0;
     int shaper_size26_ = -1;
     int face_size26_ = -1;
 };

@@ -10,15 +10,17 @@ namespace tavnor::render {
 namespace {
 
 struct LineMetrics {
-    double ascent = 0;  // pixels above the baseline
-    double height = 0;  // ascent + descent + line gap
+    double ascent = 0;     // pixels above the baseline
+    double height = 0;     // ascent + descent + line gap
+    double ink_reach = 0;  // how far glyphs may reach from their origins
 };
 
 LineMetrics line_metrics(FontSet& fonts, std::size_t font, double size) {
     const Font& f = fonts.font(font);
     const double scale = size / f.units_per_em();
     const VerticalMetrics& v = f.vertical();
-    return {v.ascender * scale, (v.ascender - v.descender + v.line_gap) * scale};
+    return {v.ascender * scale, (v.ascender - v.descender + v.line_gap) * scale,
+            f.ink_reach_units() * scale};
 }
 
 }  // namespace
@@ -56,11 +58,11 @@ void TextPainter::paint(FontSet& fonts, const Command::Text& text, const Rect& c
             const LineMetrics m = line_metrics(fonts, run.font, text.size);
             metrics.ascent = std::max(metrics.ascent, m.ascent);
             metrics.height = std::max(metrics.height, m.height);
+            metrics.ink_reach = std::max(metrics.ink_reach, m.ink_reach);
         }
-        // Glyphs stay well within twice the size around their line box: lines
-        // beyond that distance from the clip draw nothing, and once one lies
-        // below the clip so do all that follow.
-        const double reach = 2.0 * text.size + metrics.height;
+        // Glyphs stay within their fonts' reach of the line box: lines further
+        // from the clip draw nothing, and once one lies below it so do all after.
+        const double reach = metrics.ink_reach + metrics.height + 2;
         if (line_top - reach > target.bounds.y1) break;
         if (!runs_.empty() && line_top + reach >= target.bounds.y0) {
             paint_line(fonts, text, line_top + metrics.ascent, target);
@@ -74,20 +76,21 @@ void TextPainter::paint(FontSet& fonts, const Command::Text& text, const Rect& c
 void TextPainter::paint_line(FontSet& fonts, const Command::Text& text, double baseline,
                              const Target& target) {
     const int size26 = static_cast<int>(std::lround(double{text.size} * 64));
-    // A glyph's ink stays within a few sizes of its pen position, so glyphs much
-    // further from the clip are skipped without being rendered.
-    const double margin = 4.0 * text.size + 2;
-
     double pen = text.x;  // in pixels
     for (const Run& run : runs_) {
-        if (pen - margin > target.clip_right) return;  // so is every later glyph
         Font& font = fonts.font(run.font);
+        // No glyph's ink reaches further from its origin than the font's bounding
+        // box, so glyphs further than that from the clip are skipped unrendered.
+        // Advances only move right: past the clip, so is every later glyph.
+        const double margin =
+            font.ink_reach_units() * (double{text.size} / font.units_per_em()) + 2;
+        if (pen - margin > target.clip_right) return;
         const std::u32string_view chars(line_.data() + run.begin, run.end - run.begin);
         for (const ShapedGlyph& g : shaper_.shape(font, run.font, size26, chars)) {
             const double origin_x = pen + g.x_offset / 64.0;
             const double origin_y = baseline - g.y_offset / 64.0;
             pen += g.x_advance / 64.0;
-            if (origin_x - margin > target.clip_right) break;
+            if (origin_x - margin > target.clip_right) return;
             if (origin_x + margin < target.clip_left) continue;
             const GlyphBitmap glyph = glyphs_.get(font, run.font, g.glyph, size26);
             if (glyph.width == 0 || glyph.rows == 0) continue;
