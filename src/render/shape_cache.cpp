@@ -9,9 +9,12 @@
 namespace tavnor::render {
 
 namespace {
-// Shapes up to this many pixels go through a mask; larger ones cost mostly their
-// pixels, not cairo's set-up, and are filled directly.
+// Shapes up to this many pixels, and this long a side, go through a mask; larger
+// ones cost mostly their pixels, not cairo's set-up, and are filled directly, where
+// cairo cuts them to the frame. (A mask is never cut: a thin shape a million
+// pixels long would make a megabyte mask.)
 constexpr double max_cached_shape_pixels = 64 * 1024;
+constexpr float max_cached_shape_side = 1024;
 // Masks kept at most, in bytes and in number; past either the cache starts over.
 constexpr std::size_t max_cached_mask_bytes = 8 * 1024 * 1024;
 constexpr std::size_t max_cached_masks = 4096;
@@ -31,7 +34,8 @@ void ShapeCache::clear() {
 }
 
 bool ShapeCache::suits(const Rect& rect) {
-    return double{rect.width} * rect.height <= max_cached_shape_pixels;
+    return rect.width <= max_cached_shape_side && rect.height <= max_cached_shape_side &&
+           double{rect.width} * rect.height <= max_cached_shape_pixels;
 }
 
 std::size_t ShapeCache::KeyHash::operator()(const Key& k) const {
