@@ -22,11 +22,12 @@ std::expected<Children, Error> Engine::choose_children(const dom::Node& node,
     const bool drops_blank_text = display == "flex" || display == "grid" || display == "inline-flex";
 
     // Every candidate's style is about to be read, and its children's soon after:
-    // start fetching them all now, so that the misses overlap.
+    // start fetching them now so that the misses overlap (the grandchildren's style
+    // objects only, whose entries are fetched when they are the candidates).
     for (const dom::NodeId child : candidates) {
         style(child).prefetch();
         if (const dom::Node* c = document_.find(child)) {
-            for (const dom::NodeId grandchild : c->children) style(grandchild).prefetch();
+            for (const dom::NodeId grandchild : c->children) style(grandchild).prefetch_object();
         }
     }
 

@@ -25,6 +25,11 @@ public:
     // heap, and a pass reads a few dozen properties of every node, so fetching a
     // child's entries while its siblings are laid out hides most of the latency.
     void prefetch() const;
+    // Starts loading only the style object itself, whose entry list prefetch() reads:
+    // done a level ahead, so that prefetch() does not wait for it.
+    void prefetch_object() const {
+        if (style_ != nullptr) __builtin_prefetch(style_);
+    }
     // Whether the property's text is exactly `expected`.
     bool is(std::string_view property, std::string_view expected) const {
         const std::optional<std::string_view> v = get(property);
