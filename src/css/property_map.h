@@ -1,9 +1,11 @@
 // PropertyMap: property name to value text, kept ordered by the names' bytes. A
-// sorted flat vector: a computed style holds a few dozen entries and is built once
-// per element per frame, so one allocation beats a node per entry.
+// sorted flat vector shared between copies: a computed style holds a few dozen
+// entries and is built once per element per frame, so one allocation beats a node
+// per entry, and copying a style (as every text node does) shares instead.
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,17 +32,19 @@ class PropertyMap {
 
     PropertyMap() = default;
     // From entries already sorted by name with unique names.
-    explicit PropertyMap(std::vector<Entry> sorted) : entries_(std::move(sorted)) {}
+    explicit PropertyMap(std::vector<Entry> sorted)
+        : entries_(std::make_shared<std::vector<Entry>>(std::move(sorted))) {}
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return view().size(); }
+    bool empty() const { return view().empty(); }
+    const_iterator begin() const { return view().begin(); }
+    const_iterator end() const { return view().end(); }
 
     // The value stored under exactly this name, or null.
     const std::string* find(std::string_view name) const {
-        auto it = lower(name);
-        return it != entries_.end() && it->first == name ? &it->second : nullptr;
+        const std::vector<Entry>& entries = view();
+        auto it = lower(entries, name);
+        return it != entries.end() && it->first == name ? &it->second : nullptr;
     }
     std::optional<std::string_view> get(std::string_view name) const {
         const std::string* value = find(name);
@@ -51,34 +55,50 @@ class PropertyMap {
 
     // Stores the value, replacing any earlier one.
     void set(std::string_view name, std::string_view value) {
-        auto it = lower(name);
-        if (it != entries_.end() && it->first == name) {
+        std::vector<Entry>& entries = own();
+        auto it = entries.begin() + (lower(entries, name) - entries.cbegin());
+        if (it != entries.end() && it->first == name) {
             it->second.assign(value);
         } else {
-            entries_.emplace(it, std::string(name), std::string(value));
+            entries.emplace(it, std::string(name), std::string(value));
         }
     }
     void erase(std::string_view name) {
-        auto it = lower(name);
-        if (it != entries_.end() && it->first == name) entries_.erase(it);
+        if (!contains(name)) return;
+        std::vector<Entry>& entries = own();
+        entries.erase(entries.begin() + (lower(entries, name) - entries.cbegin()));
     }
-    void reserve(std::size_t n) { entries_.reserve(n); }
+    void reserve(std::size_t n) { own().reserve(n); }
 
-    friend bool operator==(const PropertyMap&, const PropertyMap&) = default;
+    friend bool operator==(const PropertyMap& a, const PropertyMap& b) {
+        return a.view() == b.view();
+    }
 
   private:
-    std::vector<Entry>::iterator lower(std::string_view name) {
-        return std::lower_bound(
-            entries_.begin(), entries_.end(), name,
-            [](const Entry& e, std::string_view n) { return name_less(e.first, n); });
+    static const std::vector<Entry>& no_entries() {
+        static const std::vector<Entry> none;
+        return none;
     }
-    std::vector<Entry>::const_iterator lower(std::string_view name) const {
+    const std::vector<Entry>& view() const { return entries_ ? *entries_ : no_entries(); }
+    // The entries for writing, copied first when another map still shares them.
+    std::vector<Entry>& own() {
+        if (!entries_) {
+            entries_ = std::make_shared<std::vector<Entry>>();
+        } else if (entries_.use_count() > 1) {
+            entries_ = std::make_shared<std::vector<Entry>>(*entries_);
+        }
+        return *entries_;
+    }
+    static const_iterator lower(const std::vector<Entry>& entries, std::string_view name) {
         return std::lower_bound(
-            entries_.begin(), entries_.end(), name,
+            entries.begin(), entries.end(), name,
             [](const Entry& e, std::string_view n) { return name_less(e.first, n); });
     }
 
-    std::vector<Entry> entries_;  // sorted by name; names unique
+    // Sorted by name, names unique. Copies of a map share the entries until one of
+    // them changes: a style is copied to every text node and inherited custom
+    // properties pass unchanged from parent to child, so most copies never write.
+    std::shared_ptr<std::vector<Entry>> entries_;
 };
 
 }  // namespace tavnor::css

@@ -146,6 +146,27 @@ TEST(Cascade, InheritedPropertiesAreExactlyTheFourteen) {
     }
 }
 
+TEST(PropertyMapCopies, ShareUntilOneOfThemChanges) {
+    PropertyMap original;
+    original.set("width", "1px");
+    original.set("color", "red");
+    PropertyMap copy = original;
+    copy.set("width", "2px");
+    copy.erase("color");
+    copy.set("a", "b");
+    EXPECT_EQ(original.get("width"), "1px");
+    EXPECT_EQ(original.get("color"), "red");
+    EXPECT_EQ(copy.get("width"), "2px");
+    EXPECT_FALSE(copy.contains("color"));
+    std::vector<std::string> names;
+    for (const auto& [name, value] : copy) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "width"}));
+    EXPECT_NE(original, copy);
+    PropertyMap empty;
+    EXPECT_EQ(empty.begin(), empty.end());
+    EXPECT_EQ(empty, PropertyMap{});
+}
+
 TEST(Cascade, StartsFromTheDefaults) {
     Page page("");
     auto style = page.style_of(page.span);
