@@ -2,6 +2,9 @@
 // parser and, in the same run, for Gumbo.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "article_page.h"
 #include "html/parser.h"
 
@@ -14,6 +17,12 @@ namespace {
 const std::string& page() {
     static const std::string text = tavnor::bench::article_page(8'000'000);
     return text;
+}
+
+// The machine is shared: the fastest of several repetitions is the figure least
+// disturbed by other work, for both parsers alike.
+double fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
 }
 
 // The page loader's options, with room for every node of the big page.
@@ -40,7 +49,7 @@ void BM_TavnorParse(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_TavnorParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TavnorParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ComputeStatistics("min", fastest);
 
 #ifdef TAVNOR_HAVE_GUMBO
 void BM_GumboParse(benchmark::State& state) {
@@ -54,7 +63,7 @@ void BM_GumboParse(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_GumboParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GumboParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ComputeStatistics("min", fastest);
 #endif
 
 }  // namespace

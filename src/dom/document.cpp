@@ -8,7 +8,6 @@
 namespace tavnor::dom {
 namespace {
 
-constexpr std::uint64_t last_generation = std::numeric_limits<std::uint64_t>::max();
 
 // a + b, or nothing on overflow.
 std::optional<std::size_t> checked_add(std::size_t a, std::size_t b) {
@@ -26,7 +25,7 @@ std::string* character_data(NodeKind& kind) {
 }  // namespace
 
 Document::Document(std::uint64_t identity, Limits limits) : identity_(identity), limits_(limits) {
-    slots_.push_back(Slot{Node{std::nullopt, {}, NodeKind::Document{}}, 0});
+    slots_.push_back(Slot{0, Node{std::nullopt, {}, NodeKind::Document{}}});
 }
 
 std::expected<Document, Error> Document::make(Limits limits) {
@@ -223,7 +222,7 @@ std::expected<void, Error> Document::remove_subtree(NodeId id) {
         bytes_ -= kind_bytes(slot.node->kind).value_or(0);
         slot.node.reset();
         --count_;
-        if (slot.generation != last_generation) {
+        if (slot.generation != retired_generation) {
             ++slot.generation;
             free_.push_back(gone.index);
         }  // else the slot is retired: no later handle could be told apart from old ones

@@ -22,12 +22,17 @@ namespace tavnor::dom {
 // One arena entry. The generation only grows: it is bumped each time the node is
 // removed, so that handles to the removed node never become valid again.
 struct Slot {
-    std::optional<Node> node;  // absent while the slot is vacant
+    // First, so that a handle check and the node's parent link share a cache line:
+    // walks up the tree read both for every ancestor.
     std::uint64_t generation = 0;
+    std::optional<Node> node;  // absent while the slot is vacant
 };
 
 class Document {
 public:
+    // A slot whose generation reaches this value is never reused.
+    static constexpr std::uint64_t retired_generation = UINT64_MAX;
+
     // A document holding only the document node. InvalidLimits when max_nodes or
     // max_depth is 0, then IdentityExhausted.
     static std::expected<Document, Error> make(Limits limits);
@@ -50,8 +55,12 @@ public:
 
     // Whether the handle names a live node of this document.
     bool valid(NodeId id) const {
-        return id.document == identity_ && id.index < slots_.size() &&
-               slots_[id.index].generation == id.generation && slots_[id.index].node.has_value();
+        if (id.document != identity_ || id.index >= slots_.size()) return false;
+        const Slot& slot = slots_[id.index];
+        // A vacant slot always carries a generation no live handle has, except a
+        // retired one (at the largest value), so only then is occupancy read.
+        return slot.generation == id.generation &&
+               (id.generation != retired_generation || slot.node.has_value());
     }
 
     std::expected<const Node*, Error> get(NodeId id) const;
