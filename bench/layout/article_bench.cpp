@@ -22,12 +22,14 @@ constexpr const char* words[] = {"the",    "layout", "engine", "places", "every"
                                  "wrap",   "at",     "the",    "width",  "of",     "its",
                                  "column", "while",  "links",  "and",    "lists",  "follow"};
 
-std::string sentence(int seed, int count) {
-    std::string text;
+// count words picked by seed, between the given punctuation.
+std::string sentence(int seed, int count, const char* before = "", const char* after = "") {
+    std::string text = before;
     for (int i = 0; i < count; ++i) {
         if (i) text += ' ';
         text += words[(seed * 7 + i * 5) % std::size(words)];
     }
+    text += after;
     return text;
 }
 
@@ -55,11 +57,11 @@ Builder article(int target_elements) {
         b.text(b.element(main, section % 3 ? "h2" : "h1"), sentence(section, 5));
         for (int p = 0; p < 3; ++p) {
             const dom::NodeId para = b.element(main, "p");
-            b.text(para, sentence(section + p, 40) + " ");
+            b.text(para, sentence(section + p, 40, "", " "));
             b.text(b.element(para, "a"), sentence(p, 3));
-            b.text(para, " " + sentence(section * 3 + p, 30) + " ");
+            b.text(para, sentence(section * 3 + p, 30, " ", " "));
             b.text(b.element(para, "a"), sentence(p + 1, 2));
-            b.text(para, ", " + sentence(section + 2 * p, 12) + ".");
+            b.text(para, sentence(section + 2 * p, 12, ", ", "."));
         }
         const dom::NodeId list = b.element(main, "ul");
         for (int li = 0; li < 4; ++li) b.text(b.element(list, "li"), sentence(section + li, 9));
