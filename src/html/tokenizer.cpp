@@ -95,11 +95,15 @@ std::size_t Tokenizer::raw_text_end(const RawContext& raw) const {
     std::size_t next_open = find_byte(text_, '<', position_);
     std::size_t next_dash = script ? find_byte(text_, '-', position_) : npos;
     std::size_t at = position_;
+    // Text longer than the token limit fails anyway: a closing tag further on than
+    // that need not be found, so report the text as running past the limit.
+    const std::size_t give_up = position_ + std::min(max_token_bytes_, text_.size() - position_);
     for (;;) {
         if (next_open != npos && next_open < at) next_open = find_byte(text_, '<', at);
         if (escaped && next_dash != npos && next_dash < at) next_dash = find_byte(text_, '-', at);
         std::size_t k = escaped ? std::min(next_open, next_dash) : next_open;
         if (k == npos) return text_.size();
+        if (k > give_up) return std::min(text_.size(), give_up + 1);
         if (text_[k] == '-') {
             if (starts_with_at(text_, k, "-->")) {
                 escaped = false;
@@ -163,22 +167,29 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
 
 Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
     const std::size_t open = position_;
-    // The earliest "-->" or "--!>" after the opening; both start with "--".
+    // The earliest "-->" or "--!>" after the opening; both start with "--". A
+    // terminator ending past the token limit fails anyway, so the search stops
+    // there instead of running on through a huge input.
+    const std::size_t limit = open + std::min(max_token_bytes_, text_.size() - open);
+    const std::string_view searched = text_.substr(0, limit);
     std::size_t data_end = text_.size();
     std::size_t after = text_.size();
     for (std::size_t at = open + 4;; ++at) {
-        at = text_.find("--", at);
+        at = searched.find("--", at);
         if (at == npos) break;
-        if (starts_with_at(text_, at + 2, ">")) {
+        if (starts_with_at(searched, at + 2, ">")) {
             data_end = at;
             after = at + 3;
             break;
         }
-        if (starts_with_at(text_, at + 2, "!>")) {
+        if (starts_with_at(searched, at + 2, "!>")) {
             data_end = at;
             after = at + 4;
             break;
         }
+    }
+    if (data_end == text_.size() && limit < text_.size()) {
+        return std::unexpected(Error::Kind::TokenLimit);  // no terminator within the limit
     }
     if (too_big(after - open)) return std::unexpected(Error::Kind::TokenLimit);
     if (data_end == text_.size()) diagnostics.add(open, "eof-in-comment");
