@@ -108,11 +108,14 @@ std::optional<FontFile> best_font_for(FcConfig* config, const char* lang) {
 
 std::vector<FontFile> fallback_fonts() {
     std::vector<FontFile> fonts;
-    // The process-wide configuration: its font cache is built once and shared.
-    if (!FcInit()) return fonts;
+    // A configuration of our own, released afterwards: it costs what initialising
+    // the process-wide one costs (reading fontconfig's caches), and leaves nothing.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return fonts;
     for (const char* lang : {"zh-cn", "ja"}) {
-        if (auto font = best_font_for(nullptr, lang)) fonts.push_back(std::move(*font));
+        if (auto font = best_font_for(config, lang)) fonts.push_back(std::move(*font));
     }
+    FcConfigDestroy(config);
     return fonts;
 }
 
