@@ -404,14 +404,17 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     // Steps 1 and 2: the candidate rules of the element's buckets, matched. A rule
     // needing an ancestor feature the filter rules out could not match.
     Cascaded cascade(declared_names.size());
+    std::uint64_t steps_left = max_element_match_steps;
     auto try_rules = [&](const std::vector<std::uint32_t>* indexes) {
         if (indexes == nullptr) return;
         for (std::uint32_t index : *indexes) {
             const PreparedRule& rule = rules[index];
             if (!may_match(rule, ancestors)) continue;
-            std::uint64_t budget = match_budget;
+            const std::uint64_t given = std::min(match_budget, steps_left);
+            std::uint64_t budget = given;
             auto matched = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
                                     element, interaction, budget);
+            steps_left -= given - budget;
             if (!matched || !*matched) continue;
             const std::size_t count = rule.declarations->size();
             for (std::size_t i = 0; i < count; ++i) {

@@ -106,6 +106,12 @@ struct PreparedRule {
 // rules. A rule whose selectors do not fit is dropped like any unusable rule.
 inline constexpr std::size_t max_prepared_selectors = 100000;
 
+// Most matching steps spent on one element, across all the rules it is tested
+// against. Each rule still gets match_budget, but no more than what is left: a
+// sheet of 20,000 rules that each exhaust their budget would otherwise cost two
+// billion steps for one element. A few dozen steps is typical.
+inline constexpr std::uint64_t max_element_match_steps = 1000000;
+
 // The sheets made ready for matching under one media environment: media
 // conditions evaluated, selectors parsed, rules indexed by their anchor.
 struct Prepared {

@@ -285,6 +285,24 @@ TEST(Cascade, PreparationOrdersAndIndexesRules) {
     EXPECT_EQ(prepared.rules[5].origin, Origin::Author);
 }
 
+TEST(Cascade, MatchingWorkPerElementIsBounded) {
+    // Every rule explores the combinations of the span's div ancestors and fails at
+    // "div > p" (the p's parent is html): 19,999 of them would be two billion steps.
+    std::string hostile;
+    for (int i = 0; i < 19999; ++i) hostile += "div > p div div div span { width: 1px }\n";
+    Stylesheet author = sheet("span { color: red }\n" + hostile);
+    TreeBuilder tree;
+    auto at = tree.element(tree.element(tree.root(), "html"), "p");
+    for (int i = 0; i < 100; ++i) at = tree.element(at, "div");
+    auto span = tree.element(at, "span");
+    CascadeSheet sheets[] = {{&author, Origin::Author}};
+    Prepared prepared(sheets, page_env);
+    auto style = prepared.compute(tree.document(), span, nullptr, {});
+    ASSERT_TRUE(style.has_value());
+    EXPECT_EQ(style->get("color"), "red");  // tested first, within the budget
+    EXPECT_EQ(style->get("width"), "auto");
+}
+
 TEST(Cascade, OversizedSelectorListsAreDropped) {
     std::string huge;
     for (std::size_t i = 0; i < max_prepared_selectors; ++i) huge += "b,";
