@@ -49,14 +49,15 @@ void paragraph(std::string& out, Random& random) {
 }
 
 void list(std::string& out, Random& random) {
-    out += random.next() % 2 ? "<ul class=\"points\">\n" : "<ol>\n";
+    const bool ordered = random.next() % 2 == 0;
+    out += ordered ? "<ol>\n" : "<ul class=\"points\">\n";
     int items = 3 + static_cast<int>(random.next() % 5);
     for (int i = 0; i < items; ++i) {
         out += "  <li>";
         sentence(out, random);
         out += "</li>\n";
     }
-    out += "</ul>\n";
+    out += ordered ? "</ol>\n" : "</ul>\n";
 }
 
 void table(std::string& out, Random& random) {

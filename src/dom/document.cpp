@@ -120,16 +120,19 @@ std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
     if (!node(parent).kind.can_have_children()) return std::unexpected(Error::InvalidParent);
 
     // Walk up from the parent: the number of nodes met is the depth the child
-    // will have, and meeting the child itself means a cycle.
+    // will have, and meeting the child itself means a cycle. Every handle on the
+    // way is checked before it is followed; among valid handles of this document
+    // the slot index alone tells nodes apart.
     std::size_t depth = 0;
-    for (std::optional<NodeId> at = parent; at;) {
-        if (!valid(*at)) return std::unexpected(Error::InvalidId);
-        if (*at == child) return std::unexpected(Error::Cycle);
-        ++depth;
+    for (NodeId at = parent;;) {
+        if (at.index == child.index) return std::unexpected(Error::Cycle);
         // The arena cannot hold more ancestors than live nodes; a longer walk would
         // only come from damaged links.
-        if (depth > count_) return std::unexpected(Error::InvalidId);
-        at = node(*at).parent;
+        if (++depth > count_) return std::unexpected(Error::InvalidId);
+        const std::optional<NodeId>& up = node(at).parent;
+        if (!up) break;
+        if (!valid(*up)) return std::unexpected(Error::InvalidId);
+        at = *up;
     }
 
     // Every node of the moved subtree must stay below max_depth.
