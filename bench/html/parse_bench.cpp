@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "article_page.h"
@@ -63,6 +64,35 @@ void BM_GumboParse(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
+// Both parsers in turn within each iteration, so that load changes on the shared
+// machine touch both alike; the counters are from each parser's fastest pass.
+void BM_SideBySide(benchmark::State& state) {
+    const std::string& text = page();
+    double fastest_tavnor = 1e30;
+    double fastest_gumbo = 1e30;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            auto result = tavnor::html::parse(text, bench_options);
+            benchmark::DoNotOptimize(result);
+        }
+        auto middle = std::chrono::steady_clock::now();
+        GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
+        gumbo_destroy_output(&kGumboDefaultOptions, output);
+        auto end = std::chrono::steady_clock::now();
+        double ours = std::chrono::duration<double>(middle - start).count();
+        double theirs = std::chrono::duration<double>(end - middle).count();
+        fastest_tavnor = std::min(fastest_tavnor, ours);
+        fastest_gumbo = std::min(fastest_gumbo, theirs);
+        state.SetIterationTime(ours + theirs);
+    }
+    const double megabytes = static_cast<double>(text.size()) / 1e6;
+    state.counters["tavnor_MB/s"] = megabytes / fastest_tavnor;
+    state.counters["gumbo_MB/s"] = megabytes / fastest_gumbo;
+    state.counters["ratio"] = fastest_gumbo / fastest_tavnor;
+}
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+
 BENCHMARK(BM_GumboParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ComputeStatistics("min", fastest);
 #endif
 
