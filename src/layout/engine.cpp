@@ -153,14 +153,13 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     if (node == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
 
     const float font = clamp_font(resolved_font(id));
-    std::string_view name;
     const dom::NodeKind& kind = node->kind;
     if (kind.comment() || kind.doctype()) return 0.0f;
     if (const dom::NodeKind::Text* t = kind.text()) {
         return text(id, t->data, x, y, forced_width.value_or(available_width), font);
     }
     const dom::NodeKind::Element* element = kind.element();
-    name = element ? std::string_view(element->name) : std::string_view("#document");
+    const std::string_view name = element ? std::string_view(element->name) : "#document";
 
     // Skipping rules: these elements take no space and emit nothing.
     const StyleRef computed = this->style(id);

@@ -124,6 +124,9 @@ int hex_digit(char c) {
 }
 
 std::optional<render::Color> hex_color(std::string_view hex) {
+    if (hex.size() != 3 && hex.size() != 4 && hex.size() != 6 && hex.size() != 8) {
+        return std::nullopt;
+    }
     int d[8];
     for (std::size_t i = 0; i < hex.size(); ++i) {
         d[i] = hex_digit(hex[i]);

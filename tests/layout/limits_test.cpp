@@ -151,5 +151,64 @@ TEST(Limits, HostileStylesFallBackToDefaults) {
     }
 }
 
+TEST(Limits, RandomHostilePagesNeverCrash) {
+    // Random nesting of block, inline and replaced-looking elements with random
+    // values from a pool of broken, huge and ordinary ones, from a fixed seed.
+    const char* tags[] = {"div", "span", "p", "pre", "br", "b", "details", "summary",
+                          "select", "option", "ul", "li", "img", "a"};
+    const char* properties[] = {"width", "height", "margin", "padding", "border-width",
+                                "min-width", "max-width", "min-height", "font-size",
+                                "line-height", "position", "left", "top", "display",
+                                "white-space", "text-align", "overflow", "gap", "font",
+                                "box-sizing", "opacity", "flex-direction", "background"};
+    const char* values[] = {"0", "-1e9px", "1e9px", "50%", "200%", "calc(100% - 1e6px)",
+                            "clamp(1px, nan, 3px)", "auto", "inherit", "3em", "-3rem",
+                            "absolute", "fixed", "relative", "inline-block", "flex", "grid",
+                            "none", "pre", "nowrap", "pre-wrap", "center", "hidden",
+                            "border-box", "0.0", "1e-45", "10vh", "column", "#f00", "1e38em"};
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&](std::size_t n) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return static_cast<std::size_t>(state % n);
+    };
+    for (int round = 0; round < 150; ++round) {
+        std::string markup = "<html><body>";
+        std::vector<const char*> open;
+        for (int i = 0; i < 60; ++i) {
+            if (!open.empty() && next(3) == 0) {
+                markup += std::string("</") + open.back() + ">";
+                open.pop_back();
+                continue;
+            }
+            if (next(3) == 0) {
+                markup += "word  and\ttext\n ";
+                continue;
+            }
+            const char* tag = tags[next(std::size(tags))];
+            markup += std::string("<") + tag + " style=\"";
+            for (int d = 0; d < 3; ++d) {
+                markup += std::string(properties[next(std::size(properties))]) + ":" +
+                          values[next(std::size(values))] + ";";
+            }
+            markup += "\">";
+            if (std::string_view(tag) != "br" && std::string_view(tag) != "img") open.push_back(tag);
+        }
+        markup += "</body></html>";
+        const testing::TestPage p = page(markup);
+        const std::expected<Scene, Error> scene = lay_out(p);
+        if (!scene) {
+            // Only the limits and the renderer's text checks may stop a frame.
+            const std::string error = to_string(scene.error());
+            EXPECT_TRUE(error == "Limit" || error.starts_with("Render(")) << error;
+            continue;
+        }
+        EXPECT_TRUE(std::isfinite(scene->height)) << markup;
+        for (const BoxNode& box : scene->boxes) {
+            EXPECT_TRUE(finite(box.rect) && finite(box.content)) << markup;
+        }
+        (void)testing::renderer().render(32, 32, scene->commands);
+    }
+}
+
 }  // namespace
 }  // namespace tavnor::layout

@@ -86,6 +86,8 @@ TEST(Color, HexFormsAndTheNineNames) {
         {"#123456", render::Color{0x12, 0x34, 0x56, 255}},
         {"#12345678", render::Color{0x12, 0x34, 0x56, 0x78}},
         {"#12g", std::nullopt},
+        {"#123456789", std::nullopt},
+        {"#123456789abcdef", std::nullopt},
         {"#", std::nullopt},
         {"  Red ", render::Color{255, 0, 0, 255}},
         {"grey", render::Color{128, 128, 128, 255}},
