@@ -27,15 +27,43 @@ void sentence(std::string& out, Random& random) {
     for (int i = 0; i < count; ++i) {
         if (i) out += ' ';
         switch (random.next() % 23) {
-            case 0: out += "<a href=\"https://example.org/articles/"; out += random.word();
-                    out += "?ref=front&amp;page=2\">"; out += random.word(); out += "</a>"; break;
-            case 1: out += "<em>"; out += random.word(); out += "</em>"; break;
-            case 2: out += "<strong>"; out += random.word(); out += "</strong>"; break;
-            case 3: out += random.word(); out += "&nbsp;&mdash;"; break;
-            case 4: out += "&ldquo;"; out += random.word(); out += "&rdquo;"; break;
-            case 5: out += random.word(); out += "&#8217;s"; break;
-            case 6: out += "<code>"; out += random.word(); out += "()</code>"; break;
-            default: out += random.word();
+            case 0:
+                out += "<a href=\"https://example.org/articles/";
+                out += random.word();
+                out += "?ref=front&amp;page=2\">";
+                out += random.word();
+                out += "</a>";
+                break;
+            case 1:
+                out += "<em>";
+                out += random.word();
+                out += "</em>";
+                break;
+            case 2:
+                out += "<strong>";
+                out += random.word();
+                out += "</strong>";
+                break;
+            case 3:
+                out += random.word();
+                out += "&nbsp;&mdash;";
+                break;
+            case 4:
+                out += "&ldquo;";
+                out += random.word();
+                out += "&rdquo;";
+                break;
+            case 5:
+                out += random.word();
+                out += "&#8217;s";
+                break;
+            case 6:
+                out += "<code>";
+                out += random.word();
+                out += "()</code>";
+                break;
+            default:
+                out += random.word();
         }
     }
     out += ". ";
@@ -61,7 +89,10 @@ void list(std::string& out, Random& random) {
 }
 
 void table(std::string& out, Random& random) {
-    out += "<table class=\"data\">\n<thead><tr><th>Name</th><th>Value</th><th>Change</th></tr></thead>\n<tbody>\n";
+    out +=
+        "<table "
+        "class=\"data\">\n<thead><tr><th>Name</th><th>Value</th><th>Change</th></tr></"
+        "thead>\n<tbody>\n";
     int rows = 4 + static_cast<int>(random.next() % 6);
     for (int i = 0; i < rows; ++i) {
         out += "<tr><td>";
@@ -92,12 +123,22 @@ void section(std::string& out, Random& random, int number) {
     int blocks = 4 + static_cast<int>(random.next() % 6);
     for (int i = 0; i < blocks; ++i) {
         switch (random.next() % 8) {
-            case 0: list(out, random); break;
-            case 1: table(out, random); break;
-            case 2: figure(out, random); break;
-            case 3: out += "<!-- advertisement slot -->\n<div class=\"aside\"><p>"; sentence(out, random);
-                    out += "</p></div>\n"; break;
-            default: paragraph(out, random);
+            case 0:
+                list(out, random);
+                break;
+            case 1:
+                table(out, random);
+                break;
+            case 2:
+                figure(out, random);
+                break;
+            case 3:
+                out += "<!-- advertisement slot -->\n<div class=\"aside\"><p>";
+                sentence(out, random);
+                out += "</p></div>\n";
+                break;
+            default:
+                paragraph(out, random);
         }
     }
     out += "</section>\n";
@@ -112,9 +153,11 @@ std::string article_page(std::size_t bytes) {
         "<link rel=\"stylesheet\" href=\"/style.css\">\n"
         "<style>body { margin: 0 auto; max-width: 40em } .aside { color: #555 }</style>\n"
         "<script>window.analytics = { queue: [] }; if (a < b && c > d) { run(); }</script>\n"
-        "</head>\n<body>\n<header><nav><a href=\"/\">Home</a> | <a href=\"/about\">About</a></nav></header>\n"
+        "</head>\n<body>\n<header><nav><a href=\"/\">Home</a> | <a "
+        "href=\"/about\">About</a></nav></header>\n"
         "<main>\n<article>\n<h1>The archive</h1>\n";
-    static constexpr std::string_view tail = "</article>\n</main>\n<footer><p>&copy; 2026</p></footer>\n</body>\n</html>\n";
+    static constexpr std::string_view tail =
+        "</article>\n</main>\n<footer><p>&copy; 2026</p></footer>\n</body>\n</html>\n";
     std::string out(head);
     Random random;
     std::string block;

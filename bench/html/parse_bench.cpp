@@ -50,13 +50,18 @@ void BM_TavnorParse(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_TavnorParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_TavnorParse)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest);
 
 #ifdef TAVNOR_HAVE_GUMBO
 void BM_GumboParse(benchmark::State& state) {
     const std::string& text = page();
     for (auto _ : state) {
-        GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
+        GumboOutput* output =
+            gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
         benchmark::DoNotOptimize(output);
         gumbo_destroy_output(&kGumboDefaultOptions, output);
     }
@@ -77,7 +82,8 @@ void BM_SideBySide(benchmark::State& state) {
             benchmark::DoNotOptimize(result);
         }
         auto middle = std::chrono::steady_clock::now();
-        GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
+        GumboOutput* output =
+            gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
         gumbo_destroy_output(&kGumboDefaultOptions, output);
         auto end = std::chrono::steady_clock::now();
         double ours = std::chrono::duration<double>(middle - start).count();
@@ -93,7 +99,11 @@ void BM_SideBySide(benchmark::State& state) {
 }
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 
-BENCHMARK(BM_GumboParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_GumboParse)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest);
 #endif
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Attribute {
 };
 
 class Attributes {
-public:
+  public:
     using const_iterator = std::vector<Attribute>::const_iterator;
 
     Attributes() = default;
@@ -68,7 +68,7 @@ public:
 
     friend bool operator==(const Attributes&, const Attributes&) = default;
 
-private:
+  private:
     std::vector<Attribute>::iterator lower(std::string_view name) {
         return std::lower_bound(items_.begin(), items_.end(), name,
                                 [](const Attribute& a, std::string_view n) { return a.name < n; });

@@ -8,7 +8,6 @@
 namespace tavnor::dom {
 namespace {
 
-
 // a + b, or nothing on overflow.
 std::optional<std::size_t> checked_add(std::size_t a, std::size_t b) {
     std::size_t sum = 0;
@@ -29,7 +28,8 @@ Document::Document(std::uint64_t identity, Limits limits) : identity_(identity),
 }
 
 std::expected<Document, Error> Document::make(Limits limits) {
-    if (limits.max_nodes == 0 || limits.max_depth == 0) return std::unexpected(Error::InvalidLimits);
+    if (limits.max_nodes == 0 || limits.max_depth == 0)
+        return std::unexpected(Error::InvalidLimits);
     std::optional<std::uint64_t> identity = document_identities().take();
     if (!identity) return std::unexpected(Error::IdentityExhausted);
     return Document(*identity, limits);
@@ -64,7 +64,9 @@ std::expected<std::size_t, Error> Document::kind_bytes(const NodeKind& kind) {
             }
             return total;
         }
-        std::optional<std::size_t> operator()(const NodeKind::Text& t) const { return t.data.size(); }
+        std::optional<std::size_t> operator()(const NodeKind::Text& t) const {
+            return t.data.size();
+        }
         std::optional<std::size_t> operator()(const NodeKind::Comment& c) const {
             return c.data.size();
         }
@@ -263,7 +265,8 @@ std::expected<std::optional<std::string>, Error> Document::set_attribute(NodeId 
     if (!added) return std::unexpected(Error::ByteLimit);
     std::expected<std::size_t, Error> total = budget_after(released, *added);
     if (!total) return std::unexpected(total.error());
-    std::optional<std::string> previous = element->attributes.set(std::move(name), std::move(value));
+    std::optional<std::string> previous =
+        element->attributes.set(std::move(name), std::move(value));
     bytes_ = *total;
     return previous;
 }

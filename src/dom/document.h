@@ -29,7 +29,7 @@ struct Slot {
 };
 
 class Document {
-public:
+  public:
     // A slot whose generation reaches this value is never reused.
     static constexpr std::uint64_t retired_generation = UINT64_MAX;
 
@@ -119,7 +119,7 @@ public:
     // The value of one attribute of an element, or null.
     const std::string* attribute(NodeId id, std::string_view name) const;
 
-private:
+  private:
     Document(std::uint64_t identity, Limits limits);
 
     Node& node(NodeId id) { return *slots_[id.index].node; }

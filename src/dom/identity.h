@@ -10,14 +10,14 @@
 namespace tavnor::dom {
 
 class IdentityCounter {
-public:
+  public:
     explicit IdentityCounter(std::uint64_t first = 1) : next_(first) {}
 
     // The next identity, or nothing once the counter holds the largest u64 value
     // (that value is never handed out). Safe to call from any thread.
     std::optional<std::uint64_t> take();
 
-private:
+  private:
     std::atomic<std::uint64_t> next_;
 };
 

@@ -40,8 +40,8 @@ struct NodeKind {
 
     NodeKind() = default;
     template <typename Alternative>
-        requires std::is_constructible_v<Value, Alternative&&>
-    NodeKind(Alternative&& alternative) : value(std::forward<Alternative>(alternative)) {}
+    requires std::is_constructible_v<Value, Alternative&&> NodeKind(Alternative&& alternative)
+        : value(std::forward<Alternative>(alternative)) {}
 
     bool is_document() const { return std::holds_alternative<Document>(value); }
     // The payload, or null when the node is of another kind.

@@ -10,6 +10,8 @@ std::string to_string(const NodeId& id) {
            ", generation: " + std::to_string(id.generation) + " }";
 }
 
-std::ostream& operator<<(std::ostream& out, const NodeId& id) { return out << to_string(id); }
+std::ostream& operator<<(std::ostream& out, const NodeId& id) {
+    return out << to_string(id);
+}
 
 }  // namespace tavnor::dom

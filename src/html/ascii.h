@@ -11,10 +11,10 @@
 namespace tavnor::html::ascii {
 
 enum Class : std::uint8_t {
-    kSpace = 1,              // tab, LF, FF, CR, space
-    kTagNameEnd = 2,         // space / >
-    kAttributeNameEnd = 4,   // space / = >
-    kUnquotedValueEnd = 8,   // space >
+    kSpace = 1,             // tab, LF, FF, CR, space
+    kTagNameEnd = 2,        // space / >
+    kAttributeNameEnd = 4,  // space / = >
+    kUnquotedValueEnd = 8,  // space >
     kAlpha = 16,
     kDigit = 32,
     kHex = 64,
@@ -37,11 +37,21 @@ inline constexpr std::array<std::uint8_t, 256> classes = [] {
     return table;
 }();
 
-inline bool is(char c, std::uint8_t cls) { return (classes[static_cast<unsigned char>(c)] & cls) != 0; }
-inline bool is_space(char c) { return is(c, kSpace); }
-inline bool is_alpha(char c) { return is(c, kAlpha); }
-inline bool is_alnum(char c) { return is(c, kAlpha | kDigit); }
-inline char lower(char c) { return is(c, kUpper) ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline bool is(char c, std::uint8_t cls) {
+    return (classes[static_cast<unsigned char>(c)] & cls) != 0;
+}
+inline bool is_space(char c) {
+    return is(c, kSpace);
+}
+inline bool is_alpha(char c) {
+    return is(c, kAlpha);
+}
+inline bool is_alnum(char c) {
+    return is(c, kAlpha | kDigit);
+}
+inline char lower(char c) {
+    return is(c, kUpper) ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 inline bool iequals(std::string_view a, std::string_view lower_b) {
     if (a.size() != lower_b.size()) return false;

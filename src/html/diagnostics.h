@@ -17,7 +17,7 @@ struct ParseError {
 };
 
 class Diagnostics {
-public:
+  public:
     explicit Diagnostics(std::size_t cap) : cap_(cap) {}
 
     // Records the error while fewer than `cap` are held; otherwise marks truncation.
@@ -33,7 +33,7 @@ public:
     std::vector<ParseError> take_errors() { return std::move(errors_); }
     bool truncated() const { return truncated_; }
 
-private:
+  private:
     std::vector<ParseError> errors_;
     std::size_t cap_;
     bool truncated_ = false;

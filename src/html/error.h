@@ -11,7 +11,7 @@
 namespace tavnor::html {
 
 class Error {
-public:
+  public:
     enum class Kind : std::uint8_t {
         Dom,             // a document operation failed; dom() says which
         InputLimit,      // more bytes pushed than the input limit allows
@@ -33,7 +33,7 @@ public:
         return a.kind_ == b.kind_ && (a.kind_ != Kind::Dom || a.dom_ == b.dom_);
     }
 
-private:
+  private:
     Kind kind_;
     dom::Error dom_ = dom::Error::InvalidId;
 };

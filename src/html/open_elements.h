@@ -24,7 +24,7 @@ struct OpenElement {
 };
 
 class OpenElements {
-public:
+  public:
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const OpenElement& operator[](std::size_t i) const { return entries_[i]; }
@@ -40,7 +40,9 @@ public:
     void truncate(std::size_t count) {
         if (count < entries_.size()) entries_.resize(count);
     }
-    void erase(std::size_t at) { entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at)); }
+    void erase(std::size_t at) {
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     // The same element name under a new node (the adoption agency's clones).
     void replace(std::size_t at, dom::NodeId id) { entries_[at].id = id; }
     void clear() { entries_.clear(); }
@@ -70,7 +72,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     static OpenElement entry(dom::NodeId id, std::string_view name) {
         return OpenElement{id, element_flags(name), std::string(name)};
     }

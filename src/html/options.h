@@ -9,13 +9,13 @@
 namespace tavnor::html {
 
 struct ParseOptions {
-    std::size_t max_nodes;         // handed to the Document
-    std::size_t max_depth;         // handed to the Document
-    std::size_t max_bytes;         // handed to the Document: bytes of node text
-    std::size_t max_attributes;    // handed to the Document, and checked per start tag
-    std::size_t max_input_bytes;   // enforced by Parser::push
-    std::size_t max_token_bytes;   // enforced by the tokenizer
-    std::size_t max_errors;        // most parse errors recorded by Diagnostics
+    std::size_t max_nodes;        // handed to the Document
+    std::size_t max_depth;        // handed to the Document
+    std::size_t max_bytes;        // handed to the Document: bytes of node text
+    std::size_t max_attributes;   // handed to the Document, and checked per start tag
+    std::size_t max_input_bytes;  // enforced by Parser::push
+    std::size_t max_token_bytes;  // enforced by the tokenizer
+    std::size_t max_errors;       // most parse errors recorded by Diagnostics
 
     constexpr dom::Limits limits() const {
         return dom::Limits{max_nodes, max_depth, max_bytes, max_attributes};

@@ -43,7 +43,8 @@ void Parser::emit(std::string_view valid) {
 std::expected<void, Error> Parser::push(std::string_view bytes) {
     if (failed_) return std::unexpected(Error::Kind::Failed);
     std::size_t total = 0;
-    if (__builtin_add_overflow(received_, bytes.size(), &total) || total > options_.max_input_bytes) {
+    if (__builtin_add_overflow(received_, bytes.size(), &total) ||
+        total > options_.max_input_bytes) {
         return fail(Error::Kind::InputLimit);
     }
     received_ = total;
@@ -67,7 +68,8 @@ std::expected<void, Error> Parser::push(std::string_view bytes) {
 
     utf8::Scan body = utf8::scan(bytes);
     if (!body.valid) return fail(Error::Kind::InvalidUtf8);
-    if (text_.capacity() < text_.size() + body.complete) text_.reserve(text_.size() + body.complete);
+    if (text_.capacity() < text_.size() + body.complete)
+        text_.reserve(text_.size() + body.complete);
     emit(bytes.substr(0, body.complete));
     pending_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(body.complete), bytes.end());
     return {};

@@ -16,7 +16,7 @@
 namespace tavnor::html {
 
 class Parser {
-public:
+  public:
     explicit Parser(const ParseOptions& options) : options_(options) {}
 
     // Validates and normalises one chunk. InputLimit when the total would exceed
@@ -29,7 +29,7 @@ public:
     // ended inside a character.
     std::expected<ParseResult, Error> finish() &&;
 
-private:
+  private:
     // Appends valid, complete UTF-8 to the text, folding line breaks.
     void emit(std::string_view valid);
     std::expected<void, Error> fail(Error error) {

@@ -12,12 +12,14 @@ namespace {
 
 // The standard's replacements for numeric references to 0x80..0x9F, which pages
 // mean as Windows-1252; five code points without a mapping stand for themselves.
+// clang-format off
 constexpr std::array<char32_t, 32> windows_1252 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
 };
+// clang-format on
 
 // The longest name of the table, ';' included, is below this; longer runs of
 // letters and digits are cut here before the lookup.
@@ -34,7 +36,8 @@ std::size_t numeric(std::string_view run, std::size_t at, std::string& out,
                     Diagnostics& diagnostics, std::size_t offset) {
     std::size_t i = at + 2;
     unsigned base = 10;
-    if (i + 1 < run.size() && (run[i] == 'x' || run[i] == 'X') && ascii::is(run[i + 1], ascii::kHex)) {
+    if (i + 1 < run.size() && (run[i] == 'x' || run[i] == 'X') &&
+        ascii::is(run[i + 1], ascii::kHex)) {
         base = 16;
         ++i;
     } else if (i >= run.size() || !ascii::is(run[i], ascii::kDigit)) {
@@ -123,7 +126,8 @@ std::expected<std::string, Error> references(std::string_view run, ReferenceCont
         }
         out.append(run.substr(copied));
     }
-    if (context == ReferenceContext::Attribute && std::memchr(out.data(), 0, out.size()) != nullptr) {
+    if (context == ReferenceContext::Attribute &&
+        std::memchr(out.data(), 0, out.size()) != nullptr) {
         out = ascii::without_nul(out);
     }
     if (out.size() > limit) return std::unexpected(Error::Kind::TokenLimit);

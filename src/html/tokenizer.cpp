@@ -141,7 +141,8 @@ Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, std::size_t end,
     if (too_big(run.size())) return std::unexpected(Error::Kind::TokenLimit);
     std::string data;
     if (raw.decode_references) {
-        auto decoded = references(run, ReferenceContext::Text, diagnostics, start, max_token_bytes_);
+        auto decoded =
+            references(run, ReferenceContext::Text, diagnostics, start, max_token_bytes_);
         if (!decoded) return std::unexpected(decoded.error());
         data = ascii::without_nul(*decoded);
     } else {
@@ -301,9 +302,9 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
                 value_end = i;
             }
             if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
-            auto decoded = references(text_.substr(value_start, value_end - value_start),
-                                      ReferenceContext::Attribute, diagnostics, value_start,
-                                      max_token_bytes_);
+            auto decoded =
+                references(text_.substr(value_start, value_end - value_start),
+                           ReferenceContext::Attribute, diagnostics, value_start, max_token_bytes_);
             if (!decoded) return std::unexpected(decoded.error());
             value = std::move(*decoded);
         }

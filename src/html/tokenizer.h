@@ -18,7 +18,7 @@
 namespace tavnor::html {
 
 class Tokenizer {
-public:
+  public:
     Tokenizer(std::string_view text, std::size_t max_token_bytes, std::size_t max_attributes)
         : text_(text), max_token_bytes_(max_token_bytes), max_attributes_(max_attributes) {}
 
@@ -31,7 +31,7 @@ public:
     // Byte offset of the next unread byte: where the next token starts.
     std::size_t position() const { return position_; }
 
-private:
+  private:
     using Result = std::expected<std::optional<Token>, Error>;
 
     // The raw text from the position to `end`, which is past the position.

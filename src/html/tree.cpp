@@ -1,7 +1,7 @@
 // Tree construction: the insertion modes, the body rules, node insertion with
 // foster parenting, scope tests and popping. Modelled on the HTML standard's tree
-// construction, with six modes and the simplifications listed in tree.h's users'
-// documentation (no templates, no foreign content, one kind of scope).
+// construction with six insertion modes, one kind of scope, a simplified table
+// model, and no templates, foreign content, framesets or form pointer.
 #include "html/tree.h"
 
 #include <algorithm>
@@ -260,7 +260,8 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
 
     // Content of a raw-text element: its text goes straight in, its end tag pops it.
     if (current_flags() & (kRawText | kEscapableRawText)) {
-        if (const EndTag* end = std::get_if<EndTag>(&token); end && std::string_view(end->name) == current_name()) {
+        if (const EndTag* end = std::get_if<EndTag>(&token);
+            end && std::string_view(end->name) == current_name()) {
             open.pop();
             return {};
         }
@@ -268,8 +269,8 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
     }
 
     if (Comment* comment = std::get_if<Comment>(&token)) {
-        NodeId parent = mode == Mode::Initial || mode == Mode::AfterBody ? document.root()
-                                                                         : current();
+        NodeId parent =
+            mode == Mode::Initial || mode == Mode::AfterBody ? document.root() : current();
         auto created = document.create(NodeKind::Comment{std::move(comment->data)});
         if (!created) return std::unexpected(created.error());
         if (auto appended = document.append(parent, *created); !appended) {
@@ -303,10 +304,12 @@ Step Builder::dispatch(Token& token) {
             if (auto root = ensure_html(); !root) return std::unexpected(root.error());
             continue;  // reprocess in before-head
         }
-        if (const StartTag* tag = start_named(token, "html")) return merge_attrs(*html, tag->attributes);
+        if (const StartTag* tag = start_named(token, "html"))
+            return merge_attrs(*html, tag->attributes);
 
         switch (mode) {
-            case Mode::Initial: break;  // handled above
+            case Mode::Initial:
+                break;  // handled above
             case Mode::BeforeHead: {
                 if (is_space_text(token)) return {};
                 auto created = ensure_head();
@@ -330,11 +333,12 @@ Step Builder::dispatch(Token& token) {
                 }
                 if (StartTag* tag = std::get_if<StartTag>(&token)) {
                     static constexpr std::string_view head_elements[] = {
-                        "base", "link", "meta", "title", "style", "script",
-                        "bgsound", "basefont", "noframes"};
+                        "base",   "link",    "meta",     "title",   "style",
+                        "script", "bgsound", "basefont", "noframes"};
                     if (std::ranges::find(head_elements, tag->name) != std::end(head_elements)) {
                         bool push = !has(tag->name, kVoid);
-                        auto inserted = element(std::move(tag->name), std::move(tag->attributes), push);
+                        auto inserted =
+                            element(std::move(tag->name), std::move(tag->attributes), push);
                         if (!inserted) return std::unexpected(inserted.error());
                         return {};
                     }
@@ -359,7 +363,8 @@ Step Builder::dispatch(Token& token) {
                 }
                 return in_body(token);
             }
-            case Mode::InBody: return in_body(token);
+            case Mode::InBody:
+                return in_body(token);
             case Mode::AfterBody: {
                 if (end_named(token, "html")) return {};
                 mode = Mode::InBody;

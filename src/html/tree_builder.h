@@ -22,7 +22,7 @@ enum class Mode : std::uint8_t { Initial, BeforeHead, InHead, AfterHead, InBody,
 using Step = std::expected<void, dom::Error>;
 
 class Builder {
-public:
+  public:
     explicit Builder(dom::Document document) : document(std::move(document)) {}
 
     // The raw-text context for the next token, from the current node.
@@ -42,7 +42,7 @@ public:
     bool doctype_seen = false;
     Mode mode = Mode::Initial;
 
-private:
+  private:
     // Where a new node goes: at the end of `parent`, or before `before`.
     struct Place {
         dom::NodeId parent;
@@ -72,7 +72,9 @@ private:
     // --- tree.cpp: scope and popping
     dom::NodeId current() const { return open.empty() ? document.root() : open.back().id; }
     std::string_view name_of(dom::NodeId id) const;
-    std::string_view current_name() const { return open.empty() ? "" : std::string_view(open.back().name); }
+    std::string_view current_name() const {
+        return open.empty() ? "" : std::string_view(open.back().name);
+    }
     std::uint16_t current_flags() const { return open.empty() ? 0 : open.back().flags; }
     bool in_scope(std::string_view name) const;
     bool node_in_scope(dom::NodeId node) const;

@@ -167,8 +167,9 @@ Step Builder::adoption(std::string_view subject) {
         std::size_t entry = *active_index(formatting);
         active.erase(active.begin() + static_cast<std::ptrdiff_t>(entry));
         if (entry < bookmark) --bookmark;
-        active.insert(active.begin() + static_cast<std::ptrdiff_t>(std::min(bookmark, active.size())),
-                      *clone);
+        active.insert(
+            active.begin() + static_cast<std::ptrdiff_t>(std::min(bookmark, active.size())),
+            *clone);
         open.remove(formatting);
         open.insert(*open.find(furthest_block) + 1, *clone, name_of(*clone));
     }

@@ -10,8 +10,12 @@ using dom::NodeId;
 
 namespace {
 
-bool is_section(std::string_view name) { return name == "tbody" || name == "thead" || name == "tfoot"; }
-bool is_cell(std::string_view name) { return name == "td" || name == "th"; }
+bool is_section(std::string_view name) {
+    return name == "tbody" || name == "thead" || name == "tfoot";
+}
+bool is_cell(std::string_view name) {
+    return name == "td" || name == "th";
+}
 
 bool is_table_end(std::string_view name) {
     return is_cell(name) || is_section(name) || name == "tr" || name == "table" ||
@@ -74,7 +78,8 @@ std::expected<bool, dom::Error> Builder::table_rules(Token& token) {
 
         const bool push = name != "col";
         const bool marker = cell || name == "caption";
-        if (tag->self_closing && push) report("non-void-html-element-start-tag-with-trailing-solidus");
+        if (tag->self_closing && push)
+            report("non-void-html-element-start-tag-with-trailing-solidus");
         auto inserted = element(std::move(tag->name), std::move(tag->attributes), push);
         if (!inserted) return std::unexpected(inserted.error());
         if (marker) active.emplace_back(std::nullopt);

@@ -1,21 +1,27 @@
 // Document: handle validity, the four limits, the byte budget, and that every
 // failing operation leaves the tree exactly as it was.
+#include "dom/document.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <unordered_set>
-
-#include "dom/document.h"
 
 namespace tavnor::dom {
 namespace {
 
 constexpr Limits roomy{.max_nodes = 100, .max_depth = 50, .max_bytes = 1000, .max_attributes = 4};
 
-Document make(Limits limits = roomy) { return std::move(Document::make(limits).value()); }
+Document make(Limits limits = roomy) {
+    return std::move(Document::make(limits).value());
+}
 
-NodeKind element(std::string name) { return NodeKind::Element{std::move(name), {}}; }
-NodeKind text(std::string data) { return NodeKind::Text{std::move(data)}; }
+NodeKind element(std::string name) {
+    return NodeKind::Element{std::move(name), {}};
+}
+NodeKind text(std::string data) {
+    return NodeKind::Text{std::move(data)};
+}
 
 NodeId add(Document& doc, NodeId parent, NodeKind kind) {
     NodeId id = doc.create(std::move(kind)).value();
@@ -28,11 +34,16 @@ std::string shape(const Document& doc, NodeId id) {
     const Node* n = doc.find(id);
     if (n == nullptr) return "?";
     std::string out;
-    if (n->kind.is_document()) out = "#doc";
-    else if (auto* e = n->kind.element()) out = e->name;
-    else if (auto* t = n->kind.text()) out = "\"" + t->data + "\"";
-    else if (n->kind.comment()) out = "#c";
-    else out = "#doctype";
+    if (n->kind.is_document())
+        out = "#doc";
+    else if (auto* e = n->kind.element())
+        out = e->name;
+    else if (auto* t = n->kind.text())
+        out = "\"" + t->data + "\"";
+    else if (n->kind.comment())
+        out = "#c";
+    else
+        out = "#doctype";
     if (!n->children.empty()) {
         out += "(";
         for (std::size_t i = 0; i < n->children.size(); ++i) {
@@ -52,13 +63,13 @@ std::string state(const Document& doc) {
     return out.str();
 }
 
-#define EXPECT_FAILS_UNCHANGED(doc, call, code)          \
-    do {                                                 \
-        std::string before = state(doc);                 \
-        auto result = (call);                            \
-        ASSERT_FALSE(result.has_value());                \
-        EXPECT_EQ(result.error(), Error::code);          \
-        EXPECT_EQ(state(doc), before);                   \
+#define EXPECT_FAILS_UNCHANGED(doc, call, code) \
+    do {                                        \
+        std::string before = state(doc);        \
+        auto result = (call);                   \
+        ASSERT_FALSE(result.has_value());       \
+        EXPECT_EQ(result.error(), Error::code); \
+        EXPECT_EQ(state(doc), before);          \
     } while (0)
 
 TEST(Document, NewDocumentHoldsOnlyTheDocumentNode) {
@@ -248,7 +259,9 @@ TEST(Document, PreorderIsDocumentOrder) {
 
 TEST(Document, DeepTreesNeedNoNativeStack) {
     constexpr std::size_t depth = 5000;  // each append walks its ancestors: quadratic
-    Document doc = make({.max_nodes = depth + 2, .max_depth = depth + 2, .max_bytes = 1 << 30,
+    Document doc = make({.max_nodes = depth + 2,
+                         .max_depth = depth + 2,
+                         .max_bytes = 1 << 30,
                          .max_attributes = 1});
     NodeId at = doc.root();
     for (std::size_t i = 0; i < depth; ++i) at = add(doc, at, element("d"));
@@ -264,7 +277,8 @@ TEST(Document, AttributesAreSortedAndBudgeted) {
     EXPECT_EQ(doc.set_attribute(e, "b", "1").value(), std::nullopt);
     EXPECT_EQ(doc.set_attribute(e, "a", "22").value(), std::nullopt);
     std::vector<std::string> names;
-    for (const Attribute& a : doc.get(e).value()->kind.element()->attributes) names.push_back(a.name);
+    for (const Attribute& a : doc.get(e).value()->kind.element()->attributes)
+        names.push_back(a.name);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(doc.bytes(), 1u + 2u + 3u);
 

@@ -1,12 +1,12 @@
 // The identity counter: unique values under contention, and exhaustion at the top.
+#include "dom/identity.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <set>
 #include <thread>
 #include <vector>
-
-#include "dom/identity.h"
 
 namespace tavnor::dom {
 namespace {

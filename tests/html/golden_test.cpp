@@ -39,9 +39,11 @@ class GoldenTree : public ::testing::TestWithParam<std::string> {};
 TEST_P(GoldenTree, MatchesExpectedDump) {
     const std::string name = GetParam();
     auto result = parse(read(golden_dir / "input" / (name + ".html")), page_options);
-    std::string dump = result ? dump_result(*result) : "#failed " + to_string(result.error()) + "\n";
+    std::string dump =
+        result ? dump_result(*result) : "#failed " + to_string(result.error()) + "\n";
     const fs::path expected = golden_dir / "expected" / (name + ".txt");
-    if (const char* rebaseline = std::getenv("TAVNOR_REBASELINE"); rebaseline && *rebaseline == '1') {
+    if (const char* rebaseline = std::getenv("TAVNOR_REBASELINE");
+        rebaseline && *rebaseline == '1') {
         std::ofstream(expected, std::ios::binary) << dump;
         GTEST_SKIP() << "rebaselined " << expected;
     }
@@ -49,14 +51,13 @@ TEST_P(GoldenTree, MatchesExpectedDump) {
     EXPECT_EQ(dump, read(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Html, GoldenTree, ::testing::ValuesIn(case_names()),
-                         [](const auto& info) {
-                             std::string id = info.param;
-                             for (char& c : id) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             }
-                             return id;
-                         });
+INSTANTIATE_TEST_SUITE_P(Html, GoldenTree, ::testing::ValuesIn(case_names()), [](const auto& info) {
+    std::string id = info.param;
+    for (char& c : id) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return id;
+});
 
 }  // namespace
 }  // namespace tavnor::html

@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     html::Parser parser(options);
     auto first = parser.push(text.substr(0, split));
     auto second = first ? parser.push(text.substr(split)) : first;
-    auto chunked = second ? std::move(parser).finish()
-                          : std::expected<html::ParseResult, html::Error>(std::unexpect,
-                                                                          second.error());
+    auto chunked =
+        second ? std::move(parser).finish()
+               : std::expected<html::ParseResult, html::Error>(std::unexpect, second.error());
     if (outcome(whole) != outcome(chunked)) std::abort();
     return 0;
 }

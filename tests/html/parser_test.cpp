@@ -1,8 +1,9 @@
 // The front end: chunked UTF-8 validation, line-break folding, the byte-order mark,
 // the input limit, the diagnostics cap, and every limit ending the parse.
+#include "html/parser.h"
+
 #include <gtest/gtest.h>
 
-#include "html/parser.h"
 #include "token_printer.h"
 #include "tree_shape.h"
 
@@ -36,7 +37,11 @@ TEST(Parser, NormalisesAcrossChunks) {
         {{"a\r\r\nb\rc"}, "a\n\nb\nc"},
         {{"a\r", "", "b"}, "a\nb"},
         {{"x\xE2\x82", "\xAC"}, "x\xE2\x82\xAC"},
-        {{"\xE2", "\x82", "\xAC" "y"}, "\xE2\x82\xAC" "y"},
+        {{"\xE2", "\x82",
+          "\xAC"
+          "y"},
+         "\xE2\x82\xAC"
+         "y"},
         {{"\xEF\xBB\xBFx"}, "x"},
         {{"\xEF\xBB", "\xBFx"}, "x"},
         {{"", "\xEF\xBB\xBFx"}, "x"},
@@ -54,8 +59,9 @@ TEST(Parser, NormalisesAcrossChunks) {
 
 TEST(Parser, RejectsInvalidUtf8AndStaysFailed) {
     const std::string_view invalid[] = {
-        "a\xFF", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80",
-        "\xE2\x28\xA1", "\xE2\x82",  // the second one is cut off, then the next chunk is bad
+        "a\xFF", "\xC0\xAF",     "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+        "\x80",  "\xE2\x28\xA1", "\xE2\x82",  // the second one is cut off, then the next chunk is
+                                              // bad
     };
     for (std::size_t i = 0; i < std::size(invalid); ++i) {
         std::string_view bytes = invalid[i];
@@ -135,8 +141,8 @@ TEST(Parser, LimitsEndTheParse) {
         {nested(118), page_options, dom::Error::DepthLimit},
         {nested(117) + "x", page_options, dom::Error::DepthLimit},
         {nested(30000), page_options, dom::Error::DepthLimit},
-        {nested(10000, "p"), page_options, std::nullopt},  // each p closes the last
-        {nested(29996, "br"), page_options, std::nullopt}, // document, html, head, body
+        {nested(10000, "p"), page_options, std::nullopt},   // each p closes the last
+        {nested(29996, "br"), page_options, std::nullopt},  // document, html, head, body
         {nested(29997, "br"), page_options, dom::Error::NodeLimit},
         {nested(6, "br"), small, std::nullopt},
         {nested(7, "br"), small, dom::Error::NodeLimit},
@@ -163,7 +169,8 @@ TEST(Parser, LimitsEndTheParse) {
     // The page loader's own token and attribute limits.
     const std::size_t mib = 1024 * 1024;
     EXPECT_TRUE(parse(std::string(mib, 'x'), page_options).has_value());
-    EXPECT_EQ(parse(std::string(mib + 1, 'x'), page_options).error(), Error(Error::Kind::TokenLimit));
+    EXPECT_EQ(parse(std::string(mib + 1, 'x'), page_options).error(),
+              Error(Error::Kind::TokenLimit));
     auto tag_with = [](int attributes) {
         std::string tag = "<p";
         for (int i = 0; i < attributes; ++i) tag += " a" + std::to_string(i);

@@ -31,7 +31,10 @@ const Case cases[] = {
     {"&amp x", A, "& x", "0:missing-semicolon-after-character-reference"},
     {"&amp;x", A, "&x", ""},
     {"&ampx", T, "&x", "0:missing-semicolon-after-character-reference"},
-    {"&notit;", T, "\xC2\xAC" "it;", "0:missing-semicolon-after-character-reference"},
+    {"&notit;", T,
+     "\xC2\xAC"
+     "it;",
+     "0:missing-semicolon-after-character-reference"},
     {"&notin;", T, "\xE2\x88\x89", ""},
     {"&nGt;", T, "\xE2\x89\xAB\xE2\x83\x92", ""},  // two code points
     {"&unknown; & &; &#; &#x; &#xg", T, "&unknown; & &; &#; &#x; &#xg", ""},

@@ -14,7 +14,8 @@ inline std::string print(const Token& token) {
     struct Print {
         std::string operator()(const StartTag& t) const {
             std::string out = "<" + t.name;
-            for (const dom::Attribute& a : t.attributes) out += " " + a.name + "=\"" + a.value + "\"";
+            for (const dom::Attribute& a : t.attributes)
+                out += " " + a.name + "=\"" + a.value + "\"";
             return out + (t.self_closing ? "/>" : ">");
         }
         std::string operator()(const EndTag& t) const { return "</" + t.name + ">"; }

@@ -1,10 +1,11 @@
 // Tokenizer: token shapes, raw text and script escapes, reported codes and offsets,
 // and the token and attribute limits.
+#include "html/tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "html/tokenizer.h"
 #include "token_printer.h"
 
 namespace tavnor::html {
@@ -49,7 +50,11 @@ const Case cases[] = {
     {"<br/>", {}, "<br/>", ""},
     {"<br / >", {}, "<br>", "5:unexpected-solidus-in-tag"},
     {"<a =x>", {}, R"(<a x="">)", ""},
-    {"<a\0b c\0=d>"sv, {}, "<a\xEF\xBF\xBD" "b c\xEF\xBF\xBD=\"d\">", ""},
+    {"<a\0b c\0=d>"sv,
+     {},
+     "<a\xEF\xBF\xBD"
+     "b c\xEF\xBF\xBD=\"d\">",
+     ""},
     {"</p class=x>", {}, "</p>", "0:end-tag-with-attributes"},
     {"</br/>", {}, "</br>", "0:end-tag-with-attributes"},
     {"x<div class=\"x", {}, "\"x\"", "1:eof-in-tag"},
@@ -70,14 +75,22 @@ const Case cases[] = {
     {"<!DOCTYPE html>", {}, "<!DOCTYPE html>", ""},
     {"<!doctype HTML5>", {}, "<!DOCTYPE html5>", ""},
     {"<!DOCTYPE>", {}, "<!DOCTYPE  quirks>", "0:missing-doctype-name"},
-    {"<!DOCTYPE html foo>", {}, "<!DOCTYPE html quirks>",
+    {"<!DOCTYPE html foo>",
+     {},
+     "<!DOCTYPE html quirks>",
      "0:invalid-character-sequence-after-doctype-name"},
-    {R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01//EN" 'http://x'>)", {},
-     R"(<!DOCTYPE html public="-//W3C//DTD HTML 4.01//EN" system="http://x">)", ""},
-    {R"(<!DOCTYPE html SYSTEM "about:legacy-compat">)", {},
-     R"(<!DOCTYPE html system="about:legacy-compat">)", ""},
+    {R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01//EN" 'http://x'>)",
+     {},
+     R"(<!DOCTYPE html public="-//W3C//DTD HTML 4.01//EN" system="http://x">)",
+     ""},
+    {R"(<!DOCTYPE html SYSTEM "about:legacy-compat">)",
+     {},
+     R"(<!DOCTYPE html system="about:legacy-compat">)",
+     ""},
     {R"(<!DOCTYPE html public>)", {}, "<!DOCTYPE html quirks>", "0:invalid-doctype"},
-    {R"(<!DOCTYPE html system "a" x>)", {}, R"(<!DOCTYPE html system="a" quirks>)",
+    {R"(<!DOCTYPE html system "a" x>)",
+     {},
+     R"(<!DOCTYPE html system="a" quirks>)",
      "0:invalid-doctype"},
     {R"(<!DOCTYPE html public "a)", {}, "<!DOCTYPE html quirks>", "0:invalid-doctype"},
     // raw text

@@ -43,6 +43,8 @@ inline std::string shape(const dom::Document& doc, dom::NodeId id) {
 }
 
 // The shape of the whole document (its children, comma-separated).
-inline std::string shape(const dom::Document& doc) { return shape(doc, doc.root()); }
+inline std::string shape(const dom::Document& doc) {
+    return shape(doc, doc.root());
+}
 
 }  // namespace tavnor::html::testing
