@@ -1,6 +1,6 @@
 // Loading a page and producing its frames. Loading runs in fixed phases — parse the
-// address, parse the markup, the built-in sheet, then the page's own sheets in
-// document order — each bounded, so that a hostile page cannot make it unbounded.
+// address, parse the markup, then the built-in sheet and the page's own sheets — each
+// bounded, so that a hostile page cannot make it unbounded.
 #include "app/page.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "css/cascade.h"
 #include "css/media.h"
-#include "css/user_agent_sheet.h"
+#include "css/page_sheets.h"
 #include "html/options.h"
 #include "html/parser.h"
 #include "layout/error.h"
@@ -27,25 +27,6 @@ std::string child_text(const dom::Document& document, dom::NodeId element) {
         if (const dom::NodeKind* kind = document.kind(child); kind && kind->text()) text += kind->text()->data;
     }
     return text;
-}
-
-// The page's own sheets in document order, within the sheet count and text budget.
-// A sheet that fails to parse is dropped; its text still counts against the budget.
-void collect_sheets(const dom::Document& document, const std::vector<dom::NodeId>& nodes,
-                    std::vector<css::Stylesheet>& styles) {
-    std::size_t budget = max_sheet_text_bytes;
-    for (dom::NodeId id : nodes) {
-        const dom::NodeKind* kind = document.kind(id);
-        if (kind == nullptr || !kind->is_element("style")) continue;
-        std::string text = child_text(document, id);
-        if (text.size() > budget) continue;
-        budget -= text.size();
-        if (styles.size() >= max_style_sheets) continue;
-        auto sheet = css::parse(text, css::sheet_limits);
-        if (!sheet) continue;
-        if (const std::string* media = document.attribute(id, "media")) css::attach_media(*sheet, *media);
-        styles.push_back(std::move(*sheet));
-    }
 }
 
 // Moves a command up by the scroll offset; clip pops have no position.
@@ -85,13 +66,11 @@ std::expected<std::unique_ptr<Page>, Error> Page::load(const std::string& addres
     if (!parsed) return std::unexpected(Error::message(html::to_string(parsed.error())));
     std::unique_ptr<Page> page(new Page(address, std::move(*base), std::move(parsed->document)));
 
-    auto nodes = page->document_.preorder(page->document_.root());
-    if (!nodes) return std::unexpected(Error::variant(dom::to_string(nodes.error())));
-
-    auto user_agent = css::parse(css::user_agent_sheet(), css::sheet_limits);
-    if (!user_agent) return std::unexpected(Error::variant(css::to_string(user_agent.error())));
-    page->styles_.push_back(std::move(*user_agent));
-    collect_sheets(page->document_, *nodes, page->styles_);
+    // The built-in sheet, then the page's <style> sheets in document order, within the
+    // sheet count and text budget; only a failing built-in sheet fails the load.
+    auto sheets = css::page_sheets(page->document_);
+    if (!sheets) return std::unexpected(Error::variant(css::to_string(sheets.error())));
+    page->styles_ = std::move(*sheets);
     return page;
 }
 

@@ -21,11 +21,6 @@
 
 namespace tavnor::app {
 
-// Limits of what one page may bring in.
-inline constexpr std::size_t max_style_sheets = 64;  // the user-agent sheet included
-inline constexpr std::size_t max_sheet_text_bytes = 4 * 1024 * 1024;
-inline constexpr std::size_t max_media_attribute_bytes = 256;
-
 struct ClickTarget {
     render::Rect rect;  // frame coordinates, after scrolling
     dom::NodeId node;
