@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <string>
 
 #include "css/custom_properties.h"
 #include "css/properties.h"
@@ -165,7 +167,7 @@ PropertyMap custom_working_set(const std::vector<Candidate>& winners, const Comp
         if (!c.custom) continue;
         std::string_view value = text::trim(c.value);
         if (value == "inherit" || value == "unset") {
-            const std::string* inherited = parent ? parent->custom.find(c.name) : nullptr;
+            const Text* inherited = parent ? parent->custom.find(c.name) : nullptr;
             if (inherited) {
                 working.set(c.name, *inherited);
             } else {
@@ -185,11 +187,7 @@ struct Outcome {
     enum class Kind : std::uint8_t { Set, Erase, Keep };
     std::string_view name;
     Kind kind;
-    std::string_view value;  // for Set, unless `substituted`
-    std::string owned;       // for Set when `substituted`: text made by var() substitution
-    bool substituted = false;
-
-    std::string_view text() const { return substituted ? std::string_view(owned) : value; }
+    std::string_view value;  // for Set
 };
 
 // Step 9 for one property whose declared value resolved to `resolved` (nothing when
@@ -201,29 +199,29 @@ Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
     const bool inherited = c.info != nullptr && c.info->inherited;
     const std::optional<std::string_view> initial =
         c.info ? std::optional<std::string_view>(c.info->initial) : std::nullopt;
-    auto from_parent = [&]() -> const std::string* {
+    auto from_parent = [&]() -> const Text* {
         return parent ? parent->values.find(name) : nullptr;
     };
-    auto set = [&](std::string_view value) { return Outcome{name, Kind::Set, value, {}}; };
+    auto set = [&](std::string_view value) { return Outcome{name, Kind::Set, value}; };
     auto initial_or_erase = [&] {
-        return initial ? set(*initial) : Outcome{name, Kind::Erase, {}, {}};
+        return initial ? set(*initial) : Outcome{name, Kind::Erase, {}};
     };
 
     if (!resolved) {
         if (inherited) {
-            if (const std::string* up = from_parent()) return set(*up);
+            if (const Text* up = from_parent()) return set(*up);
         } else if (initial) {
             return set(*initial);
         }
-        return Outcome{name, Kind::Keep, {}, {}};
+        return Outcome{name, Kind::Keep, {}};
     }
     std::string_view value = text::trim(*resolved);
     if (value == "inherit") {
-        const std::string* up = from_parent();
+        const Text* up = from_parent();
         return up ? set(*up) : initial_or_erase();
     }
     if (value == "unset") {
-        const std::string* up = inherited ? from_parent() : nullptr;
+        const Text* up = inherited ? from_parent() : nullptr;
         return up ? set(*up) : initial_or_erase();
     }
     if (value == "initial") return initial_or_erase();
@@ -273,9 +271,30 @@ class BaseValues {
     PropertyMap::const_iterator p_{}, p_end_{};
 };
 
+// The owners of the text a new style's entries point into: those always used, and
+// of the others (the parent's, the style attribute's) only those some entry
+// points into, so that no style keeps more than it uses alive.
+std::vector<TextOwner> owners_of(const std::vector<PropertyMap::Entry>& entries,
+                                 std::vector<TextOwner> used,
+                                 std::span<const TextOwner* const> maybe) {
+    for (const TextOwner* owner : maybe) {
+        if (owner == nullptr || !*owner) continue;
+        if (std::any_of(used.begin(), used.end(), [&](const TextOwner& u) { return u == *owner; }))
+            continue;
+        const bool referenced = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+            return points_into(e.first, **owner) || points_into(e.second, **owner);
+        });
+        if (referenced) used.push_back(*owner);
+    }
+    return used;
+}
+
 // Steps 5 and 9 together: the base values overlaid by the outcomes (sorted by name),
-// in one pass into one vector.
-PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>& outcomes) {
+// in one pass into one vector of views. Their text is static, in the prepared
+// declarations, in the parent's owners, in the style attribute's copy or in the
+// substitution results.
+PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>& outcomes,
+                         std::vector<TextOwner> used, const TextOwner& inline_text) {
     std::vector<PropertyMap::Entry> merged;
     merged.reserve(default_values().size() + (parent ? parent->values.size() : 0) / 2 +
                    outcomes.size());
@@ -287,7 +306,7 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
         bool present = !base.done() && base.name() == o.name;
         switch (o.kind) {
             case Outcome::Kind::Set:
-                merged.emplace_back(std::string(o.name), std::string(o.text()));
+                merged.emplace_back(o.name, o.value);
                 break;
             case Outcome::Kind::Erase:
                 break;
@@ -298,7 +317,12 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
         if (present) base.next();
     }
     for (; !base.done(); base.next()) merged.push_back(base.current());
-    return PropertyMap(std::move(merged));
+    std::vector<const TextOwner*> maybe{&inline_text};
+    if (parent != nullptr) {
+        for (const TextOwner& owner : parent->values.owners()) maybe.push_back(&owner);
+    }
+    std::vector<TextOwner> owners = owners_of(merged, std::move(used), maybe);
+    return PropertyMap(std::move(merged), std::move(owners));
 }
 
 }  // namespace
@@ -371,6 +395,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
         }
     }
     total = order;
+    keep_declaration_text();
 
     // Replace first-appearance numbers by positions in name order.
     std::vector<std::uint32_t> by_name(declared_names.size());
@@ -382,6 +407,37 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     for (std::uint32_t rank = 0; rank < by_name.size(); ++rank) rank_of[by_name[rank]] = rank;
     for (PreparedDeclaration& d : declarations) d.name_rank = rank_of[d.name_rank];
     std::sort(declared_names.begin(), declared_names.end());
+}
+
+void Prepared::keep_declaration_text() {
+    // Each name once (every declaration of it points to the same bytes), then
+    // every value; declarations still number their names by first appearance.
+    std::string text;
+    std::size_t bytes = 0;
+    for (std::string_view name : declared_names) bytes += name.size();
+    for (const PreparedDeclaration& d : declarations) bytes += d.value.size();
+    text.reserve(bytes);
+    std::vector<std::size_t> name_at, value_at;
+    name_at.reserve(declared_names.size());
+    value_at.reserve(declarations.size());
+    for (std::string_view name : declared_names) {
+        name_at.push_back(text.size());
+        text.append(name);
+    }
+    for (const PreparedDeclaration& d : declarations) {
+        value_at.push_back(text.size());
+        text.append(d.value);
+    }
+    declaration_text = std::make_shared<const std::string>(std::move(text));
+    const std::string_view kept(*declaration_text);
+    for (std::size_t i = 0; i < declared_names.size(); ++i) {
+        declared_names[i] = kept.substr(name_at[i], declared_names[i].size());
+    }
+    for (std::size_t i = 0; i < declarations.size(); ++i) {
+        PreparedDeclaration& d = declarations[i];
+        d.name = declared_names[d.name_rank];
+        d.value = kept.substr(value_at[i], d.value.size());
+    }
 }
 
 std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& document,
@@ -438,21 +494,38 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     try_rules(&universal);
 
     // Step 3: the style attribute, after every sheet declaration in source order.
+    // Its text is copied into one block the style may keep.
     std::vector<Declaration> inline_declarations;
     if (const std::string* style = e->attributes.find("style")) {
         if (auto read = css::declarations(*style, style_attribute_limits)) {
             inline_declarations = std::move(*read);
         }
     }
+    TextOwner inline_text;
+    if (!inline_declarations.empty()) {
+        std::string text;
+        for (const Declaration& d : inline_declarations) {
+            text.append(physical_name(d.name));
+            text.append(d.value);
+        }
+        inline_text = std::make_shared<const std::string>(std::move(text));
+    }
+    std::size_t inline_at = 0;
     for (std::size_t i = 0; i < inline_declarations.size(); ++i) {
         const Declaration& d = inline_declarations[i];
-        std::string_view name = physical_name(d.name);
+        std::string_view name =
+            std::string_view(*inline_text).substr(inline_at, physical_name(d.name).size());
+        inline_at += name.size();
+        std::string_view value = std::string_view(*inline_text).substr(inline_at, d.value.size());
+        inline_at += value.size();
         auto ranked = std::lower_bound(declared_names.begin(), declared_names.end(), name);
-        std::uint32_t rank = ranked != declared_names.end() && *ranked == name
-                                 ? static_cast<std::uint32_t>(ranked - declared_names.begin())
-                                 : unranked;
-        cascade.insert(Candidate{name, d.value, rank, name.starts_with("--"),
-                                 d.value.find("var(") != std::string::npos, find_property(name),
+        std::uint32_t rank = unranked;
+        if (ranked != declared_names.end() && *ranked == name) {
+            rank = static_cast<std::uint32_t>(ranked - declared_names.begin());
+            name = *ranked;
+        }
+        cascade.insert(Candidate{name, value, rank, name.starts_with("--"),
+                                 value.find("var(") != std::string::npos, find_property(name),
                                  Priority{level_of(Origin::Author, d.important), true,
                                           Specificity{}, saturating_add(total, i)}});
     }
@@ -495,6 +568,8 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     // themselves, so they skip the resolver.
     thread_local std::vector<Outcome> outcomes;
     outcomes.clear();
+    std::vector<TextOwner> used;  // text every style of this element points into
+    if (declaration_text) used.push_back(declaration_text);
     for (const Candidate& c : cascaded) {
         if (c.custom) continue;
         if (!c.has_var) {
@@ -508,17 +583,15 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
             outcomes.push_back(decide(c, std::nullopt, parent));
             continue;
         }
-        Outcome outcome = decide(c, std::string_view(**resolved), parent);
-        const std::string& made = **resolved;
-        if (outcome.kind == Outcome::Kind::Set && outcome.value.data() >= made.data() &&
-            outcome.value.data() <= made.data() + made.size()) {
-            // The value points into the substitution result, which dies here.
-            outcome.owned = std::string(outcome.value);
-            outcome.substituted = true;
+        // The substitution result is kept for the style, whose value may point into it.
+        TextOwner made = std::make_shared<const std::string>(std::move(**resolved));
+        Outcome outcome = decide(c, std::string_view(*made), parent);
+        if (outcome.kind == Outcome::Kind::Set && points_into(outcome.value, *made)) {
+            used.push_back(std::move(made));
         }
-        outcomes.push_back(std::move(outcome));
+        outcomes.push_back(outcome);
     }
-    style.values = build_values(parent, outcomes);
+    style.values = build_values(parent, outcomes, std::move(used), inline_text);
     return style;
 }
 

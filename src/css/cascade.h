@@ -79,7 +79,7 @@ struct PropertyInfo;
 // for every element it applies to.
 struct PreparedDeclaration {
     std::string_view name;    // the physical name
-    std::string_view value;   // points into the sheet
+    std::string_view value;   // points into declaration_text
     std::uint32_t name_rank;  // position of the name among all declared names, sorted
     bool important;
     bool custom;               // a custom property (--name)
@@ -142,6 +142,14 @@ struct Prepared {
     std::vector<PreparedDeclaration> declarations;
     // Every physical name declared in the sheets, sorted and unique.
     std::vector<std::string_view> declared_names;
+    // A copy of every usable declaration's physical name and value, which the views
+    // above and the computed styles point into: styles share the text instead of
+    // copying it, and stay valid after the sheets are gone.
+    TextOwner declaration_text;
+
+  private:
+    // Moves the declarations' text into declaration_text.
+    void keep_declaration_text();
 };
 
 // Styles for every node of the document in the page pipeline's way: elements

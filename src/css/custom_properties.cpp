@@ -195,7 +195,7 @@ std::expected<std::optional<std::string>, Error> VarResolver::resolve_name(std::
                                                                            std::size_t depth) {
     std::string key(name);
     if (cyclic_.contains(key) || resolving_.contains(key)) return std::nullopt;
-    const std::string* raw = raw_.find(name);
+    const Text* raw = raw_.find(name);
     if (raw == nullptr) return std::nullopt;
     if (auto it = done_.find(key); it != done_.end()) {
         // Resolving it again here would reach just as far below this depth.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 namespace tavnor::css {
 
@@ -136,11 +137,16 @@ bool is_inherited(std::string_view property) {
 }
 
 const PropertyMap& default_values() {
+    // Entries point into the tables above, which live as long as the program.
     static const PropertyMap defaults = [] {
-        PropertyMap map;
-        map.reserve(std::size(default_names));
-        for (std::string_view name : default_names) map.set(name, *initial_value(name));
-        return map;
+        std::vector<PropertyMap::Entry> entries;
+        entries.reserve(std::size(default_names));
+        for (std::string_view name : default_names) {
+            entries.emplace_back(find_property(name)->name, find_property(name)->initial);
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return name_less(a.first, b.first); });
+        return PropertyMap(std::move(entries), {});
     }();
     return defaults;
 }

@@ -1,10 +1,13 @@
 // PropertyMap: property name to value text, kept ordered by the names' bytes. A
-// sorted flat vector shared between copies: a computed style holds a few dozen
-// entries and is built once per element per frame, so one allocation beats a node
-// per entry, and copying a style (as every text node does) shares instead.
+// sorted flat vector of views shared between copies: a computed style holds a few
+// dozen entries and is built once per element per frame, so the entries are views
+// into text that many styles share (the prepared sheets' declarations, the property
+// tables, the parent's values) rather than a pair of owned strings each. Copying a
+// style (as every text node does) shares the entries too.
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,15 +28,33 @@ inline bool name_less(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
+// The text of a name or value in a map: a view, which also converts to an owned
+// string where a caller wants one.
+struct Text : std::string_view {
+    Text() = default;
+    Text(std::string_view text) : std::string_view(text) {}
+    operator std::string() const { return std::string(data(), size()); }
+};
+
+// A block of text that entries may point into; shared by every map that does.
+using TextOwner = std::shared_ptr<const std::string>;
+
+// Whether a non-empty view points into the owner's bytes.
+inline bool points_into(std::string_view text, const std::string& owner) {
+    return !text.empty() && std::less_equal<const char*>{}(owner.data(), text.data()) &&
+           std::less<const char*>{}(text.data(), owner.data() + owner.size());
+}
+
 class PropertyMap {
   public:
-    using Entry = std::pair<std::string, std::string>;  // name, value
+    using Entry = std::pair<Text, Text>;  // name, value
     using const_iterator = std::vector<Entry>::const_iterator;
 
     PropertyMap() = default;
-    // From entries already sorted by name with unique names.
-    explicit PropertyMap(std::vector<Entry> sorted)
-        : entries_(std::make_shared<std::vector<Entry>>(std::move(sorted))) {}
+    // From entries already sorted by name with unique names, whose text is static or
+    // held by one of `owners`.
+    PropertyMap(std::vector<Entry> sorted, std::vector<TextOwner> owners)
+        : storage_(std::make_shared<Storage>(Storage{std::move(sorted), std::move(owners)})) {}
 
     std::size_t size() const { return view().size(); }
     bool empty() const { return view().empty(); }
@@ -41,53 +62,78 @@ class PropertyMap {
     const_iterator end() const { return view().end(); }
 
     // The value stored under exactly this name, or null.
-    const std::string* find(std::string_view name) const {
+    const Text* find(std::string_view name) const {
         const std::vector<Entry>& entries = view();
         auto it = lower(entries, name);
         return it != entries.end() && it->first == name ? &it->second : nullptr;
     }
     std::optional<std::string_view> get(std::string_view name) const {
-        const std::string* value = find(name);
+        const Text* value = find(name);
         if (value == nullptr) return std::nullopt;
         return std::string_view(*value);
     }
     bool contains(std::string_view name) const { return find(name) != nullptr; }
 
-    // Stores the value, replacing any earlier one.
+    // The blocks of text the entries point into (besides static tables).
+    const std::vector<TextOwner>& owners() const {
+        return storage_ ? storage_->owners : no_owners();
+    }
+
+    // Stores a copy of the value, replacing any earlier one.
     void set(std::string_view name, std::string_view value) {
-        std::vector<Entry>& entries = own();
+        Storage& storage = own();
+        std::vector<Entry>& entries = storage.entries;
         auto it = entries.begin() + (lower(entries, name) - entries.cbegin());
-        if (it != entries.end() && it->first == name) {
-            it->second.assign(value);
+        const bool present = it != entries.end() && it->first == name;
+        // Name and value share one block; a present entry keeps its name.
+        std::string block;
+        block.reserve(name.size() + value.size());
+        if (!present) block.append(name);
+        block.append(value);
+        TextOwner owner = std::make_shared<const std::string>(std::move(block));
+        const std::string_view text(*owner);
+        storage.owners.push_back(std::move(owner));
+        if (present) {
+            it->second = text;
         } else {
-            entries.emplace(it, std::string(name), std::string(value));
+            entries.emplace(it, text.substr(0, name.size()), text.substr(name.size()));
         }
     }
     void erase(std::string_view name) {
         if (!contains(name)) return;
-        std::vector<Entry>& entries = own();
+        std::vector<Entry>& entries = own().entries;
         entries.erase(entries.begin() + (lower(entries, name) - entries.cbegin()));
     }
-    void reserve(std::size_t n) { own().reserve(n); }
+    void reserve(std::size_t n) { own().entries.reserve(n); }
 
     friend bool operator==(const PropertyMap& a, const PropertyMap& b) {
         return a.view() == b.view();
     }
 
   private:
+    struct Storage {
+        std::vector<Entry> entries;
+        std::vector<TextOwner> owners;
+    };
+
     static const std::vector<Entry>& no_entries() {
         static const std::vector<Entry> none;
         return none;
     }
-    const std::vector<Entry>& view() const { return entries_ ? *entries_ : no_entries(); }
-    // The entries for writing, copied first when another map still shares them.
-    std::vector<Entry>& own() {
-        if (!entries_) {
-            entries_ = std::make_shared<std::vector<Entry>>();
-        } else if (entries_.use_count() > 1) {
-            entries_ = std::make_shared<std::vector<Entry>>(*entries_);
+    static const std::vector<TextOwner>& no_owners() {
+        static const std::vector<TextOwner> none;
+        return none;
+    }
+    const std::vector<Entry>& view() const { return storage_ ? storage_->entries : no_entries(); }
+    // The storage for writing, copied first when another map still shares it. The
+    // copy keeps the same owners, as its entries point into the same text.
+    Storage& own() {
+        if (!storage_) {
+            storage_ = std::make_shared<Storage>();
+        } else if (storage_.use_count() > 1) {
+            storage_ = std::make_shared<Storage>(*storage_);
         }
-        return *entries_;
+        return *storage_;
     }
     static const_iterator lower(const std::vector<Entry>& entries, std::string_view name) {
         return std::lower_bound(
@@ -95,10 +141,10 @@ class PropertyMap {
             [](const Entry& e, std::string_view n) { return name_less(e.first, n); });
     }
 
-    // Sorted by name, names unique. Copies of a map share the entries until one of
+    // Sorted by name, names unique. Copies of a map share the storage until one of
     // them changes: a style is copied to every text node and inherited custom
     // properties pass unchanged from parent to child, so most copies never write.
-    std::shared_ptr<std::vector<Entry>> entries_;
+    std::shared_ptr<Storage> storage_;
 };
 
 }  // namespace tavnor::css

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "css/properties.h"
@@ -264,6 +265,37 @@ TEST(Cascade, InvalidNodesAndDocumentStyles) {
     EXPECT_EQ(styles.at(page.body).get("margin"), "8px");
     EXPECT_EQ(styles.at(page.span).get("color"), "red");
     EXPECT_TRUE(styles.at(page.tree.root()).values.empty());
+}
+
+TEST(Cascade, ValuesOutliveTheirSheetsAndParents) {
+    // Computed values point into the text they came from rather than copying it:
+    // the sheets' declarations, the style attribute, var() results, the parent.
+    TreeBuilder tree;
+    dom::NodeId html = tree.element(tree.root(), "html");
+    dom::NodeId p = tree.element(
+        html, "p", {{"style", "font-family: an-inline-family-name; --v: a-custom-value-text"}});
+    dom::NodeId span = tree.element(p, "span");
+    std::optional<ComputedStyle> kept;
+    {
+        auto author = std::make_unique<Stylesheet>(
+            sheet("p { color: rgb(10, 20, 30); word-spacing: var(--v) }"
+                  " span { a-property-no-table-knows: a-long-declared-value }"));
+        CascadeSheet sheets[] = {{author.get(), Origin::Author}};
+        auto prepared = std::make_unique<Prepared>(sheets, page_env);
+        auto root_style = prepared->compute(tree.document(), html, nullptr, {});
+        ASSERT_TRUE(root_style.has_value());
+        auto p_style = std::make_unique<ComputedStyle>(
+            prepared->compute(tree.document(), p, &*root_style, {}).value());
+        kept = prepared->compute(tree.document(), span, p_style.get(), {}).value();
+        p_style.reset();
+        prepared.reset();
+        author.reset();
+    }
+    EXPECT_EQ(kept->get("color"), "rgb(10, 20, 30)");
+    EXPECT_EQ(kept->get("font-family"), "an-inline-family-name");
+    EXPECT_EQ(kept->get("word-spacing"), "a-custom-value-text");
+    EXPECT_EQ(kept->get("a-property-no-table-knows"), "a-long-declared-value");
+    EXPECT_EQ(kept->custom.get("--v"), "a-custom-value-text");
 }
 
 TEST(Cascade, PreparationOrdersAndIndexesRules) {
