@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "dom/huge_pages.h"
 #include "dom/identity.h"
 
 namespace tavnor::dom {
@@ -33,6 +34,16 @@ std::expected<Document, Error> Document::make(Limits limits) {
     std::optional<std::uint64_t> identity = document_identities().take();
     if (!identity) return std::unexpected(Error::IdentityExhausted);
     return Document(*identity, limits);
+}
+
+void Document::reserve(std::size_t nodes) {
+    const std::size_t wanted = std::min(nodes, limits_.max_nodes);
+    if (wanted <= slots_.capacity()) return;
+    slots_.reserve(wanted);
+    // The slots beyond the current ones are untouched memory yet: a large arena is
+    // cheaper to fault in as huge pages.
+    advise_huge_pages(slots_.data() + slots_.size(),
+                      (slots_.capacity() - slots_.size()) * sizeof(Slot));
 }
 
 std::expected<const Node*, Error> Document::get(NodeId id) const {

@@ -70,7 +70,7 @@ class Document {
 
     // Makes room for `nodes` slots in advance (never beyond max_nodes), so that a
     // builder that can estimate the tree's size avoids regrowing the arena.
-    void reserve(std::size_t nodes) { slots_.reserve(std::min(nodes, limits_.max_nodes)); }
+    void reserve(std::size_t nodes);
 
     // A detached node of the given kind.
     std::expected<NodeId, Error> create(NodeKind kind);
