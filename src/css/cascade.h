@@ -30,6 +30,8 @@ struct ComputedStyle {
 
     // The value of a property; exact name comparison; looks only at `values`.
     std::optional<std::string_view> get(std::string_view name) const { return values.get(name); }
+    // The same for a known property (see property_ids.h), without a search.
+    std::optional<std::string_view> get(PropertyId id) const { return values.get(id); }
 
     friend bool operator==(const ComputedStyle&, const ComputedStyle&) = default;
 };

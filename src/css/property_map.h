@@ -7,6 +7,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +16,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "css/property_ids.h"
 
 namespace tavnor::css {
 
@@ -54,7 +58,11 @@ class PropertyMap {
     // From entries already sorted by name with unique names, whose text is static or
     // held by one of `owners`.
     PropertyMap(std::vector<Entry> sorted, std::vector<TextOwner> owners)
-        : storage_(std::make_shared<Storage>(Storage{std::move(sorted), std::move(owners)})) {}
+        : storage_(std::make_shared<Storage>()) {
+        storage_->entries = std::move(sorted);
+        storage_->owners = std::move(owners);
+        storage_->index();
+    }
 
     std::size_t size() const { return view().size(); }
     bool empty() const { return view().empty(); }
@@ -66,6 +74,19 @@ class PropertyMap {
         const std::vector<Entry>& entries = view();
         auto it = lower(entries, name);
         return it != entries.end() && it->first == name ? &it->second : nullptr;
+    }
+    // The same for a known property, without a search.
+    const Text* find(PropertyId id) const {
+        if (!storage_) return nullptr;
+        const std::uint16_t slot = storage_->slot_of[id];
+        if (slot == Storage::absent) return nullptr;
+        if (slot == Storage::far) return find(known_property_names[id]);
+        return &storage_->entries[slot].second;
+    }
+    std::optional<std::string_view> get(PropertyId id) const {
+        const Text* value = find(id);
+        if (value == nullptr) return std::nullopt;
+        return std::string_view(*value);
     }
     std::optional<std::string_view> get(std::string_view name) const {
         const Text* value = find(name);
@@ -97,12 +118,15 @@ class PropertyMap {
             it->second = text;
         } else {
             entries.emplace(it, text.substr(0, name.size()), text.substr(name.size()));
+            storage.index();
         }
     }
     void erase(std::string_view name) {
         if (!contains(name)) return;
-        std::vector<Entry>& entries = own().entries;
+        Storage& storage = own();
+        std::vector<Entry>& entries = storage.entries;
         entries.erase(entries.begin() + (lower(entries, name) - entries.cbegin()));
+        storage.index();
     }
     void reserve(std::size_t n) { own().entries.reserve(n); }
 
@@ -112,8 +136,28 @@ class PropertyMap {
 
   private:
     struct Storage {
+        static constexpr std::uint16_t absent = 0xFFFF;
+        static constexpr std::uint16_t far = 0xFFFE;  // a position too large for a slot
+
         std::vector<Entry> entries;
         std::vector<TextOwner> owners;
+        // Where each known property's entry is, so that reads by id need no search.
+        std::array<std::uint16_t, known_property_count> slot_of = all_absent();
+
+        static constexpr std::array<std::uint16_t, known_property_count> all_absent() {
+            std::array<std::uint16_t, known_property_count> slots{};
+            slots.fill(absent);
+            return slots;
+        }
+        void index() {
+            slot_of = all_absent();
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const PropertyId id = property_id(entries[i].first);
+                if (id != unknown_property) {
+                    slot_of[id] = i < far ? static_cast<std::uint16_t>(i) : far;
+                }
+            }
+        }
     };
 
     static const std::vector<Entry>& no_entries() {

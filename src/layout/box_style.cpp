@@ -9,45 +9,53 @@ namespace tavnor::layout {
 namespace {
 
 constexpr std::array<std::string_view, static_cast<int>(Prop::Count)> names = {
-    "background", "background-color", "border-radius", "border-width", "box-sizing",
-    "display",    "gap",              "height",        "left",         "margin",
-    "margin-bottom", "margin-left",   "margin-right",  "margin-top",   "max-width",
-    "min-height", "min-width",        "opacity",       "overflow",     "padding",
-    "padding-bottom", "padding-left", "padding-right", "padding-top",  "position",
-    "top",        "visibility",       "width",
+    "background",
+    "background-color",
+    "border-radius",
+    "border-width",
+    "box-sizing",
+    "display",
+    "gap",
+    "height",
+    "left",
+    "margin",
+    "margin-bottom",
+    "margin-left",
+    "margin-right",
+    "margin-top",
+    "max-width",
+    "min-height",
+    "min-width",
+    "opacity",
+    "overflow",
+    "padding",
+    "padding-bottom",
+    "padding-left",
+    "padding-right",
+    "padding-top",
+    "position",
+    "top",
+    "visibility",
+    "width",
 };
 static_assert(std::is_sorted(names.begin(), names.end()), "names must follow Prop's byte order");
 
-inline int compare_names(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i]) {
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
-        }
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
+// Every name is a known property, so each is read from its slot.
+constexpr std::array<css::PropertyId, names.size()> ids = [] {
+    std::array<css::PropertyId, names.size()> out{};
+    for (std::size_t p = 0; p < names.size(); ++p) out[p] = css::property_id(names[p]);
+    return out;
+}();
+static_assert(std::none_of(ids.begin(), ids.end(),
+                           [](css::PropertyId id) { return id == css::unknown_property; }),
+              "every box property needs an id");
 
 }  // namespace
 
 BoxStyle::BoxStyle(StyleRef style) {
     const css::ComputedStyle* computed = style.computed();
     if (computed == nullptr) return;
-    // Both lists are in byte order: one merge finds every wanted entry.
-    auto entry = computed->values.begin();
-    const auto end = computed->values.end();
-    std::size_t wanted = 0;
-    while (entry != end && wanted < names.size()) {
-        const int order = compare_names(entry->first, names[wanted]);
-        if (order < 0) {
-            ++entry;
-        } else if (order > 0) {
-            ++wanted;
-        } else {
-            values_[wanted++] = std::string_view(entry->second);
-            ++entry;
-        }
-    }
+    for (std::size_t p = 0; p < names.size(); ++p) values_[p] = computed->get(ids[p]);
 }
 
 }  // namespace tavnor::layout

@@ -11,7 +11,8 @@ namespace {
 inline int compare_names(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
@@ -27,6 +28,10 @@ void StyleRef::prefetch() const {
 
 std::optional<std::string_view> StyleRef::get(std::string_view property) const {
     if (style_ == nullptr) return std::nullopt;
+    // Known properties have their entry's position stored in the style.
+    if (const css::PropertyId id = css::property_id(property); id != css::unknown_property) {
+        return style_->get(id);
+    }
     // The same lookup as ComputedStyle::get over its sorted entries, with the
     // comparison inlined.
     auto first = style_->values.begin();
