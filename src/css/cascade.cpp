@@ -33,6 +33,7 @@ constexpr std::uint32_t unranked = std::numeric_limits<std::uint32_t>::max();
 // One declaration competing for its property.
 struct Candidate {
     std::string_view name;  // physical name
+    PropertyId id;          // of the name, or unknown_property
     std::string_view value;
     std::uint32_t rank;  // Prepared::declared_names position, or unranked
     bool custom;
@@ -186,6 +187,7 @@ PropertyMap custom_working_set(const std::vector<Candidate>& winners, const Comp
 struct Outcome {
     enum class Kind : std::uint8_t { Set, Erase, Keep };
     std::string_view name;
+    PropertyId id;  // of the name, or unknown_property
     Kind kind;
     std::string_view value;  // for Set
 };
@@ -200,11 +202,12 @@ Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
     const std::optional<std::string_view> initial =
         c.info ? std::optional<std::string_view>(c.info->initial) : std::nullopt;
     auto from_parent = [&]() -> const Text* {
-        return parent ? parent->values.find(name) : nullptr;
+        if (parent == nullptr) return nullptr;
+        return c.id != unknown_property ? parent->values.find(c.id) : parent->values.find(name);
     };
-    auto set = [&](std::string_view value) { return Outcome{name, Kind::Set, value}; };
+    auto set = [&](std::string_view value) { return Outcome{name, c.id, Kind::Set, value}; };
     auto initial_or_erase = [&] {
-        return initial ? set(*initial) : Outcome{name, Kind::Erase, {}};
+        return initial ? set(*initial) : Outcome{name, c.id, Kind::Erase, {}};
     };
 
     if (!resolved) {
@@ -213,7 +216,7 @@ Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
         } else if (initial) {
             return set(*initial);
         }
-        return Outcome{name, Kind::Keep, {}};
+        return Outcome{name, c.id, Kind::Keep, {}};
     }
     std::string_view value = text::trim(*resolved);
     if (value == "inherit") {
@@ -227,49 +230,6 @@ Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
     if (value == "initial") return initial_or_erase();
     return set(value);
 }
-
-// What an element starts from (step 5): the defaults overlaid by the properties
-// its parent passes down. Yields entries in name order without building them.
-class BaseValues {
-  public:
-    explicit BaseValues(const ComputedStyle* parent)
-        : d_(default_values().begin()), d_end_(default_values().end()) {
-        if (parent) {
-            p_ = parent->values.begin();
-            p_end_ = parent->values.end();
-        }
-        skip_not_inherited();
-    }
-
-    bool done() const { return d_ == d_end_ && p_ == p_end_; }
-    std::string_view name() const { return current().first; }
-    const PropertyMap::Entry& current() const {
-        if (p_ == p_end_) return *d_;
-        if (d_ == d_end_ || !name_less(d_->first, p_->first)) return *p_;
-        return *d_;
-    }
-    void next() {
-        if (p_ == p_end_) {
-            ++d_;
-        } else if (d_ == d_end_ || name_less(p_->first, d_->first)) {
-            ++p_;
-        } else if (name_less(d_->first, p_->first)) {
-            ++d_;
-        } else {
-            ++p_;
-            ++d_;
-        }
-        skip_not_inherited();
-    }
-
-  private:
-    void skip_not_inherited() {
-        while (p_ != p_end_ && !is_inherited(p_->first)) ++p_;
-    }
-
-    PropertyMap::const_iterator d_, d_end_;
-    PropertyMap::const_iterator p_{}, p_end_{};
-};
 
 // The owners of the text a new style's entries point into: those always used, and
 // of the others (the parent's, the style attribute's) only those some entry
@@ -289,40 +249,91 @@ std::vector<TextOwner> owners_of(const std::vector<PropertyMap::Entry>& entries,
     return used;
 }
 
+// A known property an element may start with (step 5): a default, an inherited
+// property, or both.
+struct BaseProperty {
+    PropertyId id;
+    bool inherited;
+    const PropertyMap::Entry* default_entry;  // null when not a default
+};
+
+// Every such property, in id order, which is name order.
+const std::vector<BaseProperty>& base_properties() {
+    static const std::vector<BaseProperty> all = [] {
+        std::vector<BaseProperty> out;
+        for (PropertyId id = 0; id < known_property_count; ++id) {
+            const std::string_view name = known_property_names[id];
+            const PropertyInfo* info = find_property(name);
+            const bool inherited = info != nullptr && info->inherited;
+            const auto found = std::find_if(default_values().begin(), default_values().end(),
+                                            [&](const auto& e) { return e.first == name; });
+            const PropertyMap::Entry* entry = found != default_values().end() ? &*found : nullptr;
+            if (inherited || entry != nullptr) out.push_back(BaseProperty{id, inherited, entry});
+        }
+        return out;
+    }();
+    return all;
+}
+
+// The entry an element starts with for one base property: the parent's value of an
+// inherited property, else the default, else none.
+const PropertyMap::Entry* base_entry(const BaseProperty& base, const ComputedStyle* parent) {
+    if (base.inherited && parent != nullptr) {
+        if (const PropertyMap::Entry* up = parent->values.entry(base.id)) return up;
+    }
+    return base.default_entry;
+}
+
+// Whether the known base property sorts before the outcome's name.
+bool base_before(PropertyId base, const Outcome& o) {
+    return o.id != unknown_property ? base < o.id : name_less(known_property_names[base], o.name);
+}
+
 // Steps 5 and 9 together: the base values overlaid by the outcomes (sorted by name),
-// in one pass into one vector of views. Their text is static, in the prepared
-// declarations, in the parent's owners, in the style attribute's copy or in the
-// substitution results.
+// in one pass into one vector of views. Every property that inherits or has a
+// default is known by id, so the base needs no name comparisons. The text is
+// static, in the prepared declarations, in the parent's owners, in the style
+// attribute's copy or in the substitution results.
 PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>& outcomes,
                          std::vector<TextOwner> used, const TextOwner& inline_text) {
+    const std::vector<BaseProperty>& bases = base_properties();
     std::vector<PropertyMap::Entry> merged;
-    merged.reserve(default_values().size() + (parent ? parent->values.size() : 0) / 2 +
-                   outcomes.size());
-    BaseValues base(parent);
+    merged.reserve(bases.size() + outcomes.size());
+    PropertyMap::Slots slots = PropertyMap::no_slots();
+    auto push = [&](const PropertyMap::Entry& entry, PropertyId id) {
+        if (id != unknown_property) slots[id] = PropertyMap::slot_for(merged.size());
+        merged.push_back(entry);
+    };
+    auto b = bases.begin();
     for (const Outcome& o : outcomes) {
-        for (; !base.done() && name_less(base.name(), o.name); base.next()) {
-            merged.push_back(base.current());
+        for (; b != bases.end() && base_before(b->id, o); ++b) {
+            if (const PropertyMap::Entry* entry = base_entry(*b, parent)) push(*entry, b->id);
         }
-        bool present = !base.done() && base.name() == o.name;
+        const bool at_base = b != bases.end() && o.id == b->id;
         switch (o.kind) {
             case Outcome::Kind::Set:
-                merged.emplace_back(o.name, o.value);
+                push(PropertyMap::Entry(o.name, o.value), o.id);
                 break;
             case Outcome::Kind::Erase:
                 break;
             case Outcome::Kind::Keep:
-                if (present) merged.push_back(base.current());
+                if (at_base) {
+                    if (const PropertyMap::Entry* entry = base_entry(*b, parent))
+                        push(*entry, o.id);
+                }
                 break;
         }
-        if (present) base.next();
+        if (at_base) ++b;
     }
-    for (; !base.done(); base.next()) merged.push_back(base.current());
+    for (; b != bases.end(); ++b) {
+        if (const PropertyMap::Entry* entry = base_entry(*b, parent)) push(*entry, b->id);
+    }
     std::vector<const TextOwner*> maybe{&inline_text};
     if (parent != nullptr) {
         for (const TextOwner& owner : parent->values.owners()) maybe.push_back(&owner);
     }
     std::vector<TextOwner> owners = owners_of(merged, std::move(used), maybe);
-    return PropertyMap(std::move(merged), std::move(owners));
+    return PropertyMap(std::move(merged), std::move(owners), slots);
 }
 
 }  // namespace
@@ -361,9 +372,10 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
             std::size_t first_declaration = declarations.size();
             for (const Declaration& d : rule.declarations) {
                 std::string_view name = physical_name(d.name);
-                declarations.push_back(PreparedDeclaration{
-                    name, d.value, 0, d.important, name.starts_with("--"),
-                    d.value.find("var(") != std::string::npos, find_property(name)});
+                declarations.push_back(
+                    PreparedDeclaration{name, d.value, 0, d.important, name.starts_with("--"),
+                                        d.value.find("var(") != std::string::npos,
+                                        find_property(name), property_id(name)});
                 // Numbered in order of first appearance; ranked after the last rule.
                 auto [seen, added] =
                     first_seen.try_emplace(name, static_cast<std::uint32_t>(declared_names.size()));
@@ -476,7 +488,7 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
             for (std::size_t i = 0; i < count; ++i) {
                 const PreparedDeclaration& d = declarations[rule.first_declaration + i];
                 cascade.insert(
-                    Candidate{d.name, d.value, d.name_rank, d.custom, d.has_var, d.info,
+                    Candidate{d.name, d.id, d.value, d.name_rank, d.custom, d.has_var, d.info,
                               Priority{level_of(rule.origin, d.important), false,
                                        rule.selector.specificity, saturating_add(rule.order, i)}});
             }
@@ -524,7 +536,7 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
             rank = static_cast<std::uint32_t>(ranked - declared_names.begin());
             name = *ranked;
         }
-        cascade.insert(Candidate{name, value, rank, name.starts_with("--"),
+        cascade.insert(Candidate{name, property_id(name), value, rank, name.starts_with("--"),
                                  value.find("var(") != std::string::npos, find_property(name),
                                  Priority{level_of(Origin::Author, d.important), true,
                                           Specificity{}, saturating_add(total, i)}});

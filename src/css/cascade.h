@@ -17,6 +17,7 @@
 #include "css/error.h"
 #include "css/matching.h"
 #include "css/media.h"
+#include "css/property_ids.h"
 #include "css/property_map.h"
 #include "css/selectors.h"
 #include "css/syntax.h"
@@ -84,9 +85,10 @@ struct PreparedDeclaration {
     std::string_view value;   // points into declaration_text
     std::uint32_t name_rank;  // position of the name among all declared names, sorted
     bool important;
-    bool custom;               // a custom property (--name)
-    bool has_var;              // the value contains "var("
-    const PropertyInfo* info;  // initial value and inheritance, null for other properties
+    bool custom;                       // a custom property (--name)
+    bool has_var;                      // the value contains "var("
+    const PropertyInfo* info;          // initial value and inheritance, null for other properties
+    PropertyId id = unknown_property;  // of the name, when it is a known property
 };
 
 // One selector of one usable rule.

@@ -89,6 +89,13 @@ static_assert(std::is_sorted(logical_names.begin(), logical_names.end(),
                                  return a.logical < b.logical;
                              }));
 
+// A computed style starts from these by id (the cascade's base), so each needs one.
+static_assert(std::all_of(properties.begin(), properties.end(),
+                          [](const PropertyInfo& p) {
+                              return property_id(p.name) != unknown_property;
+                          }),
+              "every property of the table needs an id in property_ids.h");
+
 }  // namespace
 
 // Called for every declared and inherited property of every element: comparing the

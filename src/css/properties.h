@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "css/property_ids.h"
 #include "css/property_map.h"
 
 namespace tavnor::css {

@@ -53,6 +53,19 @@ class PropertyMap {
   public:
     using Entry = std::pair<Text, Text>;  // name, value
     using const_iterator = std::vector<Entry>::const_iterator;
+    // Where each known property's entry is, so that reads by id need no search.
+    using Slots = std::array<std::uint16_t, known_property_count>;
+    static constexpr std::uint16_t absent = 0xFFFF;
+    static constexpr std::uint16_t far = 0xFFFE;  // a position too large for a slot
+
+    static constexpr Slots no_slots() {
+        Slots slots{};
+        slots.fill(absent);
+        return slots;
+    }
+    static constexpr std::uint16_t slot_for(std::size_t position) {
+        return position < far ? static_cast<std::uint16_t>(position) : far;
+    }
 
     PropertyMap() = default;
     // From entries already sorted by name with unique names, whose text is static or
@@ -62,6 +75,13 @@ class PropertyMap {
         storage_->entries = std::move(sorted);
         storage_->owners = std::move(owners);
         storage_->index();
+    }
+    // The same with the known properties' slots already worked out.
+    PropertyMap(std::vector<Entry> sorted, std::vector<TextOwner> owners, const Slots& slots)
+        : storage_(std::make_shared<Storage>()) {
+        storage_->slot_of = slots;
+        storage_->entries = std::move(sorted);
+        storage_->owners = std::move(owners);
     }
 
     std::size_t size() const { return view().size(); }
@@ -75,13 +95,20 @@ class PropertyMap {
         auto it = lower(entries, name);
         return it != entries.end() && it->first == name ? &it->second : nullptr;
     }
-    // The same for a known property, without a search.
-    const Text* find(PropertyId id) const {
+    // The entry of a known property, without a search; or null.
+    const Entry* entry(PropertyId id) const {
         if (!storage_) return nullptr;
         const std::uint16_t slot = storage_->slot_of[id];
-        if (slot == Storage::absent) return nullptr;
-        if (slot == Storage::far) return find(known_property_names[id]);
-        return &storage_->entries[slot].second;
+        if (slot == absent) return nullptr;
+        if (slot == far) {
+            auto it = lower(storage_->entries, known_property_names[id]);
+            return &*it;  // a slot is only ever recorded for an entry that is there
+        }
+        return &storage_->entries[slot];
+    }
+    const Text* find(PropertyId id) const {
+        const Entry* found = entry(id);
+        return found ? &found->second : nullptr;
     }
     std::optional<std::string_view> get(PropertyId id) const {
         const Text* value = find(id);
@@ -130,32 +157,34 @@ class PropertyMap {
     }
     void reserve(std::size_t n) { own().entries.reserve(n); }
 
+    // Starts loading the storage and the entries into the cache.
+    void prefetch() const {
+        if (!storage_) return;
+        const char* object = reinterpret_cast<const char*>(storage_.get());
+        for (std::size_t at = 0; at < sizeof(Storage); at += 64) __builtin_prefetch(object + at);
+        const std::vector<Entry>& entries = storage_->entries;
+        if (entries.empty()) return;
+        const char* first = reinterpret_cast<const char*>(entries.data());
+        const char* last = reinterpret_cast<const char*>(&entries.back());
+        for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line);
+    }
+
     friend bool operator==(const PropertyMap& a, const PropertyMap& b) {
         return a.view() == b.view();
     }
 
   private:
+    // The slots first: a read by id touches them before the entries.
     struct Storage {
-        static constexpr std::uint16_t absent = 0xFFFF;
-        static constexpr std::uint16_t far = 0xFFFE;  // a position too large for a slot
-
+        Slots slot_of = no_slots();
         std::vector<Entry> entries;
         std::vector<TextOwner> owners;
-        // Where each known property's entry is, so that reads by id need no search.
-        std::array<std::uint16_t, known_property_count> slot_of = all_absent();
 
-        static constexpr std::array<std::uint16_t, known_property_count> all_absent() {
-            std::array<std::uint16_t, known_property_count> slots{};
-            slots.fill(absent);
-            return slots;
-        }
         void index() {
-            slot_of = all_absent();
+            slot_of = no_slots();
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 const PropertyId id = property_id(entries[i].first);
-                if (id != unknown_property) {
-                    slot_of[id] = i < far ? static_cast<std::uint16_t>(i) : far;
-                }
+                if (id != unknown_property) slot_of[id] = slot_for(i);
             }
         }
     };

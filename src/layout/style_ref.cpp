@@ -20,10 +20,7 @@ inline int compare_names(std::string_view a, std::string_view b) {
 }  // namespace
 
 void StyleRef::prefetch() const {
-    if (style_ == nullptr || style_->values.empty()) return;
-    const char* first = reinterpret_cast<const char*>(&*style_->values.begin());
-    const char* last = reinterpret_cast<const char*>(&*(style_->values.end() - 1));
-    for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line);
+    if (style_ != nullptr) style_->values.prefetch();
 }
 
 std::optional<std::string_view> StyleRef::get(std::string_view property) const {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "css/properties.h"
 #include "css/user_agent_sheet.h"
@@ -166,6 +167,28 @@ TEST(PropertyMapCopies, ShareUntilOneOfThemChanges) {
     PropertyMap empty;
     EXPECT_EQ(empty.begin(), empty.end());
     EXPECT_EQ(empty, PropertyMap{});
+}
+
+TEST(PropertyMapIds, KnownPropertiesReadByIdMatchReadsByName) {
+    PropertyMap map;
+    map.set("width", "1px");
+    map.set("color", "red");
+    map.set("a-name-no-table-knows", "x");  // moves both known entries
+    map.erase("color");
+    EXPECT_EQ(map.get(property_id("width")), "1px");
+    EXPECT_FALSE(map.get(property_id("color")).has_value());
+    EXPECT_EQ(property_id("a-name-no-table-knows"), unknown_property);
+
+    // Past the positions a slot can hold, reads by id still find the entry.
+    std::vector<std::string> names;
+    for (int i = 0; i < 70000; ++i) names.push_back("a" + std::to_string(1000000 + i));
+    std::vector<PropertyMap::Entry> entries;
+    for (const std::string& name : names) entries.emplace_back(name, "v");
+    entries.emplace_back("width", "2px");
+    PropertyMap big(std::move(entries), {});
+    EXPECT_EQ(big.get(property_id("width")), "2px");
+    EXPECT_EQ(big.get("width"), "2px");
+    EXPECT_FALSE(big.get(property_id("height")).has_value());
 }
 
 TEST(Cascade, StartsFromTheDefaults) {
