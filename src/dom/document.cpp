@@ -53,6 +53,7 @@ std::expected<const Node*, Error> Document::get(NodeId id) const {
 
 std::expected<Node*, Error> Document::get_mut(NodeId id) {
     if (!valid(id)) return std::unexpected(Error::InvalidId);
+    last_parent_.reset();  // the caller may relink the node
     return &node(id);
 }
 
@@ -132,21 +133,9 @@ std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
     if (!valid(parent)) return std::unexpected(Error::InvalidId);
     if (!node(parent).kind.can_have_children()) return std::unexpected(Error::InvalidParent);
 
-    // Walk up from the parent: the number of nodes met is the depth the child
-    // will have, and meeting the child itself means a cycle. Every handle on the
-    // way is checked before it is followed; among valid handles of this document
-    // the slot index alone tells nodes apart.
-    std::size_t depth = 0;
-    for (NodeId at = parent;;) {
-        if (at.index == child.index) return std::unexpected(Error::Cycle);
-        // The arena cannot hold more ancestors than live nodes; a longer walk would
-        // only come from damaged links.
-        if (++depth > count_) return std::unexpected(Error::InvalidId);
-        const std::optional<NodeId>& up = node(at).parent;
-        if (!up) break;
-        if (!valid(*up)) return std::unexpected(Error::InvalidId);
-        at = *up;
-    }
+    std::expected<std::size_t, Error> walked = child_depth(parent, child);
+    if (!walked) return std::unexpected(walked.error());
+    const std::size_t depth = *walked;
 
     // Every node of the moved subtree must stay below max_depth.
     if (depth >= limits_.max_depth) return std::unexpected(Error::DepthLimit);
@@ -170,6 +159,43 @@ std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
     if (old_parent) std::erase(node(*old_parent).children, child);
     node(parent).children.push_back(child);
     node(child).parent = parent;
+    last_parent_ = LastParent{parent.index, parent.generation, depth};
+    return {};
+}
+
+std::expected<std::size_t, Error> Document::child_depth(NodeId parent, NodeId child) const {
+    // Walk up from the parent: the number of nodes met is the depth the child
+    // will have, and meeting the child itself means a cycle. Every handle on the
+    // way is checked before it is followed; among valid handles of this document
+    // the slot index alone tells nodes apart.
+    std::size_t depth = 0;
+    for (NodeId at = parent;;) {
+        if (at.index == child.index) return std::unexpected(Error::Cycle);
+        // The arena cannot hold more ancestors than live nodes; a longer walk would
+        // only come from damaged links.
+        if (++depth > count_) return std::unexpected(Error::InvalidId);
+        const std::optional<NodeId>& up = node(at).parent;
+        if (!up) break;
+        if (!valid(*up)) return std::unexpected(Error::InvalidId);
+        at = *up;
+    }
+    return depth;
+}
+
+std::expected<void, Error> Document::append_created(NodeId parent, NodeId child) {
+    // Anything but a fresh detached leaf under the remembered parent takes the
+    // full path. For that leaf append's checks before the walk all pass, the walk
+    // would find the ancestors it found last time (none has moved since), and
+    // the depth was below the limit then.
+    if (!last_parent_ || parent.index != last_parent_->index ||
+        parent.generation != last_parent_->generation || !valid(parent) || !valid(child) ||
+        child.index == 0 || child.index == parent.index) {
+        return append(parent, child);
+    }
+    Node& fresh = node(child);
+    if (fresh.parent || !fresh.children.empty()) return append(parent, child);
+    node(parent).children.push_back(child);
+    fresh.parent = parent;
     return {};
 }
 
@@ -193,6 +219,7 @@ std::expected<void, Error> Document::move_children(NodeId from, NodeId to) {
         if (!valid(id)) return std::unexpected(Error::InvalidId);
         for (NodeId c : node(id).children) stack.emplace_back(c, d + 1);
     }
+    last_parent_.reset();  // the moved subtrees get new ancestors
     std::vector<NodeId> moved = std::move(node(from).children);
     node(from).children.clear();
     for (NodeId c : moved) node(c).parent = to;
@@ -222,6 +249,7 @@ std::expected<void, Error> Document::detach(NodeId id) {
     std::optional<NodeId> parent = node(id).parent;
     if (!parent) return {};
     if (!valid(*parent)) return std::unexpected(Error::InvalidId);
+    last_parent_.reset();  // the detached subtree loses its ancestors
     std::erase(node(*parent).children, id);
     node(id).parent.reset();
     return {};
@@ -232,6 +260,7 @@ std::expected<void, Error> Document::remove_subtree(NodeId id) {
     std::expected<std::vector<NodeId>, Error> doomed = preorder(id);
     if (!doomed) return std::unexpected(doomed.error());
     if (auto detached = detach(id); !detached) return detached;
+    last_parent_.reset();
     for (NodeId gone : *doomed) {
         Slot& slot = slots_[gone.index];
         // A live node's weight was charged when it was stored and cannot overflow.

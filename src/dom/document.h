@@ -76,6 +76,12 @@ class Document {
     std::expected<NodeId, Error> create(NodeKind kind);
     // Makes child the last child of parent, moving it with its subtree.
     std::expected<void, Error> append(NodeId parent, NodeId child);
+    // append for a tree builder, which mostly adds nodes it has just created: the
+    // same checks, errors and result, provided that node links were changed only
+    // through this Document's methods (never through get_mut). While detached
+    // leaves go to the same parent in a row, as they mostly do while a page is
+    // built, the walk up from the parent is not repeated.
+    std::expected<void, Error> append_created(NodeId parent, NodeId child);
     // Puts child under parent immediately before reference.
     std::expected<void, Error> insert_before(NodeId parent, NodeId child, NodeId reference);
     // Moves every child of `from`, in order, to the end of `to`'s children. The same
@@ -122,6 +128,11 @@ class Document {
   private:
     Document(std::uint64_t identity, Limits limits);
 
+    // The depth a child of `parent` gets, counted by walking up from the parent and
+    // checking every handle on the way: Cycle when the walk meets `child`,
+    // InvalidId on damaged links.
+    std::expected<std::size_t, Error> child_depth(NodeId parent, NodeId child) const;
+
     Node& node(NodeId id) { return *slots_[id.index].node; }
     const Node& node(NodeId id) const { return *slots_[id.index].node; }
 
@@ -131,6 +142,17 @@ class Document {
     std::size_t count_ = 1;
     std::size_t bytes_ = 0;
     Limits limits_;
+
+    // The parent of the last successful append and the depth of its children. Kept
+    // while no node's ancestors change: appending never changes the parent's own
+    // ancestors (that would be a cycle); detaching, removing and moving children
+    // forget it, and so does handing out a mutable node.
+    struct LastParent {
+        std::size_t index;
+        std::uint64_t generation;
+        std::size_t child_depth;
+    };
+    std::optional<LastParent> last_parent_;
 };
 
 }  // namespace tavnor::dom

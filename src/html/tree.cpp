@@ -192,7 +192,7 @@ Builder::Place Builder::location(NodeId target) const {
 
 Step Builder::put(const Place& place, NodeId node) {
     if (place.before) return document.insert_before(place.parent, node, *place.before);
-    return document.append(place.parent, node);
+    return document.append_created(place.parent, node);
 }
 
 std::expected<NodeId, dom::Error> Builder::element(std::string name, dom::Attributes attributes,
@@ -273,7 +273,7 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
             mode == Mode::Initial || mode == Mode::AfterBody ? document.root() : current();
         auto created = document.create(NodeKind::Comment{std::move(comment->data)});
         if (!created) return std::unexpected(created.error());
-        if (auto appended = document.append(parent, *created); !appended) {
+        if (auto appended = document.append_created(parent, *created); !appended) {
             (void)document.remove_subtree(*created);
             return appended;
         }
