@@ -231,22 +231,11 @@ Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
     return set(value);
 }
 
-// The owners of the text a new style's entries point into: those always used, and
-// of the others (the parent's, the style attribute's) only those some entry
-// points into, so that no style keeps more than it uses alive.
-std::vector<TextOwner> owners_of(const std::vector<PropertyMap::Entry>& entries,
-                                 std::vector<TextOwner> used,
-                                 std::span<const TextOwner* const> maybe) {
-    for (const TextOwner* owner : maybe) {
-        if (owner == nullptr || !*owner) continue;
-        if (std::any_of(used.begin(), used.end(), [&](const TextOwner& u) { return u == *owner; }))
-            continue;
-        const bool referenced = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
-            return points_into(e.first, **owner) || points_into(e.second, **owner);
-        });
-        if (referenced) used.push_back(*owner);
-    }
-    return used;
+// Whether any entry points into the owner's text.
+bool points_into_any(const std::vector<PropertyMap::Entry>& entries, const std::string& owner) {
+    return std::any_of(entries.begin(), entries.end(), [&](const PropertyMap::Entry& e) {
+        return points_into(e.first, owner) || points_into(e.second, owner);
+    });
 }
 
 // A known property an element may start with (step 5): a default, an inherited
@@ -295,7 +284,8 @@ bool base_before(PropertyId base, const Outcome& o) {
 // static, in the prepared declarations, in the parent's owners, in the style
 // attribute's copy or in the substitution results.
 PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>& outcomes,
-                         std::vector<TextOwner> used, const TextOwner& inline_text) {
+                         const TextOwner& main_owner, std::vector<TextOwner> used,
+                         const TextOwner& inline_text) {
     const std::vector<BaseProperty>& bases = base_properties();
     std::vector<PropertyMap::Entry> merged;
     merged.reserve(bases.size() + outcomes.size());
@@ -328,12 +318,17 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
     for (; b != bases.end(); ++b) {
         if (const PropertyMap::Entry* entry = base_entry(*b, parent)) push(*entry, b->id);
     }
-    std::vector<const TextOwner*> maybe{&inline_text};
-    if (parent != nullptr) {
-        for (const TextOwner& owner : parent->values.owners()) maybe.push_back(&owner);
-    }
-    std::vector<TextOwner> owners = owners_of(merged, std::move(used), maybe);
-    return PropertyMap(std::move(merged), std::move(owners), slots);
+    // Of the owners that may be used (the style attribute's, the parent's), only
+    // those some entry points into are kept, so that no style keeps more alive than
+    // it uses.
+    auto keep_if_used = [&](const TextOwner& owner) {
+        if (!owner || owner == main_owner) return;
+        if (std::find(used.begin(), used.end(), owner) != used.end()) return;
+        if (points_into_any(merged, *owner)) used.push_back(owner);
+    };
+    keep_if_used(inline_text);
+    if (parent != nullptr) parent->values.for_each_owner(keep_if_used);
+    return PropertyMap(std::move(merged), main_owner, std::move(used), slots);
 }
 
 }  // namespace
@@ -580,8 +575,7 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     // themselves, so they skip the resolver.
     thread_local std::vector<Outcome> outcomes;
     outcomes.clear();
-    std::vector<TextOwner> used;  // text every style of this element points into
-    if (declaration_text) used.push_back(declaration_text);
+    std::vector<TextOwner> used;  // var() results the style points into
     for (const Candidate& c : cascaded) {
         if (c.custom) continue;
         if (!c.has_var) {
@@ -603,7 +597,7 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
         }
         outcomes.push_back(outcome);
     }
-    style.values = build_values(parent, outcomes, std::move(used), inline_text);
+    style.values = build_values(parent, outcomes, declaration_text, std::move(used), inline_text);
     return style;
 }
 

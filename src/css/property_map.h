@@ -76,11 +76,15 @@ class PropertyMap {
         storage_->owners = std::move(owners);
         storage_->index();
     }
-    // The same with the known properties' slots already worked out.
-    PropertyMap(std::vector<Entry> sorted, std::vector<TextOwner> owners, const Slots& slots)
+    // The same with the known properties' slots already worked out, and the owner
+    // most entries point into (the prepared sheets' text) kept apart from the rest,
+    // which are usually none.
+    PropertyMap(std::vector<Entry> sorted, TextOwner main_owner, std::vector<TextOwner> owners,
+                const Slots& slots)
         : storage_(std::make_shared<Storage>()) {
         storage_->slot_of = slots;
         storage_->entries = std::move(sorted);
+        storage_->main_owner = std::move(main_owner);
         storage_->owners = std::move(owners);
     }
 
@@ -122,9 +126,13 @@ class PropertyMap {
     }
     bool contains(std::string_view name) const { return find(name) != nullptr; }
 
-    // The blocks of text the entries point into (besides static tables).
-    const std::vector<TextOwner>& owners() const {
-        return storage_ ? storage_->owners : no_owners();
+    // Calls visit for every block of text the entries point into (besides static
+    // tables).
+    template <class Visit>
+    void for_each_owner(Visit&& visit) const {
+        if (!storage_) return;
+        if (storage_->main_owner) visit(storage_->main_owner);
+        for (const TextOwner& owner : storage_->owners) visit(owner);
     }
 
     // Stores a copy of the value, replacing any earlier one.
@@ -178,6 +186,7 @@ class PropertyMap {
     struct Storage {
         Slots slot_of = no_slots();
         std::vector<Entry> entries;
+        TextOwner main_owner;
         std::vector<TextOwner> owners;
 
         void index() {
@@ -191,10 +200,6 @@ class PropertyMap {
 
     static const std::vector<Entry>& no_entries() {
         static const std::vector<Entry> none;
-        return none;
-    }
-    static const std::vector<TextOwner>& no_owners() {
-        static const std::vector<TextOwner> none;
         return none;
     }
     const std::vector<Entry>& view() const { return storage_ ? storage_->entries : no_entries(); }
