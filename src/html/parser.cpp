@@ -83,6 +83,14 @@ std::expected<ParseResult, Error> Parser::finish() && {
 }
 
 std::expected<ParseResult, Error> parse(std::string_view text, const ParseOptions& options) {
+    // Most pages need no normalising: those are built straight from the caller's
+    // bytes, sparing a copy of the whole page. Any other page, and every error,
+    // takes the path of a parser fed in one chunk.
+    if (text.size() <= options.max_input_bytes && !text.starts_with(byte_order_mark) &&
+        std::memchr(text.data(), '\r', text.size()) == nullptr) {
+        const utf8::Scan scan = utf8::scan(text);
+        if (scan.valid && scan.complete == text.size()) return build(text, options);
+    }
     Parser parser(options);
     if (auto pushed = parser.push(text); !pushed) return std::unexpected(pushed.error());
     return std::move(parser).finish();

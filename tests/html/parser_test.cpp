@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "html/tree_dump.h"
 #include "token_printer.h"
 #include "tree_shape.h"
 
@@ -77,6 +78,26 @@ TEST(Parser, RejectsInvalidUtf8AndStaysFailed) {
     Parser parser(page_options);
     ASSERT_TRUE(parser.push("\xE2").has_value());
     EXPECT_EQ(parser.push("\x41").error(), Error(Error::Kind::InvalidUtf8));
+}
+
+// parse() builds pages that need no normalising from the caller's bytes; pages
+// that do, and bad input, must come out as through a parser fed one chunk.
+TEST(Parser, WholePageParseMatchesOneChunk) {
+    const std::string_view pages[] = {"<p>a\xE2\x82\xAC</p>", "a\xFF", "x\xE2\x82", "\xEF\xBB",
+                                      "\xEF\xBB\xBF<p>",      "a\rb",  ""};
+    for (std::string_view page : pages) {
+        Parser parser(page_options);
+        auto pushed = parser.push(page);
+        auto chunked = pushed ? std::move(parser).finish()
+                              : std::expected<ParseResult, Error>(std::unexpect, pushed.error());
+        auto whole = parse(page, page_options);
+        ASSERT_EQ(whole.has_value(), chunked.has_value()) << page;
+        if (!whole) {
+            EXPECT_EQ(whole.error(), chunked.error()) << page;
+            continue;
+        }
+        EXPECT_EQ(dump_result(*whole), dump_result(*chunked)) << page;
+    }
 }
 
 TEST(Parser, InputLimit) {
