@@ -125,13 +125,13 @@ const std::vector<std::uint32_t>* bucket(const RuleIndex& index, std::string_vie
 // The features of the compounds that must be ancestors of the matched element:
 // those followed by a descendant or child combinator. Ids first, then classes, then
 // types, as the more selective ones reject more.
-void collect_ancestor_hashes(PreparedRule& rule) {
-    const Selector& s = rule.selector;
+AncestorRequirement ancestor_requirement(const Selector& s) {
+    AncestorRequirement required;
     auto take = [&](FeatureKind wanted) {
         for (std::size_t i = 0; i + 1 < s.compounds.size(); ++i) {
             if (s.links[i] != Link::Descendant && s.links[i] != Link::Child) continue;
             for (const Simple& simple : s.compounds[i]) {
-                if (rule.ancestor_hash_count == rule.ancestor_hashes.size()) return;
+                if (required.count == required.hashes.size()) return;
                 std::string_view name;
                 if (auto* id = std::get_if<Simple::Id>(&simple.value);
                     id && wanted == FeatureKind::Id) {
@@ -145,18 +145,19 @@ void collect_ancestor_hashes(PreparedRule& rule) {
                 } else {
                     continue;
                 }
-                rule.ancestor_hashes[rule.ancestor_hash_count++] = feature_hash(wanted, name);
+                required.hashes[required.count++] = feature_hash(wanted, name);
             }
         }
     };
     take(FeatureKind::Id);
     take(FeatureKind::Class);
     take(FeatureKind::Type);
+    return required;
 }
 
-bool may_match(const PreparedRule& rule, const AncestorFilter& ancestors) {
-    for (std::uint8_t i = 0; i < rule.ancestor_hash_count; ++i) {
-        if (!ancestors.may_contain(rule.ancestor_hashes[i])) return false;
+bool may_match(const AncestorRequirement& required, const AncestorFilter& ancestors) {
+    for (std::uint8_t i = 0; i < required.count; ++i) {
+        if (!ancestors.may_contain(required.hashes[i])) return false;
     }
     return true;
 }
@@ -380,8 +381,9 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
             for (Selector& selector : *selectors) {
                 auto index = static_cast<std::uint32_t>(rules.size());
                 rules.push_back(PreparedRule{std::move(selector), &rule.declarations, order,
-                                             source.origin, first_declaration});
-                collect_ancestor_hashes(rules.back());
+                                             source.origin, first_declaration,
+                                             rule.declarations.size()});
+                ancestor_requirements.push_back(ancestor_requirement(rules.back().selector));
                 Anchor anchor = rules.back().selector.anchor();
                 switch (anchor.kind) {
                     case Anchor::Kind::Id:
@@ -471,15 +473,15 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     auto try_rules = [&](const std::vector<std::uint32_t>* indexes) {
         if (indexes == nullptr) return;
         for (std::uint32_t index : *indexes) {
+            if (!may_match(ancestor_requirements[index], ancestors)) continue;
             const PreparedRule& rule = rules[index];
-            if (!may_match(rule, ancestors)) continue;
             const std::uint64_t given = std::min(match_budget, steps_left);
             std::uint64_t budget = given;
             auto matched = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
                                     element, interaction, budget);
             steps_left -= given - budget;
             if (!matched || !*matched) continue;
-            const std::size_t count = rule.declarations->size();
+            const std::size_t count = rule.declaration_count;
             for (std::size_t i = 0; i < count; ++i) {
                 const PreparedDeclaration& d = declarations[rule.first_declaration + i];
                 cascade.insert(

@@ -98,10 +98,15 @@ struct PreparedRule {
     std::uint64_t order;  // declarations of all usable rules before this one
     Origin origin;
     std::size_t first_declaration = 0;  // the rule's entries in Prepared::declarations
-    // Features some ancestor must have for the selector to match (for the
-    // AncestorFilter); at most four are kept.
-    std::array<std::uint32_t, 4> ancestor_hashes{};
-    std::uint8_t ancestor_hash_count = 0;
+    std::size_t declaration_count = 0;  // how many, without reaching into the sheet
+};
+
+// Features some ancestor must have for a selector to match (for the AncestorFilter);
+// at most four are kept. Kept apart from the rules, as most candidate rules of an
+// element are rejected by these alone and need nothing else.
+struct AncestorRequirement {
+    std::array<std::uint32_t, 4> hashes{};
+    std::uint8_t count = 0;
 };
 
 // Most selectors prepared from all sheets together. Sheets bound their rules but
@@ -136,9 +141,10 @@ struct Prepared {
                                                 const AncestorFilter& ancestors) const;
 
     std::vector<PreparedRule> rules;
-    RuleIndex by_id;     // rules whose anchor is an id
-    RuleIndex by_class;  // ... a class name
-    RuleIndex by_type;   // ... a lower-cased type name
+    std::vector<AncestorRequirement> ancestor_requirements;  // one per rule
+    RuleIndex by_id;                                         // rules whose anchor is an id
+    RuleIndex by_class;                                      // ... a class name
+    RuleIndex by_type;                                       // ... a lower-cased type name
     std::vector<std::uint32_t> universal;
     std::uint64_t total = 0;  // declaration count of all usable rules
 
