@@ -53,7 +53,7 @@ std::expected<const Node*, Error> Document::get(NodeId id) const {
 
 std::expected<Node*, Error> Document::get_mut(NodeId id) {
     if (!valid(id)) return std::unexpected(Error::InvalidId);
-    last_parent_.reset();  // the caller may relink the node
+    parent_depths_.forget();  // the caller may relink the node
     return &node(id);
 }
 
@@ -156,10 +156,11 @@ std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
     if (old_parent && !valid(*old_parent)) return std::unexpected(Error::InvalidId);
 
     // All checks passed: from here on nothing can fail but allocation.
+    if (old_parent || !moved.children.empty()) parent_depths_.forget();
     if (old_parent) std::erase(node(*old_parent).children, child);
     node(parent).children.push_back(child);
     node(child).parent = parent;
-    last_parent_ = LastParent{parent.index, parent.generation, depth};
+    parent_depths_.remember(parent.index, parent.generation, depth);
     return {};
 }
 
@@ -183,19 +184,18 @@ std::expected<std::size_t, Error> Document::child_depth(NodeId parent, NodeId ch
 }
 
 std::expected<void, Error> Document::append_created(NodeId parent, NodeId child) {
-    // Anything but a fresh detached leaf under the remembered parent takes the
-    // full path. For that leaf append's checks before the walk all pass, the walk
-    // would find the ancestors it found last time (none has moved since), and
-    // the depth was below the limit then.
-    if (!last_parent_ || parent.index != last_parent_->index ||
-        parent.generation != last_parent_->generation || !valid(parent) || !valid(child) ||
-        child.index == 0 || child.index == parent.index) {
+    // Anything but a detached leaf under a remembered parent takes the full path.
+    // For that leaf append's checks before the walk all pass, the walk would meet
+    // the ancestors it met last time (none has moved since), and the depth was
+    // below the limit then.
+    if (!valid(parent) || !valid(child) || child.index == 0 || child.index == parent.index ||
+        !parent_depths_.find(parent.index, parent.generation)) {
         return append(parent, child);
     }
-    Node& fresh = node(child);
-    if (fresh.parent || !fresh.children.empty()) return append(parent, child);
+    Node& leaf = node(child);
+    if (leaf.parent || !leaf.children.empty()) return append(parent, child);
     node(parent).children.push_back(child);
-    fresh.parent = parent;
+    leaf.parent = parent;
     return {};
 }
 
@@ -219,7 +219,7 @@ std::expected<void, Error> Document::move_children(NodeId from, NodeId to) {
         if (!valid(id)) return std::unexpected(Error::InvalidId);
         for (NodeId c : node(id).children) stack.emplace_back(c, d + 1);
     }
-    last_parent_.reset();  // the moved subtrees get new ancestors
+    parent_depths_.forget();  // the moved subtrees get new ancestors
     std::vector<NodeId> moved = std::move(node(from).children);
     node(from).children.clear();
     for (NodeId c : moved) node(c).parent = to;
@@ -249,7 +249,7 @@ std::expected<void, Error> Document::detach(NodeId id) {
     std::optional<NodeId> parent = node(id).parent;
     if (!parent) return {};
     if (!valid(*parent)) return std::unexpected(Error::InvalidId);
-    last_parent_.reset();  // the detached subtree loses its ancestors
+    parent_depths_.forget();  // the detached subtree loses its ancestors
     std::erase(node(*parent).children, id);
     node(id).parent.reset();
     return {};
@@ -260,7 +260,7 @@ std::expected<void, Error> Document::remove_subtree(NodeId id) {
     std::expected<std::vector<NodeId>, Error> doomed = preorder(id);
     if (!doomed) return std::unexpected(doomed.error());
     if (auto detached = detach(id); !detached) return detached;
-    last_parent_.reset();
+    parent_depths_.forget();
     for (NodeId gone : *doomed) {
         Slot& slot = slots_[gone.index];
         // A live node's weight was charged when it was stored and cannot overflow.

@@ -16,6 +16,7 @@
 #include "dom/limits.h"
 #include "dom/node.h"
 #include "dom/node_id.h"
+#include "dom/parent_depths.h"
 
 namespace tavnor::dom {
 
@@ -78,9 +79,8 @@ class Document {
     std::expected<void, Error> append(NodeId parent, NodeId child);
     // append for a tree builder, which mostly adds nodes it has just created: the
     // same checks, errors and result, provided that node links were changed only
-    // through this Document's methods (never through get_mut). While detached
-    // leaves go to the same parent in a row, as they mostly do while a page is
-    // built, the walk up from the parent is not repeated.
+    // through this Document's methods (never through get_mut). Detached leaves put
+    // under a parent recently appended to skip the walk up from the parent.
     std::expected<void, Error> append_created(NodeId parent, NodeId child);
     // Puts child under parent immediately before reference.
     std::expected<void, Error> insert_before(NodeId parent, NodeId child, NodeId reference);
@@ -143,16 +143,11 @@ class Document {
     std::size_t bytes_ = 0;
     Limits limits_;
 
-    // The parent of the last successful append and the depth of its children. Kept
-    // while no node's ancestors change: appending never changes the parent's own
-    // ancestors (that would be a cycle); detaching, removing and moving children
-    // forget it, and so does handing out a mutable node.
-    struct LastParent {
-        std::size_t index;
-        std::uint64_t generation;
-        std::size_t child_depth;
-    };
-    std::optional<LastParent> last_parent_;
+    // Parents recently appended to and the depth of their children. Appending a
+    // detached leaf changes no node's ancestors (the parent's own would make a
+    // cycle); any other append, detaching, removing, moving children and handing
+    // out a mutable node forget them all.
+    ParentDepths parent_depths_;
 };
 
 }  // namespace tavnor::dom

@@ -87,25 +87,47 @@ TEST(AppendCreated, AgreesWithAppendUnderRandomEdits) {
     }
 }
 
+Document small_document() {
+    return std::move(
+        Document::make({.max_nodes = 20, .max_depth = 5, .max_bytes = 100, .max_attributes = 4})
+            .value());
+}
+
+NodeId add(Document& doc, NodeId parent) {
+    NodeId id = doc.create(NodeKind::Element{"e", {}}).value();
+    EXPECT_TRUE(doc.append_created(parent, id).has_value());
+    return id;
+}
+
 // A parent whose children have all moved away gets deeper with its ancestors
 // unchecked; the next node under it must still meet the depth limit.
 TEST(AppendCreated, ForgetsTheParentWhenItsAncestorsMove) {
-    Document doc = std::move(
-        Document::make({.max_nodes = 20, .max_depth = 5, .max_bytes = 100, .max_attributes = 4})
-            .value());
-    auto add = [&doc](NodeId parent) {
-        NodeId id = doc.create(NodeKind::Element{"e", {}}).value();
-        EXPECT_TRUE(doc.append_created(parent, id).has_value());
-        return id;
-    };
-    NodeId x = add(doc.root());
-    NodeId y = add(x);  // depth 2
-    NodeId w = add(doc.root());
-    NodeId a = add(w);
-    NodeId p = add(a);  // depth 3
-    add(p);             // depth 4, the deepest allowed
+    Document doc = small_document();
+    NodeId x = add(doc, doc.root());
+    NodeId y = add(doc, x);  // depth 2
+    NodeId w = add(doc, doc.root());
+    NodeId a = add(doc, w);
+    NodeId p = add(doc, a);  // depth 3
+    add(doc, p);             // depth 4, the deepest allowed
     ASSERT_TRUE(doc.move_children(p, doc.root()).has_value());
     ASSERT_TRUE(doc.move_children(w, y).has_value());  // p is now at depth 4
+    NodeId leaf = doc.create(NodeKind::Text{"t"}).value();
+    auto appended = doc.append_created(p, leaf);
+    ASSERT_FALSE(appended.has_value());
+    EXPECT_EQ(appended.error(), Error::DepthLimit);
+}
+
+// The same when the parent's last child leaves by append and the parent's
+// ancestor then moves by append.
+TEST(AppendCreated, ForgetsTheParentWhenAnAttachedNodeMoves) {
+    Document doc = small_document();
+    NodeId x = add(doc, doc.root());
+    NodeId y = add(doc, x);  // depth 2
+    NodeId a = add(doc, add(doc, doc.root()));
+    NodeId p = add(doc, a);  // depth 3
+    NodeId last = add(doc, p);
+    ASSERT_TRUE(doc.append(doc.root(), last).has_value());
+    ASSERT_TRUE(doc.append(y, a).has_value());  // p is now at depth 4
     NodeId leaf = doc.create(NodeKind::Text{"t"}).value();
     auto appended = doc.append_created(p, leaf);
     ASSERT_FALSE(appended.has_value());
