@@ -288,8 +288,9 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
                          const TextOwner& main_owner, std::vector<TextOwner> used,
                          const TextOwner& inline_text) {
     const std::vector<BaseProperty>& bases = base_properties();
-    std::vector<PropertyMap::Entry> merged;
-    merged.reserve(bases.size() + outcomes.size());
+    // Scratch kept per thread: the map copies the entries into its own storage.
+    thread_local std::vector<PropertyMap::Entry> merged;
+    merged.clear();
     PropertyMap::Slots slots = PropertyMap::no_slots();
     auto push = [&](const PropertyMap::Entry& entry, PropertyId id) {
         if (id != unknown_property) slots[id] = PropertyMap::slot_for(merged.size());
@@ -329,7 +330,7 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
     };
     keep_if_used(inline_text);
     if (parent != nullptr) parent->values.for_each_owner(keep_if_used);
-    return PropertyMap(std::move(merged), main_owner, std::move(used), slots);
+    return PropertyMap(merged, main_owner, std::move(used), slots);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,7 +56,7 @@ inline bool points_into(std::string_view text, const std::string& owner) {
 class PropertyMap {
   public:
     using Entry = std::pair<Text, Text>;  // name, value
-    using const_iterator = std::vector<Entry>::const_iterator;
+    using const_iterator = const Entry*;
     // Where each known property's entry is, so that reads by id need no search.
     using Slots = std::array<std::uint16_t, known_property_count>;
     static constexpr std::uint16_t absent = 0xFFFF;
@@ -70,45 +74,53 @@ class PropertyMap {
     PropertyMap() = default;
     // From entries already sorted by name with unique names, whose text is static or
     // held by one of `owners`.
-    PropertyMap(std::vector<Entry> sorted, std::vector<TextOwner> owners)
-        : storage_(std::make_shared<Storage>()) {
-        storage_->entries = std::move(sorted);
-        storage_->owners = std::move(owners);
+    PropertyMap(std::span<const Entry> sorted, std::vector<TextOwner> owners)
+        : storage_(Storage::make(sorted, {}, std::move(owners))) {
         storage_->index();
     }
     // The same with the known properties' slots already worked out, and the owner
     // most entries point into (the prepared sheets' text) kept apart from the rest,
     // which are usually none.
-    PropertyMap(std::vector<Entry> sorted, TextOwner main_owner, std::vector<TextOwner> owners,
+    PropertyMap(std::span<const Entry> sorted, TextOwner main_owner, std::vector<TextOwner> owners,
                 const Slots& slots)
-        : storage_(std::make_shared<Storage>()) {
+        : storage_(Storage::make(sorted, std::move(main_owner), std::move(owners))) {
         storage_->slot_of = slots;
-        storage_->entries = std::move(sorted);
-        storage_->main_owner = std::move(main_owner);
-        storage_->owners = std::move(owners);
     }
 
-    std::size_t size() const { return view().size(); }
-    bool empty() const { return view().empty(); }
-    const_iterator begin() const { return view().begin(); }
-    const_iterator end() const { return view().end(); }
+    PropertyMap(const PropertyMap& other) : storage_(other.storage_) { retain(); }
+    PropertyMap(PropertyMap&& other) noexcept : storage_(other.storage_) {
+        other.storage_ = nullptr;
+    }
+    PropertyMap& operator=(const PropertyMap& other) {
+        if (this != &other) {
+            PropertyMap copy(other);
+            std::swap(storage_, copy.storage_);
+        }
+        return *this;
+    }
+    PropertyMap& operator=(PropertyMap&& other) noexcept {
+        std::swap(storage_, other.storage_);
+        return *this;
+    }
+    ~PropertyMap() { release(); }
+
+    std::size_t size() const { return storage_ ? storage_->count : 0; }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const { return storage_ ? storage_->entries() : nullptr; }
+    const_iterator end() const { return begin() + size(); }
 
     // The value stored under exactly this name, or null.
     const Text* find(std::string_view name) const {
-        const std::vector<Entry>& entries = view();
-        auto it = lower(entries, name);
-        return it != entries.end() && it->first == name ? &it->second : nullptr;
+        const Entry* it = lower(name);
+        return it != end() && it->first == name ? &it->second : nullptr;
     }
     // The entry of a known property, without a search; or null.
     const Entry* entry(PropertyId id) const {
         if (!storage_) return nullptr;
         const std::uint16_t slot = storage_->slot_of[id];
         if (slot == absent) return nullptr;
-        if (slot == far) {
-            auto it = lower(storage_->entries, known_property_names[id]);
-            return &*it;  // a slot is only ever recorded for an entry that is there
-        }
-        return &storage_->entries[slot];
+        if (slot == far) return lower(known_property_names[id]);  // recorded, so present
+        return storage_->entries() + slot;
     }
     const Text* find(PropertyId id) const {
         const Entry* found = entry(id);
@@ -135,11 +147,11 @@ class PropertyMap {
         for (const TextOwner& owner : storage_->owners) visit(owner);
     }
 
-    // Stores a copy of the value, replacing any earlier one.
+    // Stores a copy of the value, replacing any earlier one. Builds new storage:
+    // other maps may share this one, and writes are rare (custom properties, tests).
     void set(std::string_view name, std::string_view value) {
-        Storage& storage = own();
-        std::vector<Entry>& entries = storage.entries;
-        auto it = entries.begin() + (lower(entries, name) - entries.cbegin());
+        std::vector<Entry> entries(begin(), end());
+        auto it = entries.begin() + (lower(name) - begin());
         const bool present = it != entries.end() && it->first == name;
         // Name and value share one block; a present entry keeps its name.
         std::string block;
@@ -148,81 +160,98 @@ class PropertyMap {
         block.append(value);
         TextOwner owner = std::make_shared<const std::string>(std::move(block));
         const std::string_view text(*owner);
-        storage.owners.push_back(std::move(owner));
         if (present) {
             it->second = text;
         } else {
             entries.emplace(it, text.substr(0, name.size()), text.substr(name.size()));
-            storage.index();
         }
+        std::vector<TextOwner> owners = storage_ ? storage_->owners : std::vector<TextOwner>{};
+        owners.push_back(std::move(owner));
+        replace(entries, std::move(owners));
     }
     void erase(std::string_view name) {
         if (!contains(name)) return;
-        Storage& storage = own();
-        std::vector<Entry>& entries = storage.entries;
-        entries.erase(entries.begin() + (lower(entries, name) - entries.cbegin()));
-        storage.index();
+        std::vector<Entry> entries(begin(), end());
+        entries.erase(entries.begin() + (lower(name) - begin()));
+        replace(entries, storage_->owners);
     }
-    void reserve(std::size_t n) { own().entries.reserve(n); }
 
-    // Starts loading the storage and the entries into the cache.
+    // Starts loading the map's storage, slots and entries, into the cache.
     void prefetch() const {
         if (!storage_) return;
-        const char* object = reinterpret_cast<const char*>(storage_.get());
-        for (std::size_t at = 0; at < sizeof(Storage); at += 64) __builtin_prefetch(object + at);
-        const std::vector<Entry>& entries = storage_->entries;
-        if (entries.empty()) return;
-        const char* first = reinterpret_cast<const char*>(entries.data());
-        const char* last = reinterpret_cast<const char*>(&entries.back());
-        for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line);
+        const char* first = reinterpret_cast<const char*>(storage_);
+        const char* last = reinterpret_cast<const char*>(end());
+        for (const char* line = first; line < last; line += 64) __builtin_prefetch(line);
     }
 
     friend bool operator==(const PropertyMap& a, const PropertyMap& b) {
-        return a.view() == b.view();
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
 
   private:
-    // The slots first: a read by id touches them before the entries.
+    // One allocation: the counts and owners, then the entries right after. Shared
+    // by copies, never changed once built (writes build new storage).
     struct Storage {
         Slots slot_of = no_slots();
-        std::vector<Entry> entries;
+        std::atomic<std::size_t> references{1};
+        std::size_t count = 0;
         TextOwner main_owner;
         std::vector<TextOwner> owners;
 
+        Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+        const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
+
+        static Storage* make(std::span<const Entry> sorted, TextOwner main_owner,
+                             std::vector<TextOwner> owners) {
+            static_assert(sizeof(Storage) % alignof(Entry) == 0);
+            static_assert(std::is_trivially_destructible_v<Entry>);
+            void* block = ::operator new(sizeof(Storage) + sorted.size() * sizeof(Entry));
+            auto* storage = new (block) Storage;
+            storage->count = sorted.size();
+            storage->main_owner = std::move(main_owner);
+            storage->owners = std::move(owners);
+            std::uninitialized_copy(sorted.begin(), sorted.end(), storage->entries());
+            return storage;
+        }
+        static void destroy(Storage* storage) {
+            storage->~Storage();  // the entries are views: nothing to destroy
+            ::operator delete(storage);
+        }
         void index() {
             slot_of = no_slots();
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                const PropertyId id = property_id(entries[i].first);
+            for (std::size_t i = 0; i < count; ++i) {
+                const PropertyId id = property_id(entries()[i].first);
                 if (id != unknown_property) slot_of[id] = slot_for(i);
             }
         }
     };
 
-    static const std::vector<Entry>& no_entries() {
-        static const std::vector<Entry> none;
-        return none;
+    void retain() {
+        if (storage_) storage_->references.fetch_add(1, std::memory_order_relaxed);
     }
-    const std::vector<Entry>& view() const { return storage_ ? storage_->entries : no_entries(); }
-    // The storage for writing, copied first when another map still shares it. The
-    // copy keeps the same owners, as its entries point into the same text.
-    Storage& own() {
-        if (!storage_) {
-            storage_ = std::make_shared<Storage>();
-        } else if (storage_.use_count() > 1) {
-            storage_ = std::make_shared<Storage>(*storage_);
+    void release() {
+        if (storage_ && storage_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            Storage::destroy(storage_);
         }
-        return *storage_;
+        storage_ = nullptr;
     }
-    static const_iterator lower(const std::vector<Entry>& entries, std::string_view name) {
-        return std::lower_bound(
-            entries.begin(), entries.end(), name,
-            [](const Entry& e, std::string_view n) { return name_less(e.first, n); });
+    void replace(const std::vector<Entry>& entries, std::vector<TextOwner> owners) {
+        TextOwner main_owner = storage_ ? storage_->main_owner : TextOwner{};
+        Storage* built = Storage::make(entries, std::move(main_owner), std::move(owners));
+        built->index();
+        release();
+        storage_ = built;
+    }
+    const Entry* lower(std::string_view name) const {
+        return std::lower_bound(begin(), end(), name, [](const Entry& e, std::string_view n) {
+            return name_less(e.first, n);
+        });
     }
 
-    // Sorted by name, names unique. Copies of a map share the storage until one of
-    // them changes: a style is copied to every text node and inherited custom
-    // properties pass unchanged from parent to child, so most copies never write.
-    std::shared_ptr<Storage> storage_;
+    // Sorted by name, names unique. Copies of a map share the storage: a style is
+    // copied to every text node and inherited custom properties pass unchanged from
+    // parent to child, so most copies never write.
+    Storage* storage_ = nullptr;
 };
 
 }  // namespace tavnor::css
