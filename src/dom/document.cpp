@@ -22,6 +22,16 @@ std::string* character_data(NodeKind& kind) {
     return nullptr;
 }
 
+// Converts to a slot's node, so that a new slot is built with its node in place
+// rather than zeroed as a vacant slot first and filled after.
+struct DetachedNode {
+    NodeKind& kind;
+    operator std::optional<Node>() const {
+        return std::optional<Node>(std::in_place, std::nullopt, std::vector<NodeId>{},
+                                   std::move(kind));
+    }
+};
+
 }  // namespace
 
 Document::Document(std::uint64_t identity, Limits limits) : identity_(identity), limits_(limits) {
@@ -115,16 +125,15 @@ std::expected<NodeId, Error> Document::create(NodeKind kind) {
     if (!free_.empty()) {
         index = free_.back();
         free_.pop_back();
+        slots_[index].node.emplace(std::nullopt, std::vector<NodeId>{}, std::move(kind));
     } else {
         if (slots_.size() >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
         index = slots_.size();
-        slots_.emplace_back();
+        slots_.emplace_back(std::uint64_t{0}, DetachedNode{kind});
     }
-    Slot& slot = slots_[index];
-    slot.node.emplace(std::nullopt, std::vector<NodeId>{}, std::move(kind));
     ++count_;
     bytes_ = *total;
-    return NodeId{identity_, index, slot.generation};
+    return NodeId{identity_, index, slots_[index].generation};
 }
 
 std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
