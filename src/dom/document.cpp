@@ -165,12 +165,21 @@ std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
     if (old_parent && !valid(*old_parent)) return std::unexpected(Error::InvalidId);
 
     // All checks passed: from here on nothing can fail but allocation.
-    if (old_parent || !moved.children.empty()) parent_depths_.forget();
+    const bool detached_leaf = !old_parent && moved.children.empty();
+    if (!detached_leaf) parent_depths_.forget();
     if (old_parent) std::erase(node(*old_parent).children, child);
     node(parent).children.push_back(child);
     node(child).parent = parent;
     parent_depths_.remember(parent.index, parent.generation, depth);
+    if (detached_leaf) remember_new_parent(child, depth);
     return {};
+}
+
+void Document::remember_new_parent(NodeId leaf, std::size_t depth) {
+    // A new element is where the next nodes mostly go; its ancestors are the ones
+    // just walked, so its children's depth is known without walking again.
+    if (node(leaf).kind.can_have_children())
+        parent_depths_.remember(leaf.index, leaf.generation, depth + 1);
 }
 
 std::expected<std::size_t, Error> Document::child_depth(NodeId parent, NodeId child) const {
@@ -193,18 +202,20 @@ std::expected<std::size_t, Error> Document::child_depth(NodeId parent, NodeId ch
 }
 
 std::expected<void, Error> Document::append_created(NodeId parent, NodeId child) {
-    // Anything but a detached leaf under a remembered parent takes the full path.
-    // For that leaf append's checks before the walk all pass, the walk would meet
-    // the ancestors it met last time (none has moved since), and the depth was
-    // below the limit then.
-    if (!valid(parent) || !valid(child) || child.index == 0 || child.index == parent.index ||
-        !parent_depths_.find(parent.index, parent.generation)) {
+    // Anything but a detached leaf under a remembered parent, at a depth within the
+    // limit, takes the full path. For that leaf append's checks before the walk all
+    // pass (a remembered parent can have children), and the walk would meet the
+    // ancestors it met when the parent was remembered: none has moved since.
+    if (!valid(parent) || !valid(child) || child.index == 0 || child.index == parent.index) {
         return append(parent, child);
     }
+    const std::optional<std::size_t> depth = parent_depths_.find(parent.index, parent.generation);
+    if (!depth || *depth >= limits_.max_depth) return append(parent, child);
     Node& leaf = node(child);
     if (leaf.parent || !leaf.children.empty()) return append(parent, child);
     node(parent).children.push_back(child);
     leaf.parent = parent;
+    remember_new_parent(child, *depth);
     return {};
 }
 

@@ -80,7 +80,8 @@ class Document {
     // append for a tree builder, which mostly adds nodes it has just created: the
     // same checks, errors and result, provided that node links were changed only
     // through this Document's methods (never through get_mut). Detached leaves put
-    // under a parent recently appended to skip the walk up from the parent.
+    // under a parent recently appended to, or recently appended itself, skip the
+    // walk up from the parent.
     std::expected<void, Error> append_created(NodeId parent, NodeId child);
     // Puts child under parent immediately before reference.
     std::expected<void, Error> insert_before(NodeId parent, NodeId child, NodeId reference);
@@ -133,6 +134,10 @@ class Document {
     // InvalidId on damaged links.
     std::expected<std::size_t, Error> child_depth(NodeId parent, NodeId child) const;
 
+    // After a detached leaf was appended with this depth: remembers it as a parent
+    // when it can be one.
+    void remember_new_parent(NodeId leaf, std::size_t depth);
+
     Node& node(NodeId id) { return *slots_[id.index].node; }
     const Node& node(NodeId id) const { return *slots_[id.index].node; }
 
@@ -143,10 +148,10 @@ class Document {
     std::size_t bytes_ = 0;
     Limits limits_;
 
-    // Parents recently appended to and the depth of their children. Appending a
-    // detached leaf changes no node's ancestors (the parent's own would make a
-    // cycle); any other append, detaching, removing, moving children and handing
-    // out a mutable node forget them all.
+    // Parents recently appended to, and elements recently appended, with the depth
+    // of their children. Appending a detached leaf changes no node's ancestors (the
+    // parent's own would make a cycle); any other append, detaching, removing,
+    // moving children and handing out a mutable node forget them all.
     ParentDepths parent_depths_;
 };
 
