@@ -2,10 +2,8 @@
 // cascade the user-agent sheet, its <style> sheets and style attributes at the
 // given viewport (default 1390 x 806, dark scheme) and print every element's
 // computed style.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,26 +12,9 @@
 #include "css/page_sheets.h"
 #include "css/style_dump.h"
 #include "dump/commands.h"
-#include "html/parser.h"
+#include "dump/input.h"
 
 namespace tavnor::dump {
-
-namespace {
-
-constexpr float default_width = 1390;
-constexpr float default_height = 806;
-
-std::optional<float> dimension(std::string_view text) {
-    float value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-}  // namespace
 
 int style(std::span<const std::string_view> args) {
     if (args.size() != 1 && args.size() != 3) {
@@ -46,9 +27,10 @@ int style(std::span<const std::string_view> args) {
                       .print = false,
                       .reduced_motion = false};
     if (args.size() == 3) {
-        auto width = dimension(args[1]);
-        auto height = dimension(args[2]);
-        if (!width || !height) {
+        auto width = number_argument(args[1]);
+        auto height = number_argument(args[2]);
+        if (!width || !height || !std::isfinite(*width) || !std::isfinite(*height) || *width < 0 ||
+            *height < 0) {
             std::fputs("tavnor-dump style: WIDTH and HEIGHT must be non-negative numbers\n",
                        stderr);
             return 2;
@@ -57,24 +39,8 @@ int style(std::span<const std::string_view> args) {
         env.height = *height;
     }
 
-    std::ifstream file{std::string(args[0]), std::ios::binary};
-    if (!file) {
-        std::fprintf(stderr, "tavnor-dump style: cannot read %.*s\n",
-                     static_cast<int>(args[0].size()), args[0].data());
-        return 1;
-    }
-    // One byte past the input limit, so that an oversized file fails as the page
-    // loader's parse would, without reading all of it.
-    const std::size_t cap = html::page_options.max_input_bytes + 1;
-    std::string text(cap, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(cap));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-
-    auto parsed = html::parse(text, html::page_options);
-    if (!parsed) {
-        std::cout << "#failed " << html::to_string(parsed.error()) << "\n";
-        return 1;
-    }
+    auto parsed = parse_file("style", args[0]);
+    if (!parsed) return parsed.error();
     auto sheets = css::page_sheets(parsed->document);
     if (!sheets) {
         std::cout << "#failed " << css::to_string(sheets.error()) << "\n";
