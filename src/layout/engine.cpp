@@ -102,17 +102,13 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
       viewport_width_(viewport_width),
       viewport_height_(viewport_height),
       measure_(renderer),
-      style_by_slot_(document.slots().size(), nullptr),
+      style_by_slot_(document.slots().size()),
       font_by_slot_(document.slots().size()) {
     // Room for one box and about one command per node up front, so that the lists
     // rarely move while they grow.
     const std::size_t expected = std::min(document.count() + 16, max_boxes);
     boxes.reserve(expected);
     commands.reserve(expected + expected / 4);
-    // Only entries keyed by a live handle can ever be asked for.
-    for (const auto& [id, style] : styles_) {
-        if (document_.valid(id)) style_by_slot_[id.index] = &style;
-    }
 }
 
 std::expected<float, Error> Engine::measure(std::string_view string, float size) {

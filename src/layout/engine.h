@@ -152,13 +152,19 @@ private:
     float viewport_width_;
     float viewport_height_;
     TextMeasure measure_;
-    // Per slot index: the node's style (looked up once per pass) and its resolved
-    // font size (worked out on first use; a pure function of the unchanging tree).
+    // Per slot index: the node's style and its resolved font size, each worked out on
+    // first use (pure functions of the unchanging tree and styles). Styles are found
+    // in the caller's map when first asked for rather than by walking the whole map up
+    // front: the lookup touches the entry that is about to be read anyway.
+    struct StyleMemo {
+        bool known = false;
+        const css::ComputedStyle* style = nullptr;
+    };
     struct FontMemo {
         bool known = false;
         std::optional<float> size;
     };
-    std::vector<const css::ComputedStyle*> style_by_slot_;
+    mutable std::vector<StyleMemo> style_by_slot_;
     std::vector<FontMemo> font_by_slot_;
 };
 

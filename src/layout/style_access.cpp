@@ -32,7 +32,13 @@ FontShorthand font_shorthand_size(std::string_view font, const LengthContext& co
 
 StyleRef Engine::style(dom::NodeId id) const {
     if (!document_.valid(id)) return StyleRef();
-    return StyleRef(style_by_slot_[id.index]);
+    StyleMemo& memo = style_by_slot_[id.index];
+    if (!memo.known) {
+        // Only a live handle gets here, so the entry found is this node's own.
+        const auto it = styles_.find(id);
+        memo = {true, it != styles_.end() ? &it->second : nullptr};
+    }
+    return StyleRef(memo.style);
 }
 
 std::optional<float> Engine::dimension(StyleRef style, std::string_view property,
