@@ -23,6 +23,43 @@ bool preformatted(StyleRef style) {
     return white_space && (*white_space == "pre" || *white_space == "pre-wrap");
 }
 
+// The text of one run: its words joined by single spaces. While the words sit in the
+// source separated by exactly one space, the run is that slice of the source and is
+// copied once when drawn; other separators switch it to a joined copy.
+class RunText {
+public:
+    bool empty() const { return !joined_mode_ && slice_.empty(); }
+    void start(std::string_view word) {
+        slice_ = word;
+        joined_mode_ = false;
+        joined_.clear();
+    }
+    void append(std::string_view word) {
+        const char* end = slice_.data() + slice_.size();
+        if (!joined_mode_ && word.data() == end + 1 && *end == ' ') {
+            slice_ = std::string_view(slice_.data(), slice_.size() + 1 + word.size());
+            return;
+        }
+        if (!joined_mode_) {
+            joined_.assign(slice_);
+            joined_mode_ = true;
+        }
+        joined_ += ' ';
+        joined_ += word;
+    }
+    // The run's text; the run is empty afterwards.
+    std::string take() {
+        std::string out = joined_mode_ ? std::move(joined_) : std::string(slice_);
+        start({});
+        return out;
+    }
+
+private:
+    std::string_view slice_;
+    bool joined_mode_ = false;
+    std::string joined_;
+};
+
 // The running state of one container's lines.
 class Flow {
 public:
@@ -64,7 +101,7 @@ private:
 
     void line_break();
     std::expected<void, Error> words(dom::NodeId id, std::string_view text, StyleRef style);
-    std::expected<void, Error> emit_run(dom::NodeId id, std::string& run, float run_x,
+    std::expected<void, Error> emit_run(dom::NodeId id, RunText& run, float run_x,
                                         float run_width, const Engine::RunStyle& style);
     std::expected<void, Error> inline_box(dom::NodeId id, int depth);
     std::expected<void, Error> block(dom::NodeId id, int depth);
@@ -114,13 +151,12 @@ void Flow::line_break() {
 
 // A run is laid out as text() with a maximum width of the content width + 1, which
 // never breaks it again: its words were placed to fit. Its width is known here.
-std::expected<void, Error> Flow::emit_run(dom::NodeId id, std::string& run, float run_x,
+std::expected<void, Error> Flow::emit_run(dom::NodeId id, RunText& run, float run_x,
                                           float run_width, const Engine::RunStyle& style) {
     const std::expected<float, Error> h =
-        engine_.text_line(id, std::move(run), run_x, line_y_, run_width, c_.font, style);
+        engine_.text_line(id, run.take(), run_x, line_y_, run_width, c_.font, style);
     if (!h) return std::unexpected(h.error());
     line_height_ = std::max(line_height_, *h);
-    run.clear();
     return {};
 }
 
@@ -143,7 +179,8 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
             leading = 0;
         }
         float run_x = cursor_x_ + leading;
-        std::string run(*word);
+        RunText run;
+        run.start(*word);
         float run_width = *w;  // what measuring the run would give: widths add up
         cursor_x_ = run_x + *w;
         while ((word = tokens.next())) {
@@ -155,15 +192,14 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
                 new_line();
                 gap = 0;
                 run_x = c_.x;
-                run = *word;
+                run.start(*word);
                 run_width = *w;
             } else if (run.empty()) {
                 run_x = cursor_x_ + gap;
-                run = *word;
+                run.start(*word);
                 run_width = *w;
             } else {
-                run += ' ';
-                run += *word;
+                run.append(*word);
                 run_width += *space + *w;
             }
             cursor_x_ += gap + *w;
