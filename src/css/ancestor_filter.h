@@ -19,6 +19,8 @@ std::uint32_t feature_hash(FeatureKind kind, std::string_view name);
 
 class AncestorFilter {
   public:
+    using Bits = std::array<std::uint64_t, 4>;
+
     void add(std::uint32_t hash) {
         bits_[(hash & 0xFF) >> 6] |= 1ull << (hash & 63);
         bits_[((hash >> 8) & 0xFF) >> 6] |= 1ull << ((hash >> 8) & 63);
@@ -28,6 +30,19 @@ class AncestorFilter {
                (bits_[((hash >> 8) & 0xFF) >> 6] >> ((hash >> 8) & 63) & 1) != 0;
     }
 
+    // The bits one hash sets. Several hashes' bits or-ed together test all of them
+    // at once: may_contain_all(a | b) is may_contain(a) && may_contain(b), without
+    // a loop or a branch per hash.
+    static void add_bits(Bits& bits, std::uint32_t hash) {
+        bits[(hash & 0xFF) >> 6] |= 1ull << (hash & 63);
+        bits[((hash >> 8) & 0xFF) >> 6] |= 1ull << ((hash >> 8) & 63);
+    }
+    bool may_contain_all(const Bits& wanted) const {
+        std::uint64_t missing = 0;
+        for (std::size_t i = 0; i < bits_.size(); ++i) missing |= wanted[i] & ~bits_[i];
+        return missing == 0;
+    }
+
     // Adds the element's own id, classes and name.
     void add_element(const dom::NodeKind::Element& element);
 
@@ -35,7 +50,7 @@ class AncestorFilter {
     static AncestorFilter of_ancestors(const dom::Document& document, dom::NodeId node);
 
   private:
-    std::array<std::uint64_t, 4> bits_{};
+    Bits bits_{};
 };
 
 }  // namespace tavnor::css

@@ -131,7 +131,7 @@ AncestorRequirement ancestor_requirement(const Selector& s) {
         for (std::size_t i = 0; i + 1 < s.compounds.size(); ++i) {
             if (s.links[i] != Link::Descendant && s.links[i] != Link::Child) continue;
             for (const Simple& simple : s.compounds[i]) {
-                if (required.count == required.hashes.size()) return;
+                if (required.count == max_ancestor_requirements) return;
                 std::string_view name;
                 if (auto* id = std::get_if<Simple::Id>(&simple.value);
                     id && wanted == FeatureKind::Id) {
@@ -145,7 +145,8 @@ AncestorRequirement ancestor_requirement(const Selector& s) {
                 } else {
                     continue;
                 }
-                required.hashes[required.count++] = feature_hash(wanted, name);
+                AncestorFilter::add_bits(required.bits, feature_hash(wanted, name));
+                ++required.count;
             }
         }
     };
@@ -156,10 +157,7 @@ AncestorRequirement ancestor_requirement(const Selector& s) {
 }
 
 bool may_match(const AncestorRequirement& required, const AncestorFilter& ancestors) {
-    for (std::uint8_t i = 0; i < required.count; ++i) {
-        if (!ancestors.may_contain(required.hashes[i])) return false;
-    }
-    return true;
+    return ancestors.may_contain_all(required.bits);
 }
 
 // Step 6: the element's custom properties before resolution.

@@ -102,11 +102,13 @@ struct PreparedRule {
 };
 
 // Features some ancestor must have for a selector to match (for the AncestorFilter);
-// at most four are kept. Kept apart from the rules, as most candidate rules of an
-// element are rejected by these alone and need nothing else.
+// at most four are kept, as the filter bits they set together. Kept apart from the
+// rules, as most candidate rules of an element are rejected by these alone and need
+// nothing else.
+inline constexpr std::uint8_t max_ancestor_requirements = 4;
 struct AncestorRequirement {
-    std::array<std::uint32_t, 4> hashes{};
-    std::uint8_t count = 0;
+    AncestorFilter::Bits bits{};
+    std::uint8_t count = 0;  // features taken, at most four
 };
 
 // Most selectors prepared from all sheets together. Sheets bound their rules but
