@@ -23,6 +23,8 @@ function(tavnor_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TAVNOR_WARNINGS})
+  # Test helpers shared between packages: #include "support/golden.h".
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TAVNOR_SHARED_DIR="${TAVNOR_SHARED_DIR}"
