@@ -27,7 +27,7 @@ std::string* character_data(NodeKind& kind) {
 struct DetachedNode {
     NodeKind& kind;
     operator std::optional<Node>() const {
-        return std::optional<Node>(std::in_place, std::nullopt, std::vector<NodeId>{},
+        return std::optional<Node>(std::in_place, std::nullopt, NodeList{},
                                    std::move(kind));
     }
 };
@@ -125,7 +125,7 @@ std::expected<NodeId, Error> Document::create(NodeKind kind) {
     if (!free_.empty()) {
         index = free_.back();
         free_.pop_back();
-        slots_[index].node.emplace(std::nullopt, std::vector<NodeId>{}, std::move(kind));
+        slots_[index].node.emplace(std::nullopt, NodeList{}, std::move(kind));
     } else {
         if (slots_.size() >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
         index = slots_.size();
@@ -167,8 +167,8 @@ std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
     // All checks passed: from here on nothing can fail but allocation.
     const bool detached_leaf = !old_parent && moved.children.empty();
     if (!detached_leaf) parent_depths_.forget();
-    if (old_parent) std::erase(node(*old_parent).children, child);
-    node(parent).children.push_back(child);
+    if (old_parent) node(*old_parent).children.erase(child);
+    node(parent).children.push_back(child, children_);
     node(child).parent = parent;
     parent_depths_.remember(parent.index, parent.generation, depth);
     if (detached_leaf) remember_new_parent(child, depth);
@@ -213,7 +213,7 @@ std::expected<void, Error> Document::append_created(NodeId parent, NodeId child)
     if (!depth || *depth >= limits_.max_depth) return append(parent, child);
     Node& leaf = node(child);
     if (leaf.parent || !leaf.children.empty()) return append(parent, child);
-    node(parent).children.push_back(child);
+    node(parent).children.push_back(child, children_);
     leaf.parent = parent;
     remember_new_parent(child, *depth);
     return {};
@@ -240,11 +240,10 @@ std::expected<void, Error> Document::move_children(NodeId from, NodeId to) {
         for (NodeId c : node(id).children) stack.emplace_back(c, d + 1);
     }
     parent_depths_.forget();  // the moved subtrees get new ancestors
-    std::vector<NodeId> moved = std::move(node(from).children);
-    node(from).children.clear();
+    NodeList moved = std::move(node(from).children);
     for (NodeId c : moved) node(c).parent = to;
-    std::vector<NodeId>& target = node(to).children;
-    target.insert(target.end(), moved.begin(), moved.end());
+    node(to).children.append(moved, children_);
+    moved.release(children_);
     return {};
 }
 
@@ -254,12 +253,12 @@ std::expected<void, Error> Document::insert_before(NodeId parent, NodeId child, 
     if (!valid(child)) return std::unexpected(Error::InvalidId);
     if (child == reference) return {};
     if (auto appended = append(parent, child); !appended) return appended;
-    std::vector<NodeId>& children = node(parent).children;
+    NodeList& children = node(parent).children;
     children.pop_back();
     // Searched from the end: builders insert before a recent child (a table that
     // foster-parented content goes in front of).
     auto at = std::find(children.rbegin(), children.rend(), reference);
-    children.insert(at.base() - 1, child);
+    children.insert(static_cast<std::size_t>(at.base() - 1 - children.begin()), child, children_);
     return {};
 }
 
@@ -270,7 +269,7 @@ std::expected<void, Error> Document::detach(NodeId id) {
     if (!parent) return {};
     if (!valid(*parent)) return std::unexpected(Error::InvalidId);
     parent_depths_.forget();  // the detached subtree loses its ancestors
-    std::erase(node(*parent).children, id);
+    node(*parent).children.erase(id);
     node(id).parent.reset();
     return {};
 }
@@ -285,6 +284,7 @@ std::expected<void, Error> Document::remove_subtree(NodeId id) {
         Slot& slot = slots_[gone.index];
         // A live node's weight was charged when it was stored and cannot overflow.
         bytes_ -= kind_bytes(slot.node->kind).value_or(0);
+        slot.node->children.release(children_);
         slot.node.reset();
         --count_;
         if (slot.generation != retired_generation) {
@@ -303,7 +303,7 @@ std::expected<std::vector<NodeId>, Error> Document::preorder(NodeId id) const {
         NodeId at = stack.back();
         stack.pop_back();
         order.push_back(at);
-        const std::vector<NodeId>& children = node(at).children;
+        const NodeList& children = node(at).children;
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     return order;

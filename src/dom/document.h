@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dom/child_arena.h"
 #include "dom/error.h"
 #include "dom/limits.h"
 #include "dom/node.h"
@@ -153,6 +154,9 @@ class Document {
     // parent's own would make a cycle); any other append, detaching, removing,
     // moving children and handing out a mutable node forget them all.
     ParentDepths parent_depths_;
+
+    // Declared last, so that it outlives the slots whose lists point into it.
+    ChildArena children_;
 };
 
 }  // namespace tavnor::dom

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "dom/attributes.h"
 #include "dom/node_id.h"
+#include "dom/node_list.h"
 
 namespace tavnor::dom {
 
@@ -64,7 +64,7 @@ struct NodeKind {
 
 struct Node {
     std::optional<NodeId> parent;  // absent for the document node and detached nodes
-    std::vector<NodeId> children;  // document order
+    NodeList children;              // document order
     NodeKind kind;
 };
 

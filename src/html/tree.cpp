@@ -220,7 +220,7 @@ Step Builder::text(std::string data) {
 
     // Character data joins the text node right before the insertion point.
     std::optional<NodeId> previous;
-    const std::vector<NodeId>& children = parent->children;
+    const dom::NodeList& children = parent->children;
     if (!place.before) {
         if (!children.empty()) previous = children.back();
     } else {

@@ -1,0 +1,169 @@
+// NodeList: a node's children, in document order. Read like a vector of handles
+// (range-for, size, operator[], contiguous, so a std::span views it); the Document
+// keeps the lists of its nodes in its ChildArena and changes them only through its
+// own methods. A list copied out of a document, or grown from outside through
+// push_back, owns heap memory instead.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "dom/child_arena.h"
+#include "dom/node_id.h"
+
+namespace tavnor::dom {
+
+class NodeList {
+  public:
+    using value_type = NodeId;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = const NodeId&;
+    using const_reference = const NodeId&;
+    using pointer = const NodeId*;
+    using const_pointer = const NodeId*;
+    using iterator = const NodeId*;
+    using const_iterator = const NodeId*;
+    using reverse_iterator = std::reverse_iterator<const NodeId*>;
+    using const_reverse_iterator = reverse_iterator;
+
+    NodeList() = default;
+    NodeList(const NodeList& other) { copy_from(other.data_, other.size_); }
+    NodeList(NodeList&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(other.capacity_),
+          heap_(other.heap_) {
+        other.capacity_ = 0;
+        other.heap_ = 0;
+    }
+    // By value: one assignment for copies and moves.
+    NodeList& operator=(NodeList other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ~NodeList() {
+        if (heap_) ::operator delete(data_);
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const NodeId* data() const { return data_; }
+    const NodeId* begin() const { return data_; }
+    const NodeId* end() const { return data_ + size_; }
+    reverse_iterator rbegin() const { return reverse_iterator(end()); }
+    reverse_iterator rend() const { return reverse_iterator(begin()); }
+    const NodeId& operator[](std::size_t i) const { return data_[i]; }
+    const NodeId& front() const { return data_[0]; }
+    const NodeId& back() const { return data_[size_ - 1]; }
+
+    // A copy as a vector, for callers that keep or change the list on their own.
+    operator std::vector<NodeId>() const { return std::vector<NodeId>(begin(), end()); }
+
+    // Adds a handle at the end. For code outside the document (which then no
+    // longer vouches for the links); the document grows its lists in its arena.
+    void push_back(NodeId id) {
+        if (size_ == capacity_) regrow(nullptr, grown_capacity());
+        data_[size_++] = id;
+    }
+
+    void swap(NodeList& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        const std::uint32_t capacity = capacity_, heap = heap_;
+        capacity_ = other.capacity_;
+        heap_ = other.heap_;
+        other.capacity_ = capacity;
+        other.heap_ = heap;
+    }
+
+    friend bool operator==(const NodeList& a, const NodeList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const NodeList& a, const std::vector<NodeId>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    friend class Document;
+
+    void push_back(NodeId id, ChildArena& arena) {
+        if (size_ == capacity_) regrow(&arena, grown_capacity());
+        data_[size_++] = id;
+    }
+    // Puts the handle at position `at` (at most size()).
+    void insert(std::size_t at, NodeId id, ChildArena& arena) {
+        if (size_ == capacity_) regrow(&arena, grown_capacity());
+        std::memmove(data_ + at + 1, data_ + at, (size_ - at) * sizeof(NodeId));
+        data_[at] = id;
+        ++size_;
+    }
+    void append(std::span<const NodeId> ids, ChildArena& arena) {
+        if (ids.empty()) return;
+        const std::size_t wanted = size_ + ids.size();
+        if (wanted > capacity_) regrow(&arena, std::bit_ceil(wanted));
+        std::memcpy(data_ + size_, ids.data(), ids.size() * sizeof(NodeId));
+        size_ = static_cast<std::uint32_t>(wanted);
+    }
+    void pop_back() { --size_; }
+    // Removes every occurrence of the handle, keeping the others in order.
+    void erase(NodeId id) {
+        NodeId* kept = std::remove(data_, data_ + size_, id);
+        size_ = static_cast<std::uint32_t>(kept - data_);
+    }
+    // Empties the list and hands its memory back.
+    void release(ChildArena& arena) {
+        if (heap_) {
+            ::operator delete(data_);
+        } else if (capacity_ != 0) {
+            arena.give_back(data_, capacity_);
+        }
+        data_ = nullptr;
+        size_ = 0;
+        capacity_ = 0;
+        heap_ = 0;
+    }
+
+    std::size_t grown_capacity() const { return capacity_ == 0 ? 1 : std::size_t{capacity_} * 2; }
+
+    // Moves the handles to a block of `capacity` (a power of two): from the arena
+    // when there is one, else from the heap.
+    void regrow(ChildArena* arena, std::size_t capacity) {
+        NodeId* block = arena ? arena->take(capacity)
+                              : static_cast<NodeId*>(::operator new(capacity * sizeof(NodeId)));
+        if (size_ != 0) std::memcpy(block, data_, size_ * sizeof(NodeId));
+        if (heap_) {
+            ::operator delete(data_);
+        } else if (capacity_ != 0 && arena != nullptr) {
+            arena->give_back(data_, capacity_);
+        }  // an arena block grown from outside stays with the arena until it goes
+        data_ = block;
+        capacity_ = static_cast<std::uint32_t>(capacity);
+        heap_ = arena ? 0 : 1;
+    }
+
+    void copy_from(const NodeId* ids, std::size_t count) {
+        if (count == 0) return;
+        const std::size_t capacity = std::bit_ceil(count);
+        data_ = static_cast<NodeId*>(::operator new(capacity * sizeof(NodeId)));
+        std::memcpy(data_, ids, count * sizeof(NodeId));
+        size_ = static_cast<std::uint32_t>(count);
+        capacity_ = static_cast<std::uint32_t>(capacity);
+        heap_ = 1;
+    }
+
+    NodeId* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ : 31 = 0;
+    std::uint32_t heap_ : 1 = 0;  // data_ came from the heap, not a document's arena
+};
+
+}  // namespace tavnor::dom
