@@ -140,6 +140,8 @@ public:
                                               bool forced_width);
 
     std::expected<float, Error> measure(std::string_view string, float size);
+    // The pass's measuring object, for callers that measure many words at one size.
+    TextMeasure& text_measure() { return measure_; }
 
     const dom::Document& document() const { return document_; }
     float viewport_width() const { return viewport_width_; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "layout/engine.h"
+#include "layout/measured_words.h"
 #include "layout/whitespace.h"
 
 namespace tavnor::layout {
@@ -166,46 +167,44 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
     const bool nowrap = style.is("white-space", "nowrap");
     float leading = starts_with_white_space(text) ? *space : pending_space_;
 
-    Tokens tokens(text);
-    std::optional<std::string_view> word = tokens.next();
-    if (word) {
+    MeasuredWords words(text, engine_.text_measure(), c_.font);
+    if (const MeasuredWord* word = words.next()) {
         // Every run of this text is drawn alike.
         const Engine::RunStyle drawn_with = engine_.run_style(id, c_.font);
-        std::expected<float, Error> w = engine_.measure(*word, c_.font);
-        if (!w) return std::unexpected(w.error());
         if (!line_started()) leading = 0;
-        if (!nowrap && line_started() && cursor_x_ + leading + *w > right()) {
+        if (!nowrap && line_started() && cursor_x_ + leading + word->width > right()) {
             new_line();
             leading = 0;
         }
         float run_x = cursor_x_ + leading;
         RunText run;
-        run.start(*word);
-        float run_width = *w;  // what measuring the run would give: widths add up
-        cursor_x_ = run_x + *w;
-        while ((word = tokens.next())) {
-            w = engine_.measure(*word, c_.font);
-            if (!w) return std::unexpected(w.error());
+        run.start(word->text);
+        float run_width = word->width;  // what measuring the run would give: widths add up
+        cursor_x_ = run_x + word->width;
+        while ((word = words.next())) {
+            const float w = word->width;
             float gap = line_started() ? *space : 0;
-            if (!nowrap && line_started() && cursor_x_ + gap + *w > right()) {
+            if (!nowrap && line_started() && cursor_x_ + gap + w > right()) {
                 if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width, drawn_with); !e) return e;
                 new_line();
                 gap = 0;
                 run_x = c_.x;
-                run.start(*word);
-                run_width = *w;
+                run.start(word->text);
+                run_width = w;
             } else if (run.empty()) {
                 run_x = cursor_x_ + gap;
-                run.start(*word);
-                run_width = *w;
+                run.start(word->text);
+                run_width = w;
             } else {
-                run.append(*word);
-                run_width += *space + *w;
+                run.append(word->text);
+                run_width += *space + w;
             }
-            cursor_x_ += gap + *w;
+            cursor_x_ += gap + w;
         }
+        if (words.error()) return std::unexpected(Error::from(*words.error()));
         if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width, drawn_with); !e) return e;
     }
+    if (words.error()) return std::unexpected(Error::from(*words.error()));
     pending_space_ = ends_with_white_space(text) ? *space : 0;
     return {};
 }

@@ -6,6 +6,7 @@
 
 #include "layout/box_style.h"
 #include "layout/engine.h"
+#include "layout/measured_words.h"
 #include "layout/whitespace.h"
 
 namespace tavnor::layout {
@@ -22,18 +23,17 @@ bool out_of_flow(StyleRef style) {
 std::expected<float, Error> collapsed_width(Engine& engine, std::string_view text, float font) {
     float total = 0;
     bool first = true;
-    Tokens tokens(text);
-    while (const std::optional<std::string_view> word = tokens.next()) {
+    MeasuredWords words(text, engine.text_measure(), font);
+    while (const MeasuredWord* word = words.next()) {
         if (!first) {
             const std::expected<float, Error> space = engine.measure(" ", font);
             if (!space) return std::unexpected(space.error());
             total += *space;
         }
-        const std::expected<float, Error> w = engine.measure(*word, font);
-        if (!w) return std::unexpected(w.error());
-        total += *w;
+        total += word->width;
         first = false;
     }
+    if (words.error()) return std::unexpected(Error::from(*words.error()));
     return total;
 }
 

@@ -43,29 +43,10 @@ std::expected<float, render::Error> TextMeasure::width(std::string_view text, fl
     for (std::size_t pos = 0; pos < text.size();) {
         const unsigned char byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
-            if (table == nullptr) {
-                if (last_table_ < ascii_.size() && ascii_[last_table_].size == size) {
-                    table = &ascii_[last_table_];
-                } else {
-                    for (AsciiTable& t : ascii_) {
-                        if (t.size == size) table = &t;
-                    }
-                    if (table == nullptr) {
-                        AsciiTable& fresh = ascii_.emplace_back();
-                        fresh.size = size;
-                        fresh.advance.fill(-1);
-                        table = &fresh;
-                    }
-                    last_table_ = static_cast<std::size_t>(table - ascii_.data());
-                }
-            }
-            float& known = table->advance[byte];
-            if (known < 0) {
-                const std::expected<float, render::Error> w = renderer_.measure(text.substr(pos, 1), size);
-                if (!w) return std::unexpected(w.error());
-                known = *w;
-            }
-            total += known;
+            if (table == nullptr) table = ascii_table(size);
+            const std::expected<float, render::Error> w = ascii_advance(*table, byte);
+            if (!w) return std::unexpected(w.error());
+            total += *w;
             ++pos;
             continue;
         }
@@ -75,6 +56,34 @@ std::expected<float, render::Error> TextMeasure::width(std::string_view text, fl
         total += *w;
     }
     return total;
+}
+
+TextMeasure::AsciiTable* TextMeasure::ascii_table(float size) {
+    if (!(size >= render::min_text_size && size <= render::max_text_size)) return nullptr;
+    if (last_table_ < ascii_.size() && ascii_[last_table_]->size == size) {
+        return ascii_[last_table_].get();
+    }
+    for (std::size_t i = 0; i < ascii_.size(); ++i) {
+        if (ascii_[i]->size == size) {
+            last_table_ = i;
+            return ascii_[i].get();
+        }
+    }
+    auto fresh = std::make_unique<AsciiTable>();
+    fresh->size = size;
+    fresh->advance.fill(-1);
+    last_table_ = ascii_.size();
+    ascii_.push_back(std::move(fresh));
+    return ascii_.back().get();
+}
+
+std::expected<float, render::Error> TextMeasure::measure_ascii(AsciiTable& table, unsigned char c) {
+    const char text = static_cast<char>(c);
+    const std::expected<float, render::Error> w =
+        renderer_.measure(std::string_view(&text, 1), table.size);
+    if (!w) return std::unexpected(w.error());
+    table.advance[c] = *w;
+    return *w;
 }
 
 std::expected<float, render::Error> TextMeasure::advance(char32_t c, float size) {

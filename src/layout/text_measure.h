@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -18,22 +19,38 @@ namespace tavnor::layout {
 
 class TextMeasure {
 public:
-    explicit TextMeasure(const render::Renderer& renderer) : renderer_(renderer) {}
-
-    // The width of text at size px, or the renderer's error for it.
-    std::expected<float, render::Error> width(std::string_view text, float size);
-
-private:
-    std::expected<float, render::Error> advance(char32_t c, float size);
-
+    // The advances of the ASCII characters at one size, each measured on first use.
+    // Callers that measure many words at one size find the table once and sum its
+    // entries themselves, in character order as width() does.
     struct AsciiTable {
         float size;
         std::array<float, 128> advance;  // negative: not measured yet
     };
 
+    explicit TextMeasure(const render::Renderer& renderer) : renderer_(renderer) {}
+
+    // The width of text at size px, or the renderer's error for it.
+    std::expected<float, render::Error> width(std::string_view text, float size);
+
+    // The table of a size the renderer accepts, else null. The table stays where it
+    // is for the life of this object.
+    AsciiTable* ascii_table(float size);
+    // The advance of an ASCII character from its table, measured if not yet known.
+    std::expected<float, render::Error> ascii_advance(AsciiTable& table, unsigned char c) {
+        const float known = table.advance[c];
+        if (known >= 0) return known;
+        return measure_ascii(table, c);
+    }
+
+private:
+    std::expected<float, render::Error> measure_ascii(AsciiTable& table, unsigned char c);
+    std::expected<float, render::Error> advance(char32_t c, float size);
+
     const render::Renderer& renderer_;
-    std::vector<AsciiTable> ascii_;  // one per font size met; pages use few sizes
-    std::size_t last_table_ = 0;     // the one used last: runs of one size come together
+    // One per font size met; pages use few sizes. Held by pointer so that a table
+    // found by a caller does not move when another size is added.
+    std::vector<std::unique_ptr<AsciiTable>> ascii_;
+    std::size_t last_table_ = 0;  // the one used last: runs of one size come together
     std::unordered_map<std::uint64_t, float> other_;  // key: size bits and character
 };
 

@@ -1,0 +1,84 @@
+// MeasuredWords: the white-space separated words of a text with the width of each,
+// found in one pass over the bytes. The word flow needs every word's width; splitting
+// first and measuring each word afterwards read every byte twice and looked up the
+// size's advance table once per word. A word gets exactly the width TextMeasure::width
+// gives it: the advances are summed in character order from zero.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string_view>
+
+#include "layout/text_measure.h"
+#include "layout/whitespace.h"
+
+namespace tavnor::layout {
+
+struct MeasuredWord {
+    std::string_view text;
+    float width = 0;
+};
+
+class MeasuredWords {
+public:
+    MeasuredWords(std::string_view text, TextMeasure& measure, float size)
+        : text_(text), measure_(measure), size_(size), table_(measure.ascii_table(size)) {}
+
+    // The next word and its width; null after the last word or when the renderer
+    // refuses a word, which error() then gives. The word is valid until the next call.
+    const MeasuredWord* next() {
+        while (std::size_t n = white_space_at(text_, pos_)) pos_ += n;
+        if (pos_ >= text_.size()) return nullptr;
+        const std::size_t start = pos_;
+        if (table_ != nullptr) {
+            // Locals rather than members: the loop then keeps its state in registers.
+            const char* const bytes = text_.data();
+            const std::size_t size = text_.size();
+            const float* const advances = table_->advance.data();
+            std::size_t pos = start;
+            float total = 0;
+            while (pos < size) {
+                const unsigned char c = static_cast<unsigned char>(bytes[pos]);
+                if (c >= 0x80) break;  // multi-byte: the word is measured as a whole
+                if (c == ' ' || (c >= 0x09 && c <= 0x0D)) break;
+                float advance = advances[c];
+                if (advance < 0) {
+                    const std::expected<float, render::Error> measured = measure_.ascii_advance(*table_, c);
+                    if (!measured) return fail(measured.error());
+                    advance = *measured;
+                }
+                total += advance;
+                ++pos;
+            }
+            const bool ended = pos == size || static_cast<unsigned char>(bytes[pos]) < 0x80;
+            if (ended && pos - start <= render::max_text_bytes) {
+                pos_ = pos;
+                word_ = {text_.substr(start, pos - start), total};
+                return &word_;
+            }
+        }
+        return measure_whole_word(start);
+    }
+    std::optional<render::Error> error() const { return error_; }
+
+private:
+    // The word starting at `start` found as Tokens finds it and measured by width(),
+    // for words with non-ASCII characters and sizes or lengths the renderer refuses.
+    const MeasuredWord* measure_whole_word(std::size_t start);
+    const MeasuredWord* fail(render::Error error) {
+        error_ = error;
+        pos_ = text_.size();
+        return nullptr;
+    }
+
+    std::string_view text_;
+    TextMeasure& measure_;
+    float size_;
+    TextMeasure::AsciiTable* table_;  // null when the renderer refuses the size
+    std::size_t pos_ = 0;
+    MeasuredWord word_;
+    std::optional<render::Error> error_;
+};
+
+}  // namespace tavnor::layout
