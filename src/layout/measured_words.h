@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string_view>
@@ -35,26 +36,32 @@ public:
             // Locals rather than members: the loop then keeps its state in registers.
             const char* const bytes = text_.data();
             const std::size_t size = text_.size();
-            const float* const advances = table_->advance.data();
+            const std::int32_t* const whole = table_->whole.data();
             std::size_t pos = start;
-            float total = 0;
+            std::int64_t total = 0;  // see AsciiTable::whole for why this is exact
+            bool summable = true;
             while (pos < size) {
                 const unsigned char c = static_cast<unsigned char>(bytes[pos]);
                 if (c >= 0x80) break;  // multi-byte: the word is measured as a whole
-                if (c == ' ' || (c >= 0x09 && c <= 0x0D)) break;
-                float advance = advances[c];
+                std::int32_t advance = whole[c];
                 if (advance < 0) {
+                    if (advance == TextMeasure::word_end) break;
                     const std::expected<float, render::Error> measured = measure_.ascii_advance(*table_, c);
                     if (!measured) return fail(measured.error());
-                    advance = *measured;
+                    advance = whole[c];
+                    if (advance < 0) {
+                        summable = false;  // a fractional advance: summed in float order
+                        break;
+                    }
                 }
                 total += advance;
                 ++pos;
             }
             const bool ended = pos == size || static_cast<unsigned char>(bytes[pos]) < 0x80;
-            if (ended && pos - start <= render::max_text_bytes) {
+            if (summable && ended && pos - start <= render::max_text_bytes &&
+                total < TextMeasure::exact_float_sum) {
                 pos_ = pos;
-                word_ = {text_.substr(start, pos - start), total};
+                word_ = {text_.substr(start, pos - start), static_cast<float>(total)};
                 return &word_;
             }
         }

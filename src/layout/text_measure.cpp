@@ -72,6 +72,8 @@ TextMeasure::AsciiTable* TextMeasure::ascii_table(float size) {
     auto fresh = std::make_unique<AsciiTable>();
     fresh->size = size;
     fresh->advance.fill(-1);
+    fresh->whole.fill(not_whole);
+    for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) fresh->whole[c] = word_end;
     last_table_ = ascii_.size();
     ascii_.push_back(std::move(fresh));
     return ascii_.back().get();
@@ -83,6 +85,10 @@ std::expected<float, render::Error> TextMeasure::measure_ascii(AsciiTable& table
         renderer_.measure(std::string_view(&text, 1), table.size);
     if (!w) return std::unexpected(w.error());
     table.advance[c] = *w;
+    if (table.whole[c] != word_end) {
+        const bool whole = *w >= 0 && *w < static_cast<float>(exact_float_sum) && std::floor(*w) == *w;
+        table.whole[c] = whole ? static_cast<std::int32_t>(*w) : not_whole;
+    }
     return *w;
 }
 

@@ -25,7 +25,18 @@ public:
     struct AsciiTable {
         float size;
         std::array<float, 128> advance;  // negative: not measured yet
+        // For word characters, the same advance as a whole number of px, which the
+        // renderer's rounding up makes nearly all of them; not_whole when not
+        // measured yet or not whole; word_end for the ASCII white space, which ends
+        // a word (one load tells a word's bytes from its end). Whole advances can be
+        // summed as integers: while the sum stays below 2^24 every partial float sum
+        // is exact, so the integer sum is the float sum in order.
+        std::array<std::int32_t, 128> whole;
     };
+    static constexpr std::int32_t not_whole = -1;
+    static constexpr std::int32_t word_end = -2;
+    // Sums of whole advances below this are exact in float.
+    static constexpr std::int64_t exact_float_sum = std::int64_t{1} << 24;
 
     explicit TextMeasure(const render::Renderer& renderer) : renderer_(renderer) {}
 
