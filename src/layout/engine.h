@@ -79,12 +79,12 @@ public:
 
     // Style reads (style_access.cpp).
     StyleRef style(dom::NodeId id) const;
-    std::optional<std::string_view> value(dom::NodeId id, std::string_view property) const {
+    std::optional<std::string_view> value(dom::NodeId id, PropertyName property) const {
         return style(id).get(property);
     }
-    std::optional<float> dimension(StyleRef style, std::string_view property, float percent_base,
+    std::optional<float> dimension(StyleRef style, PropertyName property, float percent_base,
                                    float em) const;
-    std::optional<float> dimension(dom::NodeId id, std::string_view property, float percent_base,
+    std::optional<float> dimension(dom::NodeId id, PropertyName property, float percent_base,
                                    float em) const {
         return dimension(style(id), property, percent_base, em);
     }
@@ -92,7 +92,7 @@ public:
         return {percent_base, em, viewport_width_, viewport_height_};
     }
     std::optional<float> resolved_font(dom::NodeId id);
-    std::optional<float> vertical_size(dom::NodeId id, std::string_view property, float em);
+    std::optional<float> vertical_size(dom::NodeId id, PropertyName property, float em);
     // vertical_size() of a value already looked up on the node.
     std::optional<float> vertical_length(dom::NodeId id, std::optional<std::string_view> value,
                                          float em);

@@ -41,7 +41,7 @@ StyleRef Engine::style(dom::NodeId id) const {
     return StyleRef(memo.style);
 }
 
-std::optional<float> Engine::dimension(StyleRef style, std::string_view property,
+std::optional<float> Engine::dimension(StyleRef style, PropertyName property,
                                        float percent_base, float em) const {
     const std::optional<std::string_view> v = style.get(property);
     if (!v) return std::nullopt;
@@ -98,7 +98,7 @@ std::optional<float> Engine::resolved_font(dom::NodeId id) {
     return result;
 }
 
-std::optional<float> Engine::vertical_size(dom::NodeId id, std::string_view property, float em) {
+std::optional<float> Engine::vertical_size(dom::NodeId id, PropertyName property, float em) {
     return vertical_length(id, value(id, property), em);
 }
 

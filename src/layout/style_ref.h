@@ -6,11 +6,28 @@
 #include <optional>
 #include <string_view>
 
+#include "css/property_ids.h"
+
 namespace tavnor::css {
 struct ComputedStyle;
 }
 
 namespace tavnor::layout {
+
+// A property name written in the program, with its id looked up while building:
+// the layout reads a dozen properties of every node by name, and finding each id
+// at run time cost a hash and a name comparison per read.
+class PropertyName {
+public:
+    consteval PropertyName(const char* name)  // NOLINT: implicit, so "color" reads as a name
+        : name_(name), id_(css::property_id(name_)) {}
+    std::string_view name() const { return name_; }
+    css::PropertyId id() const { return id_; }
+
+private:
+    std::string_view name_;
+    css::PropertyId id_;
+};
 
 class StyleRef {
 public:
@@ -20,7 +37,13 @@ public:
     bool present() const { return style_ != nullptr; }
     const css::ComputedStyle* computed() const { return style_; }
     // The property's computed text, or nothing.
-    std::optional<std::string_view> get(std::string_view property) const;
+    std::optional<std::string_view> get(PropertyName property) const {
+        if (property.id() != css::unknown_property) return get(property.id());
+        return find(property.name());
+    }
+    std::optional<std::string_view> get(css::PropertyId id) const;
+    // The same for a name made at run time.
+    std::optional<std::string_view> find(std::string_view property) const;
     // Starts loading the style's entries into the cache. Styles are spread over the
     // heap, and a pass reads a few dozen properties of every node, so fetching a
     // child's entries while its siblings are laid out hides most of the latency.
@@ -31,7 +54,7 @@ public:
         if (style_ != nullptr) __builtin_prefetch(style_);
     }
     // Whether the property's text is exactly `expected`.
-    bool is(std::string_view property, std::string_view expected) const {
+    bool is(PropertyName property, std::string_view expected) const {
         const std::optional<std::string_view> v = get(property);
         return v && *v == expected;
     }

@@ -215,9 +215,9 @@ Edges edges(StyleRef style, std::string_view property, const LengthContext& cont
     for (int side = 0; side < 4; ++side) {
         name.resize(base);
         name += side_names[side];
-        sides[side] = style.get(name);
+        sides[side] = style.find(name);
     }
-    return edges(style.get(property), sides, context);
+    return edges(style.find(property), sides, context);
 }
 
 namespace {
