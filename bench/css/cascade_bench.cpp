@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "css/cascade.h"
+#include "css/cascader.h"
 #include "css/user_agent_sheet.h"
 #include "dom/document.h"
 
@@ -33,6 +35,25 @@ struct Random {
         return static_cast<std::uint32_t>((state >> 33) % bound);
     }
 };
+
+constexpr std::uint32_t no_parent = 0xFFFFFFFF;
+
+// For each node in document order, the position of its parent element in that
+// order (none for the root element and the document node).
+std::vector<std::uint32_t> parent_positions(const dom::Document& document,
+                                            const std::vector<dom::NodeId>& order) {
+    std::unordered_map<dom::NodeId, std::uint32_t> position;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        position.emplace(order[i], static_cast<std::uint32_t>(i));
+    }
+    std::vector<std::uint32_t> out(order.size(), no_parent);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const dom::Node* node = document.find(order[i]);
+        if (!node->parent || document.kind(*node->parent)->element() == nullptr) continue;
+        out[i] = position.at(*node->parent);
+    }
+    return out;
+}
 
 struct Article {
     dom::Document document = *dom::Document::make(dom::page_limits);
@@ -186,30 +207,19 @@ std::string author_sheet_text() {
 }
 
 // The page pipeline's walk, over elements only: each computed from its parent's
-// style, with the ancestor filter carried down the walk.
+// style by one Cascader. The styles are kept by position in document order, where
+// a node's parent always comes before it.
 std::size_t cascade_all(const css::Prepared& prepared, const dom::Document& document,
-                        const std::vector<dom::NodeId>& order) {
-    std::unordered_map<dom::NodeId, css::ComputedStyle> styles;
-    styles.reserve(order.size());
-    struct Open {
-        dom::NodeId id;
-        css::AncestorFilter with_self;
-    };
-    std::vector<Open> open;
+                        const std::vector<dom::NodeId>& order,
+                        const std::vector<std::uint32_t>& parent_position) {
+    std::vector<css::ComputedStyle> styles(order.size());
+    css::Cascader cascader(prepared, document, {});
     std::size_t computed = 0;
-    for (dom::NodeId id : order) {
-        const dom::Node* node = document.find(id);
-        const auto* element = node->kind.element();
-        if (element == nullptr) continue;
-        while (!open.empty() && open.back().id != *node->parent) open.pop_back();
-        css::AncestorFilter ancestors =
-            open.empty() ? css::AncestorFilter{} : open.back().with_self;
-        const css::ComputedStyle* parent = nullptr;
-        if (auto it = styles.find(*node->parent); it != styles.end()) parent = &it->second;
-        auto style = prepared.compute(document, id, parent, {}, ancestors);
-        styles.emplace(id, style ? std::move(*style) : css::ComputedStyle{});
-        ancestors.add_element(*element);
-        open.push_back(Open{id, ancestors});
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (document.kind(order[i])->element() == nullptr) continue;
+        const std::uint32_t up = parent_position[i];
+        auto style = cascader.compute(order[i], up == no_parent ? nullptr : &styles[up]);
+        if (style) styles[i] = std::move(*style);
         ++computed;
     }
     return computed;
@@ -221,6 +231,7 @@ void run(benchmark::State& state, bool with_author) {
     static const Article article;
     static const std::vector<dom::NodeId> order =
         *article.document.preorder(article.document.root());
+    static const std::vector<std::uint32_t> parent_position = parent_positions(article.document, order);
     static const css::Stylesheet ua = *css::parse(css::user_agent_sheet(), css::sheet_limits);
     static const css::Stylesheet author = *css::parse(author_sheet_text(), css::sheet_limits);
     std::vector<css::CascadeSheet> sheets{{&ua, css::Origin::UserAgent}};
@@ -228,7 +239,7 @@ void run(benchmark::State& state, bool with_author) {
     std::size_t computed = 0;
     for (auto _ : state) {
         css::Prepared prepared(sheets, page_env);
-        computed = cascade_all(prepared, article.document, order);
+        computed = cascade_all(prepared, article.document, order, parent_position);
         benchmark::DoNotOptimize(computed);
     }
     state.counters["elements"] = static_cast<double>(computed);

@@ -5,7 +5,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 
+#include "css/cascaded.h"
 #include "css/custom_properties.h"
 #include "css/properties.h"
 #include "css/text.h"
@@ -26,85 +29,6 @@ std::uint8_t level_of(Origin origin, bool important) {
     auto base = static_cast<std::uint8_t>(origin);
     return important ? static_cast<std::uint8_t>(6 - base) : base;
 }
-
-// Inline declarations whose name no sheet declares have no rank.
-constexpr std::uint32_t unranked = std::numeric_limits<std::uint32_t>::max();
-
-// One declaration competing for its property.
-struct Candidate {
-    std::string_view name;  // physical name
-    PropertyId id;          // of the name, or unknown_property
-    std::string_view value;
-    std::uint32_t rank;  // Prepared::declared_names position, or unranked
-    bool custom;
-    bool has_var;
-    const PropertyInfo* info;
-    Priority priority;
-};
-
-// Name order: ranks are positions in the sorted name list, so comparing them is
-// comparing names; only an unranked name needs its bytes compared.
-bool candidate_less(const Candidate& a, const Candidate& b) {
-    if (a.rank != unranked && b.rank != unranked) return a.rank < b.rank;
-    return name_less(a.name, b.name);
-}
-
-// The cascaded map of one element (step 4): one winning candidate per property.
-// Names declared in the sheets have a rank, so their slot is found by index; the
-// rest (style attributes naming properties no sheet uses) are searched by name.
-class Cascaded {
-  public:
-    explicit Cascaded(std::size_t ranks) {
-        if (slot_of_rank_.size() < ranks) slot_of_rank_.resize(ranks, empty);
-        winners_.clear();
-    }
-    ~Cascaded() {
-        // Leave the shared rank table empty for the next element.
-        for (const Candidate& c : winners_) {
-            if (c.rank != unranked) slot_of_rank_[c.rank] = empty;
-        }
-    }
-    Cascaded(const Cascaded&) = delete;
-    Cascaded& operator=(const Cascaded&) = delete;
-
-    // Keeps the candidate when its priority is greater than or equal to the
-    // stored one's: later declarations win ties.
-    void insert(const Candidate& c) {
-        std::uint32_t* slot = nullptr;
-        if (c.rank != unranked) {
-            slot = &slot_of_rank_[c.rank];
-        } else {
-            for (std::size_t i = 0; i < winners_.size(); ++i) {
-                if (winners_[i].rank == unranked && winners_[i].name == c.name) {
-                    if (!(c.priority < winners_[i].priority)) winners_[i] = c;
-                    return;
-                }
-            }
-        }
-        if (slot != nullptr && *slot != empty) {
-            if (!(c.priority < winners_[*slot].priority)) winners_[*slot] = c;
-            return;
-        }
-        if (slot != nullptr) *slot = static_cast<std::uint32_t>(winners_.size());
-        winners_.push_back(c);
-    }
-
-    // The winners in name order; call once, after the last insert.
-    const std::vector<Candidate>& sorted() {
-        std::sort(winners_.begin(), winners_.end(), candidate_less);
-        return winners_;
-    }
-
-  private:
-    static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
-    // Scratch kept per thread: most elements need the same few dozen entries, and
-    // allocating them afresh for each costs more than the rest of the work.
-    static thread_local std::vector<std::uint32_t> slot_of_rank_;
-    static thread_local std::vector<Candidate> winners_;
-};
-
-thread_local std::vector<std::uint32_t> Cascaded::slot_of_rank_;
-thread_local std::vector<Candidate> Cascaded::winners_;
 
 void for_each_word(std::string_view list, auto&& visit) {
     std::size_t at = 0;
@@ -154,6 +78,49 @@ AncestorRequirement ancestor_requirement(const Selector& s) {
     take(FeatureKind::Class);
     take(FeatureKind::Type);
     return required;
+}
+
+bool tells_siblings_apart(const Selector& s);
+
+// Whether a simple selector of the element itself can differ between two siblings
+// with the same name and attributes: their positions, children and interaction
+// states differ, their parent (:root) does not.
+bool tells_siblings_apart(const Simple& simple) {
+    const auto* pseudo = std::get_if<Simple::Pseudo>(&simple.value);
+    if (pseudo == nullptr) return false;
+    return std::visit(
+        [](const auto& p) -> bool {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, PseudoClass::Root>) {
+                return false;
+            } else if constexpr (std::is_same_v<P, PseudoClass::Not> ||
+                                 std::is_same_v<P, PseudoClass::Is> ||
+                                 std::is_same_v<P, PseudoClass::Where>) {
+                // Each argument is matched at the element itself.
+                return std::any_of(p.selectors.begin(), p.selectors.end(),
+                                   [](const Selector& s) { return tells_siblings_apart(s); });
+            } else if constexpr (std::is_same_v<P, PseudoClass::ElementState>) {
+                return p.name == "hover" || p.name == "focus" || p.name == "active" ||
+                       p.name == "focus-within";
+            } else {
+                return true;  // :empty, :first-child and the other structural ones
+            }
+        },
+        pseudo->pseudo.value);
+}
+
+// The compounds matched at the element itself are the last one and, through
+// sibling combinators, those at its preceding siblings, which differ for two
+// siblings; a descendant or child combinator leads to ancestors they share.
+bool tells_siblings_apart(const Selector& s) {
+    const std::size_t last = s.compounds.size() - 1;
+    if (last > 0 && (s.links[last - 1] == Link::NextSibling ||
+                     s.links[last - 1] == Link::SubsequentSibling)) {
+        return true;
+    }
+    const Compound& subject = s.compounds[last];
+    return std::any_of(subject.begin(), subject.end(),
+                       [](const Simple& simple) { return tells_siblings_apart(simple); });
 }
 
 bool may_match(const AncestorRequirement& required, const AncestorFilter& ancestors) {
@@ -383,6 +350,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                                              source.origin, first_declaration,
                                              rule.declarations.size()});
                 ancestor_requirements.push_back(ancestor_requirement(rules.back().selector));
+                sibling_sensitive.push_back(tells_siblings_apart(rules.back().selector) ? 1 : 0);
                 Anchor anchor = rules.back().selector.anchor();
                 switch (anchor.kind) {
                     case Anchor::Kind::Id:
@@ -464,16 +432,26 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     const dom::Node* node = document.find(element);
     const dom::NodeKind::Element* e = node ? node->kind.element() : nullptr;
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
+    Cascaded cascade(declared_names.size());
+    MatchRecord record;
+    match_rules(document, element, *e, interaction, ancestors, cascade, record);
+    TextOwner inline_text = add_style_attribute(*e, cascade);
+    return build(cascade.sorted(), parent, inline_text);
+}
 
+void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
+                           const dom::NodeKind::Element& e, const Interaction& interaction,
+                           const AncestorFilter& ancestors, Cascaded& cascade,
+                           MatchRecord& record) const {
     // Steps 1 and 2: the candidate rules of the element's buckets, matched. A rule
     // needing an ancestor feature the filter rules out could not match.
-    Cascaded cascade(declared_names.size());
     std::uint64_t steps_left = max_element_match_steps;
     auto try_rules = [&](const std::vector<std::uint32_t>* indexes) {
         if (indexes == nullptr) return;
         for (std::uint32_t index : *indexes) {
             if (!may_match(ancestor_requirements[index], ancestors)) continue;
             const PreparedRule& rule = rules[index];
+            if (sibling_sensitive[index]) record.sibling_sensitive = true;
             const std::uint64_t given = std::min(match_budget, steps_left);
             std::uint64_t budget = given;
             auto matched = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
@@ -482,42 +460,47 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
             if (!matched || !*matched) continue;
             const std::size_t count = rule.declaration_count;
             for (std::size_t i = 0; i < count; ++i) {
-                const PreparedDeclaration& d = declarations[rule.first_declaration + i];
-                cascade.insert(
-                    Candidate{d.name, d.id, d.value, d.name_rank, d.custom, d.has_var, d.info,
-                              Priority{level_of(rule.origin, d.important), false,
-                                       rule.selector.specificity, saturating_add(rule.order, i)}});
+                const std::size_t at = rule.first_declaration + i;
+                const PreparedDeclaration& d = declarations[at];
+                cascade.insert(Candidate{
+                    d.name, d.id, d.value, d.name_rank, static_cast<std::uint32_t>(at), d.custom,
+                    d.has_var, d.info,
+                    Priority{level_of(rule.origin, d.important), false, rule.selector.specificity,
+                             saturating_add(rule.order, i)}});
             }
         }
     };
-    if (const std::string* id = e->attributes.find("id")) try_rules(bucket(by_id, *id));
-    if (const std::string* classes = e->attributes.find("class")) {
+    if (const std::string* id = e.attributes.find("id")) try_rules(bucket(by_id, *id));
+    if (const std::string* classes = e.attributes.find("class")) {
         for_each_word(*classes, [&](std::string_view word) { try_rules(bucket(by_class, word)); });
     }
-    if (std::any_of(e->name.begin(), e->name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-        try_rules(bucket(by_type, text::ascii_lowercase(e->name)));
+    if (std::any_of(e.name.begin(), e.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        try_rules(bucket(by_type, text::ascii_lowercase(e.name)));
     } else {
-        try_rules(bucket(by_type, e->name));
+        try_rules(bucket(by_type, e.name));
     }
     try_rules(&universal);
+    record.steps = max_element_match_steps - steps_left;
+}
 
+TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e,
+                                        Cascaded& cascade) const {
     // Step 3: the style attribute, after every sheet declaration in source order.
     // Its text is copied into one block the style may keep.
     std::vector<Declaration> inline_declarations;
-    if (const std::string* style = e->attributes.find("style")) {
+    if (const std::string* style = e.attributes.find("style")) {
         if (auto read = css::declarations(*style, style_attribute_limits)) {
             inline_declarations = std::move(*read);
         }
     }
     TextOwner inline_text;
-    if (!inline_declarations.empty()) {
-        std::string text;
-        for (const Declaration& d : inline_declarations) {
-            text.append(physical_name(d.name));
-            text.append(d.value);
-        }
-        inline_text = std::make_shared<const std::string>(std::move(text));
+    if (inline_declarations.empty()) return inline_text;
+    std::string text;
+    for (const Declaration& d : inline_declarations) {
+        text.append(physical_name(d.name));
+        text.append(d.value);
     }
+    inline_text = std::make_shared<const std::string>(std::move(text));
     std::size_t inline_at = 0;
     for (std::size_t i = 0; i < inline_declarations.size(); ++i) {
         const Declaration& d = inline_declarations[i];
@@ -532,13 +515,18 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
             rank = static_cast<std::uint32_t>(ranked - declared_names.begin());
             name = *ranked;
         }
-        cascade.insert(Candidate{name, property_id(name), value, rank, name.starts_with("--"),
-                                 value.find("var(") != std::string::npos, find_property(name),
+        cascade.insert(Candidate{name, property_id(name), value, rank, inline_declaration,
+                                 name.starts_with("--"), value.find("var(") != std::string::npos,
+                                 find_property(name),
                                  Priority{level_of(Origin::Author, d.important), true,
                                           Specificity{}, saturating_add(total, i)}});
     }
-    const std::vector<Candidate>& cascaded = cascade.sorted();
+    return inline_text;
+}
 
+std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>& cascaded,
+                                                    const ComputedStyle* parent,
+                                                    const TextOwner& inline_text) const {
     ComputedStyle style;
 
     // Steps 6 to 8: custom properties. An element without custom declarations of
@@ -600,52 +588,6 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     }
     style.values = build_values(parent, outcomes, declaration_text, std::move(used), inline_text);
     return style;
-}
-
-std::unordered_map<dom::NodeId, ComputedStyle> compute_styles(const Prepared& prepared,
-                                                              const dom::Document& document,
-                                                              const Interaction& interaction) {
-    std::unordered_map<dom::NodeId, ComputedStyle> styles;
-    auto order = document.preorder(document.root());
-    if (!order) return styles;
-    styles.reserve(order->size());
-
-    // The open elements of the walk, each with the filter of itself and its
-    // ancestors: in document order a node's parent is always on this stack.
-    struct Open {
-        dom::NodeId id;
-        AncestorFilter with_self;
-    };
-    std::vector<Open> open;
-
-    for (dom::NodeId id : *order) {
-        const dom::Node* node = document.find(id);
-        const ComputedStyle* parent_style = nullptr;
-        if (node->parent) {
-            auto it = styles.find(*node->parent);
-            if (it != styles.end()) parent_style = &it->second;
-        }
-        const dom::NodeKind::Element* element = node->kind.element();
-        if (element == nullptr) {
-            styles.emplace(id, parent_style ? *parent_style : ComputedStyle{});
-            continue;
-        }
-        while (!open.empty() && (!node->parent || open.back().id != *node->parent)) open.pop_back();
-        AncestorFilter ancestors = open.empty() ? AncestorFilter{} : open.back().with_self;
-
-        // The root element computes without a parent style: the document node's
-        // style is empty and has nothing to pass on.
-        const dom::NodeKind* parent_kind = node->parent ? document.kind(*node->parent) : nullptr;
-        bool under_element = parent_kind != nullptr && parent_kind->element() != nullptr;
-        auto computed = prepared.compute(document, id, under_element ? parent_style : nullptr,
-                                         interaction, ancestors);
-        styles.emplace(id, computed ? std::move(*computed) : ComputedStyle{});
-
-        AncestorFilter with_self = ancestors;
-        with_self.add_element(*element);
-        open.push_back(Open{id, with_self});
-    }
-    return styles;
 }
 
 }  // namespace tavnor::css

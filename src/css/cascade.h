@@ -77,6 +77,9 @@ using RuleIndex =
 using Interaction = MatchContext;
 
 struct PropertyInfo;
+struct Candidate;
+class Cascaded;
+struct MatchRecord;
 
 // One declaration of a usable rule, with what the cascade would otherwise look up
 // for every element it applies to.
@@ -144,6 +147,11 @@ struct Prepared {
 
     std::vector<PreparedRule> rules;
     std::vector<AncestorRequirement> ancestor_requirements;  // one per rule
+    // One per rule: whether it could match one of two siblings with the same name and
+    // attributes but not the other (a structural or interaction pseudo-class, or a
+    // sibling combinator, on the element itself). Without one, such siblings match
+    // alike, step for step.
+    std::vector<std::uint8_t> sibling_sensitive;
     RuleIndex by_id;                                         // rules whose anchor is an id
     RuleIndex by_class;                                      // ... a class name
     RuleIndex by_type;                                       // ... a lower-cased type name
@@ -160,8 +168,23 @@ struct Prepared {
     TextOwner declaration_text;
 
   private:
+    friend class Cascader;
+
     // Moves the declarations' text into declaration_text.
     void keep_declaration_text();
+
+    // The parts of compute, which the Cascader also runs one by one: matching the
+    // candidate rules into the cascaded map, adding the style attribute (returning
+    // the copy of its text the style may point into), and building the style from
+    // the winners and the parent's style.
+    void match_rules(const dom::Document& document, dom::NodeId element,
+                     const dom::NodeKind::Element& e, const Interaction& interaction,
+                     const AncestorFilter& ancestors, Cascaded& cascade,
+                     MatchRecord& record) const;
+    TextOwner add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const;
+    std::expected<ComputedStyle, Error> build(const std::vector<Candidate>& cascaded,
+                                              const ComputedStyle* parent,
+                                              const TextOwner& inline_text) const;
 };
 
 // Styles for every node of the document in the page pipeline's way: elements

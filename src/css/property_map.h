@@ -138,6 +138,10 @@ class PropertyMap {
     }
     bool contains(std::string_view name) const { return find(name) != nullptr; }
 
+    // The storage this map shares with its copies; null when empty. Two maps with
+    // the same identity hold the same entries (storage never changes once built).
+    const void* identity() const { return storage_; }
+
     // Calls visit for every block of text the entries point into (besides static
     // tables).
     template <class Visit>

@@ -3,6 +3,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "css/cascader.h"
+
 namespace tavnor::css {
 
 namespace {
@@ -45,11 +47,11 @@ std::string dump_styles(const Prepared& prepared, const dom::Document& document,
 
     struct Open {
         dom::NodeId id;
-        AncestorFilter with_self;
         ComputedStyle style;
     };
     // The open elements of the walk: a node's element ancestors, nearest last.
     std::vector<Open> open;
+    Cascader cascader(prepared, document, interaction);
     for (dom::NodeId id : *order) {
         const dom::Node* node = document.find(id);
         const dom::NodeKind::Element* element = node ? node->kind.element() : nullptr;
@@ -57,8 +59,7 @@ std::string dump_styles(const Prepared& prepared, const dom::Document& document,
         while (!open.empty() && (!node->parent || open.back().id != *node->parent)) open.pop_back();
 
         const ComputedStyle* parent = open.empty() ? nullptr : &open.back().style;
-        AncestorFilter ancestors = open.empty() ? AncestorFilter{} : open.back().with_self;
-        auto computed = prepared.compute(document, id, parent, interaction, ancestors);
+        auto computed = cascader.compute(id, parent);
 
         std::string indent(2 * open.size(), ' ');
         out += indent + "<" + element->name + ">\n";
@@ -69,9 +70,7 @@ std::string dump_styles(const Prepared& prepared, const dom::Document& document,
         } else {
             out += indent + "#failed " + std::string(to_string(computed.error())) + "\n";
         }
-        AncestorFilter with_self = ancestors;
-        with_self.add_element(*element);
-        open.push_back(Open{id, with_self, computed ? std::move(*computed) : ComputedStyle{}});
+        open.push_back(Open{id, computed ? std::move(*computed) : ComputedStyle{}});
     }
     return out;
 }

@@ -1,0 +1,209 @@
+#include "css/cascader.h"
+
+#include <algorithm>
+
+#include "css/cascaded.h"
+
+namespace tavnor::css {
+
+namespace {
+
+std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
+    hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    return hash * 0xFF51AFD7ED558CCDull;
+}
+
+std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
+    // FNV-1a over the bytes; names and values are short.
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    return mix(hash, text.size());
+}
+
+std::uint64_t content_hash(const ComputedStyle& style) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const PropertyMap* map : {&style.values, &style.custom}) {
+        hash = mix(hash, map->size());
+        for (const auto& [name, value] : *map) hash = mix_text(mix_text(hash, name), value);
+    }
+    return hash;
+}
+
+}  // namespace
+
+Cascader::Cascader(const Prepared& prepared, const dom::Document& document,
+                   const Interaction& interaction, StyleReuse reuse)
+    : prepared_(prepared), document_(document), interaction_(interaction), reuse_(reuse) {}
+
+Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
+    if (parent == nullptr) return Parent{};
+    return Parent{parent->values.identity(), parent->custom.identity(), true};
+}
+
+bool Cascader::follows_last(Open& up, dom::NodeId child) const {
+    bool adjacent = up.last.has_value();
+    const std::vector<dom::NodeId>& children = up.node->children;
+    while (up.next_child < children.size() && children[up.next_child] != child) {
+        const dom::NodeKind* kind = document_.kind(children[up.next_child]);
+        if (kind != nullptr && kind->element() != nullptr) adjacent = false;  // one was skipped
+        ++up.next_child;
+    }
+    if (up.next_child == children.size()) return false;  // out of order: no cursor to trust
+    ++up.next_child;
+    return adjacent;
+}
+
+std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
+                                                      const ComputedStyle* parent) {
+    const dom::Node* node = document_.find(element);
+    const dom::NodeKind::Element* e = node ? node->kind.element() : nullptr;
+    if (e == nullptr) return std::unexpected(Error::InvalidNode);
+
+    while (!open_.empty() && (!node->parent || open_.back().id != *node->parent)) open_.pop_back();
+    Open* up = open_.empty() ? nullptr : &open_.back();
+    const AncestorFilter ancestors =
+        up ? up->with_self : AncestorFilter::of_ancestors(document_, element);
+    const Parent parent_identity = identity_of(parent);
+    const bool reuse = reuse_ == StyleReuse::SiblingsAndMemo;
+    auto remember = [&](std::uint64_t steps, bool shareable,
+                        const std::expected<ComputedStyle, Error>& result) {
+        if (up != nullptr) {
+            up->last = Sibling{e, parent_identity, parent ? *parent : ComputedStyle{}, steps,
+                               shareable, result};
+        }
+        AncestorFilter with_self = ancestors;
+        with_self.add_element(*e);
+        open_.push_back(Open{element, node, with_self, 0, std::nullopt});
+    };
+
+    // The previous sibling with the same name and attributes, under the same parent
+    // style, matched every rule it tested exactly as this element would: none of
+    // them looks at position, children or interaction state. Its style is this one.
+    if (up != nullptr && follows_last(*up, element) && reuse) {
+        const Sibling& last = *up->last;
+        if (last.shareable && last.parent == parent_identity && last.element->name == e->name &&
+            last.element->attributes == e->attributes) {
+            counts_.match_steps += last.steps;
+            ++counts_.shared_with_sibling;
+            std::expected<ComputedStyle, Error> result = last.result;
+            remember(last.steps, true, result);
+            return result;
+        }
+    }
+
+    Cascaded cascade(prepared_.declared_names.size());
+    MatchRecord record;
+    prepared_.match_rules(document_, element, *e, interaction_, ancestors, cascade, record);
+    counts_.match_steps += record.steps;
+    const bool has_style = e->attributes.contains("style");
+
+    std::expected<ComputedStyle, Error> result;
+    if (has_style || !reuse) {
+        TextOwner inline_text = prepared_.add_style_attribute(*e, cascade);
+        result = prepared_.build(cascade.sorted(), parent, inline_text);
+        ++counts_.built;
+    } else {
+        // Without a style attribute the style follows from the winning sheet
+        // declarations and the parent's style alone.
+        const std::vector<Candidate>& winners = cascade.sorted();
+        std::uint64_t hash = mix(mix(reinterpret_cast<std::uintptr_t>(parent_identity.values),
+                                     reinterpret_cast<std::uintptr_t>(parent_identity.custom)),
+                                 parent_identity.present);
+        key_.clear();
+        for (const Candidate& c : winners) {
+            key_.push_back(canonical(c.declaration));
+            hash = mix(hash, key_.back());
+        }
+        if (const auto* found = find_memo(hash, parent_identity)) {
+            result = *found;
+            ++counts_.reused;
+        } else {
+            result = prepared_.build(winners, parent, TextOwner{});
+            if (result) result = intern(std::move(*result));
+            add_memo(hash, parent_identity, parent, result);
+            ++counts_.built;
+        }
+    }
+    remember(record.steps, !has_style && !record.sibling_sensitive, result);
+    return result;
+}
+
+std::uint32_t Cascader::canonical(std::uint32_t index) {
+    if (canonical_of_.empty()) canonical_of_.assign(prepared_.declarations.size(), none);
+    std::uint32_t& known = canonical_of_[index];
+    if (known != none) return known;
+    const PreparedDeclaration& d = prepared_.declarations[index];
+    std::vector<std::uint32_t>& same_value = canonical_by_value_[d.value];
+    for (std::uint32_t other : same_value) {
+        if (prepared_.declarations[other].name == d.name) return known = other;
+    }
+    same_value.push_back(index);
+    return known = index;
+}
+
+const std::expected<ComputedStyle, Error>* Cascader::find_memo(std::uint64_t hash,
+                                                               const Parent& parent) const {
+    auto head = memo_heads_.find(hash);
+    if (head == memo_heads_.end()) return nullptr;
+    for (std::uint32_t at = head->second; at != none; at = memos_[at].next) {
+        const Memo& memo = memos_[at];
+        if (memo.parent != parent || memo.winner_count != key_.size()) continue;
+        if (std::equal(key_.begin(), key_.end(), winner_pool_.begin() + memo.first_winner)) {
+            return &memo.result;
+        }
+    }
+    return nullptr;
+}
+
+void Cascader::add_memo(std::uint64_t hash, const Parent& parent,
+                        const ComputedStyle* parent_style,
+                        std::expected<ComputedStyle, Error> result) {
+    const auto first = static_cast<std::uint32_t>(winner_pool_.size());
+    winner_pool_.insert(winner_pool_.end(), key_.begin(), key_.end());
+    auto [head, added] = memo_heads_.try_emplace(hash, static_cast<std::uint32_t>(memos_.size()));
+    const std::uint32_t next = added ? none : head->second;
+    if (!added) head->second = static_cast<std::uint32_t>(memos_.size());
+    memos_.push_back(Memo{parent, parent_style ? *parent_style : ComputedStyle{}, first,
+                          static_cast<std::uint32_t>(key_.size()), next, std::move(result)});
+}
+
+ComputedStyle Cascader::intern(ComputedStyle built) {
+    std::vector<std::uint32_t>& same_hash = interned_by_hash_[content_hash(built)];
+    for (std::uint32_t at : same_hash) {
+        if (interned_[at] == built) return interned_[at];
+    }
+    same_hash.push_back(static_cast<std::uint32_t>(interned_.size()));
+    interned_.push_back(built);
+    return built;
+}
+
+std::unordered_map<dom::NodeId, ComputedStyle> compute_styles(const Prepared& prepared,
+                                                              const dom::Document& document,
+                                                              const Interaction& interaction) {
+    std::unordered_map<dom::NodeId, ComputedStyle> styles;
+    auto order = document.preorder(document.root());
+    if (!order) return styles;
+    styles.reserve(order->size());
+
+    Cascader cascader(prepared, document, interaction);
+    for (dom::NodeId id : *order) {
+        const dom::Node* node = document.find(id);
+        const ComputedStyle* parent_style = nullptr;
+        if (node->parent) {
+            auto it = styles.find(*node->parent);
+            if (it != styles.end()) parent_style = &it->second;
+        }
+        if (node->kind.element() == nullptr) {
+            styles.emplace(id, parent_style ? *parent_style : ComputedStyle{});
+            continue;
+        }
+        // The root element computes without a parent style: the document node's
+        // style is empty and has nothing to pass on.
+        const dom::NodeKind* parent_kind = node->parent ? document.kind(*node->parent) : nullptr;
+        bool under_element = parent_kind != nullptr && parent_kind->element() != nullptr;
+        auto computed = cascader.compute(id, under_element ? parent_style : nullptr);
+        styles.emplace(id, computed ? std::move(*computed) : ComputedStyle{});
+    }
+    return styles;
+}
+
+}  // namespace tavnor::css

@@ -1,0 +1,123 @@
+// Cascader: computes the styles of a document's elements in document order, as
+// Prepared::compute does one by one, but carries state from element to element:
+// the ancestor filter, the previous sibling's result (which an identical sibling
+// takes as it is) and the styles already built for the same parent style and
+// winning declarations. The page pipeline, the style dump and the benchmarks use it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "css/ancestor_filter.h"
+#include "css/cascade.h"
+
+namespace tavnor::css {
+
+// Whether the Cascader may reuse earlier results. Reuse never changes a result;
+// None is the plain computation, against which reuse is tested.
+enum class StyleReuse : std::uint8_t { None, SiblingsAndMemo };
+
+// What a Cascader did so far.
+struct CascadeCounts {
+    // Matching steps of all elements; an element that took its sibling's style is
+    // charged the steps its sibling spent, so the total is the same with or without
+    // reuse.
+    std::uint64_t match_steps = 0;
+    std::uint64_t shared_with_sibling = 0;  // took the previous sibling's style
+    std::uint64_t reused = 0;               // matched, then took a style built before
+    std::uint64_t built = 0;                // built its style
+};
+
+class Cascader {
+  public:
+    // `prepared`, `document` and `interaction` must outlive the Cascader, and the
+    // document must not change while it is used.
+    Cascader(const Prepared& prepared, const dom::Document& document,
+             const Interaction& interaction, StyleReuse reuse = StyleReuse::SiblingsAndMemo);
+
+    // Exactly what Prepared::compute gives for the element and parent style.
+    // Elements should come in document order, each after its parent: others are
+    // still computed right, only without the carried state.
+    std::expected<ComputedStyle, Error> compute(dom::NodeId element, const ComputedStyle* parent);
+
+    const CascadeCounts& counts() const { return counts_; }
+
+  private:
+    // A parent style as the memo knows it: two styles with the same storage hold
+    // the same values. The style itself is kept so that its storage is not freed
+    // and reused for another style while the identity is remembered.
+    struct Parent {
+        const void* values = nullptr;
+        const void* custom = nullptr;
+        bool present = false;
+
+        friend bool operator==(const Parent&, const Parent&) = default;
+    };
+    static Parent identity_of(const ComputedStyle* parent);
+
+    // The last element child computed under an open element.
+    struct Sibling {
+        const dom::NodeKind::Element* element;
+        Parent parent;
+        ComputedStyle parent_kept;
+        std::uint64_t steps;
+        bool shareable;  // no style attribute, no sibling-sensitive rule tested
+        std::expected<ComputedStyle, Error> result;
+    };
+    // An element of the walk whose descendants may follow.
+    struct Open {
+        dom::NodeId id;
+        const dom::Node* node;
+        AncestorFilter with_self;
+        std::size_t next_child = 0;  // where to look for the next child among its children
+        std::optional<Sibling> last;
+    };
+    // Moves the open element's child cursor past `child`; whether `last` is the
+    // element right before it among the element children.
+    bool follows_last(Open& up, dom::NodeId child) const;
+
+    // A style built before, under its key: the parent and the winning declarations.
+    struct Memo {
+        Parent parent;
+        ComputedStyle parent_kept;
+        std::uint32_t first_winner;  // in winner_pool_
+        std::uint32_t winner_count;
+        std::uint32_t next;  // the next memo with the same hash, or none
+        std::expected<ComputedStyle, Error> result;
+    };
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+    const std::expected<ComputedStyle, Error>* find_memo(std::uint64_t hash,
+                                                         const Parent& parent) const;
+    void add_memo(std::uint64_t hash, const Parent& parent, const ComputedStyle* parent_style,
+                  std::expected<ComputedStyle, Error> result);
+    // The first declaration with the same physical name and value as the sheet
+    // declaration `index`: winners that differ only in which rule declared the same
+    // thing build the same style.
+    std::uint32_t canonical(std::uint32_t index);
+
+    // The style equal to `built` seen before, or `built` itself, remembered: equal
+    // styles then share one identity, and so do their children's memo keys.
+    ComputedStyle intern(ComputedStyle built);
+
+    const Prepared& prepared_;
+    const dom::Document& document_;
+    const Interaction& interaction_;
+    StyleReuse reuse_;
+    CascadeCounts counts_;
+    std::vector<Open> open_;
+
+    std::vector<std::uint32_t> canonical_of_;  // by declaration, none until asked
+    std::unordered_map<std::string_view, std::vector<std::uint32_t>> canonical_by_value_;
+    std::vector<std::uint32_t> key_;  // the winners' canonical declarations, for one lookup
+    std::vector<Memo> memos_;
+    std::vector<std::uint32_t> winner_pool_;
+    std::unordered_map<std::uint64_t, std::uint32_t> memo_heads_;  // hash to first memo
+    std::vector<ComputedStyle> interned_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> interned_by_hash_;
+};
+
+}  // namespace tavnor::css
