@@ -89,7 +89,11 @@ std::optional<float> length(std::string_view text, const LengthContext& context)
     if (!(first >= '0' && first <= '9') && first != '+' && first != '-' && first != '.') {
         return std::nullopt;
     }
+    const char last = text.back();
     for (const Unit& unit : units) {
+        // Only suffixes ending in the text's last byte can match; the order among
+        // those is kept.
+        if (unit.suffix.back() != last) continue;
         if (text.size() >= unit.suffix.size() && text.ends_with(unit.suffix)) {
             const std::optional<float> n =
                 finite_number(text.substr(0, text.size() - unit.suffix.size()));

@@ -50,7 +50,7 @@ std::size_t white_space_before(std::string_view text, std::size_t end) {
 
 }  // namespace
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_ends(std::string_view text) {
     std::size_t start = 0;
     while (std::size_t n = white_space_at(text, start)) start += n;
     std::size_t end = text.size();

@@ -23,7 +23,17 @@ inline std::size_t white_space_at(std::string_view text, std::size_t at) {
     return non_ascii_white_space_at(text, at);
 }
 
-std::string_view trim(std::string_view text);
+// The text without white space at either end.
+std::string_view trim_ends(std::string_view text);
+inline std::string_view trim(std::string_view text) {
+    // Style values nearly always start and end with printable ASCII: nothing to cut.
+    if (!text.empty()) {
+        const unsigned char first = static_cast<unsigned char>(text.front());
+        const unsigned char last = static_cast<unsigned char>(text.back());
+        if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
+    }
+    return trim_ends(text);
+}
 bool starts_with_white_space(std::string_view text);
 bool ends_with_white_space(std::string_view text);
 
