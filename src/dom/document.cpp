@@ -25,12 +25,22 @@ std::string* character_data(NodeKind& kind) {
 // Converts to a slot's node, so that a new slot is built with its node in place
 // rather than zeroed as a vacant slot first and filled after.
 struct DetachedNode {
-    NodeKind& kind;
     operator std::optional<Node>() const {
-        return std::optional<Node>(std::in_place, std::nullopt, NodeList{},
-                                   std::move(kind));
+        return std::optional<Node>(std::in_place, std::nullopt, NodeList{}, NodeKind{});
     }
 };
+
+// An element's charge: its name and every attribute's name and value; nothing on
+// overflow.
+std::optional<std::size_t> element_bytes(std::string_view name, const Attributes& attributes) {
+    std::optional<std::size_t> total = name.size();
+    for (const Attribute& a : attributes) {
+        total = checked_add(*total, a.name.size());
+        if (total) total = checked_add(*total, a.value.size());
+        if (!total) return std::nullopt;
+    }
+    return total;
+}
 
 }  // namespace
 
@@ -78,13 +88,7 @@ std::expected<std::size_t, Error> Document::kind_bytes(const NodeKind& kind) {
     struct Weigh {
         std::optional<std::size_t> operator()(const NodeKind::Document&) const { return 0; }
         std::optional<std::size_t> operator()(const NodeKind::Element& e) const {
-            std::optional<std::size_t> total = e.name.size();
-            for (const Attribute& a : e.attributes) {
-                total = checked_add(*total, a.name.size());
-                if (total) total = checked_add(*total, a.value.size());
-                if (!total) return std::nullopt;
-            }
-            return total;
+            return element_bytes(e.name, e.attributes);
         }
         std::optional<std::size_t> operator()(const NodeKind::Text& t) const {
             return t.data.size();
@@ -121,19 +125,51 @@ std::expected<NodeId, Error> Document::create(NodeKind kind) {
     std::expected<std::size_t, Error> total = budget_after(0, *weight);
     if (!total) return std::unexpected(total.error());
 
+    std::expected<NodeId, Error> id = take_slot(*total);
+    if (!id) return id;
+    node(*id).kind = std::move(kind);
+    return id;
+}
+
+std::expected<NodeId, Error> Document::take_slot(std::size_t total_bytes) {
     std::size_t index = 0;
     if (!free_.empty()) {
         index = free_.back();
         free_.pop_back();
-        slots_[index].node.emplace(std::nullopt, NodeList{}, std::move(kind));
+        slots_[index].node.emplace(std::nullopt, NodeList{}, NodeKind{});
     } else {
         if (slots_.size() >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
         index = slots_.size();
-        slots_.emplace_back(std::uint64_t{0}, DetachedNode{kind});
+        slots_.emplace_back(std::uint64_t{0}, DetachedNode{});
     }
     ++count_;
-    bytes_ = *total;
+    bytes_ = total_bytes;
     return NodeId{identity_, index, slots_[index].generation};
+}
+
+std::expected<NodeId, Error> Document::create_element(std::string&& name,
+                                                      Attributes&& attributes) {
+    // create's checks in create's order, on the strings before they move.
+    if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
+    if (attributes.size() > limits_.max_attributes) return std::unexpected(Error::AttributeLimit);
+    const std::optional<std::size_t> weight = element_bytes(name, attributes);
+    if (!weight) return std::unexpected(Error::ByteLimit);
+    std::expected<std::size_t, Error> total = budget_after(0, *weight);
+    if (!total) return std::unexpected(total.error());
+    std::expected<NodeId, Error> id = take_slot(*total);
+    if (!id) return id;
+    node(*id).kind.value.emplace<NodeKind::Element>(std::move(name), std::move(attributes));
+    return id;
+}
+
+std::expected<NodeId, Error> Document::create_text(std::string&& data) {
+    if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
+    std::expected<std::size_t, Error> total = budget_after(0, data.size());
+    if (!total) return std::unexpected(total.error());
+    std::expected<NodeId, Error> id = take_slot(*total);
+    if (!id) return id;
+    node(*id).kind.value.emplace<NodeKind::Text>(std::move(data));
+    return id;
 }
 
 std::expected<void, Error> Document::append(NodeId parent, NodeId child) {

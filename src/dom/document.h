@@ -76,6 +76,10 @@ class Document {
 
     // A detached node of the given kind.
     std::expected<NodeId, Error> create(NodeKind kind);
+    // create for an element or a text from a builder's own strings, moved once,
+    // straight into the slot: the same checks, errors and result.
+    std::expected<NodeId, Error> create_element(std::string&& name, Attributes&& attributes);
+    std::expected<NodeId, Error> create_text(std::string&& data);
     // Makes child the last child of parent, moving it with its subtree.
     std::expected<void, Error> append(NodeId parent, NodeId child);
     // append for a tree builder, which mostly adds nodes it has just created: the
@@ -138,6 +142,11 @@ class Document {
     // After a detached leaf was appended with this depth: remembers it as a parent
     // when it can be one.
     void remember_new_parent(NodeId leaf, std::size_t depth);
+
+    // The slot a new node goes in, given the weight create has checked: a vacant
+    // one, else a new one, holding a detached document-kind placeholder for the
+    // caller to replace. NodeLimit when the arena may not grow.
+    std::expected<NodeId, Error> take_slot(std::size_t total_bytes);
 
     Node& node(NodeId id) { return *slots_[id.index].node; }
     const Node& node(NodeId id) const { return *slots_[id.index].node; }

@@ -32,6 +32,10 @@ class OpenElements {
     const OpenElement& front() const { return entries_.front(); }
 
     void push(dom::NodeId id, std::string_view name) { entries_.push_back(entry(id, name)); }
+    // For a name already copied and its flags already looked up.
+    void push(dom::NodeId id, std::string&& name, std::uint16_t flags) {
+        entries_.push_back(OpenElement{id, flags, std::move(name)});
+    }
     void insert(std::size_t at, dom::NodeId id, std::string_view name) {
         entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), entry(id, name));
     }

@@ -53,6 +53,14 @@ std::size_t token_weight(const Token& token) {
     return std::visit(Weigh{}, token);
 }
 
+// Tokens are built in place in the result: every move of a short name or text on
+// the way would copy its bytes again.
+template <typename Kind, typename... Parts>
+std::expected<std::optional<Token>, Error> make_token(Parts&&... parts) {
+    return std::expected<std::optional<Token>, Error>(
+        std::in_place, std::in_place, std::in_place_type<Kind>, std::forward<Parts>(parts)...);
+}
+
 std::string_view trim(std::string_view s) {
     while (!s.empty() && ascii::is_space(s.front())) s.remove_prefix(1);
     while (!s.empty() && ascii::is_space(s.back())) s.remove_suffix(1);
@@ -150,7 +158,7 @@ Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, std::size_t end,
     }
     if (too_big(data.size())) return std::unexpected(Error::Kind::TokenLimit);
     position_ = end;
-    return Token{Text{std::move(data)}};
+    return make_token<Text>(std::move(data));
 }
 
 Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
@@ -163,7 +171,7 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
     auto decoded = references(run, ReferenceContext::Text, diagnostics, start, max_token_bytes_);
     if (!decoded) return std::unexpected(decoded.error());
     position_ = end;
-    return Token{Text{std::move(*decoded)}};
+    return make_token<Text>(std::move(*decoded));
 }
 
 Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
@@ -197,7 +205,7 @@ Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
     std::string data = ascii::without_nul(text_.substr(open + 4, data_end - (open + 4)));
     if (too_big(data.size())) return std::unexpected(Error::Kind::TokenLimit);
     position_ = after;
-    return Token{Comment{std::move(data)}};
+    return make_token<Comment>(std::move(data));
 }
 
 Tokenizer::Result Tokenizer::doctype_token(Diagnostics& diagnostics) {
@@ -222,7 +230,7 @@ Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
     std::string data = ascii::without_nul(text_.substr(data_start, close - data_start));
     if (too_big(data.size())) return std::unexpected(Error::Kind::TokenLimit);
     position_ = std::min(close + 1, text_.size());
-    return Token{Comment{std::move(data)}};
+    return make_token<Comment>(std::move(data));
 }
 
 Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
@@ -318,11 +326,11 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
         if (too_big(name.size())) return std::unexpected(Error::Kind::TokenLimit);
         if (had_attributes || self_closing) diagnostics.add(open, "end-tag-with-attributes");
         position_ = i;
-        return Token{EndTag{std::move(name)}};
+        return make_token<EndTag>(std::move(name));
     }
     if (too_big(weight)) return std::unexpected(Error::Kind::TokenLimit);
     position_ = i;
-    return Token{StartTag{std::move(name), std::move(attributes), self_closing}};
+    return make_token<StartTag>(std::move(name), std::move(attributes), self_closing);
 }
 
 std::optional<std::pair<std::string, std::string_view>> quoted(std::string_view text) {

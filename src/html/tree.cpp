@@ -195,20 +195,22 @@ Step Builder::put(const Place& place, NodeId node) {
     return document.append_created(place.parent, node);
 }
 
-std::expected<NodeId, dom::Error> Builder::element(std::string name, dom::Attributes attributes,
-                                                   bool push) {
+std::expected<NodeId, dom::Error> Builder::element(std::string&& name,
+                                                   dom::Attributes&& attributes, bool push) {
+    // The stack keeps its own copy of the name; the token's goes into the node.
     std::string pushed_name = push ? name : std::string();
-    auto created = document.create(NodeKind::Element{std::move(name), std::move(attributes)});
+    const std::uint16_t flags = push ? element_flags(pushed_name) : 0;
+    auto created = document.create_element(std::move(name), std::move(attributes));
     if (!created) return created;
     if (auto placed = put(location(current()), *created); !placed) {
         (void)document.remove_subtree(*created);
         return std::unexpected(placed.error());
     }
-    if (push) open.push(*created, pushed_name);
+    if (push) open.push(*created, std::move(pushed_name), flags);
     return *created;
 }
 
-Step Builder::text(std::string data) {
+Step Builder::text(std::string&& data) {
     if (skip_newline) {
         skip_newline = false;
         if (!data.empty() && data.front() == '\n') data.erase(0, 1);
@@ -234,7 +236,7 @@ Step Builder::text(std::string data) {
             return document.append_text(*previous, data);
         }
     }
-    auto created = document.create(NodeKind::Text{std::move(data)});
+    auto created = document.create_text(std::move(data));
     if (!created) return std::unexpected(created.error());
     if (auto placed = put(place, *created); !placed) {
         (void)document.remove_subtree(*created);

@@ -62,9 +62,9 @@ class Builder {
     // --- tree.cpp: creating and inserting
     std::expected<dom::NodeId, dom::Error> ensure_html();
     std::expected<dom::NodeId, dom::Error> ensure_head();
-    std::expected<dom::NodeId, dom::Error> element(std::string name, dom::Attributes attributes,
-                                                   bool push);
-    Step text(std::string data);
+    std::expected<dom::NodeId, dom::Error> element(std::string&& name,
+                                                   dom::Attributes&& attributes, bool push);
+    Step text(std::string&& data);
     Place location(dom::NodeId target) const;
     Step put(const Place& place, dom::NodeId node);
     Step merge_attrs(dom::NodeId element, const dom::Attributes& attributes);

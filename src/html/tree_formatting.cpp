@@ -59,7 +59,7 @@ Step Builder::reconstruct() {
     while (first > 0 && active[first - 1] && !open.contains(*active[first - 1])) --first;
     for (std::size_t i = first; i < active.size(); ++i) {
         const NodeKind::Element* old = document.kind(*active[i])->element();
-        auto reopened = element(old->name, old->attributes, true);
+        auto reopened = element(std::string(old->name), dom::Attributes(old->attributes), true);
         if (!reopened) return std::unexpected(reopened.error());
         active[i] = *reopened;
     }
