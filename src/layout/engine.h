@@ -5,6 +5,7 @@
 // estimates, replaced.cpp images and select options. Internal to the layout package.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -167,6 +168,16 @@ private:
         std::optional<float> size;
     };
     mutable std::vector<StyleMemo> style_by_slot_;
+    // The last few run_style() answers, by the identity of the values they parsed.
+    struct RunStyleMemo {
+        std::optional<std::string_view> colour;
+        std::optional<std::string_view> line_height;
+        float font_size = 0;
+        RunStyle style;
+    };
+    mutable std::array<RunStyleMemo, 8> run_styles_{};
+    mutable std::size_t run_styles_used_ = 0;
+    mutable std::size_t next_run_style_ = 0;
     std::vector<FontMemo> font_by_slot_;
 };
 

@@ -12,9 +12,10 @@ namespace {
 
 // Lines are 1.3 em unless line-height says otherwise; a bare number is a factor of
 // the font size, any other length is px (so percentages are of the font size).
-float line_height_of(StyleRef style, const LengthContext& by_font, float font_size) {
+float line_height_of(std::optional<std::string_view> v, const LengthContext& by_font,
+                     float font_size) {
     float line = font_size * 1.3f;
-    if (const std::optional<std::string_view> v = style.get("line-height")) {
+    if (v) {
         if (const std::optional<float> px = length(*v, by_font)) {
             const bool plain_number = parse_number(trim(*v)).has_value();
             line = plain_number ? font_size * *px : *px;
@@ -124,9 +125,23 @@ namespace tavnor::layout {
 
 Engine::RunStyle Engine::run_style(dom::NodeId id, float font_size) const {
     const StyleRef style = this->style(id);
-    return RunStyle{
-        color(style.get("color").value_or("")).value_or(render::Color{0, 0, 0, 255}),
-        line_height_of(style, context(font_size, font_size), font_size)};
+    const std::optional<std::string_view> colour = style.get("color");
+    const std::optional<std::string_view> line_height = style.get("line-height");
+    // A page's texts share a few colours and line heights: parsed once per pass.
+    for (std::size_t i = 0; i < run_styles_used_; ++i) {
+        const RunStyleMemo& m = run_styles_[i];
+        if (m.font_size == font_size && same_text(m.colour, colour) &&
+            same_text(m.line_height, line_height)) {
+            return m.style;
+        }
+    }
+    const RunStyle parsed{
+        color(colour.value_or("")).value_or(render::Color{0, 0, 0, 255}),
+        line_height_of(line_height, context(font_size, font_size), font_size)};
+    run_styles_[next_run_style_] = {colour, line_height, font_size, parsed};
+    next_run_style_ = (next_run_style_ + 1) % run_styles_.size();
+    run_styles_used_ = std::max(run_styles_used_, next_run_style_ == 0 ? run_styles_.size() : next_run_style_);
+    return parsed;
 }
 
 std::expected<float, Error> Engine::text_line(dom::NodeId id, std::string run, float x, float y,
