@@ -5,8 +5,10 @@
 
 namespace tavnor::layout {
 
-std::expected<Children, Error> Engine::choose_children(const dom::Node& node,
-                                                       std::string_view display) {
+std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::string_view display,
+                                                   Children& chosen) {
+    chosen.flow.clear();
+    chosen.positioned.clear();
     const dom::NodeKind::Element* element = node.kind.element();
     const bool closed_details =
         element && element->name == "details" && !element->attributes.contains("open");
@@ -31,7 +33,6 @@ std::expected<Children, Error> Engine::choose_children(const dom::Node& node,
         }
     }
 
-    Children chosen;
     for (const dom::NodeId child : candidates) {
         const dom::Node* c = document_.find(child);
         if (c == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
@@ -52,7 +53,7 @@ std::expected<Children, Error> Engine::choose_children(const dom::Node& node,
             chosen.flow.push_back(child);
         }
     }
-    return chosen;
+    return {};
 }
 
 }  // namespace tavnor::layout

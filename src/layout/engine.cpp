@@ -103,7 +103,8 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
       viewport_height_(viewport_height),
       measure_(renderer),
       style_by_slot_(document.slots().size()),
-      font_by_slot_(document.slots().size()) {
+      font_by_slot_(document.slots().size()),
+      children_by_depth_(max_node_depth + 1) {
     // Room for one box and about one command per node up front, so that the lists
     // rarely move while they grow.
     const std::size_t expected = std::min(document.count() + 16, max_boxes);
@@ -224,15 +225,17 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     const float radius =
         std::max(0.0f, length_of(style.get(Prop::BorderRadius), box_width, font).value_or(0));
     const std::size_t rect_index = commands.size();
-    commands.push_back(render::Command::Rect{{bx, by, box_width, 0}, background_color(style), radius});
+    commands.emplace_back(render::Command::Rect{{bx, by, box_width, 0}, background_color(style), radius});
     std::optional<std::size_t> clip_index;
     if (clips_overflow(style)) {
         clip_index = commands.size();
-        commands.push_back(render::Command::PushClip{{bx, by, box_width, 0}});
+        commands.emplace_back(render::Command::PushClip{{bx, by, box_width, 0}});
     }
 
-    std::expected<Children, Error> children = choose_children(*node, display);
-    if (!children) return std::unexpected(children.error());
+    Children* const children = &children_by_depth_[static_cast<std::size_t>(depth)];
+    if (std::expected<void, Error> chosen = choose_children(*node, display, *children); !chosen) {
+        return std::unexpected(chosen.error());
+    }
     const float gap =
         std::max(0.0f, length_of(style.get(Prop::Gap), content_width, font).value_or(0));
 

@@ -107,8 +107,9 @@ public:
     // The computed display of a node, else the default of its element name.
     std::string_view display_of(dom::NodeId id, const dom::NodeKind& kind) const;
 
-    // Children (children.cpp).
-    std::expected<Children, Error> choose_children(const dom::Node& node, std::string_view display);
+    // Children (children.cpp): fills `chosen`, emptied first.
+    std::expected<void, Error> choose_children(const dom::Node& node, std::string_view display,
+                                               Children& chosen);
 
     // Normal flow of a container's flow children (flow.cpp); returns the content height.
     std::expected<float, Error> normal_flow(const Container& container,
@@ -179,6 +180,10 @@ private:
     mutable std::size_t run_styles_used_ = 0;
     mutable std::size_t next_run_style_ = 0;
     std::vector<FontMemo> font_by_slot_;
+    // The chosen children of the element being laid out at each depth: node() at one
+    // depth only calls itself one level deeper, so each level's lists are reused by
+    // its next element instead of being allocated for every element.
+    std::vector<Children> children_by_depth_;
 };
 
 }  // namespace tavnor::layout

@@ -77,7 +77,7 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
             if (!refused) return std::unexpected(refused.error());
         }
         widest = std::max(widest, drawn_width);
-        commands.push_back(render::Command::Text{line, x, line_top, font_size, colour});
+        commands.emplace_back(render::Command::Text{line, x, line_top, font_size, colour});
         line_top += line_height;
         line.clear();
         line_width = 0;
@@ -153,7 +153,7 @@ std::expected<float, Error> Engine::text_line(dom::NodeId id, std::string run, f
         const std::expected<float, Error> refused = measure(run, font_size);
         if (!refused) return std::unexpected(refused.error());
     }
-    commands.push_back(render::Command::Text{std::move(run), x, y, font_size, drawn_with.colour});
+    commands.emplace_back(render::Command::Text{std::move(run), x, y, font_size, drawn_with.colour});
     const float h = drawn_with.line_height;
     boxes.push_back(BoxNode{{x, y, width, h}, {x, y, width, h}, id});
     return h;
