@@ -28,7 +28,8 @@ public:
 
     // The next word and its width; null after the last word or when the renderer
     // refuses a word, which error() then gives. The word is valid until the next call.
-    const MeasuredWord* next() {
+    // Inlined into the word loops: most words take only the first loop below.
+    [[gnu::always_inline]] const MeasuredWord* next() {
         while (std::size_t n = white_space_at(text_, pos_)) pos_ += n;
         if (pos_ >= text_.size()) return nullptr;
         const std::size_t start = pos_;
@@ -39,27 +40,22 @@ public:
             const std::int32_t* const whole = table_->whole.data();
             std::size_t pos = start;
             std::int64_t total = 0;  // see AsciiTable::whole for why this is exact
-            bool summable = true;
+            std::int32_t advance = TextMeasure::word_end;
             while (pos < size) {
                 const unsigned char c = static_cast<unsigned char>(bytes[pos]);
-                if (c >= 0x80) break;  // multi-byte: the word is measured as a whole
-                std::int32_t advance = whole[c];
-                if (advance < 0) {
-                    if (advance == TextMeasure::word_end) break;
-                    const std::expected<float, render::Error> measured = measure_.ascii_advance(*table_, c);
-                    if (!measured) return fail(measured.error());
-                    advance = whole[c];
-                    if (advance < 0) {
-                        summable = false;  // a fractional advance: summed in float order
-                        break;
-                    }
+                // Multi-byte characters and advances not known as whole numbers yet
+                // leave the word to measure_whole_word.
+                if (c >= 0x80) {
+                    advance = TextMeasure::not_whole;
+                    break;
                 }
+                advance = whole[c];
+                if (advance < 0) break;
                 total += advance;
                 ++pos;
             }
-            const bool ended = pos == size || static_cast<unsigned char>(bytes[pos]) < 0x80;
-            if (summable && ended && pos - start <= render::max_text_bytes &&
-                total < TextMeasure::exact_float_sum) {
+            const bool ended = pos == size || advance == TextMeasure::word_end;
+            if (ended && pos - start <= render::max_text_bytes && total < TextMeasure::exact_float_sum) {
                 pos_ = pos;
                 word_ = {text_.substr(start, pos - start), static_cast<float>(total)};
                 return &word_;
@@ -71,7 +67,9 @@ public:
 
 private:
     // The word starting at `start` found as Tokens finds it and measured by width(),
-    // for words with non-ASCII characters and sizes or lengths the renderer refuses.
+    // for words with non-ASCII characters, characters not measured yet (width()
+    // fills in their advances), fractional advances, and sizes or lengths the
+    // renderer refuses.
     const MeasuredWord* measure_whole_word(std::size_t start);
     const MeasuredWord* fail(render::Error error) {
         error_ = error;
