@@ -11,6 +11,7 @@
 #include "css/cascaded.h"
 #include "css/custom_properties.h"
 #include "css/properties.h"
+#include "css/stack_matcher.h"
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -434,15 +435,15 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
     Cascaded cascade(declared_names.size());
     MatchRecord record;
-    match_rules(document, element, *e, interaction, ancestors, cascade, record);
+    match_rules(document, element, *e, interaction, ancestors, nullptr, cascade, record);
     TextOwner inline_text = add_style_attribute(*e, cascade);
     return build(cascade.sorted(), parent, inline_text);
 }
 
 void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                            const dom::NodeKind::Element& e, const Interaction& interaction,
-                           const AncestorFilter& ancestors, Cascaded& cascade,
-                           MatchRecord& record) const {
+                           const AncestorFilter& ancestors, StackMatcher* stack,
+                           Cascaded& cascade, MatchRecord& record) const {
     // Steps 1 and 2: the candidate rules of the element's buckets, matched. A rule
     // needing an ancestor feature the filter rules out could not match.
     std::uint64_t steps_left = max_element_match_steps;
@@ -454,8 +455,9 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             if (sibling_sensitive[index]) record.sibling_sensitive = true;
             const std::uint64_t given = std::min(match_budget, steps_left);
             std::uint64_t budget = given;
-            auto matched = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
-                                    element, interaction, budget);
+            auto matched = stack ? stack->match(index, rule.selector, budget)
+                                 : match_at(rule.selector, rule.selector.compounds.size() - 1,
+                                            document, element, interaction, budget);
             steps_left -= given - budget;
             if (!matched || !*matched) continue;
             const std::size_t count = rule.declaration_count;

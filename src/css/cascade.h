@@ -80,6 +80,7 @@ struct PropertyInfo;
 struct Candidate;
 class Cascaded;
 struct MatchRecord;
+class StackMatcher;
 
 // One declaration of a usable rule, with what the cascade would otherwise look up
 // for every element it applies to.
@@ -176,10 +177,11 @@ struct Prepared {
     // The parts of compute, which the Cascader also runs one by one: matching the
     // candidate rules into the cascaded map, adding the style attribute (returning
     // the copy of its text the style may point into), and building the style from
-    // the winners and the parent's style.
+    // the winners and the parent's style. A stack matcher whose top is the element
+    // matches in place of match_at when given.
     void match_rules(const dom::Document& document, dom::NodeId element,
                      const dom::NodeKind::Element& e, const Interaction& interaction,
-                     const AncestorFilter& ancestors, Cascaded& cascade,
+                     const AncestorFilter& ancestors, StackMatcher* stack, Cascaded& cascade,
                      MatchRecord& record) const;
     TextOwner add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const;
     std::expected<ComputedStyle, Error> build(const std::vector<Candidate>& cascaded,

@@ -32,7 +32,11 @@ std::uint64_t content_hash(const ComputedStyle& style) {
 
 Cascader::Cascader(const Prepared& prepared, const dom::Document& document,
                    const Interaction& interaction, StyleReuse reuse)
-    : prepared_(prepared), document_(document), interaction_(interaction), reuse_(reuse) {}
+    : prepared_(prepared),
+      document_(document),
+      interaction_(interaction),
+      reuse_(reuse),
+      matcher_(document, interaction) {}
 
 Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
     if (parent == nullptr) return Parent{};
@@ -58,28 +62,39 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     const dom::NodeKind::Element* e = node ? node->kind.element() : nullptr;
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
 
-    while (!open_.empty() && (!node->parent || open_.back().id != *node->parent)) open_.pop_back();
-    Open* up = open_.empty() ? nullptr : &open_.back();
+    while (!open_.empty() && (!node->parent || open_.back().id != *node->parent)) {
+        open_.pop_back();
+        matcher_.pop();
+    }
+    const std::size_t up_at = open_.empty() ? 0 : open_.size();  // 0: no open parent
+    Open* up = up_at ? &open_[up_at - 1] : nullptr;
     const AncestorFilter ancestors =
         up ? up->with_self : AncestorFilter::of_ancestors(document_, element);
+    const dom::NodeKind* parent_kind = node->parent ? document_.kind(*node->parent) : nullptr;
+    const bool element_parent = parent_kind != nullptr && parent_kind->element() != nullptr;
+    const bool ancestors_open = up ? up->ancestors_open : !element_parent;
     const Parent parent_identity = identity_of(parent);
     const bool reuse = reuse_ == StyleReuse::SiblingsAndMemo;
+    const bool follows = up != nullptr && follows_last(*up, element);
+
+    // The element opens before it is matched: the stack matcher matches its top.
+    matcher_.push(element, *e, ancestors_open);
+    AncestorFilter with_self = ancestors;
+    matcher_.add_top_to(with_self);
+    open_.push_back(Open{element, node, with_self, ancestors_open, 0, std::nullopt});
     auto remember = [&](std::uint64_t steps, bool shareable,
                         const std::expected<ComputedStyle, Error>& result) {
-        if (up != nullptr) {
-            up->last = Sibling{e, parent_identity, parent ? *parent : ComputedStyle{}, steps,
-                               shareable, result};
+        if (up_at) {
+            open_[up_at - 1].last = Sibling{e, parent_identity, parent ? *parent : ComputedStyle{},
+                                            steps, shareable, result};
         }
-        AncestorFilter with_self = ancestors;
-        with_self.add_element(*e);
-        open_.push_back(Open{element, node, with_self, 0, std::nullopt});
     };
 
     // The previous sibling with the same name and attributes, under the same parent
     // style, matched every rule it tested exactly as this element would: none of
     // them looks at position, children or interaction state. Its style is this one.
-    if (up != nullptr && follows_last(*up, element) && reuse) {
-        const Sibling& last = *up->last;
+    if (follows && reuse) {
+        const Sibling& last = *open_[up_at - 1].last;
         if (last.shareable && last.parent == parent_identity && last.element->name == e->name &&
             last.element->attributes == e->attributes) {
             counts_.match_steps += last.steps;
@@ -92,7 +107,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
 
     Cascaded cascade(prepared_.declared_names.size());
     MatchRecord record;
-    prepared_.match_rules(document_, element, *e, interaction_, ancestors, cascade, record);
+    prepared_.match_rules(document_, element, *e, interaction_, ancestors, &matcher_, cascade,
+                          record);
     counts_.match_steps += record.steps;
     const bool has_style = e->attributes.contains("style");
 

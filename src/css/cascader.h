@@ -14,6 +14,7 @@
 
 #include "css/ancestor_filter.h"
 #include "css/cascade.h"
+#include "css/stack_matcher.h"
 
 namespace tavnor::css {
 
@@ -73,6 +74,7 @@ class Cascader {
         dom::NodeId id;
         const dom::Node* node;
         AncestorFilter with_self;
+        bool ancestors_open;  // every element ancestor is open below it
         std::size_t next_child = 0;  // where to look for the next child among its children
         std::optional<Sibling> last;
     };
@@ -109,6 +111,7 @@ class Cascader {
     StyleReuse reuse_;
     CascadeCounts counts_;
     std::vector<Open> open_;
+    StackMatcher matcher_;  // holds the same elements as open_
 
     std::vector<std::uint32_t> canonical_of_;  // by declaration, none until asked
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> canonical_by_value_;

@@ -1,0 +1,90 @@
+// StackMatcher: selector matching for a walk in document order that keeps the open
+// elements on a stack with their type, id and classes already split and hashed.
+// Selectors of types, ids, classes and descendant or child combinators (most of a
+// page's rules) are matched against the stack without going back to the document
+// or re-reading attributes; every other selector goes to match_at. The result and
+// every step spent are exactly match_at's. Used by the Cascader.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <vector>
+
+#include "css/ancestor_filter.h"
+#include "css/error.h"
+#include "css/matching.h"
+#include "css/selectors.h"
+#include "dom/document.h"
+
+namespace tavnor::css {
+
+class StackMatcher {
+  public:
+    StackMatcher(const dom::Document& document, const MatchContext& context)
+        : document_(document), context_(context) {}
+
+    // Opens an element whose element ancestors are exactly the open ones when
+    // `ancestors_open` (the first open element is then one without an element
+    // parent); otherwise the stack below it is not used for matching it.
+    void push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open);
+    void pop();
+    std::size_t depth() const { return open_.size(); }
+    // Adds the top element's id, classes and type to an ancestor filter, as
+    // AncestorFilter::add_element would.
+    void add_top_to(AncestorFilter& filter) const;
+
+    // Whether `selector` matches the top element: match_at's result, with exactly
+    // the steps match_at would take from `budget`. `rule` numbers the selector for
+    // the compiled forms kept across calls; one number, one selector.
+    std::expected<bool, Error> match(std::uint32_t rule, const Selector& selector,
+                                     std::uint64_t& budget);
+
+  private:
+    // One simple selector in the form the stack can answer.
+    struct Test {
+        enum class Kind : std::uint8_t { Type, Universal, Id, Class };
+        Kind kind;
+        std::uint32_t hash;     // feature_hash of the name (none for Universal)
+        std::string_view name;  // points into the selector
+    };
+    struct Compound {
+        std::uint32_t first_test;
+        std::uint32_t test_count;
+    };
+    struct Compiled {
+        enum class State : std::uint8_t { Unknown, Stack, Document };
+        State state = State::Unknown;
+        std::uint32_t first_compound = 0;
+    };
+    struct Open {
+        dom::NodeId id;
+        const dom::NodeKind::Element* element;
+        std::uint32_t type_hash;
+        std::uint32_t id_hash;
+        const std::string* id_value;  // null without an id attribute
+        std::uint32_t first_class;    // in classes_
+        std::uint32_t class_count;
+        bool ancestors_open;
+    };
+    struct Class {
+        std::uint32_t hash;
+        std::string_view name;
+    };
+
+    const Compiled& compiled(std::uint32_t rule, const Selector& selector);
+    bool holds(const Test& test, const Open& at) const;
+    std::expected<bool, Error> match_compound(const Selector& selector,
+                                              std::uint32_t first_compound, std::size_t k,
+                                              std::size_t at, std::uint64_t& budget) const;
+
+    const dom::Document& document_;
+    const MatchContext& context_;
+    std::vector<Open> open_;
+    std::vector<Class> classes_;
+    std::vector<Compiled> compiled_;  // by rule number
+    std::vector<Compound> compounds_;
+    std::vector<Test> tests_;
+};
+
+}  // namespace tavnor::css

@@ -1,0 +1,196 @@
+// The Cascader against the plain computation: every element's style and error and
+// the matching steps must be the same whether identical siblings share a style and
+// equal inputs reuse a built one or not, on pages built to tempt reuse where it
+// would be wrong.
+#include "css/cascader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "css/user_agent_sheet.h"
+#include "html/parser.h"
+#include "tree_builder.h"
+
+namespace tavnor::css {
+namespace {
+
+const MediaEnv page_env{
+    .width = 1390, .height = 806, .dark = true, .print = false, .reduced_motion = false};
+
+// Every element's result, computed in document order from its parent's.
+struct Walk {
+    std::vector<std::expected<ComputedStyle, Error>> results;
+    CascadeCounts counts;
+};
+
+// Prepared::compute, one element at a time: the reference.
+std::vector<std::expected<ComputedStyle, Error>> plain_walk(const Prepared& prepared,
+                                                            const dom::Document& document,
+                                                            const Interaction& interaction) {
+    std::vector<std::expected<ComputedStyle, Error>> out;
+    std::unordered_map<dom::NodeId, ComputedStyle> styles;
+    const auto order = document.preorder(document.root());
+    for (dom::NodeId id : *order) {
+        const dom::Node* node = document.find(id);
+        if (node->kind.element() == nullptr) continue;
+        auto up = styles.find(*node->parent);
+        out.push_back(prepared.compute(document, id, up == styles.end() ? nullptr : &up->second,
+                                       interaction));
+        styles.emplace(id, out.back() ? *out.back() : ComputedStyle{});
+    }
+    return out;
+}
+
+Walk cascader_walk(const Prepared& prepared, const dom::Document& document,
+                   const Interaction& interaction, StyleReuse reuse) {
+    Walk walk;
+    std::unordered_map<dom::NodeId, ComputedStyle> styles;
+    Cascader cascader(prepared, document, interaction, reuse);
+    const auto order = document.preorder(document.root());
+    for (dom::NodeId id : *order) {
+        const dom::Node* node = document.find(id);
+        if (node->kind.element() == nullptr) continue;
+        auto up = styles.find(*node->parent);
+        walk.results.push_back(cascader.compute(id, up == styles.end() ? nullptr : &up->second));
+        styles.emplace(id, walk.results.back() ? *walk.results.back() : ComputedStyle{});
+    }
+    walk.counts = cascader.counts();
+    return walk;
+}
+
+std::string describe(const std::expected<ComputedStyle, Error>& result) {
+    if (!result) return "#failed " + std::string(to_string(result.error()));
+    std::string out;
+    for (const auto& [name, value] : result->values) out += std::string(name) + ": " + std::string(value) + "; ";
+    for (const auto& [name, value] : result->custom) out += std::string(name) + ": " + std::string(value) + "; ";
+    return out;
+}
+
+// Compares the three walks element by element and the steps of the two cascaders.
+void expect_same_walks(const Prepared& prepared, const dom::Document& document,
+                       const Interaction& interaction, const Walk& reused, const char* name) {
+    const auto reference = plain_walk(prepared, document, interaction);
+    const Walk unshared = cascader_walk(prepared, document, interaction, StyleReuse::None);
+    ASSERT_EQ(reused.results.size(), reference.size()) << name;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        EXPECT_EQ(describe(unshared.results[i]), describe(reference[i])) << name << " element " << i;
+        EXPECT_EQ(describe(reused.results[i]), describe(reference[i])) << name << " element " << i;
+    }
+    EXPECT_EQ(reused.counts.match_steps, unshared.counts.match_steps) << name;
+    EXPECT_EQ(unshared.counts.shared_with_sibling + unshared.counts.reused, 0u) << name;
+}
+
+struct PageCase {
+    const char* name;
+    const char* sheet;
+    const char* body;
+    bool some_shared;  // identical siblings that may share
+};
+
+TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
+    const PageCase cases[] = {
+        {"plain identical siblings", ".a { color: red } div span { margin: 2px }",
+         "<div><span class=a>1</span><span class=a>2</span> <span class=a>3</span></div>", true},
+        {"nth-child", "li:nth-child(2n+1) { color: red } li { margin: 1px }",
+         "<ul><li>a<li>b<li>c<li>d</ul>", false},
+        {"first and last child", "p:first-child { color: red } p:last-child { margin: 3px }",
+         "<div><p>a</p><p>b</p><p>c</p></div>", false},
+        {"next sibling", "p + p { color: blue } p { margin: 1px }",
+         "<div><p>a</p><p>b</p><p>c</p></div>", false},
+        {"subsequent sibling inside :is", ":is(h2 ~ p) { color: blue }",
+         "<div><p>a</p><h2>t</h2><p>b</p><p>c</p></div>", false},
+        {"sibling combinator further left", "h2 + p + p { color: blue }",
+         "<div><h2>t</h2><p>a</p><p>b</p><p>c</p></div>", false},
+        {"empty", "p:empty { color: red }", "<div><p></p><p>x</p><p></p></div>", false},
+        {"not first child", "p:not(:first-child) { color: red }",
+         "<div><p>a</p><p>b</p><p>c</p></div>", false},
+        {"structural on an ancestor only", "li:nth-child(2) span { color: red }",
+         "<ul><li><span>a</span><span>b</span></li><li><span>c</span><span>d</span></li></ul>",
+         true},
+        {"custom properties from different parents",
+         ".a { --x: 1px } .b { --x: 2px } span { width: var(--x); color: var(--y, red) }",
+         "<div class=a><span>1</span><span>2</span></div><div class=b><span>3</span></div>"
+         "<div class=a><span>4</span></div>",
+         true},
+        {"inherited values from different parents", ".a { color: red } .b { color: blue }",
+         "<div class=a><em>1</em></div><div class=b><em>2</em></div><div class=a><em>3</em></div>",
+         false},
+        {"style attributes", "span { margin: 1px }",
+         "<div><span style='color: red'>1</span><span style='color: red'>2</span>"
+         "<span style='color: blue'>3</span></div>",
+         false},
+        {"attributes tell siblings apart", "[title=x] { color: red }",
+         "<div><span title=x>1</span><span title=y>2</span><span title=x>3</span></div>", false},
+        {"failing computation shared", "span { width: var(a) }",
+         "<div><span>1</span><span>2</span></div>", true},
+    };
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    for (const PageCase& c : cases) {
+        auto parsed = html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
+        ASSERT_TRUE(parsed.has_value()) << c.name;
+        const Stylesheet author = *parse(c.sheet, sheet_limits);
+        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const dom::Document& document = parsed->document;
+        const Walk reused =
+            cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, document, {}, reused, c.name);
+        EXPECT_EQ(reused.counts.shared_with_sibling > 0, c.some_shared) << c.name;
+    }
+}
+
+TEST(Cascader, HoveredSiblingIsNotShared) {
+    testing::TreeBuilder tree;
+    const dom::NodeId html = tree.element(tree.root(), "html");
+    const dom::NodeId div = tree.element(html, "div");
+    std::vector<dom::NodeId> spans;
+    for (int i = 0; i < 3; ++i) spans.push_back(tree.element(div, "span", {{"class", "a"}}));
+    const Stylesheet author = *parse("span:hover { color: red } .a { margin: 1px }", sheet_limits);
+    const CascadeSheet sheets[] = {{&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    Interaction interaction;
+    interaction.hovered.insert(spans[1]);
+    const Walk reused =
+        cascader_walk(prepared, tree.document(), interaction, StyleReuse::SiblingsAndMemo);
+    expect_same_walks(prepared, tree.document(), interaction, reused, "hover");
+    ASSERT_EQ(reused.results.size(), 5u);
+    EXPECT_EQ(reused.results[3]->get("color"), "red");
+    EXPECT_EQ(reused.results[4]->get("color"), "#000000");
+}
+
+// Ten rules that each spend their whole budget on a span under 100 divs (whose
+// section ancestor passes the ancestor filter but has no div child) use up the
+// element's steps, so the cheap rule after them never gets to match. A shared
+// sibling must end the same way and be charged the same steps.
+TEST(Cascader, StepBudgetRunningOutInARunOfIdenticalSiblings) {
+    testing::TreeBuilder tree;
+    dom::NodeId at = tree.element(tree.element(tree.element(tree.root(), "html"), "section"), "p");
+    for (int i = 0; i < 100; ++i) at = tree.element(at, "div");
+    for (int i = 0; i < 4; ++i) tree.element(at, "span", {{"class", "s"}});
+    tree.element(at, "span", {{"class", "s"}, {"title", "other"}});
+    tree.element(at, "span", {{"class", "s"}});
+    tree.element(at, "span", {{"class", "s"}});
+
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "section > div div div span { margin: 1px }\n";
+    text += "span { color: red }\n";
+    const Stylesheet author = *parse(text, sheet_limits);
+    const CascadeSheet sheets[] = {{&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+
+    const Walk reused = cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
+    expect_same_walks(prepared, tree.document(), {}, reused, "budget");
+    ASSERT_EQ(reused.results.size(), 110u);
+    for (std::size_t i = 103; i < 110; ++i) {
+        ASSERT_TRUE(reused.results[i].has_value());
+        EXPECT_EQ(reused.results[i]->get("color"), "#000000") << i;  // the cheap rule never ran
+    }
+    EXPECT_EQ(reused.counts.shared_with_sibling, 4u);  // three of the first run, one of the last
+    EXPECT_GE(reused.counts.match_steps, 7 * max_element_match_steps);
+}
+
+}  // namespace
+}  // namespace tavnor::css

@@ -1,0 +1,77 @@
+// The stack matcher against match_at: for every element of a page, every selector
+// of a table and a range of budgets, the same answer and the same budget left.
+#include "css/stack_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html/parser.h"
+
+namespace tavnor::css {
+namespace {
+
+std::string describe(const std::expected<bool, Error>& result, std::uint64_t budget) {
+    std::string out = result ? (*result ? "match" : "no match") : std::string(to_string(result.error()));
+    return out + ", " + std::to_string(budget) + " left";
+}
+
+TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
+    const char* selectors[] = {
+        "p",           "P",           "*",           "#main",         ".a",
+        ".b.a",        "p.a#x",       "div p",       "div > p",       "body div .a",
+        "main * em",   "div > * > em", "html p em",  "section div em", ".a > .b em",
+        "#main .a",    "div div div", "em:first-child", "p + p",      "div ~ p em",
+        "[title] em",  "p:not(.a) em", ":is(.a, .b) > em", "li:nth-child(2) em",
+    };
+    auto parsed = html::parse(
+        "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"
+        "<div><p class='b\ta'><em class=a>three</em><em>four</em></p></div>"
+        "<section><div><div><div><em>deep</em></div></div></div></section></div>"
+        "<ul><li><em>five</em><li><em title=t>six</em></ul><P>upper</P>",
+        html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const dom::Document& document = parsed->document;
+    const MatchContext context;
+
+    std::vector<Selector> parsed_selectors;
+    for (const char* text : selectors) {
+        auto selector = parse_selector_depth(text, 0);
+        ASSERT_TRUE(selector.has_value()) << text;
+        parsed_selectors.push_back(std::move(*selector));
+    }
+    const std::uint64_t budgets[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 12, 17, 25, match_budget};
+
+    StackMatcher stack(document, context);
+    std::vector<dom::NodeId> open;
+    std::size_t elements = 0;
+    const auto order = document.preorder(document.root());
+    for (dom::NodeId id : *order) {
+        const dom::Node* node = document.find(id);
+        const auto* element = node->kind.element();
+        if (element == nullptr) continue;
+        while (!open.empty() && open.back() != *node->parent) {
+            open.pop_back();
+            stack.pop();
+        }
+        stack.push(id, *element, true);
+        open.push_back(id);
+        ++elements;
+        for (std::size_t s = 0; s < parsed_selectors.size(); ++s) {
+            const Selector& selector = parsed_selectors[s];
+            for (std::uint64_t budget : budgets) {
+                std::uint64_t plain_left = budget, stack_left = budget;
+                auto plain = match_at(selector, selector.compounds.size() - 1, document, id,
+                                      context, plain_left);
+                auto found = stack.match(static_cast<std::uint32_t>(s), selector, stack_left);
+                EXPECT_EQ(describe(found, stack_left), describe(plain, plain_left))
+                    << selectors[s] << " at <" << element->name << "> with budget " << budget;
+            }
+        }
+    }
+    EXPECT_GT(elements, 15u);
+}
+
+}  // namespace
+}  // namespace tavnor::css
