@@ -31,25 +31,37 @@ class OpenElements {
     const OpenElement& back() const { return entries_.back(); }
     const OpenElement& front() const { return entries_.front(); }
 
-    void push(dom::NodeId id, std::string_view name) { entries_.push_back(entry(id, name)); }
+    void push(dom::NodeId id, std::string_view name) { add(entries_.size(), entry(id, name)); }
     // For a name already copied and its flags already looked up.
     void push(dom::NodeId id, std::string&& name, std::uint16_t flags) {
-        entries_.push_back(OpenElement{id, flags, std::move(name)});
+        add(entries_.size(), OpenElement{id, flags, std::move(name)});
     }
-    void insert(std::size_t at, dom::NodeId id, std::string_view name) {
-        entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), entry(id, name));
+    void insert(std::size_t at, dom::NodeId id, std::string_view name) { add(at, entry(id, name)); }
+    void pop() {
+        if (entries_.back().is(kTable)) --tables_;
+        entries_.pop_back();
     }
-    void pop() { entries_.pop_back(); }
     // Keeps the bottom `count` entries.
     void truncate(std::size_t count) {
+        for (std::size_t i = count; i < entries_.size(); ++i) {
+            if (entries_[i].is(kTable)) --tables_;
+        }
         if (count < entries_.size()) entries_.resize(count);
     }
     void erase(std::size_t at) {
+        if (entries_[at].is(kTable)) --tables_;
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
     }
     // The same element name under a new node (the adoption agency's clones).
     void replace(std::size_t at, dom::NodeId id) { entries_[at].id = id; }
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        tables_ = 0;
+    }
+
+    // Whether a table is open: asked for every token in the body, so counted as
+    // entries come and go rather than searched for.
+    bool has_table() const { return tables_ != 0; }
 
     std::optional<std::size_t> find(dom::NodeId id) const {
         for (std::size_t i = entries_.size(); i-- > 0;) {
@@ -81,7 +93,13 @@ class OpenElements {
         return OpenElement{id, element_flags(name), std::string(name)};
     }
 
+    void add(std::size_t at, OpenElement&& added) {
+        if (added.is(kTable)) ++tables_;
+        entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(added));
+    }
+
     std::vector<OpenElement> entries_;
+    std::size_t tables_ = 0;  // entries flagged kTable
 };
 
 }  // namespace tavnor::html

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "html/ascii.h"
 
 namespace tavnor::html {
@@ -15,6 +19,29 @@ std::size_t find_byte(std::string_view text, char byte, std::size_t from) {
     if (from >= text.size()) return npos;
     const void* hit = std::memchr(text.data() + from, byte, text.size() - from);
     return hit ? static_cast<const char*>(hit) - text.data() : npos;
+}
+
+// Index of the first `a` or `b` at or after `from`, or npos: one pass over a text
+// run where a memchr for each byte would read it twice.
+std::size_t find_either(std::string_view text, char a, char b, std::size_t from) {
+    if (from >= text.size()) return npos;
+    const char* const begin = text.data();
+    const char* at = begin + from;
+    const char* const end = begin + text.size();
+#if defined(__SSE2__)
+    const __m128i want_a = _mm_set1_epi8(a);
+    const __m128i want_b = _mm_set1_epi8(b);
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, want_a), _mm_cmpeq_epi8(bytes, want_b)));
+        if (hits != 0) return static_cast<std::size_t>(at - begin) + __builtin_ctz(hits);
+    }
+#endif
+    for (; at < end; ++at) {
+        if (*at == a || *at == b) return static_cast<std::size_t>(at - begin);
+    }
+    return npos;
 }
 
 bool starts_with_at(std::string_view text, std::size_t at, std::string_view prefix) {
@@ -163,7 +190,16 @@ Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, std::size_t end,
 
 Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
     std::size_t start = position_;
-    std::size_t end = find_byte(text_, '<', start);
+    // Most runs hold no reference: when the run ends before any '&', it is the
+    // token as it stands, which is what references() would return for it.
+    const std::size_t stop = find_either(text_, '<', '&', start);
+    if (stop == npos || text_[stop] == '<') {
+        const std::size_t end = stop == npos ? text_.size() : stop;
+        if (too_big(end - start)) return std::unexpected(Error::Kind::TokenLimit);
+        position_ = end;
+        return make_token<Text>(std::string(text_.substr(start, end - start)));
+    }
+    std::size_t end = find_byte(text_, '<', stop);
     if (end == npos) end = text_.size();
     std::string_view run = text_.substr(start, end - start);
     if (too_big(run.size())) return std::unexpected(Error::Kind::TokenLimit);

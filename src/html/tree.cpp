@@ -378,7 +378,7 @@ Step Builder::dispatch(Token& token) {
 }
 
 Step Builder::in_body(Token& token) {
-    if (open.topmost_with(kTable)) {
+    if (open.has_table()) {
         auto handled = table_rules(token);
         if (!handled) return std::unexpected(handled.error());
         if (*handled) return {};
