@@ -172,11 +172,11 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
 
     // Box model.
     const LengthContext by_width = context(available_width, font);
-    const Edges margin = edges(style.get(Prop::Margin),
+    const Edges margin = box_edges(style.get(Prop::Margin),
                                {style.get(Prop::MarginTop), style.get(Prop::MarginRight),
                                 style.get(Prop::MarginBottom), style.get(Prop::MarginLeft)},
                                by_width);
-    const Edges padding = edges(style.get(Prop::Padding),
+    const Edges padding = box_edges(style.get(Prop::Padding),
                                 {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
                                  style.get(Prop::PaddingBottom), style.get(Prop::PaddingLeft)},
                                 by_width);

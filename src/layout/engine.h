@@ -104,6 +104,13 @@ public:
         return length(*value, context(percent_base, em));
     }
     std::optional<float> definite_parent_height(dom::NodeId id, int steps);
+    // edges() of a shorthand and its side properties read from one style. Pages
+    // repeat a few margins and paddings in the same columns, so the last few
+    // answers are kept by the identity of the values (see same_text) and, when
+    // a value has a unit that reads it, the context's exact bits.
+    Edges box_edges(std::optional<std::string_view> shorthand,
+                    const std::array<std::optional<std::string_view>, 4>& sides,
+                    const LengthContext& context);
     // The computed display of a node, else the default of its element name.
     std::string_view display_of(dom::NodeId id, const dom::NodeKind& kind) const;
 
@@ -177,6 +184,16 @@ private:
         RunStyle style;
     };
     mutable std::array<RunStyleMemo, 8> run_styles_{};
+    struct EdgesMemo {
+        std::optional<std::string_view> shorthand;
+        std::array<std::optional<std::string_view>, 4> sides;
+        LengthContext context;
+        bool context_free = false;  // no value reads the context: any context matches
+        Edges edges;
+    };
+    std::array<EdgesMemo, 8> edges_{};
+    std::size_t edges_used_ = 0;
+    std::size_t next_edges_ = 0;
     mutable std::size_t run_styles_used_ = 0;
     mutable std::size_t next_run_style_ = 0;
     std::vector<FontMemo> font_by_slot_;

@@ -59,7 +59,7 @@ std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, i
     const std::string_view position = style.get(Prop::Position).value_or("");
     if (display == "none" || position == "fixed" || position == "absolute") return 0.0f;
 
-    const Edges padding = edges(style.get(Prop::Padding),
+    const Edges padding = box_edges(style.get(Prop::Padding),
                                 {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
                                  style.get(Prop::PaddingBottom), style.get(Prop::PaddingLeft)},
                                 context(viewport_width_, font));

@@ -1,6 +1,9 @@
 // Style reads of the layout Engine: raw values, lengths, font sizes and the
 // vertical sizes that depend on a definite ancestor height.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "layout/engine.h"
@@ -46,6 +49,45 @@ std::optional<float> Engine::dimension(StyleRef style, PropertyName property,
     const std::optional<std::string_view> v = style.get(property);
     if (!v) return std::nullopt;
     return length(*v, context(percent_base, em));
+}
+
+namespace {
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+bool same_context(const LengthContext& a, const LengthContext& b) {
+    return same_bits(a.percent_base, b.percent_base) && same_bits(a.em, b.em) &&
+           same_bits(a.viewport_width, b.viewport_width) &&
+           same_bits(a.viewport_height, b.viewport_height);
+}
+
+// Whether a length's text resolves alike in every context: only the units em, vw,
+// the vh family and % read the context, and each of them has one of these bytes.
+bool context_free(std::optional<std::string_view> text) {
+    return !text || text->find_first_of("%mv") == std::string_view::npos;
+}
+
+}  // namespace
+
+Edges Engine::box_edges(std::optional<std::string_view> shorthand,
+                        const std::array<std::optional<std::string_view>, 4>& sides,
+                        const LengthContext& context) {
+    for (std::size_t i = 0; i < edges_used_; ++i) {
+        const EdgesMemo& m = edges_[i];
+        if (same_text(m.shorthand, shorthand) && same_text(m.sides[0], sides[0]) &&
+            same_text(m.sides[1], sides[1]) && same_text(m.sides[2], sides[2]) &&
+            same_text(m.sides[3], sides[3]) &&
+            (m.context_free || same_context(m.context, context))) {
+            return m.edges;
+        }
+    }
+    const Edges parsed = edges(shorthand, sides, context);
+    const bool free = context_free(shorthand) && context_free(sides[0]) &&
+                      context_free(sides[1]) && context_free(sides[2]) && context_free(sides[3]);
+    edges_[next_edges_] = {shorthand, sides, context, free, parsed};
+    next_edges_ = (next_edges_ + 1) % edges_.size();
+    edges_used_ = std::max(edges_used_, next_edges_ == 0 ? edges_.size() : next_edges_);
+    return parsed;
 }
 
 std::string_view Engine::display_of(dom::NodeId id, const dom::NodeKind& kind) const {
