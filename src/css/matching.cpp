@@ -157,13 +157,7 @@ class Matcher {
     }
     std::expected<bool, Error> holds(const Simple::Attribute& s, NodeId, const dom::Node&,
                                      const Element& e) {
-        const std::string* found = e.attributes.find(s.name);
-        if (found == nullptr) return false;
-        if (s.op == AttributeOperator::Exists) return true;
-        if (s.case_insensitive) {
-            return compare(s.op, text::ascii_lowercase(*found), text::ascii_lowercase(s.value));
-        }
-        return compare(s.op, *found, s.value);
+        return attribute_holds(s, e);
     }
     std::expected<bool, Error> holds(const Simple::Pseudo& s, NodeId id, const dom::Node& node,
                                      const Element& e) {
@@ -172,6 +166,7 @@ class Matcher {
             s.pseudo.value);
     }
 
+  public:
     static bool has_word(std::string_view list, std::string_view word) {
         std::size_t at = 0;
         while (at < list.size()) {
@@ -206,6 +201,7 @@ class Matcher {
         return false;
     }
 
+  private:
     // 1-based position of the element among its parent's element children (only
     // those named like it when `of_type`), counted from the start or the end; 0 when
     // it has no parent.
@@ -334,6 +330,17 @@ std::expected<bool, Error> match_at(const Selector& selector, std::size_t compou
                                     const MatchContext& context, std::uint64_t& budget) {
     if (compound >= selector.compounds.size()) return false;
     return Matcher(document, context, budget).match(selector, compound, element);
+}
+
+bool attribute_holds(const Simple::Attribute& s, const dom::NodeKind::Element& e) {
+    const std::string* found = e.attributes.find(s.name);
+    if (found == nullptr) return false;
+    if (s.op == AttributeOperator::Exists) return true;
+    if (s.case_insensitive) {
+        return Matcher::compare(s.op, text::ascii_lowercase(*found),
+                                text::ascii_lowercase(s.value));
+    }
+    return Matcher::compare(s.op, *found, s.value);
 }
 
 std::optional<dom::NodeId> parent(const dom::Document& document, dom::NodeId node) {

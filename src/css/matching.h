@@ -31,6 +31,9 @@ std::expected<bool, Error> match_at(const Selector& selector, std::size_t compou
                                     const dom::Document& document, dom::NodeId element,
                                     const MatchContext& context, std::uint64_t& budget);
 
+// Whether the element has the attribute the selector asks for, with its value.
+bool attribute_holds(const Simple::Attribute& selector, const dom::NodeKind::Element& element);
+
 // The node's parent when that is a live element (the document node is not one here).
 std::optional<dom::NodeId> parent(const dom::Document& document, dom::NodeId node);
 // The nearest preceding sibling that is an element.

@@ -49,59 +49,70 @@ const StackMatcher::Compiled& StackMatcher::compiled(std::uint32_t rule, const S
     if (rule >= compiled_.size()) compiled_.resize(rule + 1);
     Compiled& c = compiled_[rule];
     if (c.state != Compiled::State::Unknown) return c;
-    c.state = Compiled::State::Document;
-    for (Link link : selector.links) {
-        if (link != Link::Descendant && link != Link::Child) return c;
-    }
-    const std::size_t compounds_before = compounds_.size();
-    const std::size_t tests_before = tests_.size();
-    for (const css::Compound& compound : selector.compounds) {
-        compounds_.push_back(
-            Compound{static_cast<std::uint32_t>(tests_.size()),
-                                   static_cast<std::uint32_t>(compound.size())});
-        for (const Simple& simple : compound) {
-            if (const auto* type = std::get_if<Simple::Type>(&simple.value)) {
-                tests_.push_back(
-                    Test{Test::Kind::Type, feature_hash(FeatureKind::Type, type->name), type->name});
-            } else if (std::holds_alternative<Simple::Universal>(simple.value)) {
-                tests_.push_back(Test{Test::Kind::Universal, 0, {}});
-            } else if (const auto* id = std::get_if<Simple::Id>(&simple.value)) {
-                tests_.push_back(
-                    Test{Test::Kind::Id, feature_hash(FeatureKind::Id, id->name), id->name});
-            } else if (const auto* cls = std::get_if<Simple::Class>(&simple.value)) {
-                tests_.push_back(
-                    Test{Test::Kind::Class, feature_hash(FeatureKind::Class, cls->name), cls->name});
-            } else {
-                // Attributes and pseudo-classes need the document.
-                compounds_.resize(compounds_before);
-                tests_.resize(tests_before);
-                return c;
-            }
-        }
-    }
-    c.state = Compiled::State::Stack;
-    c.first_compound = static_cast<std::uint32_t>(compounds_before);
+    // A selector that cannot be compiled leaves unused entries behind: harmless.
+    c.state = compile(selector, c.first_compound) ? Compiled::State::Stack
+                                                  : Compiled::State::Document;
     return c;
 }
 
-bool StackMatcher::holds(const Test& test, const Open& at) const {
-    // The hashes differ whenever the names do, so most tests end at them.
-    switch (test.kind) {
-        case Test::Kind::Type:
-            return at.type_hash == test.hash &&
-                   text::equals_ignoring_ascii_case(at.element->name, test.name);
-        case Test::Kind::Universal:
-            return true;
-        case Test::Kind::Id:
-            return at.id_value != nullptr && at.id_hash == test.hash && *at.id_value == test.name;
-        case Test::Kind::Class:
-            for (std::uint32_t i = 0; i < at.class_count; ++i) {
-                const Class& c = classes_[at.first_class + i];
-                if (c.hash == test.hash && c.name == test.name) return true;
-            }
-            return false;
+bool StackMatcher::compile(const Selector& selector, std::uint32_t& first_compound) {
+    for (Link link : selector.links) {
+        if (link != Link::Descendant && link != Link::Child) return false;
     }
-    return false;
+    // A selector's compounds, and a compound's tests, are contiguous: their places
+    // are taken before any argument selector adds its own.
+    first_compound = static_cast<std::uint32_t>(compounds_.size());
+    compounds_.resize(compounds_.size() + selector.compounds.size());
+    for (std::size_t k = 0; k < selector.compounds.size(); ++k) {
+        const css::Compound& compound = selector.compounds[k];
+        const auto first_test = static_cast<std::uint32_t>(tests_.size());
+        compounds_[first_compound + k] =
+            Compound{first_test, static_cast<std::uint32_t>(compound.size())};
+        tests_.resize(tests_.size() + compound.size(), Test{Test::Kind::Universal});
+        for (std::size_t i = 0; i < compound.size(); ++i) {
+            const Simple& simple = compound[i];
+            Test test{Test::Kind::Universal};
+            if (const auto* type = std::get_if<Simple::Type>(&simple.value)) {
+                test = Test{Test::Kind::Type, feature_hash(FeatureKind::Type, type->name),
+                            type->name};
+            } else if (std::holds_alternative<Simple::Universal>(simple.value)) {
+                test = Test{Test::Kind::Universal};
+            } else if (const auto* id = std::get_if<Simple::Id>(&simple.value)) {
+                test = Test{Test::Kind::Id, feature_hash(FeatureKind::Id, id->name), id->name};
+            } else if (const auto* cls = std::get_if<Simple::Class>(&simple.value)) {
+                test = Test{Test::Kind::Class, feature_hash(FeatureKind::Class, cls->name),
+                            cls->name};
+            } else if (const auto* attribute = std::get_if<Simple::Attribute>(&simple.value)) {
+                test = Test{Test::Kind::Attribute};
+                test.attribute = attribute;
+            } else {
+                const auto& pseudo = std::get<Simple::Pseudo>(simple.value).pseudo.value;
+                const std::vector<Selector>* arguments = nullptr;
+                if (const auto* p = std::get_if<PseudoClass::Not>(&pseudo)) {
+                    test = Test{Test::Kind::Not};
+                    arguments = &p->selectors;
+                } else if (const auto* p = std::get_if<PseudoClass::Is>(&pseudo)) {
+                    test = Test{Test::Kind::Is};
+                    arguments = &p->selectors;
+                } else if (const auto* p = std::get_if<PseudoClass::Where>(&pseudo)) {
+                    test = Test{Test::Kind::Is};  // matched alike; only specificity differs
+                    arguments = &p->selectors;
+                } else {
+                    return false;  // structural and state pseudo-classes need the document
+                }
+                test.first_nested = static_cast<std::uint32_t>(nested_.size());
+                test.nested_count = static_cast<std::uint32_t>(arguments->size());
+                nested_.resize(nested_.size() + arguments->size());
+                for (std::size_t a = 0; a < arguments->size(); ++a) {
+                    std::uint32_t nested_first = 0;
+                    if (!compile((*arguments)[a], nested_first)) return false;
+                    nested_[test.first_nested + a] = Nested{&(*arguments)[a], nested_first};
+                }
+            }
+            tests_[first_test + i] = test;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -114,6 +125,45 @@ bool spend(std::uint64_t& budget) {
 
 }  // namespace
 
+std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
+                                               std::uint64_t& budget) const {
+    const Open& element = open_[at];
+    // The hashes differ whenever the names do, so most tests end at them.
+    switch (test.kind) {
+        case Test::Kind::Type:
+            return element.type_hash == test.hash &&
+                   text::equals_ignoring_ascii_case(element.element->name, test.name);
+        case Test::Kind::Universal:
+            return true;
+        case Test::Kind::Id:
+            return element.id_value != nullptr && element.id_hash == test.hash &&
+                   *element.id_value == test.name;
+        case Test::Kind::Class:
+            for (std::uint32_t i = 0; i < element.class_count; ++i) {
+                const Class& c = classes_[element.first_class + i];
+                if (c.hash == test.hash && c.name == test.name) return true;
+            }
+            return false;
+        case Test::Kind::Attribute:
+            return attribute_holds(*test.attribute, *element.element);
+        case Test::Kind::Not:
+        case Test::Kind::Is: {
+            // Each argument from its own last compound, its call paid as match() pays.
+            bool any = false;
+            for (std::uint32_t i = 0; i < test.nested_count && !any; ++i) {
+                const Nested& nested = nested_[test.first_nested + i];
+                if (!spend(budget)) return std::unexpected(Error::MatchLimit);
+                auto found = match_compound(*nested.selector, nested.first_compound,
+                                            nested.selector->compounds.size() - 1, at, budget);
+                if (!found) return found;
+                any = *found;
+            }
+            return test.kind == Test::Kind::Not ? !any : any;
+        }
+    }
+    return false;
+}
+
 // Matcher::match_found over the stack: the same tests in the same order, and a
 // step for each test, each move to an ancestor and each call made there.
 std::expected<bool, Error> StackMatcher::match_compound(const Selector& selector,
@@ -121,10 +171,10 @@ std::expected<bool, Error> StackMatcher::match_compound(const Selector& selector
                                                         std::size_t k, std::size_t at,
                                                         std::uint64_t& budget) const {
     const Compound& compound = compounds_[first_compound + k];
-    const Open& element = open_[at];
     for (std::uint32_t i = 0; i < compound.test_count; ++i) {
         if (!spend(budget)) return std::unexpected(Error::MatchLimit);
-        if (!holds(tests_[compound.first_test + i], element)) return false;
+        auto held = holds(tests_[compound.first_test + i], at, budget);
+        if (!held || !*held) return held;
     }
     if (k == 0) return true;
     // With every ancestor open, the element below on the stack is the parent.

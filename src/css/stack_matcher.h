@@ -1,8 +1,9 @@
 // StackMatcher: selector matching for a walk in document order that keeps the open
 // elements on a stack with their type, id and classes already split and hashed.
-// Selectors of types, ids, classes and descendant or child combinators (most of a
-// page's rules) are matched against the stack without going back to the document
-// or re-reading attributes; every other selector goes to match_at. The result and
+// Selectors of types, ids, classes, attributes, :not/:is/:where of such selectors
+// and descendant or child combinators (most of a page's rules) are matched against
+// the stack without going back to the document or re-reading the id and class
+// attributes; every other selector goes to match_at. The result and
 // every step spent are exactly match_at's. Used by the Cascader.
 #pragma once
 
@@ -43,10 +44,18 @@ class StackMatcher {
   private:
     // One simple selector in the form the stack can answer.
     struct Test {
-        enum class Kind : std::uint8_t { Type, Universal, Id, Class };
+        enum class Kind : std::uint8_t { Type, Universal, Id, Class, Attribute, Not, Is };
         Kind kind;
-        std::uint32_t hash;     // feature_hash of the name (none for Universal)
-        std::string_view name;  // points into the selector
+        std::uint32_t hash = 0;  // feature_hash of the name (type, id, class)
+        std::string_view name = {};  // points into the selector
+        const Simple::Attribute* attribute = nullptr;
+        std::uint32_t first_nested = 0;  // Not and Is (also :where): the argument selectors
+        std::uint32_t nested_count = 0;
+    };
+    // An argument selector of :not, :is or :where.
+    struct Nested {
+        const Selector* selector;
+        std::uint32_t first_compound;
     };
     struct Compound {
         std::uint32_t first_test;
@@ -73,7 +82,10 @@ class StackMatcher {
     };
 
     const Compiled& compiled(std::uint32_t rule, const Selector& selector);
-    bool holds(const Test& test, const Open& at) const;
+    // Adds the selector's compounds and tests; false when one needs the document.
+    bool compile(const Selector& selector, std::uint32_t& first_compound);
+    std::expected<bool, Error> holds(const Test& test, std::size_t at,
+                                     std::uint64_t& budget) const;
     std::expected<bool, Error> match_compound(const Selector& selector,
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;
@@ -85,6 +97,7 @@ class StackMatcher {
     std::vector<Compiled> compiled_;  // by rule number
     std::vector<Compound> compounds_;
     std::vector<Test> tests_;
+    std::vector<Nested> nested_;
 };
 
 }  // namespace tavnor::css

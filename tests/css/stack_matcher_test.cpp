@@ -24,6 +24,8 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
         "main * em",   "div > * > em", "html p em",  "section div em", ".a > .b em",
         "#main .a",    "div div div", "em:first-child", "p + p",      "div ~ p em",
         "[title] em",  "p:not(.a) em", ":is(.a, .b) > em", "li:nth-child(2) em",
+        "[class~=a][id^=x]", "em:not(div > p > em)", ":where(#main .a) em",
+        "em:not(:first-child)", ":is(p, li) :not(.b, [title=t])", "*:not(*)",
     };
     auto parsed = html::parse(
         "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"
