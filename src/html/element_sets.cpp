@@ -151,13 +151,22 @@ constexpr auto slots = [] {
     return out;
 }();
 
+// Names of a few bytes: a plain loop beats a library memcmp call per probe.
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::uint16_t element_flags(std::string_view name) {
     for (std::size_t at = hash(name);; at = (at + 1) % slot_count) {
         const Entry& entry = slots[at];
         if (entry.name.empty()) return 0;
-        if (entry.name == name) return entry.flags;
+        if (same_name(entry.name, name)) return entry.flags;
     }
 }
 

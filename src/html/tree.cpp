@@ -196,10 +196,11 @@ Step Builder::put(const Place& place, NodeId node) {
 }
 
 std::expected<NodeId, dom::Error> Builder::element(std::string&& name,
-                                                   dom::Attributes&& attributes, bool push) {
+                                                   dom::Attributes&& attributes, bool push,
+                                                   std::optional<std::uint16_t> known_flags) {
     // The stack keeps its own copy of the name; the token's goes into the node.
     std::string pushed_name = push ? name : std::string();
-    const std::uint16_t flags = push ? element_flags(pushed_name) : 0;
+    const std::uint16_t flags = !push ? 0 : known_flags ? *known_flags : element_flags(pushed_name);
     auto created = document.create_element(std::move(name), std::move(attributes));
     if (!created) return created;
     if (auto placed = put(location(current()), *created); !placed) {
@@ -474,7 +475,7 @@ Step Builder::body_start(StartTag& tag) {
     if (tag.self_closing && !is_void) {
         report("non-void-html-element-start-tag-with-trailing-solidus");
     }
-    auto inserted = element(std::move(tag.name), std::move(tag.attributes), !is_void);
+    auto inserted = element(std::move(tag.name), std::move(tag.attributes), !is_void, flags);
     if (!inserted) return std::unexpected(inserted.error());
     if (flags & kFormatting) add_format(*inserted);
     if (marker) active.emplace_back(std::nullopt);

@@ -62,8 +62,10 @@ class Builder {
     // --- tree.cpp: creating and inserting
     std::expected<dom::NodeId, dom::Error> ensure_html();
     std::expected<dom::NodeId, dom::Error> ensure_head();
+    // `flags` spares looking the name up again when the caller has its flags.
     std::expected<dom::NodeId, dom::Error> element(std::string&& name,
-                                                   dom::Attributes&& attributes, bool push);
+                                                   dom::Attributes&& attributes, bool push,
+                                                   std::optional<std::uint16_t> flags = {});
     Step text(std::string&& data);
     Place location(dom::NodeId target) const;
     Step put(const Place& place, dom::NodeId node);
