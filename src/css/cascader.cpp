@@ -1,6 +1,7 @@
 #include "css/cascader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "css/cascaded.h"
 
@@ -13,10 +14,12 @@ std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
     return hash * 0xFF51AFD7ED558CCDull;
 }
 
+// A hash of the text's length and first bytes: enough to tell most styles apart,
+// and equal styles always hash alike; intern() compares the whole text.
 std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
-    // FNV-1a over the bytes; names and values are short.
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-    return mix(hash, text.size());
+    std::uint64_t head = 0;
+    if (!text.empty()) std::memcpy(&head, text.data(), text.size() < 8 ? text.size() : 8);
+    return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
 }
 
 std::uint64_t content_hash(const ComputedStyle& style) {
