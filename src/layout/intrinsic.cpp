@@ -23,11 +23,15 @@ bool out_of_flow(StyleRef style) {
 std::expected<float, Error> collapsed_width(Engine& engine, std::string_view text, float font) {
     float total = 0;
     bool first = true;
+    std::optional<float> space;  // measured at the second word, as only then is it needed
     MeasuredWords words(text, engine.text_measure(), font);
     while (const MeasuredWord* word = words.next()) {
         if (!first) {
-            const std::expected<float, Error> space = engine.measure(" ", font);
-            if (!space) return std::unexpected(space.error());
+            if (!space) {
+                const std::expected<float, Error> measured = engine.measure(" ", font);
+                if (!measured) return std::unexpected(measured.error());
+                space = *measured;
+            }
             total += *space;
         }
         total += word->width;

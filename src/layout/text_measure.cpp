@@ -58,25 +58,18 @@ std::expected<float, render::Error> TextMeasure::width(std::string_view text, fl
     return total;
 }
 
-TextMeasure::AsciiTable* TextMeasure::ascii_table(float size) {
+TextMeasure::AsciiTable* TextMeasure::find_table(float size) {
     if (!(size >= render::min_text_size && size <= render::max_text_size)) return nullptr;
-    if (last_table_ < ascii_.size() && ascii_[last_table_]->size == size) {
-        return ascii_[last_table_].get();
-    }
-    for (std::size_t i = 0; i < ascii_.size(); ++i) {
-        if (ascii_[i]->size == size) {
-            last_table_ = i;
-            return ascii_[i].get();
-        }
+    for (const std::unique_ptr<AsciiTable>& table : ascii_) {
+        if (table->size == size) return last_table_ = table.get();
     }
     auto fresh = std::make_unique<AsciiTable>();
     fresh->size = size;
     fresh->advance.fill(-1);
     fresh->whole.fill(not_whole);
     for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) fresh->whole[c] = word_end;
-    last_table_ = ascii_.size();
     ascii_.push_back(std::move(fresh));
-    return ascii_.back().get();
+    return last_table_ = ascii_.back().get();
 }
 
 std::expected<float, render::Error> TextMeasure::measure_ascii(AsciiTable& table, unsigned char c) {

@@ -45,7 +45,11 @@ public:
 
     // The table of a size the renderer accepts, else null. The table stays where it
     // is for the life of this object.
-    AsciiTable* ascii_table(float size);
+    AsciiTable* ascii_table(float size) {
+        // Runs of one size come together: the table used last is checked first.
+        if (last_table_ != nullptr && last_table_->size == size) return last_table_;
+        return find_table(size);
+    }
     // The advance of an ASCII character from its table, measured if not yet known.
     std::expected<float, render::Error> ascii_advance(AsciiTable& table, unsigned char c) {
         const float known = table.advance[c];
@@ -54,6 +58,7 @@ public:
     }
 
 private:
+    AsciiTable* find_table(float size);
     std::expected<float, render::Error> measure_ascii(AsciiTable& table, unsigned char c);
     std::expected<float, render::Error> advance(char32_t c, float size);
 
@@ -61,7 +66,7 @@ private:
     // One per font size met; pages use few sizes. Held by pointer so that a table
     // found by a caller does not move when another size is added.
     std::vector<std::unique_ptr<AsciiTable>> ascii_;
-    std::size_t last_table_ = 0;  // the one used last: runs of one size come together
+    AsciiTable* last_table_ = nullptr;  // the one used last
     std::unordered_map<std::uint64_t, float> other_;  // key: size bits and character
 };
 
