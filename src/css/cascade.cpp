@@ -435,7 +435,10 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
     Cascaded cascade(declared_names.size());
     MatchRecord record;
-    match_rules(document, element, *e, interaction, ancestors, nullptr, cascade, record);
+    thread_local std::vector<std::uint32_t> matched;
+    matched.clear();
+    match_rules(document, element, *e, interaction, ancestors, nullptr, matched, record);
+    insert_rules(matched, cascade);
     TextOwner inline_text = add_style_attribute(*e, cascade);
     return build(cascade.sorted(), parent, inline_text);
 }
@@ -443,7 +446,7 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
 void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                            const dom::NodeKind::Element& e, const Interaction& interaction,
                            const AncestorFilter& ancestors, StackMatcher* stack,
-                           Cascaded& cascade, MatchRecord& record) const {
+                           std::vector<std::uint32_t>& matched, MatchRecord& record) const {
     // Steps 1 and 2: the candidate rules of the element's buckets, matched. A rule
     // needing an ancestor feature the filter rules out could not match.
     std::uint64_t steps_left = max_element_match_steps;
@@ -455,21 +458,11 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             if (sibling_sensitive[index]) record.sibling_sensitive = true;
             const std::uint64_t given = std::min(match_budget, steps_left);
             std::uint64_t budget = given;
-            auto matched = stack ? stack->match(index, rule.selector, budget)
-                                 : match_at(rule.selector, rule.selector.compounds.size() - 1,
-                                            document, element, interaction, budget);
+            auto found = stack ? stack->match(index, rule.selector, budget)
+                               : match_at(rule.selector, rule.selector.compounds.size() - 1,
+                                          document, element, interaction, budget);
             steps_left -= given - budget;
-            if (!matched || !*matched) continue;
-            const std::size_t count = rule.declaration_count;
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::size_t at = rule.first_declaration + i;
-                const PreparedDeclaration& d = declarations[at];
-                cascade.insert(Candidate{
-                    d.name, d.id, d.value, d.name_rank, static_cast<std::uint32_t>(at), d.custom,
-                    d.has_var, d.info,
-                    Priority{level_of(rule.origin, d.important), false, rule.selector.specificity,
-                             saturating_add(rule.order, i)}});
-            }
+            if (found && *found) matched.push_back(index);
         }
     };
     if (const std::string* id = e.attributes.find("id")) try_rules(bucket(by_id, *id));
@@ -483,6 +476,21 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     }
     try_rules(&universal);
     record.steps = max_element_match_steps - steps_left;
+}
+
+void Prepared::insert_rules(const std::vector<std::uint32_t>& matched, Cascaded& cascade) const {
+    for (std::uint32_t index : matched) {
+        const PreparedRule& rule = rules[index];
+        for (std::size_t i = 0; i < rule.declaration_count; ++i) {
+            const std::size_t at = rule.first_declaration + i;
+            const PreparedDeclaration& d = declarations[at];
+            cascade.insert(Candidate{
+                d.name, d.id, d.value, d.name_rank, static_cast<std::uint32_t>(at), d.custom,
+                d.has_var, d.info,
+                Priority{level_of(rule.origin, d.important), false, rule.selector.specificity,
+                         saturating_add(rule.order, i)}});
+        }
+    }
 }
 
 TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e,

@@ -175,14 +175,16 @@ struct Prepared {
     void keep_declaration_text();
 
     // The parts of compute, which the Cascader also runs one by one: matching the
-    // candidate rules into the cascaded map, adding the style attribute (returning
-    // the copy of its text the style may point into), and building the style from
-    // the winners and the parent's style. A stack matcher whose top is the element
-    // matches in place of match_at when given.
+    // candidate rules (appending the indexes of those that match, in the order they
+    // are tried), inserting their declarations into the cascaded map, adding the
+    // style attribute (returning the copy of its text the style may point into),
+    // and building the style from the winners and the parent's style. A stack
+    // matcher whose top is the element matches in place of match_at when given.
     void match_rules(const dom::Document& document, dom::NodeId element,
                      const dom::NodeKind::Element& e, const Interaction& interaction,
-                     const AncestorFilter& ancestors, StackMatcher* stack, Cascaded& cascade,
-                     MatchRecord& record) const;
+                     const AncestorFilter& ancestors, StackMatcher* stack,
+                     std::vector<std::uint32_t>& matched, MatchRecord& record) const;
+    void insert_rules(const std::vector<std::uint32_t>& matched, Cascaded& cascade) const;
     TextOwner add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const;
     std::expected<ComputedStyle, Error> build(const std::vector<Candidate>& cascaded,
                                               const ComputedStyle* parent,

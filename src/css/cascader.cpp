@@ -110,36 +110,42 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
 
     Cascaded cascade(prepared_.declared_names.size());
     MatchRecord record;
-    prepared_.match_rules(document_, element, *e, interaction_, ancestors, &matcher_, cascade,
+    matched_.clear();
+    prepared_.match_rules(document_, element, *e, interaction_, ancestors, &matcher_, matched_,
                           record);
     counts_.match_steps += record.steps;
     const bool has_style = e->attributes.contains("style");
 
     std::expected<ComputedStyle, Error> result;
     if (has_style || !reuse) {
+        prepared_.insert_rules(matched_, cascade);
         TextOwner inline_text = prepared_.add_style_attribute(*e, cascade);
         result = prepared_.build(cascade.sorted(), parent, inline_text);
         ++counts_.built;
     } else {
-        // Without a style attribute the style follows from the winning sheet
-        // declarations and the parent's style alone.
-        const std::vector<Candidate>& winners = cascade.sorted();
-        std::uint64_t hash = mix(mix(reinterpret_cast<std::uintptr_t>(parent_identity.values),
-                                     reinterpret_cast<std::uintptr_t>(parent_identity.custom)),
-                                 parent_identity.present);
-        key_.clear();
-        for (const Candidate& c : winners) {
-            key_.push_back(canonical(c.declaration));
-            hash = mix(hash, key_.back());
-        }
-        if (const auto* found = find_memo(hash, parent_identity)) {
+        // Without a style attribute the style follows from the parent's style and
+        // the matched rules, and more loosely from the winning declarations (by name
+        // and value), which several sets of rules can give.
+        std::uint64_t rules_hash = 0;
+        if (const auto* found = by_rules_.find(parent_identity, matched_, rules_hash)) {
             result = *found;
             ++counts_.reused;
         } else {
-            result = prepared_.build(winners, parent, TextOwner{});
-            if (result) result = intern(std::move(*result));
-            add_memo(hash, parent_identity, parent, result);
-            ++counts_.built;
+            prepared_.insert_rules(matched_, cascade);
+            const std::vector<Candidate>& winners = cascade.sorted();
+            winners_.clear();
+            for (const Candidate& c : winners) winners_.push_back(canonical(c.declaration));
+            std::uint64_t winners_hash = 0;
+            if (const auto* same = by_winners_.find(parent_identity, winners_, winners_hash)) {
+                result = *same;
+                ++counts_.reused;
+            } else {
+                result = prepared_.build(winners, parent, TextOwner{});
+                if (result) result = intern(std::move(*result));
+                by_winners_.add(parent_identity, parent, winners_, winners_hash, result);
+                ++counts_.built;
+            }
+            by_rules_.add(parent_identity, parent, matched_, rules_hash, result);
         }
     }
     remember(record.steps, !has_style && !record.sibling_sensitive, result);
@@ -159,30 +165,34 @@ std::uint32_t Cascader::canonical(std::uint32_t index) {
     return known = index;
 }
 
-const std::expected<ComputedStyle, Error>* Cascader::find_memo(std::uint64_t hash,
-                                                               const Parent& parent) const {
-    auto head = memo_heads_.find(hash);
-    if (head == memo_heads_.end()) return nullptr;
-    for (std::uint32_t at = head->second; at != none; at = memos_[at].next) {
-        const Memo& memo = memos_[at];
-        if (memo.parent != parent || memo.winner_count != key_.size()) continue;
-        if (std::equal(key_.begin(), key_.end(), winner_pool_.begin() + memo.first_winner)) {
-            return &memo.result;
-        }
+const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
+    const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t& hash) const {
+    hash = mix(mix(mix(reinterpret_cast<std::uintptr_t>(parent.values),
+                       reinterpret_cast<std::uintptr_t>(parent.custom)),
+                   parent.present),
+               key.size());
+    for (std::uint32_t number : key) hash = mix(hash, number);
+    auto head = heads_.find(hash);
+    if (head == heads_.end()) return nullptr;
+    for (std::uint32_t at = head->second; at != none; at = entries_[at].next) {
+        const Entry& entry = entries_[at];
+        if (entry.parent != parent || entry.count != key.size()) continue;
+        if (std::equal(key.begin(), key.end(), pool_.begin() + entry.first)) return &entry.result;
     }
     return nullptr;
 }
 
-void Cascader::add_memo(std::uint64_t hash, const Parent& parent,
-                        const ComputedStyle* parent_style,
-                        std::expected<ComputedStyle, Error> result) {
-    const auto first = static_cast<std::uint32_t>(winner_pool_.size());
-    winner_pool_.insert(winner_pool_.end(), key_.begin(), key_.end());
-    auto [head, added] = memo_heads_.try_emplace(hash, static_cast<std::uint32_t>(memos_.size()));
+void Cascader::Memo::add(const Parent& parent, const ComputedStyle* parent_style,
+                         const std::vector<std::uint32_t>& key, std::uint64_t hash,
+                         const std::expected<ComputedStyle, Error>& result) {
+    const auto first = static_cast<std::uint32_t>(pool_.size());
+    pool_.insert(pool_.end(), key.begin(), key.end());
+    const auto at = static_cast<std::uint32_t>(entries_.size());
+    auto [head, added] = heads_.try_emplace(hash, at);
     const std::uint32_t next = added ? none : head->second;
-    if (!added) head->second = static_cast<std::uint32_t>(memos_.size());
-    memos_.push_back(Memo{parent, parent_style ? *parent_style : ComputedStyle{}, first,
-                          static_cast<std::uint32_t>(key_.size()), next, std::move(result)});
+    if (!added) head->second = at;
+    entries_.push_back(Entry{parent, parent_style ? *parent_style : ComputedStyle{}, first,
+                             static_cast<std::uint32_t>(key.size()), next, result});
 }
 
 ComputedStyle Cascader::intern(ComputedStyle built) {

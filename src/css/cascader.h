@@ -82,20 +82,33 @@ class Cascader {
     // element right before it among the element children.
     bool follows_last(Open& up, dom::NodeId child) const;
 
-    // A style built before, under its key: the parent and the winning declarations.
-    struct Memo {
-        Parent parent;
-        ComputedStyle parent_kept;
-        std::uint32_t first_winner;  // in winner_pool_
-        std::uint32_t winner_count;
-        std::uint32_t next;  // the next memo with the same hash, or none
-        std::expected<ComputedStyle, Error> result;
+    // Styles built before, by parent and a list of numbers that decides the rest
+    // (the matched rules, or the winning declarations).
+    class Memo {
+      public:
+        const std::expected<ComputedStyle, Error>* find(const Parent& parent,
+                                                        const std::vector<std::uint32_t>& key,
+                                                        std::uint64_t& hash) const;
+        // After find() missed, with the hash it gave.
+        void add(const Parent& parent, const ComputedStyle* parent_style,
+                 const std::vector<std::uint32_t>& key, std::uint64_t hash,
+                 const std::expected<ComputedStyle, Error>& result);
+
+      private:
+        struct Entry {
+            Parent parent;
+            ComputedStyle parent_kept;
+            std::uint32_t first;  // in pool_
+            std::uint32_t count;
+            std::uint32_t next;  // the next entry with the same hash, or none
+            std::expected<ComputedStyle, Error> result;
+        };
+        std::vector<Entry> entries_;
+        std::vector<std::uint32_t> pool_;
+        std::unordered_map<std::uint64_t, std::uint32_t> heads_;  // hash to first entry
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
-    const std::expected<ComputedStyle, Error>* find_memo(std::uint64_t hash,
-                                                         const Parent& parent) const;
-    void add_memo(std::uint64_t hash, const Parent& parent, const ComputedStyle* parent_style,
-                  std::expected<ComputedStyle, Error> result);
+
     // The first declaration with the same physical name and value as the sheet
     // declaration `index`: winners that differ only in which rule declared the same
     // thing build the same style.
@@ -115,10 +128,10 @@ class Cascader {
 
     std::vector<std::uint32_t> canonical_of_;  // by declaration, none until asked
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> canonical_by_value_;
-    std::vector<std::uint32_t> key_;  // the winners' canonical declarations, for one lookup
-    std::vector<Memo> memos_;
-    std::vector<std::uint32_t> winner_pool_;
-    std::unordered_map<std::uint64_t, std::uint32_t> memo_heads_;  // hash to first memo
+    std::vector<std::uint32_t> matched_;  // the rules that matched the element, in order
+    std::vector<std::uint32_t> winners_;  // the winners' canonical declarations
+    Memo by_rules_;
+    Memo by_winners_;
     std::vector<ComputedStyle> interned_;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> interned_by_hash_;
 };
