@@ -147,8 +147,7 @@ std::expected<NodeId, Error> Document::take_slot(std::size_t total_bytes) {
     return NodeId{identity_, index, slots_[index].generation};
 }
 
-std::expected<NodeId, Error> Document::create_element(std::string&& name,
-                                                      Attributes&& attributes) {
+std::expected<NodeId, Error> Document::create_element(std::string&& name, Attributes&& attributes) {
     // create's checks in create's order, on the strings before they move.
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
     if (attributes.size() > limits_.max_attributes) return std::unexpected(Error::AttributeLimit);

@@ -64,7 +64,7 @@ struct NodeKind {
 
 struct Node {
     std::optional<NodeId> parent;  // absent for the document node and detached nodes
-    NodeList children;              // document order
+    NodeList children;             // document order
     NodeKind kind;
 };
 

@@ -95,6 +95,10 @@ inline std::string without_nul(std::string_view in) {
 
 // ASCII lower case of a tag or attribute name, NULs replaced by U+FFFD.
 inline std::string name(std::string_view in) {
+    // Names in markup are mostly lower case already: then they are copied whole.
+    std::size_t plain = 0;
+    while (plain < in.size() && !is(in[plain], kUpper) && in[plain] != '\0') ++plain;
+    if (plain == in.size()) return std::string(in);
     std::string out(in.size(), '\0');
     bool nul = false;
     for (std::size_t i = 0; i < in.size(); ++i) {

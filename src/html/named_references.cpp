@@ -26,9 +26,10 @@ const NamedReference* find_named_reference(std::string_view name) {
     }
     const NamedReferenceRange range = named_reference_ranges[static_cast<unsigned char>(name[0])];
     const auto end = named_references.begin() + range.end;
-    auto it = std::lower_bound(
-        named_references.begin() + range.begin, end, name,
-        [](const NamedReference& entry, std::string_view key) { return name_before(entry.name, key); });
+    auto it = std::lower_bound(named_references.begin() + range.begin, end, name,
+                               [](const NamedReference& entry, std::string_view key) {
+                                   return name_before(entry.name, key);
+                               });
     return it != end && it->name == name ? &*it : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "html/ascii.h"
+#include "html/byte_search.h"
 #include "html/named_references.h"
 #include "html/tokenizer.h"
 
@@ -103,6 +104,13 @@ std::size_t named(std::string_view run, std::size_t at, ReferenceContext context
 std::expected<std::string, Error> references(std::string_view run, ReferenceContext context,
                                              Diagnostics& diagnostics, std::size_t base,
                                              std::size_t limit) {
+    // An attribute value without references or NULs, the common case, is kept as
+    // it stands: one search for both bytes instead of one for each.
+    if (context == ReferenceContext::Attribute &&
+        find_either(run, '&', '\0', 0) == std::string_view::npos) {
+        if (run.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
+        return std::string(run);
+    }
     std::string out;
     const void* first = std::memchr(run.data(), '&', run.size());
     if (first == nullptr) {

@@ -2,11 +2,8 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "html/ascii.h"
+#include "html/byte_search.h"
 
 namespace tavnor::html {
 namespace {
@@ -19,29 +16,6 @@ std::size_t find_byte(std::string_view text, char byte, std::size_t from) {
     if (from >= text.size()) return npos;
     const void* hit = std::memchr(text.data() + from, byte, text.size() - from);
     return hit ? static_cast<const char*>(hit) - text.data() : npos;
-}
-
-// Index of the first `a` or `b` at or after `from`, or npos: one pass over a text
-// run where a memchr for each byte would read it twice.
-std::size_t find_either(std::string_view text, char a, char b, std::size_t from) {
-    if (from >= text.size()) return npos;
-    const char* const begin = text.data();
-    const char* at = begin + from;
-    const char* const end = begin + text.size();
-#if defined(__SSE2__)
-    const __m128i want_a = _mm_set1_epi8(a);
-    const __m128i want_b = _mm_set1_epi8(b);
-    for (; end - at >= 16; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const int hits = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, want_a), _mm_cmpeq_epi8(bytes, want_b)));
-        if (hits != 0) return static_cast<std::size_t>(at - begin) + __builtin_ctz(hits);
-    }
-#endif
-    for (; at < end; ++at) {
-        if (*at == a || *at == b) return static_cast<std::size_t>(at - begin);
-    }
-    return npos;
 }
 
 bool starts_with_at(std::string_view text, std::size_t at, std::string_view prefix) {
@@ -96,7 +70,7 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-std::expected<std::optional<Token>, Error> Tokenizer::next(std::optional<RawContext> raw,
+std::expected<std::optional<Token>, Error> Tokenizer::next(const std::optional<RawContext>& raw,
                                                            Diagnostics& diagnostics) {
     if (position_ >= text_.size()) return std::nullopt;
     if (max_token_bytes_ == 0) return std::unexpected(Error::Kind::TokenLimit);

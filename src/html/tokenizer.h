@@ -24,8 +24,10 @@ class Tokenizer {
 
     // The next token; nothing at the end of the input. `raw` names the element
     // whose content is raw text, if any. TokenLimit, or Dom(AttributeLimit) for a
-    // start tag with too many attributes; after an error the caller stops.
-    std::expected<std::optional<Token>, Error> next(std::optional<RawContext> raw,
+    // start tag with too many attributes; after an error the caller stops. `raw`
+    // by reference: copied into the call, the optional's flag was written a byte
+    // at a time and read back as a whole, which stalled every token.
+    std::expected<std::optional<Token>, Error> next(const std::optional<RawContext>& raw,
                                                     Diagnostics& diagnostics);
 
     // Byte offset of the next unread byte: where the next token starts.

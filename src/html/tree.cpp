@@ -195,8 +195,8 @@ Step Builder::put(const Place& place, NodeId node) {
     return document.append_created(place.parent, node);
 }
 
-std::expected<NodeId, dom::Error> Builder::element(std::string&& name,
-                                                   dom::Attributes&& attributes, bool push,
+std::expected<NodeId, dom::Error> Builder::element(std::string&& name, dom::Attributes&& attributes,
+                                                   bool push,
                                                    std::optional<std::uint16_t> known_flags) {
     // The stack keeps its own copy of the name; the token's goes into the node.
     std::string pushed_name = push ? name : std::string();

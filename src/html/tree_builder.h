@@ -63,8 +63,8 @@ class Builder {
     std::expected<dom::NodeId, dom::Error> ensure_html();
     std::expected<dom::NodeId, dom::Error> ensure_head();
     // `flags` spares looking the name up again when the caller has its flags.
-    std::expected<dom::NodeId, dom::Error> element(std::string&& name,
-                                                   dom::Attributes&& attributes, bool push,
+    std::expected<dom::NodeId, dom::Error> element(std::string&& name, dom::Attributes&& attributes,
+                                                   bool push,
                                                    std::optional<std::uint16_t> flags = {});
     Step text(std::string&& data);
     Place location(dom::NodeId target) const;

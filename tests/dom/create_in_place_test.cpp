@@ -58,7 +58,8 @@ std::string state(const Document& doc) {
 Document prepared(const Case& c) {
     Document doc = std::move(Document::make(c.limits).value());
     std::vector<NodeId> made;
-    for (int i = 0; i < c.filler_nodes; ++i) made.push_back(doc.create(NodeKind::Text{"f"}).value());
+    for (int i = 0; i < c.filler_nodes; ++i)
+        made.push_back(doc.create(NodeKind::Text{"f"}).value());
     if (c.remove_first && !made.empty()) {
         EXPECT_TRUE(doc.remove_subtree(made.front()).has_value());
     }
@@ -71,7 +72,13 @@ TEST(CreateInPlace, AgreesWithCreate) {
         {"element with attributes", roomy, 0, false, false, "a", {{"href", "x"}, {"id", "y"}}},
         {"element in a vacant slot", roomy, 3, true, false, "p", {}},
         {"too many attributes", roomy, 0, false, false, "a", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
-        {"attributes over the budget", roomy, 0, false, false, "a", {{"title", std::string(40, 'x')}}},
+        {"attributes over the budget",
+         roomy,
+         0,
+         false,
+         false,
+         "a",
+         {{"title", std::string(40, 'x')}}},
         {"element at the node limit", roomy, 7, false, false, "p", {}},
         {"slots exhausted, count not", roomy, 7, true, false, "p", {}},
         {"text", roomy, 1, false, true, "words and more words", {}},

@@ -15,9 +15,13 @@ namespace {
 constexpr Limits roomy{
     .max_nodes = 1000, .max_depth = 10, .max_bytes = 100000, .max_attributes = 4};
 
-NodeId new_text(Document& doc) { return doc.create(NodeKind::Text{"t"}).value(); }
+NodeId new_text(Document& doc) {
+    return doc.create(NodeKind::Text{"t"}).value();
+}
 
-std::vector<NodeId> as_vector(const NodeList& list) { return {list.begin(), list.end()}; }
+std::vector<NodeId> as_vector(const NodeList& list) {
+    return {list.begin(), list.end()};
+}
 
 // Appends, inserts, detaches, moves and removals over lists that grow through
 // several block sizes and reuse each other's blocks, checked against vectors.
