@@ -93,6 +93,17 @@ std::expected<Scene, Error> layout_with_images(const dom::Document& document,
     }
 }
 
+namespace {
+
+PassBuffers& free_buffers(PassBuffers& own) {
+    thread_local PassBuffers shared;
+    if (shared.in_use) return own;
+    shared.in_use = true;
+    return shared;
+}
+
+}  // namespace
+
 Engine::Engine(const dom::Document& document, const StyleMap& styles,
                const render::Renderer& renderer, float viewport_width, float viewport_height,
                const ImageMap& images)
@@ -102,14 +113,35 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
       viewport_width_(viewport_width),
       viewport_height_(viewport_height),
       measure_(renderer),
-      style_by_slot_(document.slots().size()),
-      font_by_slot_(document.slots().size()),
-      children_by_depth_(max_node_depth + 1) {
+      buffers_(free_buffers(own_buffers_)) {
+    try {
+        buffers_.slots.assign(document.slots().size(), SlotMemo{});
+        buffers_.children_by_depth.resize(max_node_depth + 1);
+    } catch (...) {
+        buffers_.in_use = false;  // no destructor runs for a constructor that throws
+        throw;
+    }
     // Room for one box and about one command per node up front, so that the lists
-    // rarely move while they grow.
+    // rarely move while they grow; the sizes of the previous pass over the same
+    // page when there was one.
     const std::size_t expected = std::min(document.count() + 16, max_boxes);
-    boxes.reserve(expected);
-    commands.reserve(expected + expected / 4);
+    const bool same_page = buffers_.last_document == document.root().document &&
+                           buffers_.last_count == document.count();
+    try {
+        boxes.reserve(same_page ? buffers_.last_boxes : expected);
+        commands.reserve(same_page ? buffers_.last_commands : expected + expected / 4);
+    } catch (...) {
+        buffers_.in_use = false;
+        throw;
+    }
+}
+
+Engine::~Engine() {
+    buffers_.last_document = document_.root().document;
+    buffers_.last_count = document_.count();
+    buffers_.last_boxes = boxes.size();
+    buffers_.last_commands = commands.size();
+    buffers_.in_use = false;
 }
 
 std::expected<float, Error> Engine::measure(std::string_view string, float size) {
@@ -232,7 +264,7 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
         commands.emplace_back(render::Command::PushClip{{bx, by, box_width, 0}});
     }
 
-    Children* const children = &children_by_depth_[static_cast<std::size_t>(depth)];
+    Children* const children = &buffers_.children_by_depth[static_cast<std::size_t>(depth)];
     if (std::expected<void, Error> chosen = choose_children(*node, display, *children); !chosen) {
         return std::unexpected(chosen.error());
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -61,10 +62,42 @@ struct Container {
     float gap = 0;
 };
 
+// What a pass remembers per slot index: the node's style and its resolved font
+// size, each worked out on first use (pure functions of the unchanging tree and
+// styles).
+struct SlotMemo {
+    const css::ComputedStyle* style = nullptr;
+    std::optional<float> font;
+    bool style_known = false;
+    bool font_known = false;
+};
+
+// The working buffers of a pass, kept with their capacity for the next pass on the
+// same thread. A page frame lays the page out again and again, and buffers of a few
+// hundred KB allocated afresh each time come back from the system as new pages,
+// whose faults cost more than the pass's use of them.
+struct PassBuffers {
+    std::vector<SlotMemo> slots;
+    // The chosen children of the element being laid out at each depth: node() at
+    // one depth only calls itself one level deeper, so each level's lists are
+    // reused by its next element instead of being allocated for every element.
+    std::vector<Children> children_by_depth;
+    // The previous pass's document and output sizes: the same page laid out again
+    // gets lists of the right size up front instead of growing them.
+    std::uint64_t last_document = 0;
+    std::size_t last_count = 0;
+    std::size_t last_boxes = 0;
+    std::size_t last_commands = 0;
+    bool in_use = false;
+};
+
 class Engine {
 public:
     Engine(const dom::Document& document, const StyleMap& styles, const render::Renderer& renderer,
            float viewport_width, float viewport_height, const ImageMap& images);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     std::vector<BoxNode> boxes;
     std::vector<render::Command> commands;
@@ -163,19 +196,6 @@ private:
     float viewport_width_;
     float viewport_height_;
     TextMeasure measure_;
-    // Per slot index: the node's style and its resolved font size, each worked out on
-    // first use (pure functions of the unchanging tree and styles). Styles are found
-    // in the caller's map when first asked for rather than by walking the whole map up
-    // front: the lookup touches the entry that is about to be read anyway.
-    struct StyleMemo {
-        bool known = false;
-        const css::ComputedStyle* style = nullptr;
-    };
-    struct FontMemo {
-        bool known = false;
-        std::optional<float> size;
-    };
-    mutable std::vector<StyleMemo> style_by_slot_;
     // The last few run_style() answers, by the identity of the values they parsed.
     struct RunStyleMemo {
         std::optional<std::string_view> colour;
@@ -196,11 +216,10 @@ private:
     std::size_t next_edges_ = 0;
     mutable std::size_t run_styles_used_ = 0;
     mutable std::size_t next_run_style_ = 0;
-    std::vector<FontMemo> font_by_slot_;
-    // The chosen children of the element being laid out at each depth: node() at one
-    // depth only calls itself one level deeper, so each level's lists are reused by
-    // its next element instead of being allocated for every element.
-    std::vector<Children> children_by_depth_;
+    // This thread's buffers, or the Engine's own while another Engine on this
+    // thread holds them.
+    PassBuffers own_buffers_;
+    PassBuffers& buffers_;
 };
 
 }  // namespace tavnor::layout

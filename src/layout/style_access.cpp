@@ -35,11 +35,15 @@ FontShorthand font_shorthand_size(std::string_view font, const LengthContext& co
 
 StyleRef Engine::style(dom::NodeId id) const {
     if (!document_.valid(id)) return StyleRef();
-    StyleMemo& memo = style_by_slot_[id.index];
-    if (!memo.known) {
+    // Styles are found in the caller's map when first asked for rather than by
+    // walking the whole map up front: the lookup touches the entry that is about
+    // to be read anyway.
+    SlotMemo& memo = buffers_.slots[id.index];
+    if (!memo.style_known) {
         // Only a live handle gets here, so the entry found is this node's own.
         const auto it = styles_.find(id);
-        memo = {true, it != styles_.end() ? &it->second : nullptr};
+        memo.style = it != styles_.end() ? &it->second : nullptr;
+        memo.style_known = true;
     }
     return StyleRef(memo.style);
 }
@@ -101,8 +105,8 @@ std::optional<float> Engine::resolved_font(dom::NodeId id) {
     if (!document_.valid(id)) return std::nullopt;
     // Every node's answer is a pure function of the tree and the styles, which do
     // not change during a pass, so it is worked out once per node.
-    FontMemo& memo = font_by_slot_[id.index];
-    if (memo.known) return memo.size;
+    SlotMemo& memo = buffers_.slots[id.index];
+    if (memo.font_known) return memo.font;
 
     const LengthContext sixteen = context(16, 16);
     const std::optional<std::string_view> start = value(id, "font-size");
@@ -130,13 +134,15 @@ std::optional<float> Engine::resolved_font(dom::NodeId id) {
         current = *parent;
         // From here on the walk is the parent's own (its size is the same start
         // text), so a parent already worked out gives the answer.
-        if (const FontMemo& known = font_by_slot_[current.index]; known.known) {
-            memo = known;
-            return known.size;
+        if (const SlotMemo& known = buffers_.slots[current.index]; known.font_known) {
+            memo.font = known.font;
+            memo.font_known = true;
+            return known.font;
         }
     }
     if (!decided) result = dimension(current, "font-size", 16, 16);
-    memo = FontMemo{true, result};
+    memo.font = result;
+    memo.font_known = true;
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/engine.h"
+#include "layout/scene.h"
 #include "layout_test_support.h"
 
 namespace tavnor::layout {
@@ -113,6 +115,29 @@ TEST(SharedValues, ASecondPassSeesTheChangedText) {
     }
     EXPECT_FLOAT_EQ(second.height, expected.height);
     EXPECT_NE(first.height, second.height);
+}
+
+// Passes on one thread share working buffers (and the previous pass's sizes);
+// an engine alive meanwhile, as the width-estimate tests keep one, has its own.
+TEST(SharedValues, PassesOnOneThreadKeepTheirOwnResults) {
+    const testing::TestPage small = page(R"(<html><body><p>a few words</p></body></html>)");
+    std::string big_markup = "<html><body>";
+    for (int i = 0; i < 40; ++i) big_markup += "<div><p>more words <a>here</a> and there</p></div>";
+    const testing::TestPage big = page(big_markup + "</body></html>", "p{width:120px}");
+    const std::string small_alone = dump(scene_of(small));
+    const std::string big_alone = dump(scene_of(big));
+    ASSERT_NE(small_alone, big_alone);
+
+    EXPECT_EQ(dump(scene_of(big)), big_alone);
+    EXPECT_EQ(dump(scene_of(small)), small_alone);
+    {
+        const ImageMap images;
+        Engine held(big.document, big.styles, testing::renderer(), big.width, big.height, images);
+        EXPECT_TRUE(held.intrinsic(big.document.root(), 16, 0));
+        EXPECT_EQ(dump(scene_of(small)), small_alone);
+        EXPECT_EQ(dump(scene_of(big)), big_alone);
+    }
+    EXPECT_EQ(dump(scene_of(big)), big_alone);
 }
 
 }  // namespace
