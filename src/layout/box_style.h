@@ -98,8 +98,9 @@ public:
 
     // Read from the style's slot when asked: most boxes stop early (skipped
     // elements) or read only some (width estimates), and an element reads each
-    // property about once.
-    std::optional<std::string_view> get(Prop p) const {
+    // property about once. Inlined: the call and the answer's trip through memory
+    // cost more than the read.
+    [[gnu::always_inline]] std::optional<std::string_view> get(Prop p) const {
         if (style_ == nullptr) return std::nullopt;
         return style_->get(box_style_detail::ids[static_cast<int>(p)]);
     }

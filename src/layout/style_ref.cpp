@@ -23,11 +23,6 @@ void StyleRef::prefetch() const {
     if (style_ != nullptr) style_->values.prefetch();
 }
 
-std::optional<std::string_view> StyleRef::get(css::PropertyId id) const {
-    if (style_ == nullptr) return std::nullopt;
-    return style_->get(id);
-}
-
 std::optional<std::string_view> StyleRef::find(std::string_view property) const {
     if (style_ == nullptr) return std::nullopt;
     // Known properties have their entry's position stored in the style.

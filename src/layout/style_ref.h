@@ -6,11 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "css/cascade.h"
 #include "css/property_ids.h"
-
-namespace tavnor::css {
-struct ComputedStyle;
-}
 
 namespace tavnor::layout {
 
@@ -49,7 +46,12 @@ public:
         if (property.id() != css::unknown_property) return get(property.id());
         return find(property.name());
     }
-    std::optional<std::string_view> get(css::PropertyId id) const;
+    // Inlined: the layout reads a dozen properties of every node this way, and the
+    // call and the answer's trip through memory cost more than the read.
+    [[gnu::always_inline]] std::optional<std::string_view> get(css::PropertyId id) const {
+        if (style_ == nullptr) return std::nullopt;
+        return style_->get(id);
+    }
     // The same for a name made at run time.
     std::optional<std::string_view> find(std::string_view property) const;
     // Starts loading the style's entries into the cache. Styles are spread over the
