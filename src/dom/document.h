@@ -151,6 +151,9 @@ class Document {
     Node& node(NodeId id) { return *slots_[id.index].node; }
     const Node& node(NodeId id) const { return *slots_[id.index].node; }
 
+    // Declared before the slots, so that it is destroyed after the lists that point
+    // into it.
+    ChildArena children_;
     std::vector<Slot> slots_;
     std::vector<std::size_t> free_;  // vacant slot indexes, reused last-in first-out
     std::uint64_t identity_;
@@ -163,9 +166,6 @@ class Document {
     // parent's own would make a cycle); any other append, detaching, removing,
     // moving children and handing out a mutable node forget them all.
     ParentDepths parent_depths_;
-
-    // Declared last, so that it outlives the slots whose lists point into it.
-    ChildArena children_;
 };
 
 }  // namespace tavnor::dom
