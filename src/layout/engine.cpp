@@ -22,7 +22,7 @@ float max_ignoring_nan(float a, float b) { return std::fmax(a, b); }
 float min_ignoring_nan(float a, float b) { return std::fmin(a, b); }
 
 // An opacity that hides the element: a plain number (no unit, no percent) <= 0.
-bool transparent_opacity(std::optional<std::string_view> opacity) {
+bool transparent_opacity(const std::optional<std::string_view>& opacity) {
     if (!opacity || *opacity == "1") return false;  // "1", the initial value, is most common
     const std::optional<float> n = parse_number(trim(*opacity));
     return n && *n <= 0;

@@ -128,10 +128,10 @@ public:
     std::optional<float> resolved_font(dom::NodeId id);
     std::optional<float> vertical_size(dom::NodeId id, PropertyName property, float em);
     // vertical_size() of a value already looked up on the node.
-    std::optional<float> vertical_length(dom::NodeId id, std::optional<std::string_view> value,
+    std::optional<float> vertical_length(dom::NodeId id, const std::optional<std::string_view>& value,
                                          float em);
     // length() of a value that may be absent.
-    std::optional<float> length_of(std::optional<std::string_view> value, float percent_base,
+    std::optional<float> length_of(const std::optional<std::string_view>& value, float percent_base,
                                    float em) const {
         if (!value) return std::nullopt;
         return length(*value, context(percent_base, em));
@@ -141,7 +141,7 @@ public:
     // repeat a few margins and paddings in the same columns, so the last few
     // answers are kept by the identity of the values (see same_text) and, when
     // a value has a unit that reads it, the context's exact bits.
-    Edges box_edges(std::optional<std::string_view> shorthand,
+    Edges box_edges(const std::optional<std::string_view>& shorthand,
                     const std::array<std::optional<std::string_view>, 4>& sides,
                     const LengthContext& context);
     // The computed display of a node, else the default of its element name.

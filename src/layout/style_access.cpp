@@ -67,13 +67,13 @@ bool same_context(const LengthContext& a, const LengthContext& b) {
 
 // Whether a length's text resolves alike in every context: only the units em, vw,
 // the vh family and % read the context, and each of them has one of these bytes.
-bool context_free(std::optional<std::string_view> text) {
+bool context_free(const std::optional<std::string_view>& text) {
     return !text || text->find_first_of("%mv") == std::string_view::npos;
 }
 
 }  // namespace
 
-Edges Engine::box_edges(std::optional<std::string_view> shorthand,
+Edges Engine::box_edges(const std::optional<std::string_view>& shorthand,
                         const std::array<std::optional<std::string_view>, 4>& sides,
                         const LengthContext& context) {
     for (std::size_t i = 0; i < edges_used_; ++i) {
@@ -150,7 +150,7 @@ std::optional<float> Engine::vertical_size(dom::NodeId id, PropertyName property
     return vertical_length(id, value(id, property), em);
 }
 
-std::optional<float> Engine::vertical_length(dom::NodeId id, std::optional<std::string_view> v,
+std::optional<float> Engine::vertical_length(dom::NodeId id, const std::optional<std::string_view>& v,
                                              float em) {
     if (!v) return std::nullopt;
     if (v->find('%') != std::string_view::npos) {

@@ -12,7 +12,7 @@ namespace {
 
 // Lines are 1.3 em unless line-height says otherwise; a bare number is a factor of
 // the font size, any other length is px (so percentages are of the font size).
-float line_height_of(std::optional<std::string_view> v, const LengthContext& by_font,
+float line_height_of(const std::optional<std::string_view>& v, const LengthContext& by_font,
                      float font_size) {
     float line = font_size * 1.3f;
     if (v) {

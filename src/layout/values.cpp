@@ -184,7 +184,7 @@ std::optional<render::Color> color(std::string_view text) {
     return std::nullopt;
 }
 
-Edges edges(std::optional<std::string_view> shorthand,
+Edges edges(const std::optional<std::string_view>& shorthand,
             const std::array<std::optional<std::string_view>, 4>& sides,
             const LengthContext& context) {
     float found[4] = {0, 0, 0, 0};

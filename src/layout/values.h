@@ -44,7 +44,7 @@ using Edges = std::array<float, 4>;  // top, right, bottom, left
 Edges edges(StyleRef style, std::string_view property, const LengthContext& context);
 // The same with the shorthand's value and the side properties' values (top, right,
 // bottom, left) already looked up.
-Edges edges(std::optional<std::string_view> shorthand,
+Edges edges(const std::optional<std::string_view>& shorthand,
             const std::array<std::optional<std::string_view>, 4>& sides,
             const LengthContext& context);
 
