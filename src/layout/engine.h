@@ -112,7 +112,13 @@ public:
     void translate(std::size_t first_command, std::size_t first_box, float dx, float dy);
 
     // Style reads (style_access.cpp).
-    StyleRef style(dom::NodeId id) const;
+    // Inlined: asked for some sixty thousand times per pass of a large page, and
+    // nearly always answered from the slot memo.
+    StyleRef style(dom::NodeId id) const {
+        if (!document_.valid(id)) return StyleRef();
+        const SlotMemo& memo = buffers_.slots[id.index];
+        return memo.style_known ? StyleRef(memo.style) : find_style(id);
+    }
     std::optional<std::string_view> value(dom::NodeId id, PropertyName property) const {
         return style(id).get(property);
     }
@@ -190,6 +196,9 @@ public:
     float viewport_height() const { return viewport_height_; }
 
 private:
+    // style() of a node not asked for yet in this pass.
+    StyleRef find_style(dom::NodeId id) const;
+
     const dom::Document& document_;
     const StyleMap& styles_;
     const ImageMap& images_;

@@ -33,18 +33,15 @@ FontShorthand font_shorthand_size(std::string_view font, const LengthContext& co
 
 }  // namespace
 
-StyleRef Engine::style(dom::NodeId id) const {
-    if (!document_.valid(id)) return StyleRef();
+StyleRef Engine::find_style(dom::NodeId id) const {
     // Styles are found in the caller's map when first asked for rather than by
     // walking the whole map up front: the lookup touches the entry that is about
     // to be read anyway.
     SlotMemo& memo = buffers_.slots[id.index];
-    if (!memo.style_known) {
-        // Only a live handle gets here, so the entry found is this node's own.
-        const auto it = styles_.find(id);
-        memo.style = it != styles_.end() ? &it->second : nullptr;
-        memo.style_known = true;
-    }
+    // Only a live handle gets here, so the entry found is this node's own.
+    const auto it = styles_.find(id);
+    memo.style = it != styles_.end() ? &it->second : nullptr;
+    memo.style_known = true;
     return StyleRef(memo.style);
 }
 
