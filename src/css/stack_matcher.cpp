@@ -31,11 +31,21 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
         }
     }
     open_.push_back(open);
+    const auto at = static_cast<std::uint32_t>(open_.size() - 1);
+    for_each_feature(open, [&](std::uint32_t hash) { holders_[hash].push_back(at); });
 }
 
 void StackMatcher::pop() {
+    for_each_feature(open_.back(), [&](std::uint32_t hash) { holders_[hash].pop_back(); });
     classes_.resize(open_.back().first_class);
     open_.pop_back();
+}
+
+template <class Visit>
+void StackMatcher::for_each_feature(const Open& open, Visit&& visit) const {
+    visit(open.type_hash);
+    if (open.id_value != nullptr) visit(open.id_hash);
+    for (std::uint32_t i = 0; i < open.class_count; ++i) visit(classes_[open.first_class + i].hash);
 }
 
 void StackMatcher::add_top_to(AncestorFilter& filter) const {
@@ -164,6 +174,57 @@ std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
     return false;
 }
 
+bool StackMatcher::has_feature(Test::Kind kind) {
+    return kind == Test::Kind::Type || kind == Test::Kind::Id || kind == Test::Kind::Class;
+}
+
+bool StackMatcher::charge(std::uint64_t steps, std::uint64_t& budget) {
+    if (budget < steps) {
+        budget = 0;
+        return false;
+    }
+    budget -= steps;
+    return true;
+}
+
+// The descendant walk from `at` up to the root when compound k - 1 is one type, id
+// or class test: every ancestor on the way costs the move, the call and the test,
+// three steps, and only those with the feature go further. They are found in the
+// feature's list of holders instead of by testing each ancestor, and the steps of
+// the ancestors passed over are charged at once. A walk that would run out of
+// budget part way through such a stretch runs out in it either way, with nothing
+// left, so charging the stretch whole is exact.
+std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector,
+                                                        std::uint32_t first_compound,
+                                                        std::size_t k, std::size_t at,
+                                                        std::uint64_t& budget) const {
+    constexpr std::uint64_t per_ancestor = 3;
+    const Test& test = tests_[compounds_[first_compound + k - 1].first_test];
+    const auto holders = holders_.find(test.hash);
+    std::size_t from = at;  // the ancestors below `from` are still to walk
+    if (holders != holders_.end()) {
+        const std::vector<std::uint32_t>& positions = holders->second;
+        for (std::size_t i = positions.size(); i-- > 0;) {
+            const std::size_t p = positions[i];
+            // At or above `from`: the element itself, or a holder already taken again
+            // (a class written twice).
+            if (p >= from) continue;
+            std::uint64_t unused = 1;  // type, id and class tests spend nothing themselves
+            auto held = holds(test, p, unused);  // the same hash may be another name
+            if (!held || !*held) continue;
+            if (!charge(per_ancestor * (from - p), budget)) {
+                return std::unexpected(Error::MatchLimit);
+            }
+            if (k - 1 == 0) return true;
+            auto found = match_links(selector, first_compound, k - 1, p, budget);
+            if (!found || *found) return found;
+            from = p;
+        }
+    }
+    if (!charge(per_ancestor * from, budget)) return std::unexpected(Error::MatchLimit);
+    return false;
+}
+
 // Matcher::match_found over the stack: the same tests in the same order, and a
 // step for each test, each move to an ancestor and each call made there.
 std::expected<bool, Error> StackMatcher::match_compound(const Selector& selector,
@@ -177,19 +238,32 @@ std::expected<bool, Error> StackMatcher::match_compound(const Selector& selector
         if (!held || !*held) return held;
     }
     if (k == 0) return true;
+    return match_links(selector, first_compound, k, at, budget);
+}
+
+// The combinator left of compound k at open element `at`, and what lies beyond.
+std::expected<bool, Error> StackMatcher::match_links(const Selector& selector,
+                                                     std::uint32_t first_compound, std::size_t k,
+                                                     std::size_t at,
+                                                     std::uint64_t& budget) const {
     // With every ancestor open, the element below on the stack is the parent.
     switch (selector.links[k - 1]) {
         case Link::Child:
             if (at == 0) return false;
             if (!spend(budget) || !spend(budget)) return std::unexpected(Error::MatchLimit);
             return match_compound(selector, first_compound, k - 1, at - 1, budget);
-        case Link::Descendant:
+        case Link::Descendant: {
+            const Compound& next = compounds_[first_compound + k - 1];
+            if (next.test_count == 1 && has_feature(tests_[next.first_test].kind)) {
+                return search_holders(selector, first_compound, k, at, budget);
+            }
             for (std::size_t up = at; up-- > 0;) {
                 if (!spend(budget) || !spend(budget)) return std::unexpected(Error::MatchLimit);
                 auto found = match_compound(selector, first_compound, k - 1, up, budget);
                 if (!found || *found) return found;
             }
             return false;
+        }
         case Link::NextSibling:
         case Link::SubsequentSibling:
             break;  // never compiled

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "css/ancestor_filter.h"
@@ -86,6 +87,16 @@ class StackMatcher {
     bool compile(const Selector& selector, std::uint32_t& first_compound);
     std::expected<bool, Error> holds(const Test& test, std::size_t at,
                                      std::uint64_t& budget) const;
+    static bool has_feature(Test::Kind kind);
+    static bool charge(std::uint64_t steps, std::uint64_t& budget);
+    template <class Visit>
+    void for_each_feature(const Open& open, Visit&& visit) const;
+    std::expected<bool, Error> search_holders(const Selector& selector,
+                                              std::uint32_t first_compound, std::size_t k,
+                                              std::size_t at, std::uint64_t& budget) const;
+    std::expected<bool, Error> match_links(const Selector& selector, std::uint32_t first_compound,
+                                           std::size_t k, std::size_t at,
+                                           std::uint64_t& budget) const;
     std::expected<bool, Error> match_compound(const Selector& selector,
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;
@@ -98,6 +109,9 @@ class StackMatcher {
     std::vector<Compound> compounds_;
     std::vector<Test> tests_;
     std::vector<Nested> nested_;
+    // For each feature hash (type, id, class), the open elements that have it, by
+    // position, lowest first.
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> holders_;
 };
 
 }  // namespace tavnor::css

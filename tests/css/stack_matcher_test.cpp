@@ -26,11 +26,14 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
         "[title] em",  "p:not(.a) em", ":is(.a, .b) > em", "li:nth-child(2) em",
         "[class~=a][id^=x]", "em:not(div > p > em)", ":where(#main .a) em",
         "em:not(:first-child)", ":is(p, li) :not(.b, [title=t])", "*:not(*)",
+        // Descendant searches for one feature, with backtracking past false starts.
+        "section .a em", ".a div em", "#main div div em", "div .a .a em", ".b section em",
+        "div div div div em", "section > div em", ".a p > em", "DIV em",
     };
     auto parsed = html::parse(
         "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"
         "<div><p class='b\ta'><em class=a>three</em><em>four</em></p></div>"
-        "<section><div><div><div><em>deep</em></div></div></div></section></div>"
+        "<section><div class=a><div><div class='a a'><em>deep</em></div></div></div></section></div>"
         "<ul><li><em>five</em><li><em title=t>six</em></ul><P>upper</P>",
         html::page_options);
     ASSERT_TRUE(parsed.has_value());
@@ -43,7 +46,9 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
         ASSERT_TRUE(selector.has_value()) << text;
         parsed_selectors.push_back(std::move(*selector));
     }
-    const std::uint64_t budgets[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 12, 17, 25, match_budget};
+    std::vector<std::uint64_t> budgets;
+    for (std::uint64_t b = 0; b < 60; ++b) budgets.push_back(b);
+    budgets.push_back(match_budget);
 
     StackMatcher stack(document, context);
     std::vector<dom::NodeId> open;
