@@ -1,6 +1,7 @@
 // The layout's entry point: a parsed document and its computed styles become a Scene
-// for one viewport. Page frames call it anew for every frame; nothing is kept between
-// calls.
+// for one viewport. Page frames call it anew for every frame; the Scene depends on
+// the arguments alone (a thread's working buffers keep their capacity from one call
+// to the next, nothing else is kept).
 #pragma once
 
 #include <expected>
