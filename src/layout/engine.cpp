@@ -205,13 +205,13 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     // Box model.
     const LengthContext by_width = context(available_width, font);
     const Edges margin = box_edges(style.get(Prop::Margin),
-                               {style.get(Prop::MarginTop), style.get(Prop::MarginRight),
-                                style.get(Prop::MarginBottom), style.get(Prop::MarginLeft)},
-                               by_width);
+                                   {style.get(Prop::MarginTop), style.get(Prop::MarginRight),
+                                    style.get(Prop::MarginBottom), style.get(Prop::MarginLeft)},
+                                   by_width);
     const Edges padding = box_edges(style.get(Prop::Padding),
-                                {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
-                                 style.get(Prop::PaddingBottom), style.get(Prop::PaddingLeft)},
-                                by_width);
+                                    {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
+                                     style.get(Prop::PaddingBottom), style.get(Prop::PaddingLeft)},
+                                    by_width);
     const float border = std::max(
         0.0f, length_of(style.get(Prop::BorderWidth), available_width, font).value_or(0));
     const float extras = padding[Left] + padding[Right] + 2 * border;
@@ -257,7 +257,8 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     const float radius =
         std::max(0.0f, length_of(style.get(Prop::BorderRadius), box_width, font).value_or(0));
     const std::size_t rect_index = commands.size();
-    commands.emplace_back(render::Command::Rect{{bx, by, box_width, 0}, background_color(style), radius});
+    commands.emplace_back(
+        render::Command::Rect{{bx, by, box_width, 0}, background_color(style), radius});
     std::optional<std::size_t> clip_index;
     if (clips_overflow(style)) {
         clip_index = commands.size();

@@ -134,8 +134,8 @@ public:
     std::optional<float> resolved_font(dom::NodeId id);
     std::optional<float> vertical_size(dom::NodeId id, PropertyName property, float em);
     // vertical_size() of a value already looked up on the node.
-    std::optional<float> vertical_length(dom::NodeId id, const std::optional<std::string_view>& value,
-                                         float em);
+    std::optional<float> vertical_length(dom::NodeId id,
+                                         const std::optional<std::string_view>& value, float em);
     // length() of a value that may be absent.
     std::optional<float> length_of(const std::optional<std::string_view>& value, float percent_base,
                                    float em) const {

@@ -55,7 +55,8 @@ public:
                 ++pos;
             }
             const bool ended = pos == size || advance == TextMeasure::word_end;
-            if (ended && pos - start <= render::max_text_bytes && total < TextMeasure::exact_float_sum) {
+            if (ended && pos - start <= render::max_text_bytes &&
+                total < TextMeasure::exact_float_sum) {
                 pos_ = pos;
                 word_ = {text_.substr(start, pos - start), static_cast<float>(total)};
                 return &word_;

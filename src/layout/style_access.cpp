@@ -54,7 +54,9 @@ std::optional<float> Engine::dimension(StyleRef style, PropertyName property,
 
 namespace {
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same_bits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 bool same_context(const LengthContext& a, const LengthContext& b) {
     return same_bits(a.percent_base, b.percent_base) && same_bits(a.em, b.em) &&
@@ -147,8 +149,8 @@ std::optional<float> Engine::vertical_size(dom::NodeId id, PropertyName property
     return vertical_length(id, value(id, property), em);
 }
 
-std::optional<float> Engine::vertical_length(dom::NodeId id, const std::optional<std::string_view>& v,
-                                             float em) {
+std::optional<float> Engine::vertical_length(dom::NodeId id,
+                                             const std::optional<std::string_view>& v, float em) {
     if (!v) return std::nullopt;
     if (v->find('%') != std::string_view::npos) {
         const std::optional<float> base = definite_parent_height(id, 0);

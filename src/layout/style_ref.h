@@ -29,7 +29,8 @@ private:
 // Whether two values read from styles are the same text at the same place. The
 // styles do not change during a pass, so such values read alike; values are views
 // into text that many styles share (the sheets' declarations, inherited values).
-inline bool same_text(const std::optional<std::string_view>& a, const std::optional<std::string_view>& b) {
+inline bool same_text(const std::optional<std::string_view>& a,
+                      const std::optional<std::string_view>& b) {
     if (!a || !b) return a.has_value() == b.has_value();
     return a->data() == b->data() && a->size() == b->size();
 }

@@ -140,7 +140,8 @@ Engine::RunStyle Engine::run_style(dom::NodeId id, float font_size) const {
         line_height_of(line_height, context(font_size, font_size), font_size)};
     run_styles_[next_run_style_] = {colour, line_height, font_size, parsed};
     next_run_style_ = (next_run_style_ + 1) % run_styles_.size();
-    run_styles_used_ = std::max(run_styles_used_, next_run_style_ == 0 ? run_styles_.size() : next_run_style_);
+    run_styles_used_ =
+        std::max(run_styles_used_, next_run_style_ == 0 ? run_styles_.size() : next_run_style_);
     return parsed;
 }
 
@@ -153,7 +154,8 @@ std::expected<float, Error> Engine::text_line(dom::NodeId id, std::string run, f
         const std::expected<float, Error> refused = measure(run, font_size);
         if (!refused) return std::unexpected(refused.error());
     }
-    commands.emplace_back(render::Command::Text{std::move(run), x, y, font_size, drawn_with.colour});
+    commands.emplace_back(
+        render::Command::Text{std::move(run), x, y, font_size, drawn_with.colour});
     const float h = drawn_with.line_height;
     boxes.push_back(BoxNode{{x, y, width, h}, {x, y, width, h}, id});
     return h;

@@ -79,7 +79,8 @@ std::expected<float, render::Error> TextMeasure::measure_ascii(AsciiTable& table
     if (!w) return std::unexpected(w.error());
     table.advance[c] = *w;
     if (table.whole[c] != word_end) {
-        const bool whole = *w >= 0 && *w < static_cast<float>(exact_float_sum) && std::floor(*w) == *w;
+        const bool whole =
+            *w >= 0 && *w < static_cast<float>(exact_float_sum) && std::floor(*w) == *w;
         table.whole[c] = whole ? static_cast<std::int32_t>(*w) : not_whole;
     }
     return *w;

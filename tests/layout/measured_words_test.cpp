@@ -56,7 +56,8 @@ TEST(MeasuredWords, SameWordsAndWidthsAsSplittingThenMeasuring) {
         "tabs\tand\nline\rfeeds\x0b\x0cmixed",
         "control\x01" "characters\x1f" "stay\x7f" "in words",
         "caf\xc3\xa9 na\xc3\xafve \xe4\xb8\xad\xe6\x96\x87 words",      // multi-byte letters
-        "no\xc2\xa0" "break\xe2\x80\x83" "em space\xe3\x80\x80" "ideographic",  // non-ASCII white space
+        // non-ASCII white space
+        "no\xc2\xa0" "break\xe2\x80\x83" "em space\xe3\x80\x80" "ideographic",
         "a\xc2\xa0",
         "ends in a multi-byte letter \xc3\xa9",
         "\xc3\xa9 starts with one",

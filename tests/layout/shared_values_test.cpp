@@ -70,7 +70,8 @@ TEST(SharedValues, ResolveInEachElementsOwnContext) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             const BoxNode* box = box_of(scene, p.by_id(element_id(i)));
             ASSERT_NE(box, nullptr) << c.name;
-            EXPECT_FLOAT_EQ(c.measured(*box), c.expected(sizes[i])) << c.name << ", size " << sizes[i];
+            EXPECT_FLOAT_EQ(c.measured(*box), c.expected(sizes[i]))
+                << c.name << ", size " << sizes[i];
         }
     }
 }
@@ -80,13 +81,16 @@ TEST(SharedValues, TextColoursFollowEachRule) {
     std::string css = "body{margin:0}";
     for (int i = 0; i < 12; ++i) {
         markup += "<p class=\"c" + std::to_string(i % 10) + "\">word</p>";
-        css += " .c" + std::to_string(i) + "{color:#0000" + (i < 10 ? "0" : "") + std::to_string(i) + "}";
+        css += " .c" + std::to_string(i) + "{color:#0000" + (i < 10 ? "0" : "") +
+               std::to_string(i) + "}";
     }
     const testing::TestPage p = page(markup + "</body></html>", css);
     const Scene scene = scene_of(p);
     std::vector<int> blues;
     for (const render::Command& command : scene.commands) {
-        if (const auto* t = std::get_if<render::Command::Text>(&command.op)) blues.push_back(t->color.b);
+        if (const auto* t = std::get_if<render::Command::Text>(&command.op)) {
+            blues.push_back(t->color.b);
+        }
     }
     EXPECT_EQ(blues, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
 }
@@ -101,7 +105,8 @@ TEST(SharedValues, ASecondPassSeesTheChangedText) {
     const Scene second = scene_of(p);
 
     const testing::TestPage fresh = page(
-        "<html><body><p id=\"p\">\xc3\xa9l\xc3\xa8ve much longer words than before</p></body></html>",
+        "<html><body><p id=\"p\">\xc3\xa9l\xc3\xa8ve much longer words than before</p>"
+        "</body></html>",
         "body{margin:0} p{margin:0;width:90px}");
     const Scene expected = scene_of(fresh);
     ASSERT_EQ(second.commands.size(), expected.commands.size());
