@@ -12,6 +12,7 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
               e.attributes.find("id"),
               static_cast<std::uint32_t>(classes_.size()),
               0,
+              0,
               ancestors_open};
     if (open.id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *open.id_value);
     if (const std::string* list = e.attributes.find("class")) {
@@ -30,14 +31,24 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
             at = end;
         }
     }
+    open.first_held = static_cast<std::uint32_t>(held_.size());
     open_.push_back(open);
+    if (latest_.empty()) latest_.assign(held_buckets, none);
     const auto at = static_cast<std::uint32_t>(open_.size() - 1);
-    for_each_feature(open, [&](std::uint32_t hash) { holders_[hash].push_back(at); });
+    for_each_feature(open, [&](std::uint32_t hash) {
+        std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
+        held_.push_back(Held{hash, at, latest});
+        latest = static_cast<std::uint32_t>(held_.size() - 1);
+    });
 }
 
 void StackMatcher::pop() {
-    for_each_feature(open_.back(), [&](std::uint32_t hash) { holders_[hash].pop_back(); });
-    classes_.resize(open_.back().first_class);
+    const Open& top = open_.back();
+    for (std::size_t i = held_.size(); i-- > top.first_held;) {
+        latest_[held_[i].hash & (held_buckets - 1)] = held_[i].previous;
+    }
+    held_.resize(top.first_held);
+    classes_.resize(top.first_class);
     open_.pop_back();
 }
 
@@ -200,26 +211,23 @@ std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector
                                                         std::uint64_t& budget) const {
     constexpr std::uint64_t per_ancestor = 3;
     const Test& test = tests_[compounds_[first_compound + k - 1].first_test];
-    const auto holders = holders_.find(test.hash);
     std::size_t from = at;  // the ancestors below `from` are still to walk
-    if (holders != holders_.end()) {
-        const std::vector<std::uint32_t>& positions = holders->second;
-        for (std::size_t i = positions.size(); i-- > 0;) {
-            const std::size_t p = positions[i];
-            // At or above `from`: the element itself, or a holder already taken again
-            // (a class written twice).
-            if (p >= from) continue;
-            std::uint64_t unused = 1;  // type, id and class tests spend nothing themselves
-            auto held = holds(test, p, unused);  // the same hash may be another name
-            if (!held || !*held) continue;
-            if (!charge(per_ancestor * (from - p), budget)) {
-                return std::unexpected(Error::MatchLimit);
-            }
-            if (k - 1 == 0) return true;
-            auto found = match_links(selector, first_compound, k - 1, p, budget);
-            if (!found || *found) return found;
-            from = p;
-        }
+    // Holders of features in one bucket, nearest first.
+    for (std::uint32_t r = latest_[test.hash & (held_buckets - 1)]; r != none;
+         r = held_[r].previous) {
+        if (held_[r].hash != test.hash) continue;
+        const std::size_t p = held_[r].position;
+        // At or above `from`: the element itself, or a holder already taken again
+        // (a class written twice).
+        if (p >= from) continue;
+        std::uint64_t unused = 1;  // type, id and class tests spend nothing themselves
+        auto held = holds(test, p, unused);  // the same hash may be another name
+        if (!held || !*held) continue;
+        if (!charge(per_ancestor * (from - p), budget)) return std::unexpected(Error::MatchLimit);
+        if (k - 1 == 0) return true;
+        auto found = match_links(selector, first_compound, k - 1, p, budget);
+        if (!found || *found) return found;
+        from = p;
     }
     if (!charge(per_ancestor * from, budget)) return std::unexpected(Error::MatchLimit);
     return false;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <expected>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "css/ancestor_filter.h"
@@ -75,6 +74,7 @@ class StackMatcher {
         const std::string* id_value;  // null without an id attribute
         std::uint32_t first_class;    // in classes_
         std::uint32_t class_count;
+        std::uint32_t first_held = 0;  // in held_
         bool ancestors_open;
     };
     struct Class {
@@ -109,9 +109,18 @@ class StackMatcher {
     std::vector<Compound> compounds_;
     std::vector<Test> tests_;
     std::vector<Nested> nested_;
-    // For each feature hash (type, id, class), the open elements that have it, by
-    // position, lowest first.
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> holders_;
+    // Every feature (type, id, class) of the open elements, chained per bucket of
+    // its hash from the nearest element to the farthest: latest_ holds the nearest
+    // of each bucket. Popping an element restores the buckets its features took.
+    struct Held {
+        std::uint32_t hash;
+        std::uint32_t position;  // in open_
+        std::uint32_t previous;  // the next farther in the bucket, or none
+    };
+    static constexpr std::size_t held_buckets = 1024;
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+    std::vector<Held> held_;
+    std::vector<std::uint32_t> latest_;
 };
 
 }  // namespace tavnor::css
