@@ -40,27 +40,6 @@ bool centred_by_auto_margins(const BoxStyle& style) {
     return style.is(Prop::MarginLeft, "auto") && style.is(Prop::MarginRight, "auto");
 }
 
-// The background colour: the whole value, the last comma-separated layer, a
-// colour token of the shorthand, then background-color.
-render::Color background_color(const BoxStyle& style) {
-    if (const std::optional<std::string_view> background = style.get(Prop::Background)) {
-        if (const std::optional<render::Color> c = color(*background)) return *c;
-        if (const std::size_t comma = background->rfind(','); comma != std::string_view::npos) {
-            if (const std::optional<render::Color> c = color(background->substr(comma + 1))) {
-                return *c;
-            }
-        }
-        Tokens tokens(*background);
-        while (const std::optional<std::string_view> token = tokens.next()) {
-            if (const std::optional<render::Color> c = color(*token)) return *c;
-        }
-    }
-    if (const std::optional<std::string_view> bg = style.get(Prop::BackgroundColor)) {
-        if (const std::optional<render::Color> c = color(*bg)) return *c;
-    }
-    return render::Color{0, 0, 0, 0};
-}
-
 bool clips_overflow(const BoxStyle& style) {
     const std::optional<std::string_view> overflow = style.get(Prop::Overflow);
     return overflow && (*overflow == "auto" || *overflow == "hidden" || *overflow == "scroll");
@@ -144,6 +123,36 @@ Engine::~Engine() {
     buffers_.in_use = false;
 }
 
+render::Color Engine::background(const std::optional<std::string_view>& background,
+                                 const std::optional<std::string_view>& background_color) {
+    if (const BackgroundMemo* known = backgrounds_.find([&](const BackgroundMemo& m) {
+            return same_text(m.background, background) &&
+                   same_text(m.background_color, background_color);
+        })) {
+        return known->colour;
+    }
+    render::Color colour{0, 0, 0, 0};
+    const auto parse = [&]() -> std::optional<render::Color> {
+        if (background) {
+            if (const std::optional<render::Color> c = color(*background)) return c;
+            if (const std::size_t comma = background->rfind(','); comma != std::string_view::npos) {
+                if (const std::optional<render::Color> c = color(background->substr(comma + 1))) {
+                    return c;
+                }
+            }
+            Tokens tokens(*background);
+            while (const std::optional<std::string_view> token = tokens.next()) {
+                if (const std::optional<render::Color> c = color(*token)) return c;
+            }
+        }
+        if (background_color) return color(*background_color);
+        return std::nullopt;
+    };
+    if (const std::optional<render::Color> c = parse()) colour = *c;
+    backgrounds_.remember({background, background_color, colour});
+    return colour;
+}
+
 std::expected<float, Error> Engine::measure(std::string_view string, float size) {
     const std::expected<float, render::Error> w = measure_.width(string, size);
     if (!w) return std::unexpected(Error::from(w.error()));
@@ -193,7 +202,9 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     // Skipping rules: these elements take no space and emit nothing.
     const StyleRef computed = this->style(id);
     const BoxStyle style(computed);
-    const std::string_view display = style.get(Prop::Display).value_or(default_display(name));
+    const std::optional<std::string_view> computed_display = style.get(Prop::Display);
+    // The default only when there is no computed display: value_or would work it out always.
+    const std::string_view display = computed_display ? *computed_display : default_display(name);
     if (display == "none") return 0.0f;
     if (transparent_opacity(style.get(Prop::Opacity))) return 0.0f;
     if (style.is(Prop::Visibility, "hidden")) return 0.0f;
@@ -257,8 +268,9 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     const float radius =
         std::max(0.0f, length_of(style.get(Prop::BorderRadius), box_width, font).value_or(0));
     const std::size_t rect_index = commands.size();
-    commands.emplace_back(
-        render::Command::Rect{{bx, by, box_width, 0}, background_color(style), radius});
+    const render::Color fill =
+        background(style.get(Prop::Background), style.get(Prop::BackgroundColor));
+    commands.emplace_back(render::Command::Rect{{bx, by, box_width, 0}, fill, radius});
     std::optional<std::size_t> clip_index;
     if (clips_overflow(style)) {
         clip_index = commands.size();

@@ -17,6 +17,7 @@
 #include "dom/document.h"
 #include "layout/error.h"
 #include "layout/layout.h"
+#include "layout/recent_answers.h"
 #include "layout/scene.h"
 #include "layout/style_ref.h"
 #include "layout/text_measure.h"
@@ -150,6 +151,10 @@ public:
     Edges box_edges(const std::optional<std::string_view>& shorthand,
                     const std::array<std::optional<std::string_view>, 4>& sides,
                     const LengthContext& context);
+    // The background colour of a box: the whole background value, its last
+    // comma-separated layer, a colour token of it, then background-color.
+    render::Color background(const std::optional<std::string_view>& background,
+                             const std::optional<std::string_view>& background_color);
     // The computed display of a node, else the default of its element name.
     std::string_view display_of(dom::NodeId id, const dom::NodeKind& kind) const;
 
@@ -212,7 +217,7 @@ private:
         float font_size = 0;
         RunStyle style;
     };
-    mutable std::array<RunStyleMemo, 8> run_styles_{};
+    mutable RecentAnswers<RunStyleMemo, 8> run_styles_;
     struct EdgesMemo {
         std::optional<std::string_view> shorthand;
         std::array<std::optional<std::string_view>, 4> sides;
@@ -220,11 +225,14 @@ private:
         bool context_free = false;  // no value reads the context: any context matches
         Edges edges;
     };
-    std::array<EdgesMemo, 8> edges_{};
-    std::size_t edges_used_ = 0;
-    std::size_t next_edges_ = 0;
-    mutable std::size_t run_styles_used_ = 0;
-    mutable std::size_t next_run_style_ = 0;
+    RecentAnswers<EdgesMemo, 8> edges_;
+    // The last few background colours, by the identity of the two values read.
+    struct BackgroundMemo {
+        std::optional<std::string_view> background;
+        std::optional<std::string_view> background_color;
+        render::Color colour;
+    };
+    RecentAnswers<BackgroundMemo, 4> backgrounds_;
     // This thread's buffers, or the Engine's own while another Engine on this
     // thread holds them.
     PassBuffers own_buffers_;

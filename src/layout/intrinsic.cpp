@@ -59,7 +59,9 @@ std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, i
     if (const std::optional<float> w = length_of(style.get(Prop::Width), viewport_width_, font)) {
         return std::max(0.0f, *w);
     }
-    const std::string_view display = style.get(Prop::Display).value_or(default_display(element->name));
+    const std::optional<std::string_view> computed_display = style.get(Prop::Display);
+    const std::string_view display =
+        computed_display ? *computed_display : default_display(element->name);
     const std::string_view position = style.get(Prop::Position).value_or("");
     if (display == "none" || position == "fixed" || position == "absolute") return 0.0f;
 

@@ -75,21 +75,18 @@ bool context_free(const std::optional<std::string_view>& text) {
 Edges Engine::box_edges(const std::optional<std::string_view>& shorthand,
                         const std::array<std::optional<std::string_view>, 4>& sides,
                         const LengthContext& context) {
-    for (std::size_t i = 0; i < edges_used_; ++i) {
-        const EdgesMemo& m = edges_[i];
-        if (same_text(m.shorthand, shorthand) && same_text(m.sides[0], sides[0]) &&
-            same_text(m.sides[1], sides[1]) && same_text(m.sides[2], sides[2]) &&
-            same_text(m.sides[3], sides[3]) &&
-            (m.context_free || same_context(m.context, context))) {
-            return m.edges;
-        }
+    if (const EdgesMemo* known = edges_.find([&](const EdgesMemo& m) {
+            return same_text(m.shorthand, shorthand) && same_text(m.sides[0], sides[0]) &&
+                   same_text(m.sides[1], sides[1]) && same_text(m.sides[2], sides[2]) &&
+                   same_text(m.sides[3], sides[3]) &&
+                   (m.context_free || same_context(m.context, context));
+        })) {
+        return known->edges;
     }
     const Edges parsed = edges(shorthand, sides, context);
     const bool free = context_free(shorthand) && context_free(sides[0]) &&
                       context_free(sides[1]) && context_free(sides[2]) && context_free(sides[3]);
-    edges_[next_edges_] = {shorthand, sides, context, free, parsed};
-    next_edges_ = (next_edges_ + 1) % edges_.size();
-    edges_used_ = std::max(edges_used_, next_edges_ == 0 ? edges_.size() : next_edges_);
+    edges_.remember({shorthand, sides, context, free, parsed});
     return parsed;
 }
 

@@ -128,20 +128,16 @@ Engine::RunStyle Engine::run_style(dom::NodeId id, float font_size) const {
     const std::optional<std::string_view> colour = style.get("color");
     const std::optional<std::string_view> line_height = style.get("line-height");
     // A page's texts share a few colours and line heights: parsed once per pass.
-    for (std::size_t i = 0; i < run_styles_used_; ++i) {
-        const RunStyleMemo& m = run_styles_[i];
-        if (m.font_size == font_size && same_text(m.colour, colour) &&
-            same_text(m.line_height, line_height)) {
-            return m.style;
-        }
+    if (const RunStyleMemo* known = run_styles_.find([&](const RunStyleMemo& m) {
+            return m.font_size == font_size && same_text(m.colour, colour) &&
+                   same_text(m.line_height, line_height);
+        })) {
+        return known->style;
     }
     const RunStyle parsed{
         color(colour.value_or("")).value_or(render::Color{0, 0, 0, 255}),
         line_height_of(line_height, context(font_size, font_size), font_size)};
-    run_styles_[next_run_style_] = {colour, line_height, font_size, parsed};
-    next_run_style_ = (next_run_style_ + 1) % run_styles_.size();
-    run_styles_used_ =
-        std::max(run_styles_used_, next_run_style_ == 0 ? run_styles_.size() : next_run_style_);
+    run_styles_.remember({colour, line_height, font_size, parsed});
     return parsed;
 }
 

@@ -76,23 +76,28 @@ TEST(SharedValues, ResolveInEachElementsOwnContext) {
     }
 }
 
-TEST(SharedValues, TextColoursFollowEachRule) {
+TEST(SharedValues, TextAndBackgroundColoursFollowEachRule) {
     std::string markup = "<html><body>";
     std::string css = "body{margin:0}";
     for (int i = 0; i < 12; ++i) {
         markup += "<p class=\"c" + std::to_string(i % 10) + "\">word</p>";
-        css += " .c" + std::to_string(i) + "{color:#0000" + (i < 10 ? "0" : "") +
-               std::to_string(i) + "}";
+        const std::string blue = std::string(i < 10 ? "0" : "") + std::to_string(i);
+        css += " .c" + std::to_string(i) + "{color:#0000" + blue + ";background-color:#00" + blue +
+               "00}";
     }
     const testing::TestPage p = page(markup + "</body></html>", css);
     const Scene scene = scene_of(p);
-    std::vector<int> blues;
+    std::vector<int> texts, backgrounds;
     for (const render::Command& command : scene.commands) {
         if (const auto* t = std::get_if<render::Command::Text>(&command.op)) {
-            blues.push_back(t->color.b);
+            texts.push_back(t->color.b);
+        } else if (const auto* r = std::get_if<render::Command::Rect>(&command.op)) {
+            if (r->color.a != 0) backgrounds.push_back(r->color.g);  // the page's own are clear
         }
     }
-    EXPECT_EQ(blues, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
+    const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(backgrounds, expected);
 }
 
 TEST(SharedValues, ASecondPassSeesTheChangedText) {
