@@ -48,7 +48,7 @@ Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
 
 bool Cascader::follows_last(Open& up, dom::NodeId child) const {
     bool adjacent = up.last.has_value();
-    const std::vector<dom::NodeId>& children = up.node->children;
+    const auto& children = up.node->children;  // a view: no copy
     while (up.next_child < children.size() && children[up.next_child] != child) {
         const dom::NodeKind* kind = document_.kind(children[up.next_child]);
         if (kind != nullptr && kind->element() != nullptr) adjacent = false;  // one was skipped

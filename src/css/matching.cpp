@@ -356,7 +356,7 @@ std::optional<dom::NodeId> previous(const dom::Document& document, dom::NodeId n
     if (!up) return std::nullopt;
     const dom::Node* holder = document.find(*up);
     if (holder == nullptr) return std::nullopt;
-    const std::vector<dom::NodeId>& siblings = holder->children;
+    const auto& siblings = holder->children;  // a view: no copy
     std::size_t at = 0;
     while (at < siblings.size() && siblings[at] != node) ++at;
     while (at-- > 0) {
