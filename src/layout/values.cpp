@@ -74,6 +74,10 @@ float to_px(float n, const Unit& unit, const LengthContext& context) {
 
 std::optional<float> length(std::string_view text, const LengthContext& context) {
     text = trim(text);
+    // A single digit, most often "0", is that many px; the general path agrees.
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
+        return static_cast<float>(text[0] - '0');
+    }
     if (starts_with(text, "calc(") && text.size() > 5 && text.back() == ')') {
         return length_sum(text.substr(5, text.size() - 6), context);
     }
