@@ -23,7 +23,8 @@ TEST(Length, UnitsNumbersAndClamping) {
     const LengthCase cases[] = {
         {" 12px ", 12},       {"1.5em", 30},         {"2rem", 32},        {"50%", 150},
         {"10vh", 80},         {"100svh", 800},       {"100dvh", 800},     {"5vw", 50},
-        {"3", 3},             {"0", 0},              {"-5px", -5},          {"+4px", 4},         {".5px", 0.5f},
+        {"3", 3},             {"0", 0},              {"-5px", -5},        {"+4px", 4},
+        {".5px", 0.5f},
         {"1e2px", 100},       {"1e9px", 1'000'000},  {"-1e9", -1'000'000}, {"1e38rem", 1'000'000},
         {"1e400px", std::nullopt},                   {"infpx", std::nullopt},
         {"NaNpx", std::nullopt},                     {"nan", std::nullopt},
