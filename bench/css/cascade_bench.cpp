@@ -231,7 +231,8 @@ void run(benchmark::State& state, bool with_author) {
     static const Article article;
     static const std::vector<dom::NodeId> order =
         *article.document.preorder(article.document.root());
-    static const std::vector<std::uint32_t> parent_position = parent_positions(article.document, order);
+    static const std::vector<std::uint32_t> parent_position =
+        parent_positions(article.document, order);
     static const css::Stylesheet ua = *css::parse(css::user_agent_sheet(), css::sheet_limits);
     static const css::Stylesheet author = *css::parse(author_sheet_text(), css::sheet_limits);
     std::vector<css::CascadeSheet> sheets{{&ua, css::Origin::UserAgent}};

@@ -115,8 +115,8 @@ bool tells_siblings_apart(const Simple& simple) {
 // siblings; a descendant or child combinator leads to ancestors they share.
 bool tells_siblings_apart(const Selector& s) {
     const std::size_t last = s.compounds.size() - 1;
-    if (last > 0 && (s.links[last - 1] == Link::NextSibling ||
-                     s.links[last - 1] == Link::SubsequentSibling)) {
+    if (last > 0 &&
+        (s.links[last - 1] == Link::NextSibling || s.links[last - 1] == Link::SubsequentSibling)) {
         return true;
     }
     const Compound& subject = s.compounds[last];
@@ -484,17 +484,16 @@ void Prepared::insert_rules(const std::vector<std::uint32_t>& matched, Cascaded&
         for (std::size_t i = 0; i < rule.declaration_count; ++i) {
             const std::size_t at = rule.first_declaration + i;
             const PreparedDeclaration& d = declarations[at];
-            cascade.insert(Candidate{
-                d.name, d.id, d.value, d.name_rank, static_cast<std::uint32_t>(at), d.custom,
-                d.has_var, d.info,
-                Priority{level_of(rule.origin, d.important), false, rule.selector.specificity,
-                         saturating_add(rule.order, i)}});
+            cascade.insert(
+                Candidate{d.name, d.id, d.value, d.name_rank, static_cast<std::uint32_t>(at),
+                          d.custom, d.has_var, d.info,
+                          Priority{level_of(rule.origin, d.important), false,
+                                   rule.selector.specificity, saturating_add(rule.order, i)}});
         }
     }
 }
 
-TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e,
-                                        Cascaded& cascade) const {
+TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const {
     // Step 3: the style attribute, after every sheet declaration in source order.
     // Its text is copied into one block the style may keep.
     std::vector<Declaration> inline_declarations;

@@ -153,9 +153,9 @@ struct Prepared {
     // sibling combinator, on the element itself). Without one, such siblings match
     // alike, step for step.
     std::vector<std::uint8_t> sibling_sensitive;
-    RuleIndex by_id;                                         // rules whose anchor is an id
-    RuleIndex by_class;                                      // ... a class name
-    RuleIndex by_type;                                       // ... a lower-cased type name
+    RuleIndex by_id;     // rules whose anchor is an id
+    RuleIndex by_class;  // ... a class name
+    RuleIndex by_type;   // ... a lower-cased type name
     std::vector<std::uint32_t> universal;
     std::uint64_t total = 0;  // declaration count of all usable rules
 

@@ -88,8 +88,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     auto remember = [&](std::uint64_t steps, bool shareable,
                         const std::expected<ComputedStyle, Error>& result) {
         if (up_at) {
-            open_[up_at - 1].last = Sibling{e, parent_identity, parent ? *parent : ComputedStyle{},
-                                            steps, shareable, result};
+            open_[up_at - 1].last = Sibling{
+                e, parent_identity, parent ? *parent : ComputedStyle{}, steps, shareable, result};
         }
     };
 

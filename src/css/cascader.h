@@ -74,7 +74,7 @@ class Cascader {
         dom::NodeId id;
         const dom::Node* node;
         AncestorFilter with_self;
-        bool ancestors_open;  // every element ancestor is open below it
+        bool ancestors_open;         // every element ancestor is open below it
         std::size_t next_child = 0;  // where to look for the next child among its children
         std::optional<Sibling> last;
     };

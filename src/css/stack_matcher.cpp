@@ -63,7 +63,8 @@ void StackMatcher::add_top_to(AncestorFilter& filter) const {
     const Open& top = open_.back();
     filter.add(top.type_hash);
     if (top.id_value != nullptr) filter.add(top.id_hash);
-    for (std::uint32_t i = 0; i < top.class_count; ++i) filter.add(classes_[top.first_class + i].hash);
+    for (std::uint32_t i = 0; i < top.class_count; ++i)
+        filter.add(classes_[top.first_class + i].hash);
 }
 
 const StackMatcher::Compiled& StackMatcher::compiled(std::uint32_t rule, const Selector& selector) {
@@ -71,8 +72,8 @@ const StackMatcher::Compiled& StackMatcher::compiled(std::uint32_t rule, const S
     Compiled& c = compiled_[rule];
     if (c.state != Compiled::State::Unknown) return c;
     // A selector that cannot be compiled leaves unused entries behind: harmless.
-    c.state = compile(selector, c.first_compound) ? Compiled::State::Stack
-                                                  : Compiled::State::Document;
+    c.state =
+        compile(selector, c.first_compound) ? Compiled::State::Stack : Compiled::State::Document;
     return c;
 }
 
@@ -94,15 +95,15 @@ bool StackMatcher::compile(const Selector& selector, std::uint32_t& first_compou
             const Simple& simple = compound[i];
             Test test{Test::Kind::Universal};
             if (const auto* type = std::get_if<Simple::Type>(&simple.value)) {
-                test = Test{Test::Kind::Type, feature_hash(FeatureKind::Type, type->name),
-                            type->name};
+                test =
+                    Test{Test::Kind::Type, feature_hash(FeatureKind::Type, type->name), type->name};
             } else if (std::holds_alternative<Simple::Universal>(simple.value)) {
                 test = Test{Test::Kind::Universal};
             } else if (const auto* id = std::get_if<Simple::Id>(&simple.value)) {
                 test = Test{Test::Kind::Id, feature_hash(FeatureKind::Id, id->name), id->name};
             } else if (const auto* cls = std::get_if<Simple::Class>(&simple.value)) {
-                test = Test{Test::Kind::Class, feature_hash(FeatureKind::Class, cls->name),
-                            cls->name};
+                test =
+                    Test{Test::Kind::Class, feature_hash(FeatureKind::Class, cls->name), cls->name};
             } else if (const auto* attribute = std::get_if<Simple::Attribute>(&simple.value)) {
                 test = Test{Test::Kind::Attribute};
                 test.attribute = attribute;
@@ -206,8 +207,8 @@ bool StackMatcher::charge(std::uint64_t steps, std::uint64_t& budget) {
 // budget part way through such a stretch runs out in it either way, with nothing
 // left, so charging the stretch whole is exact.
 std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector,
-                                                        std::uint32_t first_compound,
-                                                        std::size_t k, std::size_t at,
+                                                        std::uint32_t first_compound, std::size_t k,
+                                                        std::size_t at,
                                                         std::uint64_t& budget) const {
     constexpr std::uint64_t per_ancestor = 3;
     const Test& test = tests_[compounds_[first_compound + k - 1].first_test];
@@ -220,7 +221,7 @@ std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector
         // At or above `from`: the element itself, or a holder already taken again
         // (a class written twice).
         if (p >= from) continue;
-        std::uint64_t unused = 1;  // type, id and class tests spend nothing themselves
+        std::uint64_t unused = 1;            // type, id and class tests spend nothing themselves
         auto held = holds(test, p, unused);  // the same hash may be another name
         if (!held || !*held) continue;
         if (!charge(per_ancestor * (from - p), budget)) return std::unexpected(Error::MatchLimit);
@@ -236,8 +237,8 @@ std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector
 // Matcher::match_found over the stack: the same tests in the same order, and a
 // step for each test, each move to an ancestor and each call made there.
 std::expected<bool, Error> StackMatcher::match_compound(const Selector& selector,
-                                                        std::uint32_t first_compound,
-                                                        std::size_t k, std::size_t at,
+                                                        std::uint32_t first_compound, std::size_t k,
+                                                        std::size_t at,
                                                         std::uint64_t& budget) const {
     const Compound& compound = compounds_[first_compound + k];
     for (std::uint32_t i = 0; i < compound.test_count; ++i) {
@@ -252,8 +253,7 @@ std::expected<bool, Error> StackMatcher::match_compound(const Selector& selector
 // The combinator left of compound k at open element `at`, and what lies beyond.
 std::expected<bool, Error> StackMatcher::match_links(const Selector& selector,
                                                      std::uint32_t first_compound, std::size_t k,
-                                                     std::size_t at,
-                                                     std::uint64_t& budget) const {
+                                                     std::size_t at, std::uint64_t& budget) const {
     // With every ancestor open, the element below on the stack is the parent.
     switch (selector.links[k - 1]) {
         case Link::Child:

@@ -46,7 +46,7 @@ class StackMatcher {
     struct Test {
         enum class Kind : std::uint8_t { Type, Universal, Id, Class, Attribute, Not, Is };
         Kind kind;
-        std::uint32_t hash = 0;  // feature_hash of the name (type, id, class)
+        std::uint32_t hash = 0;      // feature_hash of the name (type, id, class)
         std::string_view name = {};  // points into the selector
         const Simple::Attribute* attribute = nullptr;
         std::uint32_t first_nested = 0;  // Not and Is (also :where): the argument selectors
@@ -85,15 +85,17 @@ class StackMatcher {
     const Compiled& compiled(std::uint32_t rule, const Selector& selector);
     // Adds the selector's compounds and tests; false when one needs the document.
     bool compile(const Selector& selector, std::uint32_t& first_compound);
-    std::expected<bool, Error> holds(const Test& test, std::size_t at,
-                                     std::uint64_t& budget) const;
+    std::expected<bool, Error> holds(const Test& test, std::size_t at, std::uint64_t& budget) const;
     static bool has_feature(Test::Kind kind);
     static bool charge(std::uint64_t steps, std::uint64_t& budget);
     template <class Visit>
     void for_each_feature(const Open& open, Visit&& visit) const;
+    // The descendant walk for a compound of one type, id or class test.
     std::expected<bool, Error> search_holders(const Selector& selector,
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;
+    // Compound k at open element `at`: its tests (match_compound), then the
+    // combinator to its left and what lies beyond (match_links).
     std::expected<bool, Error> match_links(const Selector& selector, std::uint32_t first_compound,
                                            std::size_t k, std::size_t at,
                                            std::uint64_t& budget) const;

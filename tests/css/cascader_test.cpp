@@ -64,8 +64,10 @@ Walk cascader_walk(const Prepared& prepared, const dom::Document& document,
 std::string describe(const std::expected<ComputedStyle, Error>& result) {
     if (!result) return "#failed " + std::string(to_string(result.error()));
     std::string out;
-    for (const auto& [name, value] : result->values) out += std::string(name) + ": " + std::string(value) + "; ";
-    for (const auto& [name, value] : result->custom) out += std::string(name) + ": " + std::string(value) + "; ";
+    for (const auto& [name, value] : result->values)
+        out += std::string(name) + ": " + std::string(value) + "; ";
+    for (const auto& [name, value] : result->custom)
+        out += std::string(name) + ": " + std::string(value) + "; ";
     return out;
 }
 
@@ -76,7 +78,8 @@ void expect_same_walks(const Prepared& prepared, const dom::Document& document,
     const Walk unshared = cascader_walk(prepared, document, interaction, StyleReuse::None);
     ASSERT_EQ(reused.results.size(), reference.size()) << name;
     for (std::size_t i = 0; i < reference.size(); ++i) {
-        EXPECT_EQ(describe(unshared.results[i]), describe(reference[i])) << name << " element " << i;
+        EXPECT_EQ(describe(unshared.results[i]), describe(reference[i]))
+            << name << " element " << i;
         EXPECT_EQ(describe(reused.results[i]), describe(reference[i])) << name << " element " << i;
     }
     EXPECT_EQ(reused.counts.match_steps, unshared.counts.match_steps) << name;
@@ -129,14 +132,14 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
     };
     const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
     for (const PageCase& c : cases) {
-        auto parsed = html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
+        auto parsed =
+            html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
         ASSERT_TRUE(parsed.has_value()) << c.name;
         const Stylesheet author = *parse(c.sheet, sheet_limits);
         const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
         const Prepared prepared(sheets, page_env);
         const dom::Document& document = parsed->document;
-        const Walk reused =
-            cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+        const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
         expect_same_walks(prepared, document, {}, reused, c.name);
         EXPECT_EQ(reused.counts.shared_with_sibling > 0, c.some_shared) << c.name;
     }

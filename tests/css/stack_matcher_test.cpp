@@ -13,27 +13,59 @@ namespace tavnor::css {
 namespace {
 
 std::string describe(const std::expected<bool, Error>& result, std::uint64_t budget) {
-    std::string out = result ? (*result ? "match" : "no match") : std::string(to_string(result.error()));
+    std::string out =
+        result ? (*result ? "match" : "no match") : std::string(to_string(result.error()));
     return out + ", " + std::to_string(budget) + " left";
 }
 
 TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
     const char* selectors[] = {
-        "p",           "P",           "*",           "#main",         ".a",
-        ".b.a",        "p.a#x",       "div p",       "div > p",       "body div .a",
-        "main * em",   "div > * > em", "html p em",  "section div em", ".a > .b em",
-        "#main .a",    "div div div", "em:first-child", "p + p",      "div ~ p em",
-        "[title] em",  "p:not(.a) em", ":is(.a, .b) > em", "li:nth-child(2) em",
-        "[class~=a][id^=x]", "em:not(div > p > em)", ":where(#main .a) em",
-        "em:not(:first-child)", ":is(p, li) :not(.b, [title=t])", "*:not(*)",
+        "p",
+        "P",
+        "*",
+        "#main",
+        ".a",
+        ".b.a",
+        "p.a#x",
+        "div p",
+        "div > p",
+        "body div .a",
+        "main * em",
+        "div > * > em",
+        "html p em",
+        "section div em",
+        ".a > .b em",
+        "#main .a",
+        "div div div",
+        "em:first-child",
+        "p + p",
+        "div ~ p em",
+        "[title] em",
+        "p:not(.a) em",
+        ":is(.a, .b) > em",
+        "li:nth-child(2) em",
+        "[class~=a][id^=x]",
+        "em:not(div > p > em)",
+        ":where(#main .a) em",
+        "em:not(:first-child)",
+        ":is(p, li) :not(.b, [title=t])",
+        "*:not(*)",
         // Descendant searches for one feature, with backtracking past false starts.
-        "section .a em", ".a div em", "#main div div em", "div .a .a em", ".b section em",
-        "div div div div em", "section > div em", ".a p > em", "DIV em",
+        "section .a em",
+        ".a div em",
+        "#main div div em",
+        "div .a .a em",
+        ".b section em",
+        "div div div div em",
+        "section > div em",
+        ".a p > em",
+        "DIV em",
     };
     auto parsed = html::parse(
         "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"
         "<div><p class='b\ta'><em class=a>three</em><em>four</em></p></div>"
-        "<section><div class=a><div><div class='a a'><em>deep</em></div></div></div></section></div>"
+        "<section><div class=a><div><div class='a "
+        "a'><em>deep</em></div></div></div></section></div>"
         "<ul><li><em>five</em><li><em title=t>six</em></ul><P>upper</P>",
         html::page_options);
     ASSERT_TRUE(parsed.has_value());
