@@ -23,13 +23,15 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::s
     }
     const bool drops_blank_text = display == "flex" || display == "grid" || display == "inline-flex";
 
-    // Every candidate's style is about to be read, and its children's soon after:
-    // start fetching them now so that the misses overlap (the grandchildren's style
-    // objects only, whose entries are fetched when they are the candidates).
+    // Every candidate's node is about to be read: start fetching their slots now so
+    // that the misses overlap instead of coming one after another in the loop below.
+    // (Their styles are their blocks' representatives, which stay in the cache.)
+    const std::vector<dom::Slot>& slots = document_.slots();
     for (const dom::NodeId child : candidates) {
-        style(child).prefetch();
-        if (const dom::Node* c = document_.find(child)) {
-            for (const dom::NodeId grandchild : c->children) style(grandchild).prefetch_object();
+        if (child.index < slots.size()) {
+            const char* slot = reinterpret_cast<const char*>(&slots[child.index]);
+            __builtin_prefetch(slot);
+            __builtin_prefetch(slot + 64);
         }
     }
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <variant>
 
-#include "layout/box_style.h"
+#include "layout/box_facts.h"
 #include "layout/values.h"
 #include "layout/whitespace.h"
 
@@ -20,30 +20,6 @@ bool usable_viewport_side(float side) {
 // max and min that ignore a NaN operand, as the width rules want.
 float max_ignoring_nan(float a, float b) { return std::fmax(a, b); }
 float min_ignoring_nan(float a, float b) { return std::fmin(a, b); }
-
-// An opacity that hides the element: a plain number (no unit, no percent) <= 0.
-bool transparent_opacity(const std::optional<std::string_view>& opacity) {
-    if (!opacity || *opacity == "1") return false;  // "1", the initial value, is most common
-    const std::optional<float> n = parse_number(trim(*opacity));
-    return n && *n <= 0;
-}
-
-// Centring by auto margins: "margin: X auto ...", "margin: auto", or both side margins auto.
-bool centred_by_auto_margins(const BoxStyle& style) {
-    if (const std::optional<std::string_view> margin = style.get(Prop::Margin)) {
-        if (*margin == "auto") return true;
-        Tokens tokens(*margin);
-        tokens.next();
-        const std::optional<std::string_view> second = tokens.next();
-        if (second && *second == "auto") return true;
-    }
-    return style.is(Prop::MarginLeft, "auto") && style.is(Prop::MarginRight, "auto");
-}
-
-bool clips_overflow(const BoxStyle& style) {
-    const std::optional<std::string_view> overflow = style.get(Prop::Overflow);
-    return overflow && (*overflow == "auto" || *overflow == "hidden" || *overflow == "scroll");
-}
 
 }  // namespace
 
@@ -96,6 +72,8 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
     try {
         buffers_.slots.assign(document.slots().size(), SlotMemo{});
         buffers_.children_by_depth.resize(max_node_depth + 1);
+        index_styles();
+        buffers_.facts.assign(buffers_.blocks.size() + 1, std::nullopt);
     } catch (...) {
         buffers_.in_use = false;  // no destructor runs for a constructor that throws
         throw;
@@ -201,32 +179,23 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
 
     // Skipping rules: these elements take no space and emit nothing.
     const StyleRef computed = this->style(id);
-    const BoxStyle style(computed);
-    const std::optional<std::string_view> computed_display = style.get(Prop::Display);
+    const BoxFacts& facts = box_facts(id);
     // The default only when there is no computed display: value_or would work it out always.
-    const std::string_view display = computed_display ? *computed_display : default_display(name);
+    const std::string_view display = facts.display ? *facts.display : default_display(name);
     if (display == "none") return 0.0f;
-    if (transparent_opacity(style.get(Prop::Opacity))) return 0.0f;
-    if (style.is(Prop::Visibility, "hidden")) return 0.0f;
-    const std::string_view position = style.get(Prop::Position).value_or("");
+    if (facts.hidden) return 0.0f;
+    const std::string_view position = facts.position;
     if ((position == "fixed" || position == "absolute") && clipped_out(computed)) return 0.0f;
     if (element && element->attributes.contains("hidden")) return 0.0f;
     if (element && element->name == "br") return font * 1.25f;
 
     // Box model.
     const LengthContext by_width = context(available_width, font);
-    const Edges margin = box_edges(style.get(Prop::Margin),
-                                   {style.get(Prop::MarginTop), style.get(Prop::MarginRight),
-                                    style.get(Prop::MarginBottom), style.get(Prop::MarginLeft)},
-                                   by_width);
-    const Edges padding = box_edges(style.get(Prop::Padding),
-                                    {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
-                                     style.get(Prop::PaddingBottom), style.get(Prop::PaddingLeft)},
-                                    by_width);
-    const float border = std::max(
-        0.0f, length_of(style.get(Prop::BorderWidth), available_width, font).value_or(0));
+    const Edges margin = block_edges(facts.margin, by_width);
+    const Edges padding = block_edges(facts.padding, by_width);
+    const float border = std::max(0.0f, facts.border_width.in(by_width).value_or(0));
     const float extras = padding[Left] + padding[Right] + 2 * border;
-    const bool border_box = style.is(Prop::BoxSizing, "border-box");
+    const bool border_box = facts.border_box;
     const std::optional<ImageSize> image = image_size(id, available_width, font);
 
     float width = 0;
@@ -234,7 +203,7 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
         width = *forced_width;
     } else if (image) {
         width = image->width;
-    } else if (const std::optional<float> w = length_of(style.get(Prop::Width), available_width, font)) {
+    } else if (const std::optional<float> w = facts.width.in(by_width)) {
         width = *w;
     } else if (display == "inline-block" || display == "inline") {
         const std::expected<float, Error> natural = intrinsic(id, font, depth);
@@ -242,10 +211,8 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     } else {
         width = available_width - margin[Left] - margin[Right] - (border_box ? 0 : extras);
     }
-    const float min_width =
-        length_of(style.get(Prop::MinWidth), available_width, font).value_or(0);
-    const float max_width =
-        length_of(style.get(Prop::MaxWidth), available_width, font).value_or(max_length);
+    const float min_width = facts.min_width.in(by_width).value_or(0);
+    const float max_width = facts.max_width.in(by_width).value_or(max_length);
     float w = max_ignoring_nan(width, min_width);
     w = min_ignoring_nan(w, max_width);
     w = max_ignoring_nan(w, 0);
@@ -253,9 +220,8 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     const float content_width = w;
     const float box_width = w + extras;
 
-    const float margin_left = centred_by_auto_margins(style)
-                                  ? std::max(0.0f, available_width - box_width) * 0.5f
-                                  : margin[Left];
+    const float margin_left = facts.centred ? std::max(0.0f, available_width - box_width) * 0.5f
+                                            : margin[Left];
     const float bx = x + margin_left;
     const float by = y + margin[Top];
     const float cx = bx + border + padding[Left];
@@ -266,13 +232,11 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     boxes.push_back(BoxNode{{bx, by, box_width, 0}, {cx, cy, content_width, 0}, id});
 
     const float radius =
-        std::max(0.0f, length_of(style.get(Prop::BorderRadius), box_width, font).value_or(0));
+        std::max(0.0f, facts.border_radius.in(context(box_width, font)).value_or(0));
     const std::size_t rect_index = commands.size();
-    const render::Color fill =
-        background(style.get(Prop::Background), style.get(Prop::BackgroundColor));
-    commands.emplace_back(render::Command::Rect{{bx, by, box_width, 0}, fill, radius});
+    commands.emplace_back(render::Command::Rect{{bx, by, box_width, 0}, facts.background, radius});
     std::optional<std::size_t> clip_index;
-    if (clips_overflow(style)) {
+    if (facts.clips) {
         clip_index = commands.size();
         commands.emplace_back(render::Command::PushClip{{bx, by, box_width, 0}});
     }
@@ -282,7 +246,7 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
         return std::unexpected(chosen.error());
     }
     const float gap =
-        std::max(0.0f, length_of(style.get(Prop::Gap), content_width, font).value_or(0));
+        std::max(0.0f, facts.gap.in(context(content_width, font)).value_or(0));
 
     // Content. Flex rows and grids use the normal flow as well for now.
     const Container container{id, computed, display, font, cx, cy, content_width, gap};
@@ -298,11 +262,11 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     }
 
     // Final height.
-    if (const std::optional<float> v = vertical_length(id, style.get(Prop::Height), font)) {
+    if (const std::optional<float> v = block_vertical(id, facts.height, font)) {
         h = *v;
         if (border_box) h = std::max(0.0f, *v - padding[Top] - padding[Bottom] - 2 * border);
     }
-    const float min_height = vertical_length(id, style.get(Prop::MinHeight), font).value_or(0);
+    const float min_height = block_vertical(id, facts.min_height, font).value_or(0);
     h = max_ignoring_nan(h, min_height);
     h = max_ignoring_nan(h, 0);
     const float box_height = h + padding[Top] + padding[Bottom] + 2 * border;
@@ -333,9 +297,9 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
         if (!placed) return std::unexpected(placed.error());
     }
 
-    if (position == "relative") {
-        const float dx = length_of(style.get(Prop::Left), available_width, font).value_or(0);
-        const float dy = length_of(style.get(Prop::Top), viewport_height_, font).value_or(0);
+    if (facts.relative) {
+        const float dx = facts.left.in(by_width).value_or(0);
+        const float dy = facts.top.in(context(viewport_height_, font)).value_or(0);
         translate(command_start, box_index, dx, dy);
     }
     return margin[Top] + box_height + margin[Bottom];

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "dom/document.h"
+#include "layout/box_facts.h"
 #include "layout/error.h"
 #include "layout/layout.h"
 #include "layout/recent_answers.h"
 #include "layout/scene.h"
+#include "layout/style_blocks.h"
 #include "layout/style_ref.h"
 #include "layout/text_measure.h"
 #include "layout/values.h"
@@ -63,13 +65,14 @@ struct Container {
     float gap = 0;
 };
 
-// What a pass remembers per slot index: the node's style and its resolved font
-// size, each worked out on first use (pure functions of the unchanging tree and
-// styles).
+// What a pass knows per slot index: the node's style (its block's representative,
+// null without a style entry) and block, found for every node when the pass
+// starts, and its resolved font size, worked out on first use (a pure function of
+// the unchanging tree and styles).
 struct SlotMemo {
     const css::ComputedStyle* style = nullptr;
+    std::uint32_t block = StyleBlocks::none;
     std::optional<float> font;
-    bool style_known = false;
     bool font_known = false;
 };
 
@@ -79,6 +82,10 @@ struct SlotMemo {
 // whose faults cost more than the pass's use of them.
 struct PassBuffers {
     std::vector<SlotMemo> slots;
+    StyleBlocks blocks;
+    // Each block's facts, worked out when an element of it is first laid out; the
+    // last entry is for nodes without a style.
+    std::vector<std::optional<BoxFacts>> facts;
     // The chosen children of the element being laid out at each depth: node() at
     // one depth only calls itself one level deeper, so each level's lists are
     // reused by its next element instead of being allocated for every element.
@@ -113,12 +120,10 @@ public:
     void translate(std::size_t first_command, std::size_t first_box, float dx, float dy);
 
     // Style reads (style_access.cpp).
-    // Inlined: asked for some sixty thousand times per pass of a large page, and
-    // nearly always answered from the slot memo.
+    // Inlined: asked for some sixty thousand times per pass of a large page.
     StyleRef style(dom::NodeId id) const {
         if (!document_.valid(id)) return StyleRef();
-        const SlotMemo& memo = buffers_.slots[id.index];
-        return memo.style_known ? StyleRef(memo.style) : find_style(id);
+        return StyleRef(buffers_.slots[id.index].style);
     }
     std::optional<std::string_view> value(dom::NodeId id, PropertyName property) const {
         return style(id).get(property);
@@ -155,6 +160,24 @@ public:
     // comma-separated layer, a colour token of it, then background-color.
     render::Color background(const std::optional<std::string_view>& background,
                              const std::optional<std::string_view>& background_color);
+    // The facts of the node's style block (box_facts.cpp); the node must be valid.
+    const BoxFacts& box_facts(dom::NodeId id) {
+        const std::uint32_t block = buffers_.slots[id.index].block;
+        std::optional<BoxFacts>& facts =
+            buffers_.facts[block == StyleBlocks::none ? buffers_.blocks.size() : block];
+        if (!facts) facts = work_out_facts(style(id));
+        return *facts;
+    }
+    // A block's margins or paddings in this context.
+    Edges block_edges(const BlockEdges& edges, const LengthContext& context) {
+        if (edges.parsed) return *edges.parsed;
+        return box_edges(edges.shorthand, edges.sides, context);
+    }
+    // vertical_length() of a block's length.
+    std::optional<float> block_vertical(dom::NodeId id, const BlockLength& length, float em) {
+        if (length.context_free) return length.parsed;
+        return vertical_length(id, length.text, em);
+    }
     // The computed display of a node, else the default of its element name.
     std::string_view display_of(dom::NodeId id, const dom::NodeKind& kind) const;
 
@@ -201,8 +224,9 @@ public:
     float viewport_height() const { return viewport_height_; }
 
 private:
-    // style() of a node not asked for yet in this pass.
-    StyleRef find_style(dom::NodeId id) const;
+    // Fills every slot's style and block from the style map.
+    void index_styles();
+    BoxFacts work_out_facts(StyleRef style);
 
     const dom::Document& document_;
     const StyleMap& styles_;

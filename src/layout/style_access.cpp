@@ -33,16 +33,21 @@ FontShorthand font_shorthand_size(std::string_view font, const LengthContext& co
 
 }  // namespace
 
-StyleRef Engine::find_style(dom::NodeId id) const {
-    // Styles are found in the caller's map when first asked for rather than by
-    // walking the whole map up front: the lookup touches the entry that is about
-    // to be read anyway.
-    SlotMemo& memo = buffers_.slots[id.index];
-    // Only a live handle gets here, so the entry found is this node's own.
-    const auto it = styles_.find(id);
-    memo.style = it != styles_.end() ? &it->second : nullptr;
-    memo.style_known = true;
-    return StyleRef(memo.style);
+void Engine::index_styles() {
+    // One walk over the map's entries, which lie close together in memory, rather
+    // than a hash lookup per node: each lookup waited for its bucket and its entry
+    // in turn. Nodes laid out read their style from their block's representative,
+    // which the whole page shares and keeps in the cache.
+    StyleBlocks& blocks = buffers_.blocks;
+    blocks.clear();
+    for (const auto& [id, style] : styles_) {
+        // An entry left from another document or from a removed node is no live
+        // node's; a live handle names exactly one slot.
+        if (!document_.valid(id)) continue;
+        SlotMemo& memo = buffers_.slots[id.index];
+        memo.block = blocks.add(style);
+        memo.style = blocks.representative(memo.block);
+    }
 }
 
 std::optional<float> Engine::dimension(StyleRef style, PropertyName property,
@@ -62,12 +67,6 @@ bool same_context(const LengthContext& a, const LengthContext& b) {
     return same_bits(a.percent_base, b.percent_base) && same_bits(a.em, b.em) &&
            same_bits(a.viewport_width, b.viewport_width) &&
            same_bits(a.viewport_height, b.viewport_height);
-}
-
-// Whether a length's text resolves alike in every context: only the units em, vw,
-// the vh family and % read the context, and each of them has one of these bytes.
-bool context_free(const std::optional<std::string_view>& text) {
-    return !text || text->find_first_of("%mv") == std::string_view::npos;
 }
 
 }  // namespace
