@@ -21,16 +21,6 @@ namespace {
 // style attributes are read under the page's sheet limits.
 constexpr Limits style_attribute_limits = sheet_limits;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t sum = a + b;
-    return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
-std::uint8_t level_of(Origin origin, bool important) {
-    auto base = static_cast<std::uint8_t>(origin);
-    return important ? static_cast<std::uint8_t>(6 - base) : base;
-}
-
 void for_each_word(std::string_view list, auto&& visit) {
     std::size_t at = 0;
     while (at < list.size()) {
@@ -482,15 +472,16 @@ void Prepared::insert_rules(const std::vector<std::uint32_t>& matched, Cascaded&
     for (std::uint32_t index : matched) {
         const PreparedRule& rule = rules[index];
         for (std::size_t i = 0; i < rule.declaration_count; ++i) {
-            const std::size_t at = rule.first_declaration + i;
-            const PreparedDeclaration& d = declarations[at];
-            cascade.insert(
-                Candidate{d.name, d.id, d.value, d.name_rank, static_cast<std::uint32_t>(at),
-                          d.custom, d.has_var, d.info,
-                          Priority{level_of(rule.origin, d.important), false,
-                                   rule.selector.specificity, saturating_add(rule.order, i)}});
+            cascade.insert(candidate_of(rule, i));
         }
     }
+}
+
+Candidate Prepared::candidate_of(const PreparedRule& rule, std::size_t i) const {
+    const std::size_t at = rule.first_declaration + i;
+    const PreparedDeclaration& d = declarations[at];
+    return Candidate{d.name,   d.id,      d.value, d.name_rank, static_cast<std::uint32_t>(at),
+                     d.custom, d.has_var, d.info,  sheet_priority(rule, d, i)};
 }
 
 TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const {

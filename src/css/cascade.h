@@ -185,6 +185,9 @@ struct Prepared {
                      const AncestorFilter& ancestors, StackMatcher* stack,
                      std::vector<std::uint32_t>& matched, MatchRecord& record) const;
     void insert_rules(const std::vector<std::uint32_t>& matched, Cascaded& cascade) const;
+    // The candidate insert_rules makes of the rule's declaration `i` (of
+    // rule.declaration_count).
+    Candidate candidate_of(const PreparedRule& rule, std::size_t i) const;
     TextOwner add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const;
     std::expected<ComputedStyle, Error> build(const std::vector<Candidate>& cascaded,
                                               const ComputedStyle* parent,

@@ -1,6 +1,6 @@
 // The cascaded map of one element: one winning declaration per property, kept while
 // the matching rules and the style attribute are inserted. Internal to the cascade
-// (css/cascade.cpp and css/cascader.cpp).
+// (css/cascade.cpp and css/cascader.cpp; the Cascader keeps candidates as scratch).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,23 @@ namespace tavnor::css {
 inline constexpr std::uint32_t unranked = std::numeric_limits<std::uint32_t>::max();
 // The declaration index of a style attribute's declaration.
 inline constexpr std::uint32_t inline_declaration = std::numeric_limits<std::uint32_t>::max();
+
+inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t sum = a + b;
+    return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
+}
+
+inline std::uint8_t level_of(Origin origin, bool important) {
+    auto base = static_cast<std::uint8_t>(origin);
+    return important ? static_cast<std::uint8_t>(6 - base) : base;
+}
+
+// The priority of a sheet declaration, `d` being the rule's declaration `i`.
+inline Priority sheet_priority(const PreparedRule& rule, const PreparedDeclaration& d,
+                               std::size_t i) {
+    return Priority{level_of(rule.origin, d.important), false, rule.selector.specificity,
+                    saturating_add(rule.order, i)};
+}
 
 // One declaration competing for its property.
 struct Candidate {

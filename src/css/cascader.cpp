@@ -108,7 +108,6 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         }
     }
 
-    Cascaded cascade(prepared_.declared_names.size());
     MatchRecord record;
     matched_.clear();
     prepared_.match_rules(document_, element, *e, interaction_, ancestors, &matcher_, matched_,
@@ -118,6 +117,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
 
     std::expected<ComputedStyle, Error> result;
     if (has_style || !reuse) {
+        Cascaded cascade(prepared_.declared_names.size());
         prepared_.insert_rules(matched_, cascade);
         TextOwner inline_text = prepared_.add_style_attribute(*e, cascade);
         result = prepared_.build(cascade.sorted(), parent, inline_text);
@@ -131,16 +131,15 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             result = *found;
             ++counts_.reused;
         } else {
-            prepared_.insert_rules(matched_, cascade);
-            const std::vector<Candidate>& winners = cascade.sorted();
+            select_winners();
             winners_.clear();
-            for (const Candidate& c : winners) winners_.push_back(canonical(c.declaration));
+            for (const Candidate& c : candidates_) winners_.push_back(canonical(c.declaration));
             std::uint64_t winners_hash = 0;
             if (const auto* same = by_winners_.find(parent_identity, winners_, winners_hash)) {
                 result = *same;
                 ++counts_.reused;
             } else {
-                result = prepared_.build(winners, parent, TextOwner{});
+                result = prepared_.build(candidates_, parent, TextOwner{});
                 if (result) result = intern(std::move(*result));
                 by_winners_.add(parent_identity, parent, winners_, winners_hash, result);
                 ++counts_.built;
@@ -150,6 +149,36 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     }
     remember(record.steps, !has_style && !record.sibling_sensitive, result);
     return result;
+}
+
+void Cascader::select_winners() {
+    if (leader_of_rank_.size() < prepared_.declared_names.size()) {
+        leader_of_rank_.resize(prepared_.declared_names.size(), none);
+    }
+    leaders_.clear();
+    for (std::uint32_t index : matched_) {
+        const PreparedRule& rule = prepared_.rules[index];
+        for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
+            // Every sheet declaration's name is ranked.
+            const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
+            const Leader next{sheet_priority(rule, d, i), index, i, d.name_rank};
+            std::uint32_t& leader = leader_of_rank_[d.name_rank];
+            if (leader == none) {
+                leader = static_cast<std::uint32_t>(leaders_.size());
+                leaders_.push_back(next);
+            } else if (!(next.priority < leaders_[leader].priority)) {
+                leaders_[leader] = next;  // as Cascaded::insert: a later declaration wins a tie
+            }
+        }
+    }
+    for (const Leader& l : leaders_) leader_of_rank_[l.name_rank] = none;
+    // Ranks are positions in name order, one winner each.
+    std::sort(leaders_.begin(), leaders_.end(),
+              [](const Leader& a, const Leader& b) { return a.name_rank < b.name_rank; });
+    candidates_.clear();
+    for (const Leader& l : leaders_) {
+        candidates_.push_back(prepared_.candidate_of(prepared_.rules[l.rule], l.i));
+    }
 }
 
 std::uint32_t Cascader::canonical(std::uint32_t index) {

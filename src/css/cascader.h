@@ -14,6 +14,7 @@
 
 #include "css/ancestor_filter.h"
 #include "css/cascade.h"
+#include "css/cascaded.h"
 #include "css/stack_matcher.h"
 
 namespace tavnor::css {
@@ -109,6 +110,11 @@ class Cascader {
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
+    // The winning declarations of matched_, in name order, into candidates_: what
+    // Prepared::insert_rules and Cascaded::sorted give, but only the winners
+    // become candidates (an element's rules declare about three times as many).
+    void select_winners();
+
     // The first declaration with the same physical name and value as the sheet
     // declaration `index`: winners that differ only in which rule declared the same
     // thing build the same style.
@@ -130,6 +136,17 @@ class Cascader {
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> canonical_by_value_;
     std::vector<std::uint32_t> matched_;  // the rules that matched the element, in order
     std::vector<std::uint32_t> winners_;  // the winners' canonical declarations
+    // select_winners' scratch: the winner so far by name rank, as a position in
+    // leaders_ (none between elements), and the winners as candidates.
+    struct Leader {
+        Priority priority;
+        std::uint32_t rule;
+        std::uint32_t i;  // of the rule's declarations
+        std::uint32_t name_rank;
+    };
+    std::vector<std::uint32_t> leader_of_rank_;
+    std::vector<Leader> leaders_;
+    std::vector<Candidate> candidates_;
     Memo by_rules_;
     Memo by_winners_;
     std::vector<ComputedStyle> interned_;

@@ -129,6 +129,12 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          "<div><span title=x>1</span><span title=y>2</span><span title=x>3</span></div>", false},
         {"failing computation shared", "span { width: var(a) }",
          "<div><span>1</span><span>2</span></div>", true},
+        {"winners by importance, specificity and order",
+         "p { color: red !important; margin: 1px } #x { color: blue; margin: 2px }"
+         ".a.b { padding: 1px } .a { padding: 2px; padding: 3px } p { display: inline }"
+         "div p.a { padding: 4px } p, .b { border-width: 1px } .b, p { border-width: 2px }",
+         "<div><p id=x class='a b'>1</p><p class=a>2</p><p class='b a'>3</p><p>4</p></div>",
+         false},
     };
     const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
     for (const PageCase& c : cases) {
