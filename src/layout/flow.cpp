@@ -176,31 +176,41 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
             new_line();
             leading = 0;
         }
+        // The loop keeps its state in locals, written back to the members only
+        // around the calls that read them (a finished run and a new line): most
+        // words only add to the cursor and the run.
+        const float space_width = *space;
+        const float left = c_.x;
+        const float right_edge = right();
         float run_x = cursor_x_ + leading;
         RunText run;
         run.start(word->text);
         float run_width = word->width;  // what measuring the run would give: widths add up
-        cursor_x_ = run_x + word->width;
+        float cursor = run_x + word->width;
         while ((word = words.next())) {
             const float w = word->width;
-            float gap = line_started() ? *space : 0;
-            if (!nowrap && line_started() && cursor_x_ + gap + w > right()) {
+            const bool started = cursor > left;
+            float gap = started ? space_width : 0;
+            if (!nowrap && started && cursor + gap + w > right_edge) {
+                cursor_x_ = cursor;
                 if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width, drawn_with); !e) return e;
                 new_line();
+                cursor = cursor_x_;
                 gap = 0;
-                run_x = c_.x;
+                run_x = left;
                 run.start(word->text);
                 run_width = w;
             } else if (run.empty()) {
-                run_x = cursor_x_ + gap;
+                run_x = cursor + gap;
                 run.start(word->text);
                 run_width = w;
             } else {
                 run.append(word->text);
-                run_width += *space + w;
+                run_width += space_width + w;
             }
-            cursor_x_ += gap + w;
+            cursor += gap + w;
         }
+        cursor_x_ = cursor;
         if (words.error()) return std::unexpected(Error::from(*words.error()));
         if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width, drawn_with); !e) return e;
     }
