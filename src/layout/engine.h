@@ -71,6 +71,9 @@ struct Container {
 // the unchanging tree and styles).
 struct SlotMemo {
     const css::ComputedStyle* style = nullptr;
+    // The generation of the handle the style entry was made for: the entry is this
+    // slot's node's only when it matches the live handle's.
+    std::uint64_t generation = 0;
     std::uint32_t block = StyleBlocks::none;
     std::optional<float> font;
     bool font_known = false;
@@ -123,7 +126,8 @@ public:
     // Inlined: asked for some sixty thousand times per pass of a large page.
     StyleRef style(dom::NodeId id) const {
         if (!document_.valid(id)) return StyleRef();
-        return StyleRef(buffers_.slots[id.index].style);
+        const SlotMemo& memo = buffers_.slots[id.index];
+        return StyleRef(memo.generation == id.generation ? memo.style : nullptr);
     }
     std::optional<std::string_view> value(dom::NodeId id, PropertyName property) const {
         return style(id).get(property);
@@ -162,7 +166,9 @@ public:
                              const std::optional<std::string_view>& background_color);
     // The facts of the node's style block (box_facts.cpp); the node must be valid.
     const BoxFacts& box_facts(dom::NodeId id) {
-        const std::uint32_t block = buffers_.slots[id.index].block;
+        const SlotMemo& memo = buffers_.slots[id.index];
+        const std::uint32_t block =
+            memo.generation == id.generation ? memo.block : StyleBlocks::none;
         std::optional<BoxFacts>& facts =
             buffers_.facts[block == StyleBlocks::none ? buffers_.blocks.size() : block];
         if (!facts) facts = work_out_facts(style(id));

@@ -40,11 +40,17 @@ void Engine::index_styles() {
     // which the whole page shares and keeps in the cache.
     StyleBlocks& blocks = buffers_.blocks;
     blocks.clear();
+    const std::uint64_t document = document_.identity();
+    const std::size_t slot_count = buffers_.slots.size();
     for (const auto& [id, style] : styles_) {
-        // An entry left from another document or from a removed node is no live
-        // node's; a live handle names exactly one slot.
-        if (!document_.valid(id)) continue;
+        // An entry of another document is no node's here. An entry made for a
+        // removed node is told from the live one by its generation, which style()
+        // compares with the live handle's; the document's slots are read only when
+        // two entries name one slot, so that the walk does not wait for them.
+        if (id.document != document || id.index >= slot_count) continue;
         SlotMemo& memo = buffers_.slots[id.index];
+        if (memo.style != nullptr && !document_.valid(id)) continue;
+        memo.generation = id.generation;
         memo.block = blocks.add(style);
         memo.style = blocks.representative(memo.block);
     }
