@@ -222,6 +222,15 @@ public:
                                               bool forced_width);
 
     std::expected<float, Error> measure(std::string_view string, float size);
+    // measure(" ", size): every text of the word flow needs it, and once the size's
+    // table knows the space it is one load.
+    std::expected<float, Error> space_width(float size) {
+        if (const TextMeasure::AsciiTable* table = measure_.ascii_table(size)) {
+            // The same sum from zero that measuring the one character makes.
+            if (const float known = table->advance[' ']; known >= 0) return 0.0f + known;
+        }
+        return measure(" ", size);
+    }
     // The pass's measuring object, for callers that measure many words at one size.
     TextMeasure& text_measure() { return measure_; }
 

@@ -162,7 +162,7 @@ std::expected<void, Error> Flow::emit_run(dom::NodeId id, RunText& run, float ru
 }
 
 std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, StyleRef style) {
-    const std::expected<float, Error> space = engine_.measure(" ", c_.font);
+    const std::expected<float, Error> space = engine_.space_width(c_.font);
     if (!space) return std::unexpected(space.error());
     const bool nowrap = style.is("white-space", "nowrap");
     float leading = starts_with_white_space(text) ? *space : pending_space_;

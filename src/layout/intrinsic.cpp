@@ -28,7 +28,7 @@ std::expected<float, Error> collapsed_width(Engine& engine, std::string_view tex
     while (const MeasuredWord* word = words.next()) {
         if (!first) {
             if (!space) {
-                const std::expected<float, Error> measured = engine.measure(" ", font);
+                const std::expected<float, Error> measured = engine.space_width(font);
                 if (!measured) return std::unexpected(measured.error());
                 space = *measured;
             }
