@@ -420,14 +420,33 @@ std::expected<Selector, Error> parse_selector_depth(std::string_view text, std::
 }
 
 std::expected<std::vector<Selector>, Error> parse_selector_list(std::string_view text) {
-    auto parts = selector_list(text);
-    if (!parts) return std::unexpected(parts.error());
     std::vector<Selector> out;
-    out.reserve(parts->size());
-    for (const std::string& part : *parts) {
+    auto add = [&](std::string_view part) -> std::expected<void, Error> {
         auto selector = parse_selector_depth(part, 0);
         if (!selector) return std::unexpected(selector.error());
         out.push_back(std::move(*selector));
+        return {};
+    };
+    // Most lists have no string, comment, escape or bracket, which alone make a
+    // comma part of a selector: their parts are what selector_list would give,
+    // read in place instead of copied byte by byte.
+    if (text.find_first_of("\"'/\\()[]{}") == std::string_view::npos) {
+        std::size_t at = 0;
+        while (true) {
+            const std::size_t comma = text.find(',', at);
+            const std::string_view part =
+                text::trim(text.substr(at, comma == std::string_view::npos ? comma : comma - at));
+            if (part.empty()) return std::unexpected(Error::Syntax);
+            if (auto added = add(part); !added) return std::unexpected(added.error());
+            if (comma == std::string_view::npos) return out;
+            at = comma + 1;
+        }
+    }
+    auto parts = selector_list(text);
+    if (!parts) return std::unexpected(parts.error());
+    out.reserve(parts->size());
+    for (const std::string& part : *parts) {
+        if (auto added = add(part); !added) return std::unexpected(added.error());
     }
     return out;
 }

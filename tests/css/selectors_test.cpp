@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "css/syntax.h"
 
 namespace tavnor::css {
 namespace {
@@ -160,6 +164,53 @@ TEST(SelectorParsing, ListFailsWhenAnyPartFails) {
     auto list = parse_selector_list("a, .b > c");
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(list->size(), 2u);
+}
+
+// A list is read as selector_list splits it, part by part, whether or not the
+// list holds the brackets, strings, comments and escapes that protect a comma.
+TEST(SelectorParsing, ListPartsAreThoseSelectorListSplits) {
+    const char* lists[] = {
+        "a", "  a , .b > c  ", "a\t,\nb", "a,", ",a", "a,,b", "", " ", "a, p::before",
+        "p.x, #y ~ z, *", "a, b:not(.c, .d)", "[x=','], y", "a /* , */ b, c", "a\\, b, c",
+        "'a', b", ":is(a, b), c",
+    };
+    for (const char* text : lists) {
+        auto list = parse_selector_list(text);
+        auto parts = selector_list(text);
+        if (!parts) {
+            ASSERT_FALSE(list.has_value()) << text;
+            EXPECT_EQ(list.error(), parts.error()) << text;
+            continue;
+        }
+        std::vector<Selector> expected;
+        std::optional<Error> failed;
+        for (const std::string& part : *parts) {
+            auto selector = parse_selector_depth(part, 0);
+            if (!selector) {
+                failed = selector.error();
+                break;
+            }
+            expected.push_back(std::move(*selector));
+        }
+        if (failed) {
+            ASSERT_FALSE(list.has_value()) << text;
+            EXPECT_EQ(list.error(), *failed) << text;
+            continue;
+        }
+        ASSERT_TRUE(list.has_value()) << text;
+        ASSERT_EQ(list->size(), expected.size()) << text;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const Selector& got = (*list)[i];
+            EXPECT_EQ(got.specificity, expected[i].specificity) << text << " part " << i;
+            EXPECT_EQ(got.links, expected[i].links) << text << " part " << i;
+            ASSERT_EQ(got.compounds.size(), expected[i].compounds.size()) << text;
+            for (std::size_t k = 0; k < got.compounds.size(); ++k) {
+                EXPECT_EQ(got.compounds[k].size(), expected[i].compounds[k].size()) << text;
+            }
+            EXPECT_EQ(got.anchor().kind, expected[i].anchor().kind) << text << " part " << i;
+            EXPECT_EQ(got.anchor().name, expected[i].anchor().name) << text << " part " << i;
+        }
+    }
 }
 
 }  // namespace
