@@ -303,6 +303,15 @@ std::vector<CascadeSheet> page_origins(std::span<const Stylesheet> sheets) {
 Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     std::unordered_map<std::string_view, bool> media_results;
     std::unordered_map<std::string_view, std::uint32_t> first_seen;  // declared name numbers
+    // What each written name stands for, looked up once: sheets repeat a few dozen
+    // names thousands of times.
+    struct WrittenName {
+        std::string_view physical;
+        const PropertyInfo* info = nullptr;
+        PropertyId id = unknown_property;
+        std::uint32_t number = 0;  // in first_seen
+    };
+    std::unordered_map<std::string_view, WrittenName> written_names;
     auto media_holds = [&](std::string_view condition) {
         auto [it, added] = media_results.try_emplace(condition, false);
         if (added) it->second = media_matches(condition, env);
@@ -324,16 +333,20 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
             if (!selectors) continue;
             std::size_t first_declaration = declarations.size();
             for (const Declaration& d : rule.declarations) {
-                std::string_view name = physical_name(d.name);
-                declarations.push_back(
-                    PreparedDeclaration{name, d.value, 0, d.important, name.starts_with("--"),
-                                        d.value.find("var(") != std::string::npos,
-                                        find_property(name), property_id(name)});
-                // Numbered in order of first appearance; ranked after the last rule.
-                auto [seen, added] =
-                    first_seen.try_emplace(name, static_cast<std::uint32_t>(declared_names.size()));
-                if (added) declared_names.push_back(name);
-                declarations.back().name_rank = seen->second;
+                auto [known, added] = written_names.try_emplace(d.name);
+                if (added) {
+                    std::string_view name = physical_name(d.name);
+                    // Numbered in order of first appearance; ranked after the last rule.
+                    auto [seen, first] = first_seen.try_emplace(
+                        name, static_cast<std::uint32_t>(declared_names.size()));
+                    if (first) declared_names.push_back(name);
+                    known->second =
+                        WrittenName{name, find_property(name), property_id(name), seen->second};
+                }
+                const WrittenName& w = known->second;
+                declarations.push_back(PreparedDeclaration{
+                    w.physical, d.value, w.number, d.important, w.physical.starts_with("--"),
+                    d.value.find("var(") != std::string::npos, w.info, w.id});
             }
             for (Selector& selector : *selectors) {
                 auto index = static_cast<std::uint32_t>(rules.size());
