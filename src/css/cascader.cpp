@@ -133,12 +133,20 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         } else {
             select_winners();
             winners_.clear();
-            for (const Candidate& c : candidates_) winners_.push_back(canonical(c.declaration));
+            for (const Leader& l : leaders_) {
+                const PreparedRule& rule = prepared_.rules[l.rule];
+                winners_.push_back(
+                    canonical(static_cast<std::uint32_t>(rule.first_declaration + l.i)));
+            }
             std::uint64_t winners_hash = 0;
             if (const auto* same = by_winners_.find(parent_identity, winners_, winners_hash)) {
                 result = *same;
                 ++counts_.reused;
             } else {
+                candidates_.clear();
+                for (const Leader& l : leaders_) {
+                    candidates_.push_back(prepared_.candidate_of(prepared_.rules[l.rule], l.i));
+                }
                 result = prepared_.build(candidates_, parent, TextOwner{});
                 if (result) result = intern(std::move(*result));
                 by_winners_.add(parent_identity, parent, winners_, winners_hash, result);
@@ -175,10 +183,6 @@ void Cascader::select_winners() {
     // Ranks are positions in name order, one winner each.
     std::sort(leaders_.begin(), leaders_.end(),
               [](const Leader& a, const Leader& b) { return a.name_rank < b.name_rank; });
-    candidates_.clear();
-    for (const Leader& l : leaders_) {
-        candidates_.push_back(prepared_.candidate_of(prepared_.rules[l.rule], l.i));
-    }
 }
 
 std::uint32_t Cascader::canonical(std::uint32_t index) {

@@ -110,9 +110,10 @@ class Cascader {
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
-    // The winning declarations of matched_, in name order, into candidates_: what
-    // Prepared::insert_rules and Cascaded::sorted give, but only the winners
-    // become candidates (an element's rules declare about three times as many).
+    // The winning declarations of matched_, in name order, into leaders_: what
+    // Prepared::insert_rules and Cascaded::sorted give, without making a
+    // candidate of every declaration (an element's rules declare about three times
+    // as many as win, and most winner lists were seen before).
     void select_winners();
 
     // The first declaration with the same physical name and value as the sheet
@@ -137,7 +138,7 @@ class Cascader {
     std::vector<std::uint32_t> matched_;  // the rules that matched the element, in order
     std::vector<std::uint32_t> winners_;  // the winners' canonical declarations
     // select_winners' scratch: the winner so far by name rank, as a position in
-    // leaders_ (none between elements), and the winners as candidates.
+    // leaders_ (none between elements); and the winners as candidates, to build.
     struct Leader {
         Priority priority;
         std::uint32_t rule;
