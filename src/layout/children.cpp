@@ -10,10 +10,12 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::s
     chosen.flow.clear();
     chosen.positioned.clear();
     const dom::NodeKind::Element* element = node.kind.element();
+    // Names compared as views: a string's == with a literal calls memcmp whatever
+    // the lengths, and this runs for every element.
     const bool closed_details =
-        element && element->name == "details" && !element->attributes.contains("open");
+        element && std::string_view(element->name) == "details" && !element->attributes.contains("open");
     const bool single_select =
-        element && element->name == "select" && !element->attributes.contains("multiple");
+        element && std::string_view(element->name) == "select" && !element->attributes.contains("multiple");
 
     std::span<const dom::NodeId> candidates = node.children;
     std::optional<dom::NodeId> option;
@@ -43,17 +45,20 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::s
         if (kind.comment() || kind.doctype()) continue;
         if (const dom::NodeKind::Element* e = kind.element()) {
             if (e->attributes.contains("hidden")) continue;
-            if (display_of(child, kind) == "none") continue;
+            // An element's display and position are its block's, which node() is
+            // about to need as well.
+            const BoxFacts& facts = box_facts(child);
+            const std::string_view display =
+                facts.display ? *facts.display : default_display(e->name);
+            if (display == "none") continue;
+            if (facts.position == "fixed" || facts.position == "absolute") {
+                chosen.positioned.push_back(child);
+                continue;
+            }
+        } else if (drops_blank_text && kind.text() && trim(kind.text()->data).empty()) {
+            continue;
         }
-        if (drops_blank_text && kind.text() && trim(kind.text()->data).empty()) continue;
-        const StyleRef style = this->style(child);
-        const std::optional<std::string_view> position =
-            kind.element() ? style.get("position") : std::nullopt;
-        if (position && (*position == "fixed" || *position == "absolute")) {
-            chosen.positioned.push_back(child);
-        } else {
-            chosen.flow.push_back(child);
-        }
+        chosen.flow.push_back(child);
     }
     return {};
 }

@@ -187,7 +187,7 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     const std::string_view position = facts.position;
     if ((position == "fixed" || position == "absolute") && clipped_out(computed)) return 0.0f;
     if (element && element->attributes.contains("hidden")) return 0.0f;
-    if (element && element->name == "br") return font * 1.25f;
+    if (element && name == "br") return font * 1.25f;
 
     // Box model.
     const LengthContext by_width = context(available_width, font);

@@ -72,7 +72,7 @@ std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, i
     float sum = padding[Left] + padding[Right];
     std::span<const dom::NodeId> children = node->children;
     std::optional<dom::NodeId> option;
-    if (element->name == "select" && !element->attributes.contains("multiple")) {
+    if (std::string_view(element->name) == "select" && !element->attributes.contains("multiple")) {
         option = selected_option(node->children);
         children = option ? std::span<const dom::NodeId>(&*option, 1) : std::span<const dom::NodeId>();
     }

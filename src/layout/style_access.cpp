@@ -129,7 +129,7 @@ std::optional<float> Engine::resolved_font(dom::NodeId id) {
         const std::optional<std::string_view> parent_size = value(*parent, "font-size");
         if (!parent_size) {
             if (start) break;
-        } else if (!start || *parent_size != *start) {
+        } else if (!start || !(same_text(parent_size, start) || *parent_size == *start)) {
             break;
         }
         current = *parent;
