@@ -102,7 +102,7 @@ private:
 
     void line_break();
     std::expected<void, Error> words(dom::NodeId id, std::string_view text, StyleRef style);
-    std::expected<void, Error> emit_run(dom::NodeId id, RunText& run, float run_x,
+    std::expected<void, Error> emit_run(dom::NodeId id, std::string run, float run_x,
                                         float run_width, const Engine::RunStyle& style);
     std::expected<void, Error> inline_box(dom::NodeId id, int depth);
     std::expected<void, Error> block(dom::NodeId id, int depth);
@@ -152,10 +152,10 @@ void Flow::line_break() {
 
 // A run is laid out as text() with a maximum width of the content width + 1, which
 // never breaks it again: its words were placed to fit. Its width is known here.
-std::expected<void, Error> Flow::emit_run(dom::NodeId id, RunText& run, float run_x,
+std::expected<void, Error> Flow::emit_run(dom::NodeId id, std::string run, float run_x,
                                           float run_width, const Engine::RunStyle& style) {
     const std::expected<float, Error> h =
-        engine_.text_line(id, run.take(), run_x, line_y_, run_width, c_.font, style);
+        engine_.text_line(id, std::move(run), run_x, line_y_, run_width, c_.font, style);
     if (!h) return std::unexpected(h.error());
     line_height_ = std::max(line_height_, *h);
     return {};
@@ -193,7 +193,7 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
             float gap = started ? space_width : 0;
             if (!nowrap && started && cursor + gap + w > right_edge) {
                 cursor_x_ = cursor;
-                if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width, drawn_with); !e) return e;
+                if (std::expected<void, Error> e = emit_run(id, run.take(), run_x, run_width, drawn_with); !e) return e;
                 new_line();
                 cursor = cursor_x_;
                 gap = 0;
@@ -212,7 +212,7 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
         }
         cursor_x_ = cursor;
         if (words.error()) return std::unexpected(Error::from(*words.error()));
-        if (std::expected<void, Error> e = emit_run(id, run, run_x, run_width, drawn_with); !e) return e;
+        if (std::expected<void, Error> e = emit_run(id, run.take(), run_x, run_width, drawn_with); !e) return e;
     }
     if (words.error()) return std::unexpected(Error::from(*words.error()));
     pending_space_ = ends_with_white_space(text) ? *space : 0;

@@ -2,14 +2,14 @@
 
 namespace tavnor::layout {
 
-const MeasuredWord* MeasuredWords::measure_whole_word(std::size_t start) {
-    Tokens tokens(text_.substr(start));
-    const std::string_view word = *tokens.next();  // text_[start] is not white space
-    pos_ = start + word.size();
-    const std::expected<float, render::Error> width = measure_.width(word, size_);
-    if (!width) return fail(width.error());
-    word_ = {word, *width};
-    return &word_;
+MeasuredWords::WholeWord MeasuredWords::measure_whole_word(std::string_view text,
+                                                           std::size_t start,
+                                                           TextMeasure& measure, float size) {
+    Tokens tokens(text.substr(start));
+    const std::string_view word = *tokens.next();  // text[start] is not white space
+    const std::expected<float, render::Error> width = measure.width(word, size);
+    if (!width) return {{}, text.size(), width.error()};
+    return {{word, *width}, start + word.size(), std::nullopt};
 }
 
 }  // namespace tavnor::layout

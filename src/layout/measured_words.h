@@ -62,16 +62,27 @@ public:
                 return &word_;
             }
         }
-        return measure_whole_word(start);
+        const WholeWord whole = measure_whole_word(text_, start, measure_, size_);
+        if (whole.error) return fail(*whole.error);
+        pos_ = whole.end;
+        word_ = whole.word;
+        return &word_;
     }
     std::optional<render::Error> error() const { return error_; }
 
 private:
-    // The word starting at `start` found as Tokens finds it and measured by width(),
-    // for words with non-ASCII characters, characters not measured yet (width()
-    // fills in their advances), fractional advances, and sizes or lengths the
-    // renderer refuses.
-    const MeasuredWord* measure_whole_word(std::size_t start);
+    // The word of `text` starting at `start` found as Tokens finds it and measured
+    // by width(), for words with non-ASCII characters, characters not measured yet
+    // (width() fills in their advances), fractional advances, and sizes or lengths
+    // the renderer refuses. Static and answered by value, so that no pointer to this
+    // object leaves the inlined loop, which then keeps its position in a register.
+    struct WholeWord {
+        MeasuredWord word;
+        std::size_t end = 0;
+        std::optional<render::Error> error;
+    };
+    static WholeWord measure_whole_word(std::string_view text, std::size_t start,
+                                        TextMeasure& measure, float size);
     const MeasuredWord* fail(render::Error error) {
         error_ = error;
         pos_ = text_.size();
