@@ -159,24 +159,59 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     return result;
 }
 
+void Cascader::pack_priorities() {
+    // Level, specificity and source order in one number, ordered as Priority is,
+    // when every part fits its bits (always but for absurd sheets): 3 bits of
+    // level, 10 of each specificity count, 30 of order. A rule's declarations
+    // follow its order, and none reaches the total.
+    constexpr std::uint64_t count_bits = 10, order_bits = 30;
+    packed_ = prepared_.total < (std::uint64_t{1} << order_bits);
+    rule_keys_.clear();
+    for (const PreparedRule& rule : prepared_.rules) {
+        const Specificity& s = rule.selector.specificity;
+        if (s.ids >> count_bits || s.classes >> count_bits || s.types >> count_bits) packed_ = false;
+        if (!packed_) break;
+        rule_keys_.push_back(std::uint64_t{s.ids} << (order_bits + 2 * count_bits) |
+                             std::uint64_t{s.classes} << (order_bits + count_bits) |
+                             std::uint64_t{s.types} << order_bits | rule.order);
+    }
+    if (!packed_) rule_keys_.clear();
+    packed_known_ = true;
+}
+
 void Cascader::select_winners() {
     if (leader_of_rank_.size() < prepared_.declared_names.size()) {
         leader_of_rank_.resize(prepared_.declared_names.size(), none);
     }
+    if (!packed_known_) pack_priorities();
+    constexpr std::uint64_t level_shift = 60;
     leaders_.clear();
     for (std::uint32_t index : matched_) {
         const PreparedRule& rule = prepared_.rules[index];
+        const std::uint64_t rule_key = packed_ ? rule_keys_[index] : 0;
         for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
             // Every sheet declaration's name is ranked.
             const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-            const Leader next{sheet_priority(rule, d, i), index, i, d.name_rank};
+            const std::uint64_t key =
+                std::uint64_t{level_of(rule.origin, d.important)} << level_shift | (rule_key + i);
+            const Leader next{key, index, i, d.name_rank};
             std::uint32_t& leader = leader_of_rank_[d.name_rank];
             if (leader == none) {
                 leader = static_cast<std::uint32_t>(leaders_.size());
                 leaders_.push_back(next);
-            } else if (!(next.priority < leaders_[leader].priority)) {
-                leaders_[leader] = next;  // as Cascaded::insert: a later declaration wins a tie
+                continue;
             }
+            // As Cascaded::insert: a later declaration wins a tie.
+            Leader& held = leaders_[leader];
+            const bool wins =
+                packed_ ? next.key >= held.key
+                        : !(sheet_priority(rule, d, i) <
+                            sheet_priority(prepared_.rules[held.rule],
+                                           prepared_.declarations[prepared_.rules[held.rule]
+                                                                      .first_declaration +
+                                                                  held.i],
+                                           held.i));
+            if (wins) held = next;
         }
     }
     for (const Leader& l : leaders_) leader_of_rank_[l.name_rank] = none;

@@ -140,12 +140,17 @@ class Cascader {
     // select_winners' scratch: the winner so far by name rank, as a position in
     // leaders_ (none between elements); and the winners as candidates, to build.
     struct Leader {
-        Priority priority;
+        std::uint64_t key;  // the packed priority, when packed_
         std::uint32_t rule;
         std::uint32_t i;  // of the rule's declarations
         std::uint32_t name_rank;
     };
     std::vector<std::uint32_t> leader_of_rank_;
+    // Each rule's specificity and order packed into one number, when they fit.
+    void pack_priorities();
+    bool packed_known_ = false;
+    bool packed_ = false;
+    std::vector<std::uint64_t> rule_keys_;
     std::vector<Leader> leaders_;
     std::vector<Candidate> candidates_;
     Memo by_rules_;

@@ -151,6 +151,30 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
     }
 }
 
+// A selector of 1,100 classes has a specificity too large to pack with the others:
+// the winners are then chosen by comparing priorities whole, with the same result.
+TEST(Cascader, WinnersOfSpecificitiesTooLargeToPack) {
+    std::string many;
+    for (int i = 0; i < 1100; ++i) many += ".a";
+    const std::string sheet = "p" + many + " { color: blue; margin: 1px }\n.a.a { color: red }\n"
+                              "p { margin: 2px !important; padding: 1px } p.a { padding: 2px }";
+    auto parsed = html::parse("<!doctype html><body><div><p class=a>1</p><p class=a>2</p>"
+                              "<p>3</p></div>",
+                              html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const Stylesheet author = *parse(sheet, sheet_limits);
+    const CascadeSheet sheets[] = {{&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    const dom::Document& document = parsed->document;
+    const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+    expect_same_walks(prepared, document, {}, reused, "large specificity");
+    ASSERT_EQ(reused.results.size(), 7u);  // html, head, body, div and the three p
+    EXPECT_EQ(reused.results[4]->get("color"), "blue");
+    EXPECT_EQ(reused.results[4]->get("margin"), "2px");
+    EXPECT_EQ(reused.results[4]->get("padding"), "2px");
+    EXPECT_EQ(reused.results[6]->get("padding"), "1px");
+}
+
 TEST(Cascader, HoveredSiblingIsNotShared) {
     testing::TreeBuilder tree;
     const dom::NodeId html = tree.element(tree.root(), "html");
