@@ -1,36 +1,48 @@
 #include "html/named_references.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace tavnor::html {
 namespace {
 
-// Whether `entry` sorts before `key` in byte order. Names are a few bytes long and
-// share their first byte within a range: a plain loop beats a library memcmp call
-// for each step of the bisection.
-bool name_before(std::string_view entry, std::string_view key) {
-    const std::size_t common = std::min(entry.size(), key.size());
-    for (std::size_t i = 1; i < common; ++i) {
-        if (entry[i] != key[i]) {
-            return static_cast<unsigned char>(entry[i]) < static_cast<unsigned char>(key[i]);
+// Open addressing over the table's indexes. Text with references looks one name
+// up per '&' (more when the longest match is not the whole run of letters), and a
+// bisection costs a compare per step where a hash costs a pass over a few bytes
+// and mostly one probe. Twice as many buckets as names keep misses short too.
+constexpr std::size_t bucket_count = 8192;
+static_assert(bucket_count >= 2 * std::tuple_size_v<decltype(named_references)>);
+constexpr std::uint16_t empty_bucket = UINT16_MAX;
+
+std::uint32_t name_hash(std::string_view name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+struct Buckets {
+    std::uint16_t entries[bucket_count];
+
+    Buckets() {
+        std::fill(std::begin(entries), std::end(entries), empty_bucket);
+        for (std::size_t i = 0; i < named_references.size(); ++i) {
+            std::size_t at = name_hash(named_references[i].name) & (bucket_count - 1);
+            while (entries[at] != empty_bucket) at = (at + 1) & (bucket_count - 1);
+            entries[at] = static_cast<std::uint16_t>(i);
         }
     }
-    return entry.size() < key.size();
-}
+};
 
 }  // namespace
 
 const NamedReference* find_named_reference(std::string_view name) {
-    if (name.empty() || static_cast<unsigned char>(name[0]) >= named_reference_ranges.size()) {
-        return nullptr;
+    static const Buckets buckets;
+    for (std::size_t at = name_hash(name) & (bucket_count - 1);; at = (at + 1) & (bucket_count - 1)) {
+        const std::uint16_t entry = buckets.entries[at];
+        if (entry == empty_bucket) return nullptr;
+        if (named_references[entry].name == name) return &named_references[entry];
     }
-    const NamedReferenceRange range = named_reference_ranges[static_cast<unsigned char>(name[0])];
-    const auto end = named_references.begin() + range.end;
-    auto it = std::lower_bound(named_references.begin() + range.begin, end, name,
-                               [](const NamedReference& entry, std::string_view key) {
-                                   return name_before(entry.name, key);
-                               });
-    return it != end && it->name == name ? &*it : nullptr;
 }
 
 }  // namespace tavnor::html

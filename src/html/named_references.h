@@ -23,7 +23,7 @@ struct NamedReferenceRange {
 // Indexed by the first byte of the name (ASCII only; other bytes start no name).
 extern const std::array<NamedReferenceRange, 128> named_reference_ranges;
 
-// The entry named exactly `name`, or null. A bisection over the sorted table.
+// The entry named exactly `name`, or null. A hash lookup.
 const NamedReference* find_named_reference(std::string_view name);
 
 }  // namespace tavnor::html

@@ -255,8 +255,13 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
     auto consumed_too_much = [&] { return too_big(i - open); };
 
     std::size_t name_start = i;
+    // Names are mostly in lower case already: one pass finds their end and that
+    // they can be copied as they stand; ascii::name rewrites the others.
+    while (i < n && !ascii::is(text_[i], ascii::kTagNameEnd | ascii::kUpper) && text_[i] != '\0') ++i;
+    const bool plain_name = i == n || ascii::is(text_[i], ascii::kTagNameEnd);
     while (i < n && !ascii::is(text_[i], ascii::kTagNameEnd)) ++i;
-    std::string name = ascii::name(text_.substr(name_start, i - name_start));
+    const std::string_view written_name = text_.substr(name_start, i - name_start);
+    std::string name = plain_name ? std::string(written_name) : ascii::name(written_name);
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
 
     dom::Attributes attributes;

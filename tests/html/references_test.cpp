@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "html/named_references.h"
 #include "html/tokenizer.h"
@@ -90,6 +92,23 @@ TEST(NamedReferences, TableIsTheStandardsSortedTable) {
     EXPECT_EQ(find_named_reference("am"), nullptr);
     EXPECT_EQ(find_named_reference(""), nullptr);
     EXPECT_EQ(find_named_reference("zwnj;")->value, "\xE2\x80\x8C");
+}
+
+// The lookup hashes names; a plain search over the table is the reference. Every
+// prefix of a name, every name with a byte more and odd bytes are candidates the
+// longest-match loop asks for.
+TEST(NamedReferences, LookupAgreesWithAPlainSearch) {
+    auto plain = [](std::string_view name) -> const NamedReference* {
+        auto it = std::ranges::find(named_references, name, &NamedReference::name);
+        return it == named_references.end() ? nullptr : &*it;
+    };
+    std::vector<std::string> candidates = {"", "\0", "\xFF", ";", "&amp;", "AMP;x", std::string(40, 'a')};
+    for (const NamedReference& entry : named_references) {
+        for (std::size_t n = 0; n < entry.name.size(); ++n) candidates.emplace_back(entry.name.substr(0, n));
+        candidates.push_back(std::string(entry.name) + ";");
+        candidates.push_back(std::string(entry.name) + "x");
+    }
+    for (const std::string& name : candidates) ASSERT_EQ(find_named_reference(name), plain(name)) << name;
 }
 
 }  // namespace
