@@ -453,7 +453,9 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     // Steps 1 and 2: the candidate rules of the element's buckets, matched. A rule
     // needing an ancestor feature the filter rules out could not match.
     std::uint64_t steps_left = max_element_match_steps;
-    auto try_rules = [&](const std::vector<std::uint32_t>* indexes) {
+    // Rules found under one of the element's own features (anchored) are known to
+    // pass the test of that feature.
+    auto try_rules = [&](const std::vector<std::uint32_t>* indexes, bool anchored) {
         if (indexes == nullptr) return;
         for (std::uint32_t index : *indexes) {
             if (!may_match(ancestor_requirements[index], ancestors)) continue;
@@ -461,23 +463,24 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             if (sibling_sensitive[index]) record.sibling_sensitive = true;
             const std::uint64_t given = std::min(match_budget, steps_left);
             std::uint64_t budget = given;
-            auto found = stack ? stack->match(index, rule.selector, budget)
+            auto found = stack ? stack->match(index, rule.selector, budget, anchored)
                                : match_at(rule.selector, rule.selector.compounds.size() - 1,
                                           document, element, interaction, budget);
             steps_left -= given - budget;
             if (found && *found) matched.push_back(index);
         }
     };
-    if (const std::string* id = e.attributes.find("id")) try_rules(bucket(by_id, *id));
+    if (const std::string* id = e.attributes.find("id")) try_rules(bucket(by_id, *id), true);
     if (const std::string* classes = e.attributes.find("class")) {
-        for_each_word(*classes, [&](std::string_view word) { try_rules(bucket(by_class, word)); });
+        for_each_word(*classes,
+                      [&](std::string_view word) { try_rules(bucket(by_class, word), true); });
     }
     if (std::any_of(e.name.begin(), e.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-        try_rules(bucket(by_type, text::ascii_lowercase(e.name)));
+        try_rules(bucket(by_type, text::ascii_lowercase(e.name)), true);
     } else {
-        try_rules(bucket(by_type, e.name));
+        try_rules(bucket(by_type, e.name), true);
     }
-    try_rules(&universal);
+    try_rules(&universal, false);
     record.steps = max_element_match_steps - steps_left;
 }
 

@@ -74,7 +74,25 @@ const StackMatcher::Compiled& StackMatcher::compiled(std::uint32_t rule, const S
     // A selector that cannot be compiled leaves unused entries behind: harmless.
     c.state =
         compile(selector, c.first_compound) ? Compiled::State::Stack : Compiled::State::Document;
+    c.anchor_test = anchor_test(selector);
     return c;
+}
+
+std::uint32_t StackMatcher::anchor_test(const Selector& selector) {
+    // The simple selector Selector::anchor takes: the first id, else the first
+    // class, else the first type of the last compound.
+    const css::Compound& last = selector.compounds.back();
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+        for (std::size_t i = 0; i < last.size(); ++i) {
+            const Simple::Value& v = last[i].value;
+            if ((kind == 0 && std::holds_alternative<Simple::Id>(v)) ||
+                (kind == 1 && std::holds_alternative<Simple::Class>(v)) ||
+                (kind == 2 && std::holds_alternative<Simple::Type>(v))) {
+                return static_cast<std::uint32_t>(i);
+            }
+        }
+    }
+    return none;
 }
 
 bool StackMatcher::compile(const Selector& selector, std::uint32_t& first_compound) {
@@ -280,7 +298,7 @@ std::expected<bool, Error> StackMatcher::match_links(const Selector& selector,
 }
 
 std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selector& selector,
-                                               std::uint64_t& budget) {
+                                               std::uint64_t& budget, bool anchor_holds) {
     const Open& top = open_.back();
     const Compiled& c = compiled(rule, selector);
     const std::size_t last = selector.compounds.size() - 1;
@@ -288,7 +306,20 @@ std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selecto
         return match_at(selector, last, document_, top.id, context_, budget);
     }
     if (!spend(budget)) return std::unexpected(Error::MatchLimit);  // the call
-    return match_compound(selector, c.first_compound, last, open_.size() - 1, budget);
+    const std::size_t at = open_.size() - 1;
+    if (!anchor_holds || c.anchor_test == none) {
+        return match_compound(selector, c.first_compound, last, at, budget);
+    }
+    // match_compound for the last compound, without running the anchor's test.
+    const Compound& compound = compounds_[c.first_compound + last];
+    for (std::uint32_t i = 0; i < compound.test_count; ++i) {
+        if (!spend(budget)) return std::unexpected(Error::MatchLimit);
+        if (i == c.anchor_test) continue;
+        auto held = holds(tests_[compound.first_test + i], at, budget);
+        if (!held || !*held) return held;
+    }
+    if (last == 0) return true;
+    return match_links(selector, c.first_compound, last, at, budget);
 }
 
 }  // namespace tavnor::css

@@ -38,8 +38,11 @@ class StackMatcher {
     // Whether `selector` matches the top element: match_at's result, with exactly
     // the steps match_at would take from `budget`. `rule` numbers the selector for
     // the compiled forms kept across calls; one number, one selector.
+    // With `anchor_holds`, the caller found the rule under one of the top element's
+    // own features (its id, a class, its type), so the test of the last compound
+    // that Selector::anchor names holds: it is charged its step but not run.
     std::expected<bool, Error> match(std::uint32_t rule, const Selector& selector,
-                                     std::uint64_t& budget);
+                                     std::uint64_t& budget, bool anchor_holds = false);
 
   private:
     // One simple selector in the form the stack can answer.
@@ -65,6 +68,7 @@ class StackMatcher {
         enum class State : std::uint8_t { Unknown, Stack, Document };
         State state = State::Unknown;
         std::uint32_t first_compound = 0;
+        std::uint32_t anchor_test = none;  // in the last compound, for a selector with an anchor
     };
     struct Open {
         dom::NodeId id;
@@ -83,6 +87,8 @@ class StackMatcher {
     };
 
     const Compiled& compiled(std::uint32_t rule, const Selector& selector);
+    // Where the test Selector::anchor names is in the last compound, or none.
+    static std::uint32_t anchor_test(const Selector& selector);
     // Adds the selector's compounds and tests; false when one needs the document.
     bool compile(const Selector& selector, std::uint32_t& first_compound);
     std::expected<bool, Error> holds(const Test& test, std::size_t at, std::uint64_t& budget) const;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "css/text.h"
 #include "html/parser.h"
 
 namespace tavnor::css {
@@ -18,6 +20,31 @@ std::string describe(const std::expected<bool, Error>& result, std::uint64_t bud
     return out + ", " + std::to_string(budget) + " left";
 }
 
+// Whether the element has the feature the cascade indexes the selector by.
+bool has_anchor(const dom::NodeKind::Element& element, const Anchor& anchor) {
+    switch (anchor.kind) {
+        case Anchor::Kind::None:
+            return false;
+        case Anchor::Kind::Id: {
+            const std::string* id = element.attributes.find("id");
+            return id != nullptr && *id == anchor.name;
+        }
+        case Anchor::Kind::Class: {
+            const std::string* list = element.attributes.find("class");
+            if (list == nullptr) return false;
+            std::istringstream words(*list);
+            std::string word;
+            while (words >> word) {
+                if (word == anchor.name) return true;
+            }
+            return false;
+        }
+        case Anchor::Kind::Type:
+            return text::ascii_lowercase(element.name) == anchor.name;
+    }
+    return false;
+}
+
 TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
     const char* selectors[] = {
         "p",
@@ -27,6 +54,9 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
         ".a",
         ".b.a",
         "p.a#x",
+        "div.a",
+        "em.b.a",
+        "[title].a",
         "div p",
         "div > p",
         "body div .a",
@@ -85,6 +115,7 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
     StackMatcher stack(document, context);
     std::vector<dom::NodeId> open;
     std::size_t elements = 0;
+    std::size_t anchored_matches = 0;
     const auto order = document.preorder(document.root());
     for (dom::NodeId id : *order) {
         const dom::Node* node = document.find(id);
@@ -106,10 +137,22 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
                 auto found = stack.match(static_cast<std::uint32_t>(s), selector, stack_left);
                 EXPECT_EQ(describe(found, stack_left), describe(plain, plain_left))
                     << selectors[s] << " at <" << element->name << "> with budget " << budget;
+                // As the cascade asks for a rule it found under one of the element's
+                // own features.
+                if (has_anchor(*element, selector.anchor())) {
+                    std::uint64_t anchored_left = budget;
+                    auto anchored =
+                        stack.match(static_cast<std::uint32_t>(s), selector, anchored_left, true);
+                    EXPECT_EQ(describe(anchored, anchored_left), describe(plain, plain_left))
+                        << selectors[s] << " anchored at <" << element->name << "> with budget "
+                        << budget;
+                    ++anchored_matches;
+                }
             }
         }
     }
     EXPECT_GT(elements, 15u);
+    EXPECT_GT(anchored_matches, 100u);
 }
 
 }  // namespace
