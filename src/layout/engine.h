@@ -89,6 +89,15 @@ struct PassBuffers {
     // Each block's facts, worked out when an element of it is first laid out; the
     // last entry is for nodes without a style.
     std::vector<std::optional<BoxFacts>> facts;
+    // Each block's last run style and the font size it was worked out for: the
+    // texts of one block are drawn alike at one size.
+    struct BlockRunStyle {
+        float font_size = 0;
+        float line_height = 0;
+        render::Color colour{0, 0, 0, 0};
+        bool known = false;
+    };
+    std::vector<BlockRunStyle> run_styles;
     // The chosen children of the element being laid out at each depth: node() at
     // one depth only calls itself one level deeper, so each level's lists are
     // reused by its next element instead of being allocated for every element.
@@ -205,6 +214,8 @@ public:
         float line_height;
     };
     RunStyle run_style(dom::NodeId id, float font_size) const;
+    // run_style() without the per-block memo, among the last few answers.
+    RunStyle parse_run_style(dom::NodeId id, float font_size) const;
     // The same output as text() for a run the word flow has already collapsed and
     // fitted on one line, whose width it knows: such a run is never measured again.
     std::expected<float, Error> text_line(dom::NodeId id, std::string run, float x, float y,

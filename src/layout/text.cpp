@@ -1,6 +1,8 @@
 // Text runs: one string of a text node broken into lines at spaces (or kept as
 // written when preformatted), one Text command per line and one box for the run.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "layout/engine.h"
@@ -124,6 +126,24 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
 namespace tavnor::layout {
 
 Engine::RunStyle Engine::run_style(dom::NodeId id, float font_size) const {
+    // The answer depends on the values and the size only: kept per block.
+    PassBuffers::BlockRunStyle* by_block = nullptr;
+    if (document_.valid(id)) {
+        const SlotMemo& memo = buffers_.slots[id.index];
+        if (memo.generation == id.generation && memo.block != StyleBlocks::none) {
+            by_block = &buffers_.run_styles[memo.block];
+            if (by_block->known && std::bit_cast<std::uint32_t>(by_block->font_size) ==
+                                       std::bit_cast<std::uint32_t>(font_size)) {
+                return {by_block->colour, by_block->line_height};
+            }
+        }
+    }
+    const RunStyle found = parse_run_style(id, font_size);
+    if (by_block != nullptr) *by_block = {font_size, found.line_height, found.colour, true};
+    return found;
+}
+
+Engine::RunStyle Engine::parse_run_style(dom::NodeId id, float font_size) const {
     const StyleRef style = this->style(id);
     const std::optional<std::string_view> colour = style.get("color");
     const std::optional<std::string_view> line_height = style.get("line-height");
