@@ -208,10 +208,11 @@ std::string author_sheet_text() {
 
 // The page pipeline's walk, over elements only: each computed from its parent's
 // style by one Cascader. The styles are kept by position in document order, where
-// a node's parent always comes before it.
+// a node's parent always comes before it. What the Cascader reused goes to `counts`.
 std::size_t cascade_all(const css::Prepared& prepared, const dom::Document& document,
                         const std::vector<dom::NodeId>& order,
-                        const std::vector<std::uint32_t>& parent_position) {
+                        const std::vector<std::uint32_t>& parent_position,
+                        css::CascadeCounts& counts) {
     std::vector<css::ComputedStyle> styles(order.size());
     css::Cascader cascader(prepared, document, {});
     std::size_t computed = 0;
@@ -222,6 +223,7 @@ std::size_t cascade_all(const css::Prepared& prepared, const dom::Document& docu
         if (style) styles[i] = std::move(*style);
         ++computed;
     }
+    counts = cascader.counts();
     return computed;
 }
 
@@ -238,12 +240,17 @@ void run(benchmark::State& state, bool with_author) {
     std::vector<css::CascadeSheet> sheets{{&ua, css::Origin::UserAgent}};
     if (with_author) sheets.push_back({&author, css::Origin::Author});
     std::size_t computed = 0;
+    css::CascadeCounts counts;
     for (auto _ : state) {
         css::Prepared prepared(sheets, page_env);
-        computed = cascade_all(prepared, article.document, order, parent_position);
+        computed = cascade_all(prepared, article.document, order, parent_position, counts);
         benchmark::DoNotOptimize(computed);
     }
     state.counters["elements"] = static_cast<double>(computed);
+    // The matching steps do not depend on reuse: a change that moves them changed
+    // what is matched.
+    state.counters["steps"] = static_cast<double>(counts.match_steps);
+    state.counters["built"] = static_cast<double>(counts.built);
     state.counters["rules"] =
         static_cast<double>(with_author ? author.rules.size() + ua.rules.size() : ua.rules.size());
 }
