@@ -54,6 +54,13 @@ std::size_t token_weight(const Token& token) {
     return std::visit(Weigh{}, token);
 }
 
+// A name that becomes a std::string only where it is stored: passed to make_token,
+// the token's own string is built straight from the input.
+struct NameCopy {
+    std::string_view written;
+    operator std::string() const { return std::string(written); }
+};
+
 // Tokens are built in place in the result: every move of a short name or text on
 // the way would copy its bytes again.
 template <typename Kind, typename... Parts>
@@ -261,11 +268,13 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
     const bool plain_name = i == n || ascii::is(text_[i], ascii::kTagNameEnd);
     while (i < n && !ascii::is(text_[i], ascii::kTagNameEnd)) ++i;
     const std::string_view written_name = text_.substr(name_start, i - name_start);
-    std::string name = plain_name ? std::string(written_name) : ascii::name(written_name);
+    // A plain name is copied only once it goes into the token (see NameCopy).
+    std::string rewritten_name = plain_name ? std::string() : ascii::name(written_name);
+    const std::size_t name_size = plain_name ? written_name.size() : rewritten_name.size();
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
 
     dom::Attributes attributes;
-    std::size_t weight = name.size();  // name plus every kept attribute's name and value
+    std::size_t weight = name_size;  // name plus every kept attribute's name and value
     bool self_closing = false;
     bool had_attributes = false;
     for (;;) {
@@ -338,14 +347,16 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
     }
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
     if (end_tag) {
-        if (too_big(name.size())) return std::unexpected(Error::Kind::TokenLimit);
+        if (too_big(name_size)) return std::unexpected(Error::Kind::TokenLimit);
         if (had_attributes || self_closing) diagnostics.add(open, "end-tag-with-attributes");
         position_ = i;
-        return make_token<EndTag>(std::move(name));
+        if (plain_name) return make_token<EndTag>(NameCopy{written_name});
+        return make_token<EndTag>(std::move(rewritten_name));
     }
     if (too_big(weight)) return std::unexpected(Error::Kind::TokenLimit);
     position_ = i;
-    return make_token<StartTag>(std::move(name), std::move(attributes), self_closing);
+    if (plain_name) return make_token<StartTag>(NameCopy{written_name}, std::move(attributes), self_closing);
+    return make_token<StartTag>(std::move(rewritten_name), std::move(attributes), self_closing);
 }
 
 std::optional<std::pair<std::string, std::string_view>> quoted(std::string_view text) {
