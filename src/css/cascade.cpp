@@ -496,8 +496,15 @@ void Prepared::insert_rules(const std::vector<std::uint32_t>& matched, Cascaded&
 Candidate Prepared::candidate_of(const PreparedRule& rule, std::size_t i) const {
     const std::size_t at = rule.first_declaration + i;
     const PreparedDeclaration& d = declarations[at];
-    return Candidate{d.name,   d.id,      d.value, d.name_rank, static_cast<std::uint32_t>(at),
-                     d.custom, d.has_var, d.info,  sheet_priority(rule, d, i)};
+    return Candidate{d.name,
+                     d.id,
+                     d.value,
+                     d.name_rank,
+                     static_cast<std::uint32_t>(at),
+                     d.custom,
+                     d.has_var,
+                     d.info,
+                     sheet_priority(rule, d, i)};
 }
 
 TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const {

@@ -169,14 +169,22 @@ void Cascader::pack_priorities() {
     rule_keys_.clear();
     for (const PreparedRule& rule : prepared_.rules) {
         const Specificity& s = rule.selector.specificity;
-        if (s.ids >> count_bits || s.classes >> count_bits || s.types >> count_bits) packed_ = false;
-        if (!packed_) break;
+        if (s.ids >> count_bits || s.classes >> count_bits || s.types >> count_bits) {
+            packed_ = false;
+            break;
+        }
         rule_keys_.push_back(std::uint64_t{s.ids} << (order_bits + 2 * count_bits) |
                              std::uint64_t{s.classes} << (order_bits + count_bits) |
                              std::uint64_t{s.types} << order_bits | rule.order);
     }
     if (!packed_) rule_keys_.clear();
     packed_known_ = true;
+}
+
+Priority Cascader::priority(const Leader& leader) const {
+    const PreparedRule& rule = prepared_.rules[leader.rule];
+    return sheet_priority(rule, prepared_.declarations[rule.first_declaration + leader.i],
+                          leader.i);
 }
 
 void Cascader::select_winners() {
@@ -203,15 +211,9 @@ void Cascader::select_winners() {
             }
             // As Cascaded::insert: a later declaration wins a tie.
             Leader& held = leaders_[leader];
-            const bool wins =
-                packed_ ? next.key >= held.key
-                        : !(sheet_priority(rule, d, i) <
-                            sheet_priority(prepared_.rules[held.rule],
-                                           prepared_.declarations[prepared_.rules[held.rule]
-                                                                      .first_declaration +
-                                                                  held.i],
-                                           held.i));
-            if (wins) held = next;
+            if (packed_ ? next.key >= held.key : !(sheet_priority(rule, d, i) < priority(held))) {
+                held = next;
+            }
         }
     }
     for (const Leader& l : leaders_) leader_of_rank_[l.name_rank] = none;

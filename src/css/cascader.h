@@ -145,6 +145,7 @@ class Cascader {
         std::uint32_t i;  // of the rule's declarations
         std::uint32_t name_rank;
     };
+    Priority priority(const Leader& leader) const;  // when not packed_
     std::vector<std::uint32_t> leader_of_rank_;
     // Each rule's specificity and order packed into one number, when they fit.
     void pack_priorities();

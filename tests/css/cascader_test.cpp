@@ -133,8 +133,7 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          "p { color: red !important; margin: 1px } #x { color: blue; margin: 2px }"
          ".a.b { padding: 1px } .a { padding: 2px; padding: 3px } p { display: inline }"
          "div p.a { padding: 4px } p, .b { border-width: 1px } .b, p { border-width: 2px }",
-         "<div><p id=x class='a b'>1</p><p class=a>2</p><p class='b a'>3</p><p>4</p></div>",
-         false},
+         "<div><p id=x class='a b'>1</p><p class=a>2</p><p class='b a'>3</p><p>4</p></div>", false},
     };
     const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
     for (const PageCase& c : cases) {
@@ -156,11 +155,13 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
 TEST(Cascader, WinnersOfSpecificitiesTooLargeToPack) {
     std::string many;
     for (int i = 0; i < 1100; ++i) many += ".a";
-    const std::string sheet = "p" + many + " { color: blue; margin: 1px }\n.a.a { color: red }\n"
+    const std::string sheet = "p" + many +
+                              " { color: blue; margin: 1px }\n.a.a { color: red }\n"
                               "p { margin: 2px !important; padding: 1px } p.a { padding: 2px }";
-    auto parsed = html::parse("<!doctype html><body><div><p class=a>1</p><p class=a>2</p>"
-                              "<p>3</p></div>",
-                              html::page_options);
+    auto parsed = html::parse(
+        "<!doctype html><body><div><p class=a>1</p><p class=a>2</p>"
+        "<p>3</p></div>",
+        html::page_options);
     ASSERT_TRUE(parsed.has_value());
     const Stylesheet author = *parse(sheet, sheet_limits);
     const CascadeSheet sheets[] = {{&author, Origin::Author}};

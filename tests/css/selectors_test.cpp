@@ -170,9 +170,22 @@ TEST(SelectorParsing, ListFailsWhenAnyPartFails) {
 // list holds the brackets, strings, comments and escapes that protect a comma.
 TEST(SelectorParsing, ListPartsAreThoseSelectorListSplits) {
     const char* lists[] = {
-        "a", "  a , .b > c  ", "a\t,\nb", "a,", ",a", "a,,b", "", " ", "a, p::before",
-        "p.x, #y ~ z, *", "a, b:not(.c, .d)", "[x=','], y", "a /* , */ b, c", "a\\, b, c",
-        "'a', b", ":is(a, b), c",
+        "a",
+        "  a , .b > c  ",
+        "a\t,\nb",
+        "a,",
+        ",a",
+        "a,,b",
+        "",
+        " ",
+        "a, p::before",
+        "p.x, #y ~ z, *",
+        "a, b:not(.c, .d)",
+        "[x=','], y",
+        "a /* , */ b, c",
+        "a\\, b, c",
+        "'a', b",
+        ":is(a, b), c",
     };
     for (const char* text : lists) {
         auto list = parse_selector_list(text);
