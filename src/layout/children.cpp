@@ -13,9 +13,11 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::s
     // Names compared as views: a string's == with a literal calls memcmp whatever
     // the lengths, and this runs for every element.
     const bool closed_details =
-        element && std::string_view(element->name) == "details" && !element->attributes.contains("open");
+        element && std::string_view(element->name) == "details" &&
+        !element->attributes.contains("open");
     const bool single_select =
-        element && std::string_view(element->name) == "select" && !element->attributes.contains("multiple");
+        element && std::string_view(element->name) == "select" &&
+        !element->attributes.contains("multiple");
 
     std::span<const dom::NodeId> candidates = node.children;
     std::optional<dom::NodeId> option;

@@ -193,7 +193,9 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
             float gap = started ? space_width : 0;
             if (!nowrap && started && cursor + gap + w > right_edge) {
                 cursor_x_ = cursor;
-                if (std::expected<void, Error> e = emit_run(id, run.take(), run_x, run_width, drawn_with); !e) return e;
+                std::expected<void, Error> e =
+                    emit_run(id, run.take(), run_x, run_width, drawn_with);
+                if (!e) return e;
                 new_line();
                 cursor = cursor_x_;
                 gap = 0;
@@ -212,7 +214,8 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
         }
         cursor_x_ = cursor;
         if (words.error()) return std::unexpected(Error::from(*words.error()));
-        if (std::expected<void, Error> e = emit_run(id, run.take(), run_x, run_width, drawn_with); !e) return e;
+        std::expected<void, Error> e = emit_run(id, run.take(), run_x, run_width, drawn_with);
+        if (!e) return e;
     }
     if (words.error()) return std::unexpected(Error::from(*words.error()));
     pending_space_ = ends_with_white_space(text) ? *space : 0;

@@ -19,10 +19,6 @@ inline int compare_names(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void StyleRef::prefetch() const {
-    if (style_ != nullptr) style_->values.prefetch();
-}
-
 std::optional<std::string_view> StyleRef::find(std::string_view property) const {
     if (style_ == nullptr) return std::nullopt;
     // Known properties have their entry's position stored in the style.

@@ -55,15 +55,6 @@ public:
     }
     // The same for a name made at run time.
     std::optional<std::string_view> find(std::string_view property) const;
-    // Starts loading the style's entries into the cache. Styles are spread over the
-    // heap, and a pass reads a few dozen properties of every node, so fetching a
-    // child's entries while its siblings are laid out hides most of the latency.
-    void prefetch() const;
-    // Starts loading only the style object itself, whose entry list prefetch() reads:
-    // done a level ahead, so that prefetch() does not wait for it.
-    void prefetch_object() const {
-        if (style_ != nullptr) __builtin_prefetch(style_);
-    }
     // Whether the property's text is exactly `expected`.
     bool is(PropertyName property, std::string_view expected) const {
         const std::optional<std::string_view> v = get(property);

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 StyleMap unshared(const StyleMap& shared) {
     StyleMap out;
     for (const auto& [id, style] : shared) {
-        const std::vector<css::PropertyMap::Entry> entries(style.values.begin(), style.values.end());
+        const std::vector<css::PropertyMap::Entry> entries(style.values.begin(),
+                                                           style.values.end());
         css::ComputedStyle copy = style;
         copy.values = css::PropertyMap(entries, {});
         out.emplace(id, std::move(copy));
