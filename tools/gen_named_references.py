@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes src/html/named_references_table.cpp: the HTML standard's table of named
-character references, sorted by the bytes of the names so that the tokenizer can
-search it by bisection.
+character references, sorted by the bytes of the names (the tokenizer hashes it once
+into its lookup table).
 
 The table comes from Python's html.entities.html5, which carries the standard's
 2231 entries (106 of them the legacy names without a trailing ';').
@@ -38,17 +38,6 @@ def main() -> None:
     for name in names:
         value = table[name]
         lines.append(f'    {{"{name}", {cpp_bytes(value)}}},')
-    lines += ["}};", ""]
-    # For each first byte, the range of entries starting with it, so that a lookup
-    # bisects only among names with the right first letter.
-    ranges = []
-    for byte in range(128):
-        indexes = [i for i, name in enumerate(names) if ord(name[0]) == byte]
-        ranges.append((indexes[0], indexes[-1] + 1) if indexes else (0, 0))
-    lines.append("const std::array<NamedReferenceRange, 128> named_reference_ranges{{")
-    for byte in range(0, 128, 4):
-        row = ", ".join(f"{{{a}, {b}}}" for a, b in ranges[byte:byte + 4])
-        lines.append(f"    {row},")
     lines += ["}};", "", "}  // namespace tavnor::html", ""]
     OUTPUT.write_text("\n".join(lines), encoding="utf-8")
 

@@ -66,7 +66,9 @@ class NodeList {
     const NodeId& back() const { return data_[size_ - 1]; }
 
     // A copy as a vector, for callers that keep or change the list on their own.
-    operator std::vector<NodeId>() const { return std::vector<NodeId>(begin(), end()); }
+    // Explicit, so that binding a `const std::vector<NodeId>&` to a list does not
+    // silently copy it on every call.
+    explicit operator std::vector<NodeId>() const { return std::vector<NodeId>(begin(), end()); }
 
     // Adds a handle at the end. For code outside the document (which then no
     // longer vouches for the links); the document grows its lists in its arena.

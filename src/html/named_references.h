@@ -15,14 +15,6 @@ struct NamedReference {
 // Sorted by the bytes of the names.
 extern const std::array<NamedReference, 2231> named_references;
 
-// The entries [begin, end) of named_references whose names start with one byte.
-struct NamedReferenceRange {
-    unsigned short begin;
-    unsigned short end;
-};
-// Indexed by the first byte of the name (ASCII only; other bytes start no name).
-extern const std::array<NamedReferenceRange, 128> named_reference_ranges;
-
 // The entry named exactly `name`, or null. A hash lookup.
 const NamedReference* find_named_reference(std::string_view name);
 

@@ -85,7 +85,7 @@ TEST(NodeList, CopiesAndOutsideGrowthOwnTheirMemory) {
     expected.push_back(expected.front());
     std::span<const NodeId> view = copy;
     EXPECT_TRUE(std::ranges::equal(view, expected));
-    const std::vector<NodeId> converted = copy;
+    const auto converted = static_cast<std::vector<NodeId>>(copy);
     EXPECT_EQ(converted, expected);
 }
 
