@@ -1,10 +1,13 @@
 // Normal flow: the children of a container stacked as blocks, or placed side by side
 // on lines as words and inline boxes, each finished line shifted by text-align.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "layout/engine.h"
 #include "layout/measured_words.h"
+#include "layout/word_run.h"
 #include "layout/whitespace.h"
 
 namespace tavnor::layout {
@@ -30,6 +33,11 @@ bool preformatted(StyleRef style) {
 class RunText {
 public:
     bool empty() const { return !joined_mode_ && slice_.empty(); }
+    // A run still a slice of the source can be extended to a later end in it.
+    bool is_slice() const { return !joined_mode_; }
+    void extend_slice_to(const char* end) {
+        slice_ = std::string_view(slice_.data(), static_cast<std::size_t>(end - slice_.data()));
+    }
     void start(std::string_view word) {
         slice_ = word;
         joined_mode_ = false;
@@ -187,6 +195,19 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
         run.start(word->text);
         float run_width = word->width;  // what measuring the run would give: widths add up
         float cursor = run_x + word->width;
+        // Most words follow a run one space after it: extend_run takes those.
+        const std::int32_t* const whole = words.whole_advances();
+        const float wrap_edge = nowrap ? std::numeric_limits<float>::infinity() : right_edge;
+        const auto extend = [&] {
+            if (whole == nullptr || !run.is_slice()) return;
+            const RunEnd end = extend_run(text, {words.position(), cursor, run_width}, whole,
+                                          space_width, left, wrap_edge);
+            words.resume_at(end.pos);
+            run.extend_slice_to(text.data() + end.pos);
+            cursor = end.cursor;
+            run_width = end.width;
+        };
+        extend();
         while ((word = words.next())) {
             const float w = word->width;
             const bool started = cursor > left;
@@ -211,6 +232,7 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
                 run_width += space_width + w;
             }
             cursor += gap + w;
+            extend();
         }
         cursor_x_ = cursor;
         if (words.error()) return std::unexpected(Error::from(*words.error()));

@@ -70,6 +70,15 @@ public:
     }
     std::optional<render::Error> error() const { return error_; }
 
+    // For a caller that takes some words itself (extend_run): the size's whole
+    // advances, null when the renderer refuses the size; the byte after the last word
+    // given; and the byte the next word is looked for from.
+    const std::int32_t* whole_advances() const {
+        return table_ != nullptr ? table_->whole.data() : nullptr;
+    }
+    std::size_t position() const { return pos_; }
+    void resume_at(std::size_t pos) { pos_ = pos; }
+
 private:
     // The word of `text` starting at `start` found as Tokens finds it and measured
     // by width(), for words with non-ASCII characters, characters not measured yet
