@@ -44,11 +44,7 @@ public:
             while (pos < size) {
                 const unsigned char c = static_cast<unsigned char>(bytes[pos]);
                 // Multi-byte characters and advances not known as whole numbers yet
-                // leave the word to measure_whole_word.
-                if (c >= 0x80) {
-                    advance = TextMeasure::not_whole;
-                    break;
-                }
+                // (not_whole) leave the word to measure_whole_word.
                 advance = whole[c];
                 if (advance < 0) break;
                 total += advance;

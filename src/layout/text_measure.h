@@ -30,8 +30,10 @@ public:
         // measured yet or not whole; word_end for the ASCII white space, which ends
         // a word (one load tells a word's bytes from its end). Whole advances can be
         // summed as integers: while the sum stays below 2^24 every partial float sum
-        // is exact, so the integer sum is the float sum in order.
-        std::array<std::int32_t, 128> whole;
+        // is exact, so the integer sum is the float sum in order. Indexed by any byte:
+        // the bytes of multi-byte characters stay not_whole, so a word's loop tells
+        // them from whole advances by the same one load.
+        std::array<std::int32_t, 256> whole;
     };
     static constexpr std::int32_t not_whole = -1;
     static constexpr std::int32_t word_end = -2;

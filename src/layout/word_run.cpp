@@ -20,10 +20,6 @@ RunEnd extend_run(std::string_view text, RunEnd run, const std::int32_t* whole, 
         std::int32_t advance = TextMeasure::word_end;
         while (end < size) {
             const unsigned char c = static_cast<unsigned char>(bytes[end]);
-            if (c >= 0x80) {
-                advance = TextMeasure::not_whole;
-                break;
-            }
             advance = whole[c];
             if (advance < 0) break;
             total += advance;
