@@ -184,17 +184,7 @@ std::expected<void, Error> Document::append(NodeId parent, NodeId child) {
     // Every node of the moved subtree must stay below max_depth.
     if (depth >= limits_.max_depth) return std::unexpected(Error::DepthLimit);
     const Node& moved = node(child);
-    if (!moved.children.empty()) {
-        std::vector<std::pair<NodeId, std::size_t>> stack;
-        for (NodeId c : moved.children) stack.emplace_back(c, depth + 1);
-        while (!stack.empty()) {
-            auto [id, d] = stack.back();
-            stack.pop_back();
-            if (d >= limits_.max_depth) return std::unexpected(Error::DepthLimit);
-            if (!valid(id)) return std::unexpected(Error::InvalidId);
-            for (NodeId c : node(id).children) stack.emplace_back(c, d + 1);
-        }
-    }
+    if (auto checked = check_subtrees(moved.children, depth + 1); !checked) return checked;
 
     std::optional<NodeId> old_parent = moved.parent;
     if (old_parent && !valid(*old_parent)) return std::unexpected(Error::InvalidId);
@@ -215,6 +205,20 @@ void Document::remember_new_parent(NodeId leaf, std::size_t depth) {
     // just walked, so its children's depth is known without walking again.
     if (node(leaf).kind.can_have_children())
         parent_depths_.remember(leaf.index, leaf.generation, depth + 1);
+}
+
+std::expected<void, Error> Document::check_subtrees(const NodeList& roots,
+                                                   std::size_t depth) const {
+    std::vector<std::pair<NodeId, std::size_t>> stack;
+    for (NodeId c : roots) stack.emplace_back(c, depth);
+    while (!stack.empty()) {
+        auto [id, d] = stack.back();
+        stack.pop_back();
+        if (d >= limits_.max_depth) return std::unexpected(Error::DepthLimit);
+        if (!valid(id)) return std::unexpected(Error::InvalidId);
+        for (NodeId c : node(id).children) stack.emplace_back(c, d + 1);
+    }
+    return {};
 }
 
 std::expected<std::size_t, Error> Document::child_depth(NodeId parent, NodeId child) const {
@@ -265,15 +269,7 @@ std::expected<void, Error> Document::move_children(NodeId from, NodeId to) {
         if (depth > count_) return std::unexpected(Error::InvalidId);
         at = node(*at).parent;
     }
-    std::vector<std::pair<NodeId, std::size_t>> stack;
-    for (NodeId c : node(from).children) stack.emplace_back(c, depth);
-    while (!stack.empty()) {
-        auto [id, d] = stack.back();
-        stack.pop_back();
-        if (d >= limits_.max_depth) return std::unexpected(Error::DepthLimit);
-        if (!valid(id)) return std::unexpected(Error::InvalidId);
-        for (NodeId c : node(id).children) stack.emplace_back(c, d + 1);
-    }
+    if (auto checked = check_subtrees(node(from).children, depth); !checked) return checked;
     parent_depths_.forget();  // the moved subtrees get new ancestors
     NodeList moved = std::move(node(from).children);
     for (NodeId c : moved) node(c).parent = to;

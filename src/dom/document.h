@@ -139,6 +139,10 @@ class Document {
     // InvalidId on damaged links.
     std::expected<std::size_t, Error> child_depth(NodeId parent, NodeId child) const;
 
+    // Checks the subtrees of `roots`, put at `depth`, before they move: DepthLimit
+    // when a node would reach max_depth, InvalidId on a damaged link.
+    std::expected<void, Error> check_subtrees(const NodeList& roots, std::size_t depth) const;
+
     // After a detached leaf was appended with this depth: remembers it as a parent
     // when it can be one.
     void remember_new_parent(NodeId leaf, std::size_t depth);
