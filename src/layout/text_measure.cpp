@@ -10,23 +10,9 @@ namespace tavnor::layout {
 
 namespace {
 
-std::string utf8(char32_t c) {
+std::string character_text(char32_t c) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    render::append_char(out, c);
     return out;
 }
 
@@ -89,7 +75,7 @@ std::expected<float, render::Error> TextMeasure::measure_ascii(AsciiTable& table
 std::expected<float, render::Error> TextMeasure::advance(char32_t c, float size) {
     const std::uint64_t key = (std::uint64_t{std::bit_cast<std::uint32_t>(size)} << 32) | c;
     if (auto it = other_.find(key); it != other_.end()) return it->second;
-    const std::expected<float, render::Error> w = renderer_.measure(utf8(c), size);
+    const std::expected<float, render::Error> w = renderer_.measure(character_text(c), size);
     if (!w) return std::unexpected(w.error());
     other_.emplace(key, *w);
     return *w;

@@ -1,5 +1,7 @@
 #include "app/shell/utf8.h"
 
+#include "render/utf8.h"
+
 namespace tavnor::shell::utf8 {
 
 bool valid(std::string_view text) {
@@ -79,22 +81,6 @@ std::string_view trim(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-void append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+void append(std::string& out, char32_t c) { render::append_char(out, c); }
 
 }  // namespace tavnor::shell::utf8
