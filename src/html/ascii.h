@@ -93,12 +93,18 @@ inline std::string without_nul(std::string_view in) {
     return out;
 }
 
+// Whether `in` is already what name() makes of it: no upper case, no NUL.
+inline bool is_plain_name(std::string_view in) {
+    for (char c : in) {
+        if (is(c, kUpper) || c == '\0') return false;
+    }
+    return true;
+}
+
 // ASCII lower case of a tag or attribute name, NULs replaced by U+FFFD.
 inline std::string name(std::string_view in) {
     // Names in markup are mostly lower case already: then they are copied whole.
-    std::size_t plain = 0;
-    while (plain < in.size() && !is(in[plain], kUpper) && in[plain] != '\0') ++plain;
-    if (plain == in.size()) return std::string(in);
+    if (is_plain_name(in)) return std::string(in);
     std::string out(in.size(), '\0');
     bool nul = false;
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -109,22 +115,24 @@ inline std::string name(std::string_view in) {
     return out;
 }
 
-inline void append_utf8(std::string& out, char32_t cp) {
+// Writes the UTF-8 of `cp` at `out`; returns the end of what it wrote (1 to 4 bytes).
+inline char* write_utf8(char* out, char32_t cp) {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 }  // namespace tavnor::html::ascii

@@ -1,7 +1,6 @@
 #include "html/named_references.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 
 namespace tavnor::html {
@@ -16,8 +15,8 @@ static_assert(bucket_count >= 2 * std::tuple_size_v<decltype(named_references)>)
 constexpr std::uint16_t empty_bucket = UINT16_MAX;
 
 std::uint32_t name_hash(std::string_view name) {
-    std::uint32_t h = 2166136261u;  // FNV-1a
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    std::uint32_t h = named_reference_hash_seed;
+    for (char c : name) h = named_reference_hash_step(h, c);
     return h;
 }
 
@@ -34,15 +33,29 @@ struct Buckets {
     }
 };
 
+// Names are a few bytes long: comparing them in line is cheaper than a call to
+// memcmp for each probe.
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-const NamedReference* find_named_reference(std::string_view name) {
+const NamedReference* find_named_reference(std::string_view name, std::uint32_t hash) {
     static const Buckets buckets;
-    for (std::size_t at = name_hash(name) & (bucket_count - 1);; at = (at + 1) & (bucket_count - 1)) {
+    for (std::size_t at = hash & (bucket_count - 1);; at = (at + 1) & (bucket_count - 1)) {
         const std::uint16_t entry = buckets.entries[at];
         if (entry == empty_bucket) return nullptr;
-        if (named_references[entry].name == name) return &named_references[entry];
+        if (same_name(named_references[entry].name, name)) return &named_references[entry];
     }
+}
+
+const NamedReference* find_named_reference(std::string_view name) {
+    return find_named_reference(name, name_hash(name));
 }
 
 }  // namespace tavnor::html

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace tavnor::html {
@@ -15,7 +16,16 @@ struct NamedReference {
 // Sorted by the bytes of the names.
 extern const std::array<NamedReference, 2231> named_references;
 
+// The hash the lookup files names under (FNV-1a), one byte at a time, so that the
+// decoder can hash a name while it looks for its end instead of in a second pass.
+inline constexpr std::uint32_t named_reference_hash_seed = 2166136261u;
+inline constexpr std::uint32_t named_reference_hash_step(std::uint32_t hash, char c) {
+    return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+
 // The entry named exactly `name`, or null. A hash lookup.
 const NamedReference* find_named_reference(std::string_view name);
+// The same, for a `name` whose hash is already known.
+const NamedReference* find_named_reference(std::string_view name, std::uint32_t hash);
 
 }  // namespace tavnor::html

@@ -1,15 +1,24 @@
 // Character reference decoding (numeric and named) for text runs and attribute
 // values, following the HTML standard's rules for what is decoded and reported.
+#include "html/references.h"
+
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "html/ascii.h"
 #include "html/byte_search.h"
 #include "html/named_references.h"
-#include "html/tokenizer.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavnor::html {
 namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
 
 // The standard's replacements for numeric references to 0x80..0x9F, which pages
 // mean as Windows-1252; five code points without a mapping stand for themselves.
@@ -26,15 +35,23 @@ constexpr std::array<char32_t, 32> windows_1252 = {
 // letters and digits are cut here before the lookup.
 constexpr std::size_t max_candidate = 33;
 
+// What decode() may write for a run of `bytes` bytes. No reference decodes to more
+// than a quarter above its own length ("&nGt;", five bytes, is six; a test checks
+// the table), numeric ones never grow, and plain text is copied sixteen bytes at a
+// time, which writes up to fifteen bytes past what it keeps.
+constexpr std::size_t decoded_room(std::size_t bytes) {
+    return bytes + bytes / 4 + 32;
+}
+
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     return ascii::lower(c) - 'a' + 10;
 }
 
-// Decodes the numeric reference at run[at] == '&', run[at + 1] == '#'. Returns the
-// index after it, or `at` when it is not one (no digits).
-std::size_t numeric(std::string_view run, std::size_t at, std::string& out,
-                    Diagnostics& diagnostics, std::size_t offset) {
+// Decodes the numeric reference at run[at] == '&', run[at + 1] == '#' to `out`.
+// Returns the index after it, or `at` when it is not one (no digits).
+std::size_t numeric(std::string_view run, std::size_t at, char*& out, Diagnostics& diagnostics,
+                    std::size_t offset) {
     std::size_t i = at + 2;
     unsigned base = 10;
     if (i + 1 < run.size() && (run[i] == 'x' || run[i] == 'X') &&
@@ -62,14 +79,18 @@ std::size_t numeric(std::string_view run, std::size_t at, std::string& out,
     } else if (value >= 0x80 && value <= 0x9F) {
         cp = windows_1252[value - 0x80];
     }
-    ascii::append_utf8(out, cp);
+    out = ascii::write_utf8(out, cp);
     return i;
 }
 
-// Decodes the named reference at run[at] == '&'. Returns the index after it, or
-// `at` when nothing is decoded.
-std::size_t named(std::string_view run, std::size_t at, ReferenceContext context, std::string& out,
-                  Diagnostics& diagnostics, std::size_t offset) {
+void write_value(char*& out, std::string_view value) {
+    for (char c : value) *out++ = c;
+}
+
+// The named reference at run[at] == '&' by the longest-match rules: the whole run
+// of letters and digits with a ';' first, then one byte shorter each time.
+std::size_t longest_named(std::string_view run, std::size_t at, ReferenceContext context,
+                          char*& out, Diagnostics& diagnostics, std::size_t offset) {
     std::size_t start = at + 1;
     std::size_t end = start;
     while (end < run.size() && ascii::is_alnum(run[end])) ++end;
@@ -78,7 +99,6 @@ std::size_t named(std::string_view run, std::size_t at, ReferenceContext context
     std::size_t candidate = std::min(length, max_candidate);
     if (length < max_candidate && end < run.size() && run[end] == ';') ++candidate;
 
-    // Longest match: the whole candidate first, then one byte shorter each time.
     const NamedReference* match = nullptr;
     for (std::size_t n = candidate; n > 0 && match == nullptr; --n) {
         match = find_named_reference(run.substr(start, n));
@@ -95,51 +115,133 @@ std::size_t named(std::string_view run, std::size_t at, ReferenceContext context
         }
         diagnostics.add(offset, "missing-semicolon-after-character-reference");
     }
-    out.append(match->value);
+    write_value(out, match->value);
     return after;
+}
+
+// Decodes the named reference at run[at] == '&' to `out`. Returns the index after
+// it, or `at` when nothing is decoded. Almost every reference in a page is a whole
+// name with its ';': that is the longest match's first candidate, so one lookup,
+// hashed while the name's end is found, settles it; anything else takes the
+// longest match from the start.
+std::size_t named(std::string_view run, std::size_t at, ReferenceContext context, char*& out,
+                  Diagnostics& diagnostics, std::size_t offset) {
+    const std::size_t start = at + 1;
+    // A name of max_candidate - 1 letters or more cannot be followed by its ';'
+    // within the table's longest name.
+    const std::size_t scan_end = std::min(run.size(), start + (max_candidate - 1));
+    std::uint32_t hash = named_reference_hash_seed;
+    std::size_t end = start;
+    while (end < scan_end && ascii::is_alnum(run[end])) {
+        hash = named_reference_hash_step(hash, run[end]);
+        ++end;
+    }
+    if (end > start && end < run.size() && run[end] == ';') {
+        const NamedReference* match = find_named_reference(
+            run.substr(start, end + 1 - start), named_reference_hash_step(hash, ';'));
+        if (match != nullptr) {
+            write_value(out, match->value);
+            return end + 1;
+        }
+    }
+    return longest_named(run, at, context, out, diagnostics, offset);
+}
+
+// Copies the bytes from `from` up to the next '&' or `end` to `out`; both advance.
+void copy_to_reference(const char*& from, const char* end, char*& out) {
+#if defined(__SSE2__)
+    const __m128i ampersand = _mm_set1_epi8('&');
+    while (end - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersand));
+        if (hits != 0) {
+            const int kept = __builtin_ctz(hits);
+            from += kept;
+            out += kept;
+            return;
+        }
+        from += 16;
+        out += 16;
+    }
+#endif
+    while (from < end && *from != '&') *out++ = *from++;
+}
+
+// Writes the decoded `run`, whose first '&' is at `first`, to `out`, which has
+// decoded_room(run.size()) bytes; returns the decoded size.
+std::size_t decode(std::string_view run, std::size_t first, ReferenceContext context,
+                   Diagnostics& diagnostics, std::size_t base, char* out) {
+    const char* const begin = run.data();
+    const char* const end = begin + run.size();
+    std::memcpy(out, begin, first);
+    char* written = out + first;
+    const char* at = begin + first;
+    while (at != end) {  // at a '&'
+        const std::size_t index = static_cast<std::size_t>(at - begin);
+        std::size_t after =
+            index + 1 < run.size() && run[index + 1] == '#'
+                ? numeric(run, index, written, diagnostics, base + index)
+                : named(run, index, context, written, diagnostics, base + index);
+        if (after == index) {  // not a reference: the '&' is text
+            *written++ = '&';
+            after = index + 1;
+        }
+        at = begin + after;
+        copy_to_reference(at, end, written);
+    }
+    return static_cast<std::size_t>(written - out);
 }
 
 }  // namespace
 
+std::expected<std::string_view, Error> decode_references(std::string_view run,
+                                                         ReferenceContext context,
+                                                         Diagnostics& diagnostics,
+                                                         std::size_t base, std::size_t limit,
+                                                         std::string& scratch) {
+    std::size_t first = npos;
+    if (context == ReferenceContext::Attribute) {
+        // An attribute value without references or NULs, the common case, is kept
+        // as it stands: one search for both bytes instead of one for each.
+        const std::size_t hit = find_either(run, '&', '\0', 0);
+        if (hit == npos) {
+            if (run.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
+            return run;
+        }
+        first = run[hit] == '&' ? hit : run.find('&', hit);
+    } else if (!run.empty()) {
+        if (const void* hit = std::memchr(run.data(), '&', run.size())) {
+            first = static_cast<std::size_t>(static_cast<const char*>(hit) - run.data());
+        }
+    }
+    std::string_view decoded = run;
+    if (first != npos) {
+        const std::size_t room = decoded_room(run.size());
+        if (scratch.size() < room) scratch.resize(std::max(room, 2 * scratch.size()));
+        decoded = std::string_view(scratch.data(),
+                                   decode(run, first, context, diagnostics, base, scratch.data()));
+    }
+    // Decoded text only grows, so one check at the end fails exactly the runs
+    // that a check after every reference would.
+    if (decoded.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
+    if (context == ReferenceContext::Attribute &&
+        std::memchr(decoded.data(), 0, decoded.size()) != nullptr) {
+        std::string replaced = ascii::without_nul(decoded);
+        if (replaced.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
+        scratch = std::move(replaced);
+        return std::string_view(scratch);
+    }
+    return decoded;
+}
+
 std::expected<std::string, Error> references(std::string_view run, ReferenceContext context,
                                              Diagnostics& diagnostics, std::size_t base,
                                              std::size_t limit) {
-    // An attribute value without references or NULs, the common case, is kept as
-    // it stands: one search for both bytes instead of one for each.
-    if (context == ReferenceContext::Attribute &&
-        find_either(run, '&', '\0', 0) == std::string_view::npos) {
-        if (run.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
-        return std::string(run);
-    }
-    std::string out;
-    const void* first = std::memchr(run.data(), '&', run.size());
-    if (first == nullptr) {
-        out.assign(run);
-    } else {
-        out.reserve(run.size());
-        std::size_t copied = 0;
-        std::size_t at = static_cast<const char*>(first) - run.data();
-        while (at != std::string_view::npos) {
-            out.append(run.substr(copied, at - copied));
-            std::size_t after = at + 1 < run.size() && run[at + 1] == '#'
-                                    ? numeric(run, at, out, diagnostics, base + at)
-                                    : named(run, at, context, out, diagnostics, base + at);
-            if (after == at) {  // not a reference: the '&' is text
-                out.push_back('&');
-                after = at + 1;
-            }
-            if (out.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
-            copied = after;
-            at = run.find('&', after);
-        }
-        out.append(run.substr(copied));
-    }
-    if (context == ReferenceContext::Attribute &&
-        std::memchr(out.data(), 0, out.size()) != nullptr) {
-        out = ascii::without_nul(out);
-    }
-    if (out.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
-    return out;
+    std::string scratch;
+    auto decoded = decode_references(run, context, diagnostics, base, limit, scratch);
+    if (!decoded) return std::unexpected(decoded.error());
+    return std::string(*decoded);
 }
 
 }  // namespace tavnor::html

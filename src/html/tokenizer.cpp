@@ -1,9 +1,11 @@
 #include "html/tokenizer.h"
 
 #include <cstring>
+#include <functional>
 
 #include "html/ascii.h"
 #include "html/byte_search.h"
+#include "html/token_bytes.h"
 
 namespace tavnor::html {
 namespace {
@@ -53,13 +55,6 @@ std::size_t token_weight(const Token& token) {
     };
     return std::visit(Weigh{}, token);
 }
-
-// A name that becomes a std::string only where it is stored: passed to make_token,
-// the token's own string is built straight from the input.
-struct NameCopy {
-    std::string_view written;
-    operator std::string() const { return std::string(written); }
-};
 
 // Tokens are built in place in the result: every move of a short name or text on
 // the way would copy its bytes again.
@@ -169,6 +164,14 @@ Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, std::size_t end,
     return make_token<Text>(std::move(data));
 }
 
+TokenBytes Tokenizer::token_bytes(std::string_view bytes) const {
+    if (bytes.empty()) return TokenBytes{bytes, bytes.data()};
+    const char* const text_end = text_.data() + text_.size();
+    const bool in_text = !std::less<const char*>()(bytes.data(), text_.data()) &&
+                         !std::less<const char*>()(text_end, bytes.data());
+    return TokenBytes{bytes, in_text ? text_end : scratch_.data() + scratch_.size()};
+}
+
 Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
     std::size_t start = position_;
     // Most runs hold no reference: when the run ends before any '&', it is the
@@ -178,17 +181,18 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
         const std::size_t end = stop == npos ? text_.size() : stop;
         if (too_big(end - start)) return std::unexpected(Error::Kind::TokenLimit);
         position_ = end;
-        return make_token<Text>(std::string(text_.substr(start, end - start)));
+        return make_token<Text>(token_bytes(text_.substr(start, end - start)));
     }
     std::size_t end = find_byte(text_, '<', stop);
     if (end == npos) end = text_.size();
     std::string_view run = text_.substr(start, end - start);
     if (too_big(run.size())) return std::unexpected(Error::Kind::TokenLimit);
-    // references() keeps its output within the token limit.
-    auto decoded = references(run, ReferenceContext::Text, diagnostics, start, max_token_bytes_);
+    // The decoding keeps its output within the token limit.
+    auto decoded = decode_references(run, ReferenceContext::Text, diagnostics, start,
+                                     max_token_bytes_, scratch_);
     if (!decoded) return std::unexpected(decoded.error());
     position_ = end;
-    return make_token<Text>(std::move(*decoded));
+    return make_token<Text>(token_bytes(*decoded));
 }
 
 Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
@@ -259,16 +263,32 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
         position_ = open + 1;
         return Token{Text{"<"}};
     }
+    const std::size_t name_start = i;
+    // Names are mostly in lower case already: one pass finds their end and that
+    // they can be copied as they stand.
+    while (i < n && !ascii::is(text_[i], ascii::kTagNameEnd | ascii::kUpper) && text_[i] != '\0') ++i;
+    // Most tags are such a name closed at once ("<p>", "</em>"): no attributes,
+    // nothing to report, and within the limit the whole tag is the largest weight.
+    if (i < n && text_[i] == '>' && !too_big(i + 1 - open)) {
+        position_ = i + 1;
+        const TokenBytes name = token_bytes(text_.substr(name_start, i - name_start));
+        if (end_tag) return make_token<EndTag>(name);
+        return make_token<StartTag>(name, dom::Attributes(), false);
+    }
+    return tag_with_attributes(open, end_tag, name_start, i, diagnostics);
+}
+
+Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
+                                                 std::size_t name_start, std::size_t i,
+                                                 Diagnostics& diagnostics) {
+    const std::size_t n = text_.size();
     auto consumed_too_much = [&] { return too_big(i - open); };
 
-    std::size_t name_start = i;
-    // Names are mostly in lower case already: one pass finds their end and that
-    // they can be copied as they stand; ascii::name rewrites the others.
-    while (i < n && !ascii::is(text_[i], ascii::kTagNameEnd | ascii::kUpper) && text_[i] != '\0') ++i;
     const bool plain_name = i == n || ascii::is(text_[i], ascii::kTagNameEnd);
     while (i < n && !ascii::is(text_[i], ascii::kTagNameEnd)) ++i;
     const std::string_view written_name = text_.substr(name_start, i - name_start);
-    // A plain name is copied only once it goes into the token (see NameCopy).
+    // A plain name is copied only once it goes into the token (see TokenBytes);
+    // ascii::name rewrites the others.
     std::string rewritten_name = plain_name ? std::string() : ascii::name(written_name);
     const std::size_t name_size = plain_name ? written_name.size() : rewritten_name.size();
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
@@ -307,7 +327,13 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
 
         std::size_t attribute_start = i;
         while (i < n && !ascii::is(text_[i], ascii::kAttributeNameEnd)) ++i;
-        std::string attribute = ascii::name(text_.substr(attribute_start, i - attribute_start));
+        const std::string_view written_attribute =
+            text_.substr(attribute_start, i - attribute_start);
+        const bool plain_attribute = ascii::is_plain_name(written_attribute);
+        std::string rewritten_attribute =
+            plain_attribute ? std::string() : ascii::name(written_attribute);
+        const std::string_view attribute =
+            plain_attribute ? written_attribute : std::string_view(rewritten_attribute);
         had_attributes = true;
         bool keep = !end_tag;
         if (keep && attributes.contains(attribute)) {
@@ -318,7 +344,7 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
         }
 
         while (i < n && ascii::is_space(text_[i])) ++i;
-        std::string value;
+        std::string_view value;
         if (i < n && text_[i] == '=') {
             ++i;
             while (i < n && ascii::is_space(text_[i])) ++i;
@@ -334,15 +360,19 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
                 value_end = i;
             }
             if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
-            auto decoded =
-                references(text_.substr(value_start, value_end - value_start),
-                           ReferenceContext::Attribute, diagnostics, value_start, max_token_bytes_);
+            auto decoded = decode_references(text_.substr(value_start, value_end - value_start),
+                                             ReferenceContext::Attribute, diagnostics,
+                                             value_start, max_token_bytes_, scratch_);
             if (!decoded) return std::unexpected(decoded.error());
-            value = std::move(*decoded);
+            value = *decoded;
         }
         if (keep) {
             weight += attribute.size() + value.size();
-            attributes.insert(std::move(attribute), std::move(value));
+            if (plain_attribute) {
+                attributes.insert(token_bytes(attribute), token_bytes(value));
+            } else {
+                attributes.insert(std::move(rewritten_attribute), token_bytes(value));
+            }
         }
     }
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
@@ -350,12 +380,14 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
         if (too_big(name_size)) return std::unexpected(Error::Kind::TokenLimit);
         if (had_attributes || self_closing) diagnostics.add(open, "end-tag-with-attributes");
         position_ = i;
-        if (plain_name) return make_token<EndTag>(NameCopy{written_name});
+        if (plain_name) return make_token<EndTag>(token_bytes(written_name));
         return make_token<EndTag>(std::move(rewritten_name));
     }
     if (too_big(weight)) return std::unexpected(Error::Kind::TokenLimit);
     position_ = i;
-    if (plain_name) return make_token<StartTag>(NameCopy{written_name}, std::move(attributes), self_closing);
+    if (plain_name) {
+        return make_token<StartTag>(token_bytes(written_name), std::move(attributes), self_closing);
+    }
     return make_token<StartTag>(std::move(rewritten_name), std::move(attributes), self_closing);
 }
 

@@ -13,7 +13,9 @@
 
 #include "html/diagnostics.h"
 #include "html/error.h"
+#include "html/references.h"
 #include "html/token.h"
+#include "html/token_bytes.h"
 
 namespace tavnor::html {
 
@@ -42,25 +44,24 @@ class Tokenizer {
     Result doctype_token(Diagnostics& diagnostics);
     Result bogus_comment(Diagnostics& diagnostics);
     Result tag(Diagnostics& diagnostics);
+    // The rest of a tag whose name starts at `name_start` and was scanned up to
+    // `at`: anything but a lower-case name closed at once.
+    Result tag_with_attributes(std::size_t open, bool end_tag, std::size_t name_start,
+                               std::size_t at, Diagnostics& diagnostics);
     Result character_data(Diagnostics& diagnostics);
     // Where a "</name" that ends the raw text of `raw` starts (the end if none).
     std::size_t raw_text_end(const RawContext& raw) const;
     bool too_big(std::size_t bytes) const { return bytes > max_token_bytes_; }
+    // The bytes on their way into a token, from the input or from scratch_.
+    TokenBytes token_bytes(std::string_view bytes) const;
 
     std::string_view text_;
     std::size_t position_ = 0;
     std::size_t max_token_bytes_;
     std::size_t max_attributes_;
+    // Where references are decoded, kept from one token to the next.
+    std::string scratch_;
 };
-
-enum class ReferenceContext { Text, Attribute };
-
-// Decodes the character references of one text run or attribute value. `base` is
-// the run's offset in the input, so that reports point at the '&'. TokenLimit when
-// the decoded text grows beyond `limit`.
-std::expected<std::string, Error> references(std::string_view run, ReferenceContext context,
-                                             Diagnostics& diagnostics, std::size_t base,
-                                             std::size_t limit);
 
 // The doctype whose text between "<!doctype" and ">" is `text`; reports go to the
 // `offset` of its '<'.

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavnor::html::utf8 {
 namespace {
 
@@ -27,6 +31,25 @@ constexpr Lead lead_of(unsigned char b) {
     return {0, 0, 0};
 }
 
+// Index of the first byte at or after `i` that is not ASCII, or one at most seven
+// bytes before the end: most page text is ASCII, so it is passed over 32 and then
+// 8 bytes at a time, and the caller looks at what is left one byte at a time.
+std::size_t skip_ascii(const unsigned char* p, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+    for (; i + 32 <= n; i += 32) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) break;
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    return i;
+}
+
 }  // namespace
 
 Scan scan(std::string_view bytes) {
@@ -34,13 +57,7 @@ Scan scan(std::string_view bytes) {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
-        // Most page text is ASCII: test eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
-        }
+        i = skip_ascii(p, i, n);
         if (i >= n) break;
         if (p[i] < 0x80) {
             ++i;
