@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "dom/huge_pages.h"
 #include "dom/identity.h"
@@ -169,6 +170,60 @@ std::expected<NodeId, Error> Document::create_text(std::string&& data) {
     if (!id) return id;
     node(*id).kind.value.emplace<NodeKind::Text>(std::move(data));
     return id;
+}
+
+template <typename Payload, typename... Args>
+std::expected<NodeId, Error> Document::place_new(NodeId parent, std::size_t depth,
+                                                 std::size_t total_bytes, Args&&... args) {
+    std::expected<NodeId, Error> id = take_slot(total_bytes);
+    if (!id) return id;
+    // The strings move once, straight into the slot: a short string's move copies
+    // its bytes.
+    Node& added = node(*id);
+    added.kind.value.emplace<Payload>(std::forward<Args>(args)...);
+    added.parent = parent;
+    node(parent).children.push_back(*id, children_);
+    // What append_created remembers for a new leaf: an element is where the next
+    // nodes mostly go.
+    if constexpr (std::is_same_v<Payload, NodeKind::Element>)
+        parent_depths_.remember(id->index, id->generation, depth + 1);
+    return id;
+}
+
+std::expected<NodeId, Error> Document::attach_or_remove(NodeId parent,
+                                                        std::expected<NodeId, Error> created) {
+    if (!created) return created;
+    if (auto appended = append_created(parent, *created); !appended) {
+        (void)remove_subtree(*created);
+        return std::unexpected(appended.error());
+    }
+    return created;
+}
+
+std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::string&& name,
+                                                          Attributes&& attributes) {
+    const std::optional<std::size_t> depth = remembered_child_depth(parent);
+    if (!depth) {
+        return attach_or_remove(parent, create_element(std::move(name), std::move(attributes)));
+    }
+    // create_element's checks in its order.
+    if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
+    if (attributes.size() > limits_.max_attributes) return std::unexpected(Error::AttributeLimit);
+    const std::optional<std::size_t> weight = element_bytes(name, attributes);
+    if (!weight) return std::unexpected(Error::ByteLimit);
+    std::expected<std::size_t, Error> total = budget_after(0, *weight);
+    if (!total) return std::unexpected(total.error());
+    return place_new<NodeKind::Element>(parent, *depth, *total, std::move(name),
+                                        std::move(attributes));
+}
+
+std::expected<NodeId, Error> Document::append_new_text(NodeId parent, std::string&& data) {
+    const std::optional<std::size_t> depth = remembered_child_depth(parent);
+    if (!depth) return attach_or_remove(parent, create_text(std::move(data)));
+    if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
+    std::expected<std::size_t, Error> total = budget_after(0, data.size());
+    if (!total) return std::unexpected(total.error());
+    return place_new<NodeKind::Text>(parent, *depth, *total, std::move(data));
 }
 
 std::expected<void, Error> Document::append(NodeId parent, NodeId child) {

@@ -88,6 +88,14 @@ class Document {
     // under a parent recently appended to, or recently appended itself, skip the
     // walk up from the parent.
     std::expected<void, Error> append_created(NodeId parent, NodeId child);
+    // create_element (create_text), then append_created under parent, and the new
+    // node removed again when that append fails: the step a tree builder takes for
+    // nearly every node. The same errors, result and document afterwards. Under a
+    // parent recently appended to, the new slot is built in place with its parent
+    // link and nothing is looked up twice.
+    std::expected<NodeId, Error> append_new_element(NodeId parent, std::string&& name,
+                                                    Attributes&& attributes);
+    std::expected<NodeId, Error> append_new_text(NodeId parent, std::string&& data);
     // Puts child under parent immediately before reference.
     std::expected<void, Error> insert_before(NodeId parent, NodeId child, NodeId reference);
     // Moves every child of `from`, in order, to the end of `to`'s children. The same
@@ -146,6 +154,24 @@ class Document {
     // After a detached leaf was appended with this depth: remembers it as a parent
     // when it can be one.
     void remember_new_parent(NodeId leaf, std::size_t depth);
+
+    // The depth a new leaf under parent gets, when parent is valid, remembered and
+    // that depth is within the limit: then appending a new leaf cannot fail.
+    std::optional<std::size_t> remembered_child_depth(NodeId parent) const {
+        if (!valid(parent)) return std::nullopt;
+        std::optional<std::size_t> depth = parent_depths_.find(parent.index, parent.generation);
+        if (depth && *depth >= limits_.max_depth) return std::nullopt;
+        return depth;
+    }
+
+    // The fused path's end, once create's checks passed and parent is remembered
+    // with this child depth: a slot holding the payload made from args, under parent.
+    template <typename Payload, typename... Args>
+    std::expected<NodeId, Error> place_new(NodeId parent, std::size_t depth,
+                                           std::size_t total_bytes, Args&&... args);
+    // The slow path: append_created of a node just created, removed on failure.
+    std::expected<NodeId, Error> attach_or_remove(NodeId parent,
+                                                  std::expected<NodeId, Error> created);
 
     // The slot a new node goes in, given the weight create has checked: a vacant
     // one, else a new one, holding a detached document-kind placeholder for the

@@ -137,8 +137,9 @@ class NodeList {
     std::size_t grown_capacity() const { return capacity_ == 0 ? 1 : std::size_t{capacity_} * 2; }
 
     // Moves the handles to a block of `capacity` (a power of two): from the arena
-    // when there is one, else from the heap.
-    void regrow(ChildArena* arena, std::size_t capacity) {
+    // when there is one, else from the heap. Kept out of line, so that push_back
+    // is small enough to inline where the document appends.
+    [[gnu::noinline]] void regrow(ChildArena* arena, std::size_t capacity) {
         NodeId* block = arena ? arena->take(capacity)
                               : static_cast<NodeId*>(::operator new(capacity * sizeof(NodeId)));
         if (size_ != 0) std::memcpy(block, data_, size_ * sizeof(NodeId));

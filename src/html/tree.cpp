@@ -201,11 +201,18 @@ std::expected<NodeId, dom::Error> Builder::element(std::string&& name, dom::Attr
     // The stack keeps its own copy of the name; the token's goes into the node.
     std::string pushed_name = push ? name : std::string();
     const std::uint16_t flags = !push ? 0 : known_flags ? *known_flags : element_flags(pushed_name);
-    auto created = document.create_element(std::move(name), std::move(attributes));
-    if (!created) return created;
-    if (auto placed = put(location(current()), *created); !placed) {
-        (void)document.remove_subtree(*created);
-        return std::unexpected(placed.error());
+    const Place place = location(current());
+    std::expected<NodeId, dom::Error> created;
+    if (!place.before) {
+        created = document.append_new_element(place.parent, std::move(name), std::move(attributes));
+        if (!created) return created;
+    } else {
+        created = document.create_element(std::move(name), std::move(attributes));
+        if (!created) return created;
+        if (auto placed = put(place, *created); !placed) {
+            (void)document.remove_subtree(*created);
+            return std::unexpected(placed.error());
+        }
     }
     if (push) open.push(*created, std::move(pushed_name), flags);
     return *created;
@@ -236,6 +243,11 @@ Step Builder::text(std::string&& data) {
         if (node != nullptr && node->kind.text() != nullptr) {
             return document.append_text(*previous, data);
         }
+    }
+    if (!place.before) {
+        auto created = document.append_new_text(place.parent, std::move(data));
+        if (!created) return std::unexpected(created.error());
+        return {};
     }
     auto created = document.create_text(std::move(data));
     if (!created) return std::unexpected(created.error());

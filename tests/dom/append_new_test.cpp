@@ -1,0 +1,170 @@
+// append_new_element and append_new_text build a node's slot in place under a
+// remembered parent; they must agree with create followed by append (and the node
+// removed again when the append fails) on every result, error and later state,
+// whatever limits are hit and whatever edits come in between.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dom/document.h"
+
+namespace tavnor::dom {
+namespace {
+
+// Everything a step can change, without the identity the two documents differ in.
+std::vector<std::string> state(const Document& doc) {
+    std::vector<std::string> out{std::to_string(doc.count()), std::to_string(doc.bytes())};
+    std::string vacant;
+    for (std::size_t index : doc.free_slots()) vacant += std::to_string(index) + ",";
+    out.push_back(vacant);
+    for (const Slot& slot : doc.slots()) {
+        std::string line = std::to_string(slot.generation);
+        if (slot.node) {
+            const Node& node = *slot.node;
+            line += node.parent ? " ^" + std::to_string(node.parent->index) : " ^-";
+            for (NodeId child : node.children) line += " " + std::to_string(child.index);
+            if (const auto* e = node.kind.element()) {
+                line += " <" + e->name;
+                for (const Attribute& a : e->attributes) line += " " + a.name + "=" + a.value;
+            } else if (const auto* t = node.kind.text()) {
+                line += " \"" + t->data;
+            }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+NodeId mirror(NodeId id, const Document& other) {
+    return NodeId{other.identity(), id.index, id.generation};
+}
+
+// What a builder did before the fused calls: create, append, remove on failure.
+std::expected<NodeId, Error> create_then_append(Document& doc, NodeId parent, NodeKind kind) {
+    auto created = doc.create(std::move(kind));
+    if (!created) return created;
+    if (auto appended = doc.append(parent, *created); !appended) {
+        EXPECT_TRUE(doc.remove_subtree(*created).has_value());
+        return std::unexpected(appended.error());
+    }
+    return created;
+}
+
+std::string text_of(std::size_t length) { return std::string(length, 'x'); }
+
+TEST(AppendNew, AgreesWithCreateThenAppend) {
+    // Small limits, so that every one of them is hit along the way: nodes, depth,
+    // bytes (texts of up to 40 bytes against 400) and attributes.
+    constexpr Limits limits{
+        .max_nodes = 30, .max_depth = 5, .max_bytes = 400, .max_attributes = 2};
+    for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+        Document fast = std::move(Document::make(limits).value());
+        Document plain = std::move(Document::make(limits).value());
+        std::vector<NodeId> ids{fast.root()};  // handles of `fast`, some gone stale
+        NodeId last = fast.root();
+        std::uint64_t rng = seed;
+        auto next = [&rng](std::size_t bound) {
+            rng = rng * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<std::size_t>(rng >> 33) % bound;
+        };
+        for (int step = 0; step < 200; ++step) {
+            // Mostly under the last new node or its parent, as in a page.
+            NodeId parent = next(3) != 0 ? last : ids[next(ids.size())];
+            switch (next(8)) {
+                case 0:
+                case 1:
+                case 2: {
+                    Attributes attributes;
+                    for (std::size_t i = next(4); i > 0; --i) attributes.set("a" + std::to_string(i), "v");
+                    const std::string name = next(2) == 0 ? "div" : "e";
+                    auto expected = create_then_append(plain, mirror(parent, plain),
+                                                       NodeKind::Element{name, attributes});
+                    std::string moved_name = name;
+                    auto got = fast.append_new_element(parent, std::move(moved_name),
+                                                       std::move(attributes));
+                    ASSERT_EQ(got.has_value(), expected.has_value()) << seed << "/" << step;
+                    if (got) {
+                        EXPECT_EQ(got->index, expected->index);
+                        ids.push_back(*got);
+                        last = *got;
+                    } else {
+                        EXPECT_EQ(got.error(), expected.error());
+                    }
+                    break;
+                }
+                case 3:
+                case 4: {
+                    std::string data = text_of(next(41));
+                    auto expected = create_then_append(plain, mirror(parent, plain),
+                                                       NodeKind::Text{data});
+                    auto got = fast.append_new_text(parent, std::move(data));
+                    ASSERT_EQ(got.has_value(), expected.has_value()) << seed << "/" << step;
+                    if (got) {
+                        EXPECT_EQ(got->index, expected->index);
+                        ids.push_back(*got);
+                    } else {
+                        EXPECT_EQ(got.error(), expected.error());
+                    }
+                    break;
+                }
+                case 5: {  // frees slots for reuse, and makes some handles stale
+                    NodeId doomed = ids[next(ids.size())];
+                    EXPECT_EQ(fast.remove_subtree(doomed),
+                              plain.remove_subtree(mirror(doomed, plain)));
+                    break;
+                }
+                case 6: {  // changes ancestors, so that remembered depths must go
+                    NodeId other = ids[next(ids.size())];
+                    EXPECT_EQ(fast.append(parent, other),
+                              plain.append(mirror(parent, plain), mirror(other, plain)));
+                    break;
+                }
+                case 7: {
+                    NodeId other = ids[next(ids.size())];
+                    if (next(2) == 0) {
+                        EXPECT_EQ(fast.detach(other), plain.detach(mirror(other, plain)));
+                    } else {
+                        EXPECT_EQ(fast.move_children(other, parent),
+                                  plain.move_children(mirror(other, plain), mirror(parent, plain)));
+                    }
+                    break;
+                }
+            }
+            ASSERT_EQ(state(fast), state(plain)) << "seed " << seed << " step " << step;
+        }
+    }
+}
+
+// Text changed after a fused call stored it, then removed, its slot reused: the
+// same charges, errors and strings as for a node made by create and append.
+TEST(AppendNew, TextChangedAfterwardsIsChargedAsCreated) {
+    constexpr Limits limits{
+        .max_nodes = 10, .max_depth = 4, .max_bytes = 64, .max_attributes = 2};
+    Document fast = std::move(Document::make(limits).value());
+    Document plain = std::move(Document::make(limits).value());
+    const NodeId p = fast.append_new_element(fast.root(), std::string("p"), Attributes{}).value();
+    create_then_append(plain, plain.root(), NodeKind::Element{"p", {}}).value();
+    const NodeId t = fast.append_new_text(p, std::string(20, 'a')).value();
+    create_then_append(plain, mirror(p, plain), NodeKind::Text{std::string(20, 'a')}).value();
+    for (Document* doc : {&fast, &plain}) {
+        const NodeId text = mirror(t, *doc);
+        ASSERT_TRUE(doc->append_text(text, std::string(30, 'b')).has_value());
+        EXPECT_EQ(doc->append_text(text, std::string(20, 'c')).error(), Error::ByteLimit);
+        ASSERT_TRUE(doc->set_text(text, "short").has_value());
+        EXPECT_EQ(doc->bytes(), 6u);  // "p" and "short"
+        ASSERT_TRUE(doc->remove_subtree(text).has_value());
+    }
+    EXPECT_EQ(state(fast), state(plain));
+    const NodeId again = fast.append_new_text(p, std::string("again")).value();
+    create_then_append(plain, mirror(p, plain), NodeKind::Text{"again"}).value();
+    EXPECT_EQ(again.index, t.index);
+    EXPECT_EQ(again.generation, t.generation + 1);
+    EXPECT_FALSE(fast.valid(t));
+    EXPECT_EQ(fast.kind(again)->text()->data, "again");
+    EXPECT_EQ(state(fast), state(plain));
+}
+
+}  // namespace
+}  // namespace tavnor::dom
