@@ -209,7 +209,9 @@ std::string author_sheet_text() {
 // The page pipeline's walk, over elements only: each computed from its parent's
 // style by one Cascader. The styles are kept by position in document order, where
 // a node's parent always comes before it. What the Cascader reused goes to `counts`.
-std::size_t cascade_all(const css::Prepared& prepared, const dom::Document& document,
+// Kept out of line so that a profiler can count one iteration by this function and
+// Prepared's constructor.
+[[gnu::noinline]] std::size_t cascade_all(const css::Prepared& prepared, const dom::Document& document,
                         const std::vector<dom::NodeId>& order,
                         const std::vector<std::uint32_t>& parent_position,
                         css::CascadeCounts& counts) {

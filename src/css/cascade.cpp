@@ -13,6 +13,7 @@
 #include "css/properties.h"
 #include "css/stack_matcher.h"
 #include "css/text.h"
+#include "css/var_results.h"
 
 namespace tavnor::css {
 
@@ -549,7 +550,8 @@ TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e, Cascade
 
 std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>& cascaded,
                                                     const ComputedStyle* parent,
-                                                    const TextOwner& inline_text) const {
+                                                    const TextOwner& inline_text,
+                                                    VarResults* var_results) const {
     ComputedStyle style;
 
     // Steps 6 to 8: custom properties. An element without custom declarations of
@@ -595,14 +597,29 @@ std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>
             outcomes.push_back(decide(c, c.value, parent));
             continue;
         }
-        auto resolved = resolver.resolve_value(c.value, 0);
-        if (!resolved) return std::unexpected(resolved.error());
-        if (!*resolved) {
+        auto resolve = [&]() -> VarResults::Result {
+            auto resolved = resolver.resolve_value(c.value, 0);
+            if (!resolved) return std::unexpected(resolved.error());
+            if (!*resolved) return std::optional<TextOwner>{};
+            return std::make_optional<TextOwner>(
+                std::make_shared<const std::string>(std::move(**resolved)));
+        };
+        VarResults::Result fresh;
+        const VarResults::Result* resolved = nullptr;
+        if (inherits_plain && var_results != nullptr) {
+            resolved = var_results->find(style.custom, c.value);
+            if (resolved == nullptr) resolved = &var_results->add(style.custom, c.value, resolve());
+        } else {
+            fresh = resolve();
+            resolved = &fresh;
+        }
+        if (!*resolved) return std::unexpected(resolved->error());
+        if (!**resolved) {
             outcomes.push_back(decide(c, std::nullopt, parent));
             continue;
         }
         // The substitution result is kept for the style, whose value may point into it.
-        TextOwner made = std::make_shared<const std::string>(std::move(**resolved));
+        TextOwner made = ***resolved;
         Outcome outcome = decide(c, std::string_view(*made), parent);
         if (outcome.kind == Outcome::Kind::Set && points_into(outcome.value, *made)) {
             used.push_back(std::move(made));

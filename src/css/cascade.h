@@ -81,6 +81,7 @@ struct Candidate;
 class Cascaded;
 struct MatchRecord;
 class StackMatcher;
+class VarResults;
 
 // One declaration of a usable rule, with what the cascade would otherwise look up
 // for every element it applies to.
@@ -189,9 +190,12 @@ struct Prepared {
     // rule.declaration_count).
     Candidate candidate_of(const PreparedRule& rule, std::size_t i) const;
     TextOwner add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const;
+    // With `var_results`, var() substitutions that only depend on the parent's
+    // custom properties are taken from it or added to it.
     std::expected<ComputedStyle, Error> build(const std::vector<Candidate>& cascaded,
                                               const ComputedStyle* parent,
-                                              const TextOwner& inline_text) const;
+                                              const TextOwner& inline_text,
+                                              VarResults* var_results = nullptr) const;
 };
 
 // Styles for every node of the document in the page pipeline's way: elements

@@ -120,7 +120,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         Cascaded cascade(prepared_.declared_names.size());
         prepared_.insert_rules(matched_, cascade);
         TextOwner inline_text = prepared_.add_style_attribute(*e, cascade);
-        result = prepared_.build(cascade.sorted(), parent, inline_text);
+        result = prepared_.build(cascade.sorted(), parent, inline_text,
+                                 reuse ? &var_results_ : nullptr);
         ++counts_.built;
     } else {
         // Without a style attribute the style follows from the parent's style and
@@ -147,7 +148,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                 for (const Leader& l : leaders_) {
                     candidates_.push_back(prepared_.candidate_of(prepared_.rules[l.rule], l.i));
                 }
-                result = prepared_.build(candidates_, parent, TextOwner{});
+                result = prepared_.build(candidates_, parent, TextOwner{}, &var_results_);
                 if (result) result = intern(std::move(*result));
                 by_winners_.add(parent_identity, parent, winners_, winners_hash, result);
                 ++counts_.built;

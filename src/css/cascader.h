@@ -16,6 +16,7 @@
 #include "css/cascade.h"
 #include "css/cascaded.h"
 #include "css/stack_matcher.h"
+#include "css/var_results.h"
 
 namespace tavnor::css {
 
@@ -157,6 +158,7 @@ class Cascader {
     Memo by_rules_;
     Memo by_winners_;
     std::vector<ComputedStyle> interned_;
+    VarResults var_results_;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> interned_by_hash_;
 };
 

@@ -1,5 +1,7 @@
 #include "css/scanner.h"
 
+#include <array>
+
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -31,7 +33,19 @@ std::expected<Scanner::Piece, Error> Scanner::until(std::string_view stops) {
     std::string closers;  // expected closing brackets, innermost last
     char quote = 0;       // the open string's quote, or 0 outside strings
     const std::size_t size = text_.size();
+    // Bytes that end a run of plain text: quotes, comment starts, escapes, brackets
+    // and the stops. A run is copied at once instead of byte by byte.
+    std::array<bool, 256> special{};
+    for (unsigned char c : std::string_view("\"'/\\()[]{}")) special[c] = true;
+    for (unsigned char c : stops) special[c] = true;
     while (position_ < size) {
+        if (quote == 0) {
+            std::size_t run = position_;
+            while (run < size && !special[static_cast<unsigned char>(text_[run])]) ++run;
+            piece.text.append(text_, position_, run - position_);
+            position_ = run;
+            if (position_ == size) break;
+        }
         char c = text_[position_];
         if (quote != 0) {
             piece.text += c;

@@ -107,6 +107,10 @@ std::string_view trim_end(std::string_view s) {
 }
 
 std::string_view trim(std::string_view s) {
+    // Most values already start and end with a visible ASCII character, which no
+    // space (nor any byte of a multi-byte space) can be.
+    auto visible_ascii = [](char c) { return c > 0x20 && static_cast<unsigned char>(c) < 0x80; };
+    if (!s.empty() && visible_ascii(s.front()) && visible_ascii(s.back())) return s;
     return trim_end(trim_start(s));
 }
 

@@ -118,6 +118,13 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          "<div class=a><span>1</span><span>2</span></div><div class=b><span>3</span></div>"
          "<div class=a><span>4</span></div>",
          true},
+        {"var() under shared, own and nested custom properties",
+         ":root { --w: 3px; --v: var(--w) } .own { --w: 5px } p { width: var(--w, 1px);"
+         " margin: var(--v) var(--missing, 2px) } em { padding: var(--nope) }"
+         " .loop { --a: var(--b); --b: var(--a) } .loop p { width: var(--a, 7px) }",
+         "<div><p>1</p><p class=own>2</p><em>3</em><div class=own><p>4</p><em>5</em></div>"
+         "<div class=loop><p>6</p></div><p>7</p><p>8</p></div>",
+         true},
         {"inherited values from different parents", ".a { color: red } .b { color: blue }",
          "<div class=a><em>1</em></div><div class=b><em>2</em></div><div class=a><em>3</em></div>",
          false},
