@@ -13,7 +13,8 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
               static_cast<std::uint32_t>(classes_.size()),
               0,
               0,
-              ancestors_open};
+              ancestors_open,
+              pushed_++};
     if (open.id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *open.id_value);
     if (const std::string* list = e.attributes.find("class")) {
         // Split as the matcher's class test and the ancestor filter split.
@@ -67,8 +68,9 @@ void StackMatcher::add_top_to(AncestorFilter& filter) const {
         filter.add(classes_[top.first_class + i].hash);
 }
 
-const StackMatcher::Compiled& StackMatcher::compiled(std::uint32_t rule, const Selector& selector) {
-    if (rule >= compiled_.size()) compiled_.resize(rule + 1);
+const StackMatcher::Compiled& StackMatcher::compile_rule(std::uint32_t rule,
+                                                         const Selector& selector) {
+    if (rule >= compiled_.size()) compiled_.resize(std::max<std::size_t>(rule + 1, 2 * compiled_.size()));
     Compiled& c = compiled_[rule];
     if (c.state != Compiled::State::Unknown) return c;
     // A selector that cannot be compiled leaves unused entries behind: harmless.
@@ -137,6 +139,9 @@ bool StackMatcher::compile(const Selector& selector, std::uint32_t& first_compou
                 } else if (const auto* p = std::get_if<PseudoClass::Where>(&pseudo)) {
                     test = Test{Test::Kind::Is};  // matched alike; only specificity differs
                     arguments = &p->selectors;
+                } else if (std::holds_alternative<PseudoClass::Root>(pseudo)) {
+                    tests_[first_test + i] = Test{Test::Kind::Root};
+                    continue;
                 } else {
                     return false;  // structural and state pseudo-classes need the document
                 }
@@ -152,7 +157,48 @@ bool StackMatcher::compile(const Selector& selector, std::uint32_t& first_compou
             tests_[first_test + i] = test;
         }
     }
+    for (std::size_t k = 1; k < selector.compounds.size(); ++k) {
+        compounds_[first_compound + k].left_part = left_part_number(selector, first_compound, k);
+    }
     return true;
+}
+
+std::uint32_t StackMatcher::left_part_number(const Selector& selector,
+                                             std::uint32_t first_compound, std::size_t k) {
+    // Type, id and class tests are written out by name; the others, which point
+    // into their own selector, by where they are kept, so that only their own
+    // selector shares them.
+    std::string key;
+    auto put = [&key](std::uint64_t number) {
+        key.append(reinterpret_cast<const char*>(&number), sizeof number);
+    };
+    for (std::size_t j = 0; j < k; ++j) {
+        const Compound& compound = compounds_[first_compound + j];
+        put(compound.test_count);
+        for (std::uint32_t i = 0; i < compound.test_count; ++i) {
+            const Test& test = tests_[compound.first_test + i];
+            put(static_cast<std::uint64_t>(test.kind));
+            switch (test.kind) {
+                case Test::Kind::Type:
+                case Test::Kind::Id:
+                case Test::Kind::Class:
+                    put(test.name.size());
+                    key += test.name;
+                    break;
+                case Test::Kind::Universal:
+                case Test::Kind::Root:
+                    break;
+                case Test::Kind::Attribute:
+                case Test::Kind::Not:
+                case Test::Kind::Is:
+                    put(compound.first_test + i);
+                    break;
+            }
+        }
+        put(static_cast<std::uint64_t>(selector.links[j]));
+    }
+    return left_parts_.try_emplace(std::move(key), static_cast<std::uint32_t>(left_parts_.size()))
+        .first->second;
 }
 
 namespace {
@@ -165,8 +211,9 @@ bool spend(std::uint64_t& budget) {
 
 }  // namespace
 
-std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
-                                               std::uint64_t& budget) const {
+// Inline for the name, id and class tests that most selectors are made of.
+inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
+                                                      std::uint64_t& budget) const {
     const Open& element = open_[at];
     // The hashes differ whenever the names do, so most tests end at them.
     switch (test.kind) {
@@ -185,7 +232,27 @@ std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
             }
             return false;
         case Test::Kind::Attribute:
+        case Test::Kind::Not:
+        case Test::Kind::Is:
+        case Test::Kind::Root:
+            break;
+    }
+    return holds_other(test, at, budget);
+}
+
+std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size_t at,
+                                                     std::uint64_t& budget) const {
+    const Open& element = open_[at];
+    switch (test.kind) {
+        case Test::Kind::Attribute:
             return attribute_holds(*test.attribute, *element.element);
+        case Test::Kind::Root: {
+            // As match_at: the element's parent is the document node.
+            const dom::Node* node = document_.find(element.id);
+            if (node == nullptr || !node->parent) return false;
+            const dom::NodeKind* kind = document_.kind(*node->parent);
+            return kind != nullptr && kind->is_document();
+        }
         case Test::Kind::Not:
         case Test::Kind::Is: {
             // Each argument from its own last compound, its call paid as match() pays.
@@ -200,6 +267,11 @@ std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
             }
             return test.kind == Test::Kind::Not ? !any : any;
         }
+        case Test::Kind::Type:
+        case Test::Kind::Universal:
+        case Test::Kind::Id:
+        case Test::Kind::Class:
+            break;  // answered by holds()
     }
     return false;
 }
@@ -279,20 +351,47 @@ std::expected<bool, Error> StackMatcher::match_links(const Selector& selector,
             if (!spend(budget) || !spend(budget)) return std::unexpected(Error::MatchLimit);
             return match_compound(selector, first_compound, k - 1, at - 1, budget);
         case Link::Descendant: {
-            const Compound& next = compounds_[first_compound + k - 1];
-            if (next.test_count == 1 && has_feature(tests_[next.first_test].kind)) {
-                return search_holders(selector, first_compound, k, at, budget);
+            if (at == 0) return false;  // no ancestor: nothing to charge
+            // The search depends only on the open elements below `at`, so its answer
+            // and steps are remembered for the element right below. A budget too
+            // small for the steps the search took would have run out in it.
+            const std::uint32_t left_part = compounds_[first_compound + k].left_part;
+            const std::uint32_t serial = open_[at - 1].serial;
+            if (const SearchMemo::Outcome* known = searches_.find(left_part, serial)) {
+                if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
+                return known->found;
             }
-            for (std::size_t up = at; up-- > 0;) {
-                if (!spend(budget) || !spend(budget)) return std::unexpected(Error::MatchLimit);
-                auto found = match_compound(selector, first_compound, k - 1, up, budget);
-                if (!found || *found) return found;
+            const std::uint64_t before = budget;
+            auto found = search_ancestors(selector, first_compound, k, at, budget);
+            if (found && before - budget <= SearchMemo::max_steps) {
+                searches_.add(left_part, serial, static_cast<std::uint32_t>(at - 1),
+                              {static_cast<std::uint32_t>(before - budget), *found},
+                              [this](std::uint32_t position, std::uint32_t number) {
+                                  return position < open_.size() &&
+                                         open_[position].serial == number;
+                              });
             }
-            return false;
+            return found;
         }
         case Link::NextSibling:
         case Link::SubsequentSibling:
             break;  // never compiled
+    }
+    return false;
+}
+
+std::expected<bool, Error> StackMatcher::search_ancestors(const Selector& selector,
+                                                          std::uint32_t first_compound,
+                                                          std::size_t k, std::size_t at,
+                                                          std::uint64_t& budget) const {
+    const Compound& next = compounds_[first_compound + k - 1];
+    if (next.test_count == 1 && has_feature(tests_[next.first_test].kind)) {
+        return search_holders(selector, first_compound, k, at, budget);
+    }
+    for (std::size_t up = at; up-- > 0;) {
+        if (!spend(budget) || !spend(budget)) return std::unexpected(Error::MatchLimit);
+        auto found = match_compound(selector, first_compound, k - 1, up, budget);
+        if (!found || *found) return found;
     }
     return false;
 }

@@ -9,12 +9,15 @@
 
 #include <cstdint>
 #include <expected>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "css/ancestor_filter.h"
 #include "css/error.h"
 #include "css/matching.h"
+#include "css/search_memo.h"
 #include "css/selectors.h"
 #include "dom/document.h"
 
@@ -47,7 +50,7 @@ class StackMatcher {
   private:
     // One simple selector in the form the stack can answer.
     struct Test {
-        enum class Kind : std::uint8_t { Type, Universal, Id, Class, Attribute, Not, Is };
+        enum class Kind : std::uint8_t { Type, Universal, Id, Class, Attribute, Not, Is, Root };
         Kind kind;
         std::uint32_t hash = 0;      // feature_hash of the name (type, id, class)
         std::string_view name = {};  // points into the selector
@@ -63,6 +66,10 @@ class StackMatcher {
     struct Compound {
         std::uint32_t first_test;
         std::uint32_t test_count;
+        // The number of the part left of this compound (the compounds before it and
+        // the combinators after them), the same for every selector that has the same
+        // tests there; unused for a first compound.
+        std::uint32_t left_part = 0;
     };
     struct Compiled {
         enum class State : std::uint8_t { Unknown, Stack, Document };
@@ -80,18 +87,29 @@ class StackMatcher {
         std::uint32_t class_count;
         std::uint32_t first_held = 0;  // in held_
         bool ancestors_open;
+        std::uint32_t serial = 0;  // numbers every push, for the search memo
     };
     struct Class {
         std::uint32_t hash;
         std::string_view name;
     };
 
-    const Compiled& compiled(std::uint32_t rule, const Selector& selector);
+    const Compiled& compiled(std::uint32_t rule, const Selector& selector) {
+        if (rule < compiled_.size() && compiled_[rule].state != Compiled::State::Unknown) {
+            return compiled_[rule];
+        }
+        return compile_rule(rule, selector);
+    }
+    const Compiled& compile_rule(std::uint32_t rule, const Selector& selector);
     // Where the test Selector::anchor names is in the last compound, or none.
     static std::uint32_t anchor_test(const Selector& selector);
     // Adds the selector's compounds and tests; false when one needs the document.
     bool compile(const Selector& selector, std::uint32_t& first_compound);
     std::expected<bool, Error> holds(const Test& test, std::size_t at, std::uint64_t& budget) const;
+    // holds() for the tests that look at more than the element's name, id and
+    // classes.
+    std::expected<bool, Error> holds_other(const Test& test, std::size_t at,
+                                           std::uint64_t& budget) const;
     static bool has_feature(Test::Kind kind);
     static bool charge(std::uint64_t steps, std::uint64_t& budget);
     template <class Visit>
@@ -100,6 +118,11 @@ class StackMatcher {
     std::expected<bool, Error> search_holders(const Selector& selector,
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;
+    // The ancestors of open element `at` searched for compound k - 1 and what lies
+    // beyond it: a descendant combinator left of compound k.
+    std::expected<bool, Error> search_ancestors(const Selector& selector,
+                                                std::uint32_t first_compound, std::size_t k,
+                                                std::size_t at, std::uint64_t& budget) const;
     // Compound k at open element `at`: its tests (match_compound), then the
     // combinator to its left and what lies beyond (match_links).
     std::expected<bool, Error> match_links(const Selector& selector, std::uint32_t first_compound,
@@ -108,6 +131,11 @@ class StackMatcher {
     std::expected<bool, Error> match_compound(const Selector& selector,
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;
+
+    // Numbers the left part of compound k of a selector being compiled, from the
+    // tests of compounds 0 to k - 1 and the combinators after them.
+    std::uint32_t left_part_number(const Selector& selector, std::uint32_t first_compound,
+                                   std::size_t k);
 
     const dom::Document& document_;
     const MatchContext& context_;
@@ -129,6 +157,11 @@ class StackMatcher {
     static constexpr std::uint32_t none = 0xFFFFFFFF;
     std::vector<Held> held_;
     std::vector<std::uint32_t> latest_;
+    std::uint32_t pushed_ = 0;
+    std::unordered_map<std::string, std::uint32_t> left_parts_;  // by their tests, written out
+    // Remembered while matching, which the const search functions do; never changes
+    // an answer or a step.
+    mutable SearchMemo searches_;
 };
 
 }  // namespace tavnor::css

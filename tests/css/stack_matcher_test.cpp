@@ -90,6 +90,17 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
         "section > div em",
         ".a p > em",
         "DIV em",
+        ":root",
+        ":root > body .a",
+        "em:not(:root)",
+        ":is(:root, p) em",
+        // Left parts shared by several selectors and by siblings.
+        "section div em",
+        "section div div",
+        "div .a em",
+        "div .a p",
+        "li em",
+        "ul li em",
     };
     auto parsed = html::parse(
         "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"
