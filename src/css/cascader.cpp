@@ -243,9 +243,7 @@ const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
                    parent.present),
                key.size());
     for (std::uint32_t number : key) hash = mix(hash, number);
-    auto head = heads_.find(hash);
-    if (head == heads_.end()) return nullptr;
-    for (std::uint32_t at = head->second; at != none; at = entries_[at].next) {
+    for (std::uint32_t at = heads_.find(hash); at != none; at = entries_[at].next) {
         const Entry& entry = entries_[at];
         if (entry.parent != parent || entry.count != key.size()) continue;
         if (std::equal(key.begin(), key.end(), pool_.begin() + entry.first)) return &entry.result;
@@ -259,19 +257,18 @@ void Cascader::Memo::add(const Parent& parent, const ComputedStyle* parent_style
     const auto first = static_cast<std::uint32_t>(pool_.size());
     pool_.insert(pool_.end(), key.begin(), key.end());
     const auto at = static_cast<std::uint32_t>(entries_.size());
-    auto [head, added] = heads_.try_emplace(hash, at);
-    const std::uint32_t next = added ? none : head->second;
-    if (!added) head->second = at;
+    const std::uint32_t next = heads_.exchange(hash, at);
     entries_.push_back(Entry{parent, parent_style ? *parent_style : ComputedStyle{}, first,
                              static_cast<std::uint32_t>(key.size()), next, result});
 }
 
 ComputedStyle Cascader::intern(ComputedStyle built) {
-    std::vector<std::uint32_t>& same_hash = interned_by_hash_[content_hash(built)];
-    for (std::uint32_t at : same_hash) {
+    const std::uint64_t hash = content_hash(built);
+    for (std::uint32_t at = interned_by_hash_.find(hash); at != none; at = interned_next_[at]) {
         if (interned_[at] == built) return interned_[at];
     }
-    same_hash.push_back(static_cast<std::uint32_t>(interned_.size()));
+    interned_next_.push_back(
+        interned_by_hash_.exchange(hash, static_cast<std::uint32_t>(interned_.size())));
     interned_.push_back(built);
     return built;
 }

@@ -15,6 +15,7 @@
 #include "css/ancestor_filter.h"
 #include "css/cascade.h"
 #include "css/cascaded.h"
+#include "css/flat_index.h"
 #include "css/stack_matcher.h"
 #include "css/var_results.h"
 
@@ -107,7 +108,7 @@ class Cascader {
         };
         std::vector<Entry> entries_;
         std::vector<std::uint32_t> pool_;
-        std::unordered_map<std::uint64_t, std::uint32_t> heads_;  // hash to first entry
+        FlatIndex heads_;  // hash to the latest entry with it
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
@@ -159,7 +160,8 @@ class Cascader {
     Memo by_winners_;
     std::vector<ComputedStyle> interned_;
     VarResults var_results_;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> interned_by_hash_;
+    FlatIndex interned_by_hash_;           // content hash to the latest style with it
+    std::vector<std::uint32_t> interned_next_;  // by style: the one before with its hash
 };
 
 }  // namespace tavnor::css

@@ -1,0 +1,65 @@
+// FlatIndex: a map from 64-bit hashes to 32-bit positions in one open-addressed
+// array, for the Cascader's memo tables: no node per entry, one probe sequence per
+// lookup. Entries are never removed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tavnor::css {
+
+class FlatIndex {
+  public:
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+    // The position stored under `hash`, or none.
+    std::uint32_t find(std::uint64_t hash) const {
+        if (slots_.empty()) return none;
+        for (std::size_t i = home(hash);; i = (i + 1) & mask()) {
+            const Slot& slot = slots_[i];
+            if (slot.value == none) return none;
+            if (slot.hash == hash) return slot.value;
+        }
+    }
+    // Stores `value` under `hash` and returns what was stored there before, or none.
+    std::uint32_t exchange(std::uint64_t hash, std::uint32_t value) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        for (std::size_t i = home(hash);; i = (i + 1) & mask()) {
+            Slot& slot = slots_[i];
+            if (slot.value == none) {
+                slot = Slot{hash, value};
+                ++count_;
+                return none;
+            }
+            if (slot.hash == hash) {
+                const std::uint32_t before = slot.value;
+                slot.value = value;
+                return before;
+            }
+        }
+    }
+
+  private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t value = none;
+    };
+    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t home(std::uint64_t hash) const {
+        return static_cast<std::size_t>((hash ^ (hash >> 29)) * 0x9E3779B97F4A7C15ull >> 20) &
+               mask();
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+        count_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.value != none) exchange(slot.hash, slot.value);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace tavnor::css
