@@ -148,17 +148,28 @@ std::size_t named(std::string_view run, std::size_t at, ReferenceContext context
 }
 
 // Copies the bytes from `from` up to the next '&' or `end` to `out`; both advance.
-void copy_to_reference(const char*& from, const char* end, char*& out) {
+// Bytes up to `readable_end` (at or past `end`) may be read, so that the last
+// block of a run is copied whole as well, not byte by byte. The text between two
+// references is mostly a few words: in line this costs less than the calls to the
+// C library's wider search and copy.
+[[gnu::always_inline]] inline void copy_to_reference(const char*& from, const char* end, const char* readable_end, char*& out) {
 #if defined(__SSE2__)
     const __m128i ampersand = _mm_set1_epi8('&');
-    while (end - from >= 16) {
+    while (readable_end - from >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersand));
+        unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersand)));
+        const std::ptrdiff_t left = end - from;
+        if (left < 16) hits &= (1u << left) - 1;  // only the run's own bytes
         if (hits != 0) {
             const int kept = __builtin_ctz(hits);
             from += kept;
             out += kept;
+            return;
+        }
+        if (left <= 16) {
+            from += left;
+            out += left;
             return;
         }
         from += 16;
@@ -168,15 +179,18 @@ void copy_to_reference(const char*& from, const char* end, char*& out) {
     while (from < end && *from != '&') *out++ = *from++;
 }
 
-// Writes the decoded `run`, whose first '&' is at `first`, to `out`, which has
+// Writes the decoded `run`, which has no '&' before `first`, to `out`, which has
 // decoded_room(run.size()) bytes; returns the decoded size.
-std::size_t decode(std::string_view run, std::size_t first, ReferenceContext context,
-                   Diagnostics& diagnostics, std::size_t base, char* out) {
+std::size_t decode(std::string_view run, std::size_t first, const char* readable_end,
+                   ReferenceContext context, Diagnostics& diagnostics, std::size_t base,
+                   char* out) {
     const char* const begin = run.data();
     const char* const end = begin + run.size();
+    // What comes before the first reference can be long: one library copy.
     std::memcpy(out, begin, first);
-    char* written = out + first;
     const char* at = begin + first;
+    char* written = out + first;
+    copy_to_reference(at, end, readable_end, written);
     while (at != end) {  // at a '&'
         const std::size_t index = static_cast<std::size_t>(at - begin);
         std::size_t after =
@@ -188,40 +202,34 @@ std::size_t decode(std::string_view run, std::size_t first, ReferenceContext con
             after = index + 1;
         }
         at = begin + after;
-        copy_to_reference(at, end, written);
+        copy_to_reference(at, end, readable_end, written);
     }
     return static_cast<std::size_t>(written - out);
 }
 
 }  // namespace
 
-std::expected<std::string_view, Error> decode_references(std::string_view run,
+std::expected<std::string_view, Error> decode_references(std::string_view run, std::size_t first,
+                                                         const char* readable_end,
                                                          ReferenceContext context,
                                                          Diagnostics& diagnostics,
                                                          std::size_t base, std::size_t limit,
                                                          std::string& scratch) {
-    std::size_t first = npos;
     if (context == ReferenceContext::Attribute) {
         // An attribute value without references or NULs, the common case, is kept
         // as it stands: one search for both bytes instead of one for each.
-        const std::size_t hit = find_either(run, '&', '\0', 0);
+        const std::size_t hit = find_either(run, '&', '\0', first);
         if (hit == npos) {
             if (run.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
             return run;
         }
-        first = run[hit] == '&' ? hit : run.find('&', hit);
-    } else if (!run.empty()) {
-        if (const void* hit = std::memchr(run.data(), '&', run.size())) {
-            first = static_cast<std::size_t>(static_cast<const char*>(hit) - run.data());
-        }
+        first = hit;
     }
-    std::string_view decoded = run;
-    if (first != npos) {
-        const std::size_t room = decoded_room(run.size());
-        if (scratch.size() < room) scratch.resize(std::max(room, 2 * scratch.size()));
-        decoded = std::string_view(scratch.data(),
-                                   decode(run, first, context, diagnostics, base, scratch.data()));
-    }
+    first = std::min(first, run.size());
+    const std::size_t room = decoded_room(run.size());
+    if (scratch.size() < room) scratch.resize(std::max(room, 2 * scratch.size()));
+    const std::string_view decoded(
+        scratch.data(), decode(run, first, readable_end, context, diagnostics, base, scratch.data()));
     // Decoded text only grows, so one check at the end fails exactly the runs
     // that a check after every reference would.
     if (decoded.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
@@ -239,7 +247,8 @@ std::expected<std::string, Error> references(std::string_view run, ReferenceCont
                                              Diagnostics& diagnostics, std::size_t base,
                                              std::size_t limit) {
     std::string scratch;
-    auto decoded = decode_references(run, context, diagnostics, base, limit, scratch);
+    auto decoded =
+        decode_references(run, 0, run.data() + run.size(), context, diagnostics, base, limit, scratch);
     if (!decoded) return std::unexpected(decoded.error());
     return std::string(*decoded);
 }

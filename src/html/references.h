@@ -22,9 +22,13 @@ std::expected<std::string, Error> references(std::string_view run, ReferenceCont
                                              Diagnostics& diagnostics, std::size_t base,
                                              std::size_t limit);
 
-// The same decoding as a view: of `run` itself when there is nothing to change in
-// it, else of `scratch`, which grows as needed and is overwritten by the next call.
-std::expected<std::string_view, Error> decode_references(std::string_view run,
+// The same decoding as a view: of `run` itself when it is an attribute value with
+// nothing to change, else of `scratch`, which grows as needed and is overwritten
+// by the next call. `run` holds no '&' (nor NUL, for an attribute value) before
+// index `first`; the bytes from `run` up to `readable_end` (at or past its end)
+// may be read.
+std::expected<std::string_view, Error> decode_references(std::string_view run, std::size_t first,
+                                                         const char* readable_end,
                                                          ReferenceContext context,
                                                          Diagnostics& diagnostics,
                                                          std::size_t base, std::size_t limit,
