@@ -37,6 +37,15 @@ inline constexpr std::array<std::uint8_t, 256> classes = [] {
     return table;
 }();
 
+// Bytes that end a tag name or keep it from being copied as written (upper case,
+// NUL): the tag scanner's one test per byte.
+inline constexpr std::array<bool, 256> tag_name_stops = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < 256; ++c) table[c] = (classes[c] & (kTagNameEnd | kUpper)) != 0;
+    table[0] = true;
+    return table;
+}();
+
 inline bool is(char c, std::uint8_t cls) {
     return (classes[static_cast<unsigned char>(c)] & cls) != 0;
 }

@@ -164,12 +164,12 @@ Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, std::size_t end,
     return make_token<Text>(std::move(data));
 }
 
-TokenBytes Tokenizer::token_bytes(std::string_view bytes) const {
+TokenBytes Tokenizer::decoded_bytes(std::string_view bytes) const {
+    // Decoding returns either a part of the input or a view of scratch_.
     if (bytes.empty()) return TokenBytes{bytes, bytes.data()};
-    const char* const text_end = text_.data() + text_.size();
     const bool in_text = !std::less<const char*>()(bytes.data(), text_.data()) &&
-                         !std::less<const char*>()(text_end, bytes.data());
-    return TokenBytes{bytes, in_text ? text_end : scratch_.data() + scratch_.size()};
+                         !std::less<const char*>()(text_.data() + text_.size(), bytes.data());
+    return in_text ? input_bytes(bytes) : TokenBytes{bytes, scratch_.data() + scratch_.size()};
 }
 
 Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
@@ -181,7 +181,7 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
         const std::size_t end = stop == npos ? text_.size() : stop;
         if (too_big(end - start)) return std::unexpected(Error::Kind::TokenLimit);
         position_ = end;
-        return make_token<Text>(token_bytes(text_.substr(start, end - start)));
+        return make_token<Text>(input_bytes(text_.substr(start, end - start)));
     }
     std::size_t end = find_byte(text_, '<', stop);
     if (end == npos) end = text_.size();
@@ -193,7 +193,7 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
                                      max_token_bytes_, scratch_);
     if (!decoded) return std::unexpected(decoded.error());
     position_ = end;
-    return make_token<Text>(token_bytes(*decoded));
+    return make_token<Text>(decoded_bytes(*decoded));
 }
 
 Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
@@ -267,12 +267,12 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
     const std::size_t name_start = i;
     // Names are mostly in lower case already: one pass finds their end and that
     // they can be copied as they stand.
-    while (i < n && !ascii::is(text_[i], ascii::kTagNameEnd | ascii::kUpper) && text_[i] != '\0') ++i;
+    while (i < n && !ascii::tag_name_stops[static_cast<unsigned char>(text_[i])]) ++i;
     // Most tags are such a name closed at once ("<p>", "</em>"): no attributes,
     // nothing to report, and within the limit the whole tag is the largest weight.
     if (i < n && text_[i] == '>' && !too_big(i + 1 - open)) {
         position_ = i + 1;
-        const TokenBytes name = token_bytes(text_.substr(name_start, i - name_start));
+        const TokenBytes name = input_bytes(text_.substr(name_start, i - name_start));
         if (end_tag) return make_token<EndTag>(name);
         return make_token<StartTag>(name, dom::Attributes(), false);
     }
@@ -371,9 +371,9 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
         if (keep) {
             weight += attribute.size() + value.size();
             if (plain_attribute) {
-                attributes.insert(token_bytes(attribute), token_bytes(value));
+                attributes.insert(input_bytes(attribute), decoded_bytes(value));
             } else {
-                attributes.insert(std::move(rewritten_attribute), token_bytes(value));
+                attributes.insert(std::move(rewritten_attribute), decoded_bytes(value));
             }
         }
     }
@@ -382,13 +382,13 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
         if (too_big(name_size)) return std::unexpected(Error::Kind::TokenLimit);
         if (had_attributes || self_closing) diagnostics.add(open, "end-tag-with-attributes");
         position_ = i;
-        if (plain_name) return make_token<EndTag>(token_bytes(written_name));
+        if (plain_name) return make_token<EndTag>(input_bytes(written_name));
         return make_token<EndTag>(std::move(rewritten_name));
     }
     if (too_big(weight)) return std::unexpected(Error::Kind::TokenLimit);
     position_ = i;
     if (plain_name) {
-        return make_token<StartTag>(token_bytes(written_name), std::move(attributes), self_closing);
+        return make_token<StartTag>(input_bytes(written_name), std::move(attributes), self_closing);
     }
     return make_token<StartTag>(std::move(rewritten_name), std::move(attributes), self_closing);
 }

@@ -52,8 +52,12 @@ class Tokenizer {
     // Where a "</name" that ends the raw text of `raw` starts (the end if none).
     std::size_t raw_text_end(const RawContext& raw) const;
     bool too_big(std::size_t bytes) const { return bytes > max_token_bytes_; }
-    // The bytes on their way into a token, from the input or from scratch_.
-    TokenBytes token_bytes(std::string_view bytes) const;
+    // Bytes on their way into a token: a part of the input, or what decoding
+    // returned (the input or scratch_).
+    TokenBytes input_bytes(std::string_view bytes) const {
+        return TokenBytes{bytes, text_.data() + text_.size()};
+    }
+    TokenBytes decoded_bytes(std::string_view bytes) const;
 
     std::string_view text_;
     std::size_t position_ = 0;
