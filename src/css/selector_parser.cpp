@@ -126,9 +126,11 @@ class Cursor {
 
     std::expected<Selector, Error> selector() {
         Selector out;
+        out.compounds.reserve(4);  // most selectors have one to four
         ws();
         while (true) {
             Compound compound;
+            compound.reserve(2);  // and compounds one or two simple selectors
             if (auto read = this->compound(compound, out.specificity); !read) {
                 return std::unexpected(read.error());
             }
@@ -175,8 +177,11 @@ class Cursor {
                 ++position_;
                 if (auto escaped = escape(out); !escaped) return std::unexpected(escaped.error());
             } else if (is_ident_character(c)) {
-                out += c;
-                ++position_;
+                // The plain characters up to the next escape or end, at once.
+                std::size_t end = position_ + 1;
+                while (end < text_.size() && is_ident_character(text_[end])) ++end;
+                out.append(text_.substr(position_, end - position_));
+                position_ = end;
             } else {
                 break;
             }
