@@ -53,6 +53,27 @@ const Case cases[] = {
      "1:missing-semicolon-after-character-reference 1:invalid-numeric-character-reference"},
     {"&#x1;&#xFFFE;", T, "\x01\xEF\xBF\xBE", ""},  // no other code point is touched
     {"a\0&amp;"sv, T, std::string_view("a\0&", 3), ""},
+    // at the end of the input, and names that only start like a whole one
+    {"x&", T, "x&", ""},
+    {"x&amp", T, "x&", "1:missing-semicolon-after-character-reference"},
+    {"x&amp;", T, "x&", ""},
+    {"&amp;;", T, "&;", ""},
+    {"&notin", T, "\xC2\xACin", "0:missing-semicolon-after-character-reference"},
+    {"&notit;", A, "&notit;", ""},
+    {"&not;it", A, "\xC2\xACit", ""},
+    {"&amp=1&amp;x=2", A, "&amp=1&x=2", ""},
+    {"&AMP;&Amp;", T, "&&Amp;", ""},
+    {"&nbsp;&lt;&gt;&quot;&mdash;", T, "\xC2\xA0<>\"\xE2\x80\x94", ""},
+    {"&#8217;&#x2019;&#X2019", T, "\xE2\x80\x99\xE2\x80\x99\xE2\x80\x99",
+     "15:missing-semicolon-after-character-reference"},
+    {"&#x7F;&#x80;&#x9F;&#xA0;", T, "\x7F\xE2\x82\xAC\xC5\xB8\xC2\xA0", ""},
+    {"&#55295;&#57344;&#1114111;", T, "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", ""},
+    {"&#xDFFF;&#1114112;", T, "\xEF\xBF\xBD\xEF\xBF\xBD",
+     "0:invalid-numeric-character-reference 8:invalid-numeric-character-reference"},
+    // a run of letters longer than any name, with and without its ';'
+    {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", T, "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", ""},
+    {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", T, "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", ""},
+    {"&ampxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx;", T, "&xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx;", "0:missing-semicolon-after-character-reference"},
     {"a\0&amp;"sv, A, "a\xEF\xBF\xBD&", ""},
 };
 
@@ -78,6 +99,61 @@ TEST(References, OutputLimit) {
     EXPECT_TRUE(references("&nGt;", T, diagnostics, 0, 6).has_value());
     EXPECT_EQ(references("&nGt;", T, diagnostics, 0, 5).error(), Error(Error::Kind::TokenLimit));
     EXPECT_EQ(references("\0\0"sv, A, diagnostics, 0, 5).error(), Error(Error::Kind::TokenLimit));
+}
+
+// A whole name with its ';' is decoded by one lookup; anything else by the longest
+// match. Every name of the table, followed by a letter and at the end of the
+// input, in text and in attribute values, must give what the table says.
+TEST(References, EveryNameOfTheTable) {
+    for (const NamedReference& entry : named_references) {
+        const bool legacy = !entry.name.ends_with(';');
+        for (std::string_view follow : {"y", ""}) {
+            std::string input = "x&";
+            input.append(entry.name).append(follow);
+            std::string decoded = "x";
+            decoded.append(entry.value).append(follow);
+            for (ReferenceContext context : {T, A}) {
+                Diagnostics diagnostics(10);
+                auto out = references(input, context, diagnostics, 0, 1 << 20);
+                ASSERT_TRUE(out.has_value()) << input;
+                // A legacy name followed by a letter stays as written in attributes.
+                const bool kept = legacy && context == A && !follow.empty();
+                EXPECT_EQ(*out, kept ? input : decoded) << input;
+                EXPECT_EQ(testing::print(diagnostics.errors()),
+                          legacy && !kept ? "1:missing-semicolon-after-character-reference" : "")
+                    << input;
+            }
+        }
+    }
+}
+
+// The copy between references works in blocks of sixteen bytes: references and
+// run ends at every position around and across those blocks.
+TEST(References, AroundCopyBlocks) {
+    for (std::size_t before = 0; before <= 40; ++before) {
+        for (std::size_t after = 0; after <= 40; after += 3) {
+            const std::string a(before, 'a');
+            const std::string b(after, 'b');
+            for (ReferenceContext context : {T, A}) {
+                Diagnostics diagnostics(10);
+                auto out = references(a + "&lt;" + b + "&gt;" + a, context, diagnostics, 0, 1 << 20);
+                ASSERT_TRUE(out.has_value());
+                EXPECT_EQ(*out, a + "<" + b + ">" + a) << before << " " << after;
+                out = references(b + "&" + a, context, diagnostics, 0, 1 << 20);
+                ASSERT_TRUE(out.has_value());
+                EXPECT_EQ(*out, b + "&" + a) << before << " " << after;
+                EXPECT_TRUE(diagnostics.errors().empty());
+            }
+        }
+    }
+}
+
+// Every entry's value fits the room the decoder keeps: no reference decodes to
+// more than a quarter above its own length ('&' and name).
+TEST(NamedReferences, NoValueGrowsBeyondAQuarter) {
+    for (const NamedReference& entry : named_references) {
+        EXPECT_LE(4 * entry.value.size(), 5 * (entry.name.size() + 1)) << entry.name;
+    }
 }
 
 TEST(NamedReferences, TableIsTheStandardsSortedTable) {

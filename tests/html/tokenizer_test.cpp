@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
+#include <string>
 
 #include "token_printer.h"
 
@@ -62,6 +64,8 @@ const Case cases[] = {
                               "b> <x\xEF\xBF\xBD>", ""},
     {"</br/>", {}, "</br>", "0:end-tag-with-attributes"},
     {"x<div class=\"x", {}, "\"x\"", "1:eof-in-tag"},
+    {"<p><P></p ><p/><p\t>", {}, "<p> <p> </p> <p/> <p>", ""},
+    {"<a href=\"?a=1&amp;b=2\">&amp;</a>", {}, R"(<a href="?a=1&b=2"> "&" </a>)", ""},
     {"<a href=\"x>y\">", {}, R"(<a href="x>y">)", ""},
     // text that only looks like markup
     {"< b", {}, R"("<" " b")", ""},
@@ -131,6 +135,36 @@ std::optional<Error> first_error(std::string_view input, std::size_t max_token,
     }
 }
 
+// Short strings are copied sixteen bytes at a time where the input has them, and
+// references are decoded in blocks of sixteen that may reach past the run: text,
+// names and references at every position around those blocks and the input's end.
+TEST(Tokenizer, AroundCopyBlocks) {
+    // Appended piece by piece: GCC 12 warns wrongly about chains of operator+.
+    auto join = [](std::initializer_list<std::string_view> parts) {
+        std::string out;
+        for (std::string_view part : parts) out.append(part);
+        return out;
+    };
+    for (std::size_t before = 0; before <= 40; ++before) {
+        for (std::size_t after : {0u, 1u, 14u, 15u, 16u, 17u, 31u}) {
+            const std::string a(before, 'a');
+            const std::string b(after, 'b');
+            const std::string name = join({"x", std::string(after, 'y')});
+            std::string errors;
+            EXPECT_EQ(run(join({a, "&gt;", b, "<", name, ">&amp;&amp;</", name, ">"}), {}, errors),
+                      join({"\"", a, ">", b, "\" <", name, "> \"&&\" </", name, ">"}))
+                << before << " " << after;
+            EXPECT_EQ(run(join({"<i title=\"", a, "&lt;\">&amp;", b}), {}, errors),
+                      join({"<i title=\"", a, "<\"> \"&", b, "\""}))
+                << before << " " << after;
+            EXPECT_EQ(run(join({"<", name, ">", a}), {}, errors),
+                      join({"<", name, ">", a.empty() ? "" : " \"", a, a.empty() ? "" : "\""}))
+                << before << " " << after;
+            EXPECT_EQ(errors, "");
+        }
+    }
+}
+
 TEST(Tokenizer, TokenAndAttributeLimits) {
     const Error token_limit = Error::Kind::TokenLimit;
     EXPECT_EQ(first_error(std::string(16, 'a'), 16, 4), std::nullopt);
@@ -145,6 +179,11 @@ TEST(Tokenizer, TokenAndAttributeLimits) {
     EXPECT_EQ(first_error("<a b c d e f>", 16, 4), Error(dom::Error::AttributeLimit));
     EXPECT_EQ(first_error("<a b b b b b b>", 16, 4), std::nullopt);  // duplicates don't count
     EXPECT_EQ(first_error(std::string(17, 'a') + "</style>", 16, 4, style), token_limit);
+    // A tag is weighed whole, its '<', '/' and '>' included, before its name.
+    EXPECT_EQ(first_error("<abcd>", 6, 4), std::nullopt);
+    EXPECT_EQ(first_error("<abcd>", 5, 4), token_limit);
+    EXPECT_EQ(first_error("</abcd>", 7, 4), std::nullopt);
+    EXPECT_EQ(first_error("</abcd>", 6, 4), token_limit);
     EXPECT_EQ(first_error("x", 0, 4), token_limit);
     EXPECT_EQ(first_error("", 0, 4), std::nullopt);
     // References can grow text: "&nGt;" (5 bytes) decodes to 6 bytes.
