@@ -33,11 +33,6 @@ void for_each_word(std::string_view list, auto&& visit) {
     }
 }
 
-const std::vector<std::uint32_t>* bucket(const RuleIndex& index, std::string_view key) {
-    auto it = index.find(key);
-    return it == index.end() ? nullptr : &it->second;
-}
-
 // The features of the compounds that must be ancestors of the matched element:
 // those followed by a descendant or child combinator. Ids first, then classes, then
 // types, as the more selective ones reject more.
@@ -359,13 +354,13 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                 Anchor anchor = rules.back().selector.anchor();
                 switch (anchor.kind) {
                     case Anchor::Kind::Id:
-                        by_id[std::string(anchor.name)].push_back(index);
+                        buckets.add(FeatureKind::Id, anchor.name, index);
                         break;
                     case Anchor::Kind::Class:
-                        by_class[std::string(anchor.name)].push_back(index);
+                        buckets.add(FeatureKind::Class, anchor.name, index);
                         break;
                     case Anchor::Kind::Type:
-                        by_type[std::string(anchor.name)].push_back(index);
+                        buckets.add(FeatureKind::Type, anchor.name, index);
                         break;
                     case Anchor::Kind::None:
                         universal.push_back(index);
@@ -376,6 +371,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
         }
     }
     total = order;
+    buckets.finish();
     keep_declaration_text();
 
     // Replace first-appearance numbers by positions in name order.
@@ -456,9 +452,8 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     std::uint64_t steps_left = max_element_match_steps;
     // Rules found under one of the element's own features (anchored) are known to
     // pass the test of that feature.
-    auto try_rules = [&](const std::vector<std::uint32_t>* indexes, bool anchored) {
-        if (indexes == nullptr) return;
-        for (std::uint32_t index : *indexes) {
+    auto try_rules = [&](std::span<const std::uint32_t> indexes, bool anchored) {
+        for (std::uint32_t index : indexes) {
             if (!may_match(ancestor_requirements[index], ancestors)) continue;
             const PreparedRule& rule = rules[index];
             if (sibling_sensitive[index]) record.sibling_sensitive = true;
@@ -471,17 +466,31 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             if (found && *found) matched.push_back(index);
         }
     };
-    if (const std::string* id = e.attributes.find("id")) try_rules(bucket(by_id, *id), true);
-    if (const std::string* classes = e.attributes.find("class")) {
-        for_each_word(*classes,
-                      [&](std::string_view word) { try_rules(bucket(by_class, word), true); });
-    }
-    if (std::any_of(e.name.begin(), e.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-        try_rules(bucket(by_type, text::ascii_lowercase(e.name)), true);
+    // The buckets of the element's id, each of its classes in order, and its type;
+    // the stack matcher has their hashes already.
+    auto try_bucket = [&](FeatureKind kind, std::uint32_t hash, std::string_view name) {
+        try_rules(buckets.find(kind, hash, name), true);
+    };
+    if (stack != nullptr) {
+        if (const std::string* id = stack->top_id()) {
+            try_bucket(FeatureKind::Id, stack->top_id_hash(), *id);
+        }
+        for (const StackMatcher::HashedName& c : stack->top_classes()) {
+            try_bucket(FeatureKind::Class, c.hash, c.name);
+        }
+        try_bucket(FeatureKind::Type, stack->top_type_hash(), e.name);
     } else {
-        try_rules(bucket(by_type, e.name), true);
+        if (const std::string* id = e.attributes.find("id")) {
+            try_bucket(FeatureKind::Id, feature_hash(FeatureKind::Id, *id), *id);
+        }
+        if (const std::string* classes = e.attributes.find("class")) {
+            for_each_word(*classes, [&](std::string_view word) {
+                try_bucket(FeatureKind::Class, feature_hash(FeatureKind::Class, word), word);
+            });
+        }
+        try_bucket(FeatureKind::Type, feature_hash(FeatureKind::Type, e.name), e.name);
     }
-    try_rules(&universal, false);
+    try_rules(universal, false);
     record.steps = max_element_match_steps - steps_left;
 }
 

@@ -19,6 +19,7 @@
 #include "css/media.h"
 #include "css/property_ids.h"
 #include "css/property_map.h"
+#include "css/rule_buckets.h"
 #include "css/selectors.h"
 #include "css/syntax.h"
 #include "dom/document.h"
@@ -62,16 +63,6 @@ struct Priority {
 
     friend auto operator<=>(const Priority&, const Priority&) = default;
 };
-
-// Hash for the rule indexes, so that lookups take string views without copying.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
-using RuleIndex =
-    std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>>;
 
 // The interaction state passed through to selector matching.
 using Interaction = MatchContext;
@@ -154,9 +145,7 @@ struct Prepared {
     // sibling combinator, on the element itself). Without one, such siblings match
     // alike, step for step.
     std::vector<std::uint8_t> sibling_sensitive;
-    RuleIndex by_id;     // rules whose anchor is an id
-    RuleIndex by_class;  // ... a class name
-    RuleIndex by_type;   // ... a lower-cased type name
+    RuleBuckets buckets;  // rules whose anchor is an id, a class or a lower-cased type name
     std::vector<std::uint32_t> universal;
     std::uint64_t total = 0;  // declaration count of all usable rules
 

@@ -26,7 +26,7 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
             while (end < words.size() && !text::is_ascii_space(words[end])) ++end;
             if (end > at) {
                 const std::string_view word = words.substr(at, end - at);
-                classes_.push_back(Class{feature_hash(FeatureKind::Class, word), word});
+                classes_.push_back(HashedName{feature_hash(FeatureKind::Class, word), word});
                 ++open.class_count;
             }
             at = end;
@@ -227,7 +227,7 @@ inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::siz
                    *element.id_value == test.name;
         case Test::Kind::Class:
             for (std::uint32_t i = 0; i < element.class_count; ++i) {
-                const Class& c = classes_[element.first_class + i];
+                const HashedName& c = classes_[element.first_class + i];
                 if (c.hash == test.hash && c.name == test.name) return true;
             }
             return false;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,21 @@ class StackMatcher {
     void push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open);
     void pop();
     std::size_t depth() const { return open_.size(); }
+    // A class of an open element with its feature_hash.
+    struct HashedName {
+        std::uint32_t hash;
+        std::string_view name;
+    };
+    // The top element's features as push() read and hashed them: its id attribute
+    // (null without one), the id's hash, its classes in order and its type's hash.
+    const std::string* top_id() const { return open_.back().id_value; }
+    std::uint32_t top_id_hash() const { return open_.back().id_hash; }
+    std::span<const HashedName> top_classes() const {
+        return std::span<const HashedName>(classes_).subspan(open_.back().first_class,
+                                                             open_.back().class_count);
+    }
+    std::uint32_t top_type_hash() const { return open_.back().type_hash; }
+
     // Adds the top element's id, classes and type to an ancestor filter, as
     // AncestorFilter::add_element would.
     void add_top_to(AncestorFilter& filter) const;
@@ -89,10 +105,6 @@ class StackMatcher {
         bool ancestors_open;
         std::uint32_t serial = 0;  // numbers every push, for the search memo
     };
-    struct Class {
-        std::uint32_t hash;
-        std::string_view name;
-    };
 
     const Compiled& compiled(std::uint32_t rule, const Selector& selector) {
         if (rule < compiled_.size() && compiled_[rule].state != Compiled::State::Unknown) {
@@ -140,7 +152,7 @@ class StackMatcher {
     const dom::Document& document_;
     const MatchContext& context_;
     std::vector<Open> open_;
-    std::vector<Class> classes_;
+    std::vector<HashedName> classes_;
     std::vector<Compiled> compiled_;  // by rule number
     std::vector<Compound> compounds_;
     std::vector<Test> tests_;

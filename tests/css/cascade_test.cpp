@@ -331,10 +331,17 @@ TEST(Cascade, PreparationOrdersAndIndexesRules) {
     for (const PreparedRule& rule : prepared.rules) orders.push_back(rule.order);
     EXPECT_EQ(orders, (std::vector<std::uint64_t>{0, 2, 3, 4, 4, 5}));
     EXPECT_EQ(prepared.total, 7u);
-    EXPECT_EQ(prepared.by_id.at("i"), std::vector<std::uint32_t>{2});
-    EXPECT_EQ(prepared.by_class.at("c"), std::vector<std::uint32_t>{3});
-    EXPECT_EQ(prepared.by_type.at("div"), std::vector<std::uint32_t>{4});
-    EXPECT_EQ(prepared.by_type.at("a"), std::vector<std::uint32_t>{0});
+    auto bucket = [&](FeatureKind kind, std::string_view name) {
+        auto rules = prepared.buckets.find(kind, feature_hash(kind, name), name);
+        return std::vector<std::uint32_t>(rules.begin(), rules.end());
+    };
+    EXPECT_EQ(bucket(FeatureKind::Id, "i"), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(bucket(FeatureKind::Class, "c"), std::vector<std::uint32_t>{3});
+    EXPECT_EQ(bucket(FeatureKind::Type, "div"), std::vector<std::uint32_t>{4});
+    EXPECT_EQ(bucket(FeatureKind::Type, "DIV"), std::vector<std::uint32_t>{4});
+    EXPECT_EQ(bucket(FeatureKind::Type, "a"), std::vector<std::uint32_t>{0});
+    EXPECT_TRUE(bucket(FeatureKind::Class, "i").empty());
+    EXPECT_TRUE(bucket(FeatureKind::Class, "C").empty());
     EXPECT_EQ(prepared.universal, (std::vector<std::uint32_t>{1, 5}));
     EXPECT_EQ(prepared.rules[1].origin, Origin::UserAgent);
     EXPECT_EQ(prepared.rules[5].origin, Origin::Author);
