@@ -18,7 +18,13 @@ std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
 // and equal styles always hash alike; intern() compares the whole text.
 std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
     std::uint64_t head = 0;
-    if (!text.empty()) std::memcpy(&head, text.data(), text.size() < 8 ? text.size() : 8);
+    if (text.size() >= 8) {
+        std::memcpy(&head, text.data(), 8);
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            head |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+        }
+    }
     return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
 }
 

@@ -189,7 +189,16 @@ class PropertyMap {
     }
 
     friend bool operator==(const PropertyMap& a, const PropertyMap& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+        if (a.storage_ == b.storage_) return true;
+        // Entries of styles built from the same sheets mostly view the same bytes,
+        // which are equal without reading them.
+        auto same = [](std::string_view x, std::string_view y) {
+            return x.size() == y.size() && (x.data() == y.data() || x == y);
+        };
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&](const Entry& x, const Entry& y) {
+                              return same(x.first, y.first) && same(x.second, y.second);
+                          });
     }
 
   private:
