@@ -43,6 +43,9 @@ class AncestorFilter {
         return missing == 0;
     }
 
+    // The four words or-ed together, for a quick first test of many requirements.
+    std::uint64_t folded() const { return bits_[0] | bits_[1] | bits_[2] | bits_[3]; }
+
     // Adds the element's own id, classes and name.
     void add_element(const dom::NodeKind::Element& element);
 

@@ -64,6 +64,7 @@ AncestorRequirement ancestor_requirement(const Selector& s) {
     take(FeatureKind::Id);
     take(FeatureKind::Class);
     take(FeatureKind::Type);
+    for (std::uint64_t word : required.bits) required.folded |= word;
     return required;
 }
 
@@ -110,8 +111,10 @@ bool tells_siblings_apart(const Selector& s) {
                        [](const Simple& simple) { return tells_siblings_apart(simple); });
 }
 
-bool may_match(const AncestorRequirement& required, const AncestorFilter& ancestors) {
-    return ancestors.may_contain_all(required.bits);
+// `folded` is ancestors.folded().
+bool may_match(const AncestorRequirement& required, const AncestorFilter& ancestors,
+               std::uint64_t folded) {
+    return (required.folded & ~folded) == 0 && ancestors.may_contain_all(required.bits);
 }
 
 // Step 6: the element's custom properties before resolution.
@@ -452,9 +455,10 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     std::uint64_t steps_left = max_element_match_steps;
     // Rules found under one of the element's own features (anchored) are known to
     // pass the test of that feature.
+    const std::uint64_t folded = ancestors.folded();
     auto try_rules = [&](std::span<const std::uint32_t> indexes, bool anchored) {
         for (std::uint32_t index : indexes) {
-            if (!may_match(ancestor_requirements[index], ancestors)) continue;
+            if (!may_match(ancestor_requirements[index], ancestors, folded)) continue;
             const PreparedRule& rule = rules[index];
             if (sibling_sensitive[index]) record.sibling_sensitive = true;
             const std::uint64_t given = std::min(match_budget, steps_left);

@@ -105,6 +105,9 @@ inline constexpr std::uint8_t max_ancestor_requirements = 4;
 struct AncestorRequirement {
     AncestorFilter::Bits bits{};
     std::uint8_t count = 0;  // features taken, at most four
+    // The words of `bits` or-ed together: a bit missing from the filter's folded
+    // words is missing from the filter, so most rules are turned down by one test.
+    std::uint64_t folded = 0;
 };
 
 // Most selectors prepared from all sheets together. Sheets bound their rules but
