@@ -1,6 +1,7 @@
 #include "html/element_sets.h"
 
 #include <array>
+#include <cstdint>
 
 namespace tavnor::html {
 namespace {
@@ -127,31 +128,37 @@ constexpr auto table = [] {
     return entries;
 }();
 
-// An open-addressing hash table over the entries, filled at compile time: one or
-// two probes per lookup instead of a search, since the builder asks for every tag.
-constexpr std::size_t slot_count = 512;
+// A perfect hash over the entries, checked at compile time: one probe and one
+// name comparison per lookup, since the builder asks for every tag. The key packs
+// the first, middle and last byte and the length, which tell every name in the
+// sets apart; the multiplier was searched for to spread them without a collision.
+constexpr unsigned hash_bits = 9;
+constexpr std::size_t slot_count = std::size_t{1} << hash_bits;
+constexpr std::uint32_t multiplier = 3215992475u;
 
 constexpr std::size_t hash(std::string_view name) {
-    if (name.empty()) return 0;
     auto byte = [&](std::size_t i) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(name[i]));
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i]));
     };
-    return (name.size() * 7 + byte(0) * 31 + byte(name.size() - 1) * 131 +
-            byte(name.size() / 2) * 17) %
-           slot_count;
+    const std::uint32_t key = byte(0) | byte(name.size() - 1) << 8 |
+                              static_cast<std::uint32_t>(name.size() & 0xFF) << 16 |
+                              byte(name.size() / 2) << 24;
+    return static_cast<std::uint32_t>(key * multiplier) >> (32 - hash_bits);
 }
 
 constexpr auto slots = [] {
     std::array<Entry, slot_count> out{};
     for (const Entry& entry : table) {
-        std::size_t at = hash(entry.name);
-        while (!out[at].name.empty()) at = (at + 1) % slot_count;
-        out[at] = entry;
+        Entry& slot = out[hash(entry.name)];
+        // Not a constant expression: two names share a slot, and the multiplier
+        // must be searched for again.
+        if (!slot.name.empty()) throw "element names collide in the hash";
+        slot = entry;
     }
     return out;
 }();
 
-// Names of a few bytes: a plain loop beats a library memcmp call per probe.
+// Names of a few bytes: a plain loop beats a library memcmp call.
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -163,11 +170,9 @@ bool same_name(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::uint16_t element_flags(std::string_view name) {
-    for (std::size_t at = hash(name);; at = (at + 1) % slot_count) {
-        const Entry& entry = slots[at];
-        if (entry.name.empty()) return 0;
-        if (same_name(entry.name, name)) return entry.flags;
-    }
+    if (name.empty()) return 0;
+    const Entry& entry = slots[hash(name)];
+    return same_name(entry.name, name) ? entry.flags : 0;
 }
 
 }  // namespace tavnor::html

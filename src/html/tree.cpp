@@ -309,6 +309,8 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
         }
         return {};
     }
+    // Nearly every token of a page arrives in the body: it skips the mode loop.
+    if (mode == Mode::InBody && !start_named(token, "html")) return in_body(token);
     return dispatch(token);
 }
 
