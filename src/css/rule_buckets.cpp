@@ -1,7 +1,5 @@
 #include "css/rule_buckets.h"
 
-#include <algorithm>
-
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -19,40 +17,36 @@ bool RuleBuckets::same_name(FeatureKind kind, const Slot& slot, std::string_view
 }
 
 void RuleBuckets::finish() {
-    auto name_of = [&](const Pending& p) {
-        return std::string_view(names_).substr(p.name_at, p.name_size);
-    };
-    // Equal features side by side, their rules still in order.
-    std::stable_sort(pending_.begin(), pending_.end(), [&](const Pending& a, const Pending& b) {
-        if (a.kind != b.kind) return a.kind < b.kind;
-        if (a.hash != b.hash) return a.hash < b.hash;
-        return name_of(a) < name_of(b);
-    });
-    std::size_t buckets = 0;
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-        const bool starts = i == 0 || pending_[i].kind != pending_[i - 1].kind ||
-                            pending_[i].hash != pending_[i - 1].hash ||
-                            name_of(pending_[i]) != name_of(pending_[i - 1]);
-        if (starts) ++buckets;
-    }
+    // A slot for every feature (at most one per rule, at most half the table), then
+    // the rules laid out bucket by bucket, each in the order added.
     std::size_t size = 16;
-    while (size < buckets * 2) size *= 2;
+    while (size < pending_.size() * 2) size *= 2;
     slots_.assign(size, Slot{});
-    rules_.clear();
-    rules_.reserve(pending_.size());
-    for (std::size_t i = 0; i < pending_.size();) {
-        const Pending& head = pending_[i];
-        Slot slot{head.hash, head.kind, head.name_at, head.name_size,
-                  static_cast<std::uint32_t>(rules_.size()), 0};
-        for (; i < pending_.size() && pending_[i].kind == head.kind &&
-               pending_[i].hash == head.hash && name_of(pending_[i]) == name_of(head);
-             ++i) {
-            rules_.push_back(pending_[i].rule);
-            ++slot.count;
+    std::vector<std::uint32_t> slot_of(pending_.size());
+    for (std::size_t r = 0; r < pending_.size(); ++r) {
+        const Pending& p = pending_[r];
+        const std::string_view name = std::string_view(names_).substr(p.name_at, p.name_size);
+        std::size_t at = p.hash & mask();
+        while (slots_[at].count != 0 &&
+               !(slots_[at].hash == p.hash && slots_[at].kind == p.kind &&
+                 std::string_view(names_).substr(slots_[at].name_at, slots_[at].name_size) ==
+                     name)) {
+            at = (at + 1) & mask();
         }
-        std::size_t at = slot.hash & mask();
-        while (slots_[at].count != 0) at = (at + 1) & mask();
-        slots_[at] = slot;
+        if (slots_[at].count == 0) slots_[at] = Slot{p.hash, p.kind, p.name_at, p.name_size, 0, 0};
+        ++slots_[at].count;
+        slot_of[r] = static_cast<std::uint32_t>(at);
+    }
+    std::uint32_t first = 0;
+    for (Slot& slot : slots_) {
+        slot.first = first;
+        first += slot.count;
+    }
+    rules_.assign(pending_.size(), 0);
+    std::vector<std::uint32_t> filled(slots_.size(), 0);
+    for (std::size_t r = 0; r < pending_.size(); ++r) {
+        const std::uint32_t at = slot_of[r];
+        rules_[slots_[at].first + filled[at]++] = pending_[r].rule;
     }
     pending_.clear();
     pending_.shrink_to_fit();
