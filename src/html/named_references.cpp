@@ -1,6 +1,7 @@
 #include "html/named_references.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace tavnor::html {
@@ -20,18 +21,36 @@ std::uint32_t name_hash(std::string_view name) {
     return h;
 }
 
+std::uint64_t pack(std::string_view bytes) {
+    std::uint64_t packed = 0;
+    std::memcpy(&packed, bytes.data(), std::min(bytes.size(), packed_name_bytes));
+    return packed;
+}
+
 struct Buckets {
     std::uint16_t entries[bucket_count];
+    // Per entry: its name packed (0 for a longer name, which no packed name of
+    // letters equals) and its value packed.
+    std::uint64_t names[std::tuple_size_v<decltype(named_references)>];
+    std::uint64_t values[std::tuple_size_v<decltype(named_references)>];
 
     Buckets() {
         std::fill(std::begin(entries), std::end(entries), empty_bucket);
         for (std::size_t i = 0; i < named_references.size(); ++i) {
-            std::size_t at = name_hash(named_references[i].name) & (bucket_count - 1);
+            const NamedReference& entry = named_references[i];
+            std::size_t at = name_hash(entry.name) & (bucket_count - 1);
             while (entries[at] != empty_bucket) at = (at + 1) & (bucket_count - 1);
             entries[at] = static_cast<std::uint16_t>(i);
+            names[i] = entry.name.size() <= packed_name_bytes ? pack(entry.name) : 0;
+            values[i] = pack(entry.value);
         }
     }
 };
+
+const Buckets& buckets() {
+    static const Buckets table;
+    return table;
+}
 
 // Names are a few bytes long: comparing them in line is cheaper than a call to
 // memcmp for each probe.
@@ -46,9 +65,9 @@ bool same_name(std::string_view a, std::string_view b) {
 }  // namespace
 
 const NamedReference* find_named_reference(std::string_view name, std::uint32_t hash) {
-    static const Buckets buckets;
+    const Buckets& table = buckets();
     for (std::size_t at = hash & (bucket_count - 1);; at = (at + 1) & (bucket_count - 1)) {
-        const std::uint16_t entry = buckets.entries[at];
+        const std::uint16_t entry = table.entries[at];
         if (entry == empty_bucket) return nullptr;
         if (same_name(named_references[entry].name, name)) return &named_references[entry];
     }
@@ -56,6 +75,23 @@ const NamedReference* find_named_reference(std::string_view name, std::uint32_t 
 
 const NamedReference* find_named_reference(std::string_view name) {
     return find_named_reference(name, name_hash(name));
+}
+
+std::uint64_t pack_name(std::string_view name) {
+    return pack(name);
+}
+
+const NamedReference* find_packed_named_reference(std::uint64_t packed, std::uint32_t hash) {
+    const Buckets& table = buckets();
+    for (std::size_t at = hash & (bucket_count - 1);; at = (at + 1) & (bucket_count - 1)) {
+        const std::uint16_t entry = table.entries[at];
+        if (entry == empty_bucket) return nullptr;
+        if (table.names[entry] == packed) return &named_references[entry];
+    }
+}
+
+std::uint64_t packed_value(const NamedReference& entry) {
+    return buckets().values[&entry - named_references.data()];
 }
 
 }  // namespace tavnor::html

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -27,5 +28,16 @@ inline constexpr std::uint32_t named_reference_hash_step(std::uint32_t hash, cha
 const NamedReference* find_named_reference(std::string_view name);
 // The same, for a `name` whose hash is already known.
 const NamedReference* find_named_reference(std::string_view name, std::uint32_t hash);
+
+// Most names, ';' included, and every value are at most eight bytes: packed into one
+// number (the bytes as they lie in memory), names compare and values are written
+// in one step.
+inline constexpr std::size_t packed_name_bytes = 8;
+// `name` (at most eight bytes) packed, the bytes after it zero.
+std::uint64_t pack_name(std::string_view name);
+// The entry whose name, at most eight bytes, packs to `packed` and hashes to `hash`.
+const NamedReference* find_packed_named_reference(std::uint64_t packed, std::uint32_t hash);
+// The value of `entry` packed, the bytes after it zero.
+std::uint64_t packed_value(const NamedReference& entry);
 
 }  // namespace tavnor::html

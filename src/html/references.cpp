@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -38,7 +39,7 @@ constexpr std::size_t max_candidate = 33;
 // What decode() may write for a run of `bytes` bytes. No reference decodes to more
 // than a quarter above its own length ("&nGt;", five bytes, is six; a test checks
 // the table), numeric ones never grow, and plain text is copied sixteen bytes at a
-// time, which writes up to fifteen bytes past what it keeps.
+// time and values eight, which writes up to fifteen bytes past what it keeps.
 constexpr std::size_t decoded_room(std::size_t bytes) {
     return bytes + bytes / 4 + 32;
 }
@@ -119,13 +120,31 @@ std::size_t longest_named(std::string_view run, std::size_t at, ReferenceContext
     return after;
 }
 
+// The entry named run.substr(start, size), which ends in ';' and hashes to `hash`.
+const NamedReference* whole_name(std::string_view run, std::size_t start, std::size_t size,
+                                 std::uint32_t hash, const char* readable_end) {
+    if (size > packed_name_bytes) return find_named_reference(run.substr(start, size), hash);
+    const char* const name = run.data() + start;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (readable_end - name >= static_cast<std::ptrdiff_t>(packed_name_bytes)) {
+            // One load, the bytes past the name cleared: what pack_name gives.
+            std::uint64_t packed;
+            std::memcpy(&packed, name, packed_name_bytes);
+            if (size < packed_name_bytes) packed &= (std::uint64_t{1} << (8 * size)) - 1;
+            return find_packed_named_reference(packed, hash);
+        }
+    }
+    return find_packed_named_reference(pack_name(std::string_view(name, size)), hash);
+}
+
 // Decodes the named reference at run[at] == '&' to `out`. Returns the index after
 // it, or `at` when nothing is decoded. Almost every reference in a page is a whole
 // name with its ';': that is the longest match's first candidate, so one lookup,
 // hashed while the name's end is found, settles it; anything else takes the
 // longest match from the start.
-std::size_t named(std::string_view run, std::size_t at, ReferenceContext context, char*& out,
-                  Diagnostics& diagnostics, std::size_t offset) {
+std::size_t named(std::string_view run, std::size_t at, const char* readable_end,
+                  ReferenceContext context, char*& out, Diagnostics& diagnostics,
+                  std::size_t offset) {
     const std::size_t start = at + 1;
     // A name of max_candidate - 1 letters or more cannot be followed by its ';'
     // within the table's longest name.
@@ -137,10 +156,13 @@ std::size_t named(std::string_view run, std::size_t at, ReferenceContext context
         ++end;
     }
     if (end > start && end < run.size() && run[end] == ';') {
-        const NamedReference* match = find_named_reference(
-            run.substr(start, end + 1 - start), named_reference_hash_step(hash, ';'));
+        const NamedReference* match = whole_name(run, start, end + 1 - start,
+                                                 named_reference_hash_step(hash, ';'), readable_end);
         if (match != nullptr) {
-            write_value(out, match->value);
+            // Every value fits the eight bytes, and the output has room after it.
+            const std::uint64_t value = packed_value(*match);
+            std::memcpy(out, &value, sizeof value);
+            out += match->value.size();
             return end + 1;
         }
     }
@@ -196,7 +218,7 @@ std::size_t decode(std::string_view run, std::size_t first, const char* readable
         std::size_t after =
             index + 1 < run.size() && run[index + 1] == '#'
                 ? numeric(run, index, written, diagnostics, base + index)
-                : named(run, index, context, written, diagnostics, base + index);
+                : named(run, index, readable_end, context, written, diagnostics, base + index);
         if (after == index) {  // not a reference: the '&' is text
             *written++ = '&';
             after = index + 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -149,10 +150,15 @@ TEST(References, AroundCopyBlocks) {
 }
 
 // Every entry's value fits the room the decoder keeps: no reference decodes to
-// more than a quarter above its own length ('&' and name).
-TEST(NamedReferences, NoValueGrowsBeyondAQuarter) {
+// more than a quarter above its own length ('&' and name), and every value is
+// written in one packed store.
+TEST(NamedReferences, ValuesFitTheDecodersRoom) {
     for (const NamedReference& entry : named_references) {
         EXPECT_LE(4 * entry.value.size(), 5 * (entry.name.size() + 1)) << entry.name;
+        ASSERT_LE(entry.value.size(), packed_name_bytes) << entry.name;
+        const std::uint64_t value = packed_value(entry);
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(&value), entry.value.size()),
+                  entry.value);
     }
 }
 
@@ -184,7 +190,15 @@ TEST(NamedReferences, LookupAgreesWithAPlainSearch) {
         candidates.push_back(std::string(entry.name) + ";");
         candidates.push_back(std::string(entry.name) + "x");
     }
-    for (const std::string& name : candidates) ASSERT_EQ(find_named_reference(name), plain(name)) << name;
+    for (const std::string& name : candidates) {
+        ASSERT_EQ(find_named_reference(name), plain(name)) << name;
+        // Names of up to eight bytes are also found by their packed bytes.
+        if (!name.empty() && name.size() <= packed_name_bytes && name.find('\0') == std::string::npos) {
+            std::uint32_t hash = named_reference_hash_seed;
+            for (char c : name) hash = named_reference_hash_step(hash, c);
+            ASSERT_EQ(find_packed_named_reference(pack_name(name), hash), plain(name)) << name;
+        }
+    }
 }
 
 }  // namespace
