@@ -156,8 +156,8 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
         ++end;
     }
     if (end > start && end < run.size() && run[end] == ';') {
-        const NamedReference* match = whole_name(run, start, end + 1 - start,
-                                                 named_reference_hash_step(hash, ';'), readable_end);
+        const NamedReference* match = whole_name(
+            run, start, end + 1 - start, named_reference_hash_step(hash, ';'), readable_end);
         if (match != nullptr) {
             // Every value fits the eight bytes, and the output has room after it.
             const std::uint64_t value = packed_value(*match);
@@ -174,7 +174,8 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
 // block of a run is copied whole as well, not byte by byte. The text between two
 // references is mostly a few words: in line this costs less than the calls to the
 // C library's wider search and copy.
-[[gnu::always_inline]] inline void copy_to_reference(const char*& from, const char* end, const char* readable_end, char*& out) {
+[[gnu::always_inline]] inline void copy_to_reference(const char*& from, const char* end,
+                                                     const char* readable_end, char*& out) {
 #if defined(__SSE2__)
     const __m128i ampersand = _mm_set1_epi8('&');
     while (readable_end - from >= 16) {
@@ -234,9 +235,8 @@ std::size_t decode(std::string_view run, std::size_t first, const char* readable
 std::expected<std::string_view, Error> decode_references(std::string_view run, std::size_t first,
                                                          const char* readable_end,
                                                          ReferenceContext context,
-                                                         Diagnostics& diagnostics,
-                                                         std::size_t base, std::size_t limit,
-                                                         std::string& scratch) {
+                                                         Diagnostics& diagnostics, std::size_t base,
+                                                         std::size_t limit, std::string& scratch) {
     if (context == ReferenceContext::Attribute) {
         // An attribute value without references or NULs, the common case, is kept
         // as it stands: one search for both bytes instead of one for each.
@@ -250,8 +250,8 @@ std::expected<std::string_view, Error> decode_references(std::string_view run, s
     first = std::min(first, run.size());
     const std::size_t room = decoded_room(run.size());
     if (scratch.size() < room) scratch.resize(std::max(room, 2 * scratch.size()));
-    const std::string_view decoded(
-        scratch.data(), decode(run, first, readable_end, context, diagnostics, base, scratch.data()));
+    const std::string_view decoded(scratch.data(), decode(run, first, readable_end, context,
+                                                          diagnostics, base, scratch.data()));
     // Decoded text only grows, so one check at the end fails exactly the runs
     // that a check after every reference would.
     if (decoded.size() > limit) return std::unexpected(Error::Kind::TokenLimit);
@@ -269,8 +269,8 @@ std::expected<std::string, Error> references(std::string_view run, ReferenceCont
                                              Diagnostics& diagnostics, std::size_t base,
                                              std::size_t limit) {
     std::string scratch;
-    auto decoded =
-        decode_references(run, 0, run.data() + run.size(), context, diagnostics, base, limit, scratch);
+    auto decoded = decode_references(run, 0, run.data() + run.size(), context, diagnostics, base,
+                                     limit, scratch);
     if (!decoded) return std::unexpected(decoded.error());
     return std::string(*decoded);
 }

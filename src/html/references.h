@@ -30,8 +30,7 @@ std::expected<std::string, Error> references(std::string_view run, ReferenceCont
 std::expected<std::string_view, Error> decode_references(std::string_view run, std::size_t first,
                                                          const char* readable_end,
                                                          ReferenceContext context,
-                                                         Diagnostics& diagnostics,
-                                                         std::size_t base, std::size_t limit,
-                                                         std::string& scratch);
+                                                         Diagnostics& diagnostics, std::size_t base,
+                                                         std::size_t limit, std::string& scratch);
 
 }  // namespace tavnor::html

@@ -188,9 +188,9 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
     std::string_view run = text_.substr(start, end - start);
     if (too_big(run.size())) return std::unexpected(Error::Kind::TokenLimit);
     // The decoding keeps its output within the token limit.
-    auto decoded = decode_references(run, stop - start, text_.data() + text_.size(),
-                                     ReferenceContext::Text, diagnostics, start,
-                                     max_token_bytes_, scratch_);
+    auto decoded =
+        decode_references(run, stop - start, text_.data() + text_.size(), ReferenceContext::Text,
+                          diagnostics, start, max_token_bytes_, scratch_);
     if (!decoded) return std::unexpected(decoded.error());
     position_ = end;
     return make_token<Text>(decoded_bytes(*decoded));
@@ -361,10 +361,9 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
                 value_end = i;
             }
             if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
-            auto decoded = decode_references(text_.substr(value_start, value_end - value_start),
-                                             0, text_.data() + text_.size(),
-                                             ReferenceContext::Attribute, diagnostics,
-                                             value_start, max_token_bytes_, scratch_);
+            auto decoded = decode_references(
+                text_.substr(value_start, value_end - value_start), 0, text_.data() + text_.size(),
+                ReferenceContext::Attribute, diagnostics, value_start, max_token_bytes_, scratch_);
             if (!decoded) return std::unexpected(decoded.error());
             value = *decoded;
         }

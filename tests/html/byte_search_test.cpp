@@ -45,17 +45,18 @@ TEST(Utf8Scan, AtEveryPositionAroundTheAsciiBlocks) {
         {"\xC3\xA9", true},           // U+00E9
         {"\xE2\x82\xAC", true},       // U+20AC
         {"\xF0\x9F\x98\x80", true},   // U+1F600
-        {"\xC0\x80", false},           // overlong
-        {"\xED\xA0\x80", false},       // surrogate
-        {"\xF4\x90\x80\x80", false},   // above U+10FFFF
-        {"\x80", false},               // continuation without a lead
+        {"\xC0\x80", false},          // overlong
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\x80", false},              // continuation without a lead
         {"\xFF", false},
     };
     for (std::size_t before = 0; before <= 70; ++before) {
         const std::string ascii(before, 'a');
         for (const Sequence& sequence : sequences) {
             for (std::size_t after : {0u, 1u, 40u}) {
-                const std::string text = ascii + std::string(sequence.bytes) + std::string(after, 'b');
+                const std::string text =
+                    ascii + std::string(sequence.bytes) + std::string(after, 'b');
                 const utf8::Scan scan = utf8::scan(text);
                 EXPECT_EQ(scan.valid, sequence.valid) << before << " " << sequence.bytes;
                 EXPECT_EQ(scan.complete, sequence.valid ? text.size() : before)

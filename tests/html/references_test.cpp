@@ -74,7 +74,8 @@ const Case cases[] = {
     // a run of letters longer than any name, with and without its ';'
     {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", T, "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", ""},
     {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", T, "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", ""},
-    {"&ampxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx;", T, "&xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx;", "0:missing-semicolon-after-character-reference"},
+    {"&ampxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx;", T,
+     "&xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx;", "0:missing-semicolon-after-character-reference"},
     {"a\0&amp;"sv, A, "a\xEF\xBF\xBD&", ""},
 };
 
@@ -137,7 +138,8 @@ TEST(References, AroundCopyBlocks) {
             const std::string b(after, 'b');
             for (ReferenceContext context : {T, A}) {
                 Diagnostics diagnostics(10);
-                auto out = references(a + "&lt;" + b + "&gt;" + a, context, diagnostics, 0, 1 << 20);
+                auto out =
+                    references(a + "&lt;" + b + "&gt;" + a, context, diagnostics, 0, 1 << 20);
                 ASSERT_TRUE(out.has_value());
                 EXPECT_EQ(*out, a + "<" + b + ">" + a) << before << " " << after;
                 out = references(b + "&" + a, context, diagnostics, 0, 1 << 20);
@@ -184,16 +186,19 @@ TEST(NamedReferences, LookupAgreesWithAPlainSearch) {
         auto it = std::ranges::find(named_references, name, &NamedReference::name);
         return it == named_references.end() ? nullptr : &*it;
     };
-    std::vector<std::string> candidates = {"", "\0", "\xFF", ";", "&amp;", "AMP;x", std::string(40, 'a')};
+    std::vector<std::string> candidates = {
+        "", "\0", "\xFF", ";", "&amp;", "AMP;x", std::string(40, 'a')};
     for (const NamedReference& entry : named_references) {
-        for (std::size_t n = 0; n < entry.name.size(); ++n) candidates.emplace_back(entry.name.substr(0, n));
+        for (std::size_t n = 0; n < entry.name.size(); ++n)
+            candidates.emplace_back(entry.name.substr(0, n));
         candidates.push_back(std::string(entry.name) + ";");
         candidates.push_back(std::string(entry.name) + "x");
     }
     for (const std::string& name : candidates) {
         ASSERT_EQ(find_named_reference(name), plain(name)) << name;
         // Names of up to eight bytes are also found by their packed bytes.
-        if (!name.empty() && name.size() <= packed_name_bytes && name.find('\0') == std::string::npos) {
+        if (!name.empty() && name.size() <= packed_name_bytes &&
+            name.find('\0') == std::string::npos) {
             std::uint32_t hash = named_reference_hash_seed;
             for (char c : name) hash = named_reference_hash_step(hash, c);
             ASSERT_EQ(find_packed_named_reference(pack_name(name), hash), plain(name)) << name;

@@ -60,8 +60,11 @@ const Case cases[] = {
     {"</p class=x>", {}, "</p>", "0:end-tag-with-attributes"},
     // names copied as written and names rewritten, in start and end tags alike
     {"<h1></h1><diV></DiV><p/>", {}, "<h1> </h1> <div> </div> <p/>", ""},
-    {"</a\0b><x\0>"sv, {}, "</a\xEF\xBF\xBD"
-                              "b> <x\xEF\xBF\xBD>", ""},
+    {"</a\0b><x\0>"sv,
+     {},
+     "</a\xEF\xBF\xBD"
+     "b> <x\xEF\xBF\xBD>",
+     ""},
     {"</br/>", {}, "</br>", "0:end-tag-with-attributes"},
     {"x<div class=\"x", {}, "\"x\"", "1:eof-in-tag"},
     {"<p><P></p ><p/><p\t>", {}, "<p> <p> </p> <p/> <p>", ""},
