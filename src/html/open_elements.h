@@ -16,6 +16,9 @@
 namespace tavnor::html {
 
 struct OpenElement {
+    OpenElement(dom::NodeId id, std::uint16_t flags, std::string_view name)
+        : id(id), flags(flags), name(name) {}
+
     dom::NodeId id;
     std::uint16_t flags = 0;
     std::string name;
@@ -31,10 +34,12 @@ class OpenElements {
     const OpenElement& back() const { return entries_.back(); }
     const OpenElement& front() const { return entries_.front(); }
 
-    void push(dom::NodeId id, std::string_view name) { add(entries_.size(), entry(id, name)); }
-    // For a name already copied and its flags already looked up.
-    void push(dom::NodeId id, std::string&& name, std::uint16_t flags) {
-        add(entries_.size(), OpenElement{id, flags, std::move(name)});
+    void push(dom::NodeId id, std::string_view name) { push(id, name, element_flags(name)); }
+    // For a name whose flags are already looked up. The entry is built in place:
+    // the name is copied once, and a short name's copy is a library call.
+    void push(dom::NodeId id, std::string_view name, std::uint16_t flags) {
+        entries_.emplace_back(id, flags, name);
+        if (entries_.back().is(kTable)) ++tables_;
     }
     void insert(std::size_t at, dom::NodeId id, std::string_view name) { add(at, entry(id, name)); }
     void pop() {
@@ -46,7 +51,9 @@ class OpenElements {
         for (std::size_t i = count; i < entries_.size(); ++i) {
             if (entries_[i].is(kTable)) --tables_;
         }
-        if (count < entries_.size()) entries_.resize(count);
+        if (count < entries_.size()) {
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(count), entries_.end());
+        }
     }
     void erase(std::size_t at) {
         if (entries_[at].is(kTable)) --tables_;
@@ -90,7 +97,7 @@ class OpenElements {
 
   private:
     static OpenElement entry(dom::NodeId id, std::string_view name) {
-        return OpenElement{id, element_flags(name), std::string(name)};
+        return OpenElement(id, element_flags(name), name);
     }
 
     void add(std::size_t at, OpenElement&& added) {

@@ -198,23 +198,28 @@ Step Builder::put(const Place& place, NodeId node) {
 std::expected<NodeId, dom::Error> Builder::element(std::string&& name, dom::Attributes&& attributes,
                                                    bool push,
                                                    std::optional<std::uint16_t> known_flags) {
-    // The stack keeps its own copy of the name; the token's goes into the node.
-    std::string pushed_name = push ? name : std::string();
-    const std::uint16_t flags = !push ? 0 : known_flags ? *known_flags : element_flags(pushed_name);
+    const std::uint16_t flags = !push ? 0 : known_flags ? *known_flags : element_flags(name);
     const Place place = location(current());
+    // The stack copies the name before the token's string moves into the node; the
+    // entry gets the node's handle once it exists, and goes again if it fails.
+    if (push) open.push(NodeId{}, name, flags);
     std::expected<NodeId, dom::Error> created;
     if (!place.before) {
         created = document.append_new_element(place.parent, std::move(name), std::move(attributes));
-        if (!created) return created;
     } else {
         created = document.create_element(std::move(name), std::move(attributes));
-        if (!created) return created;
-        if (auto placed = put(place, *created); !placed) {
-            (void)document.remove_subtree(*created);
-            return std::unexpected(placed.error());
+        if (created) {
+            if (auto placed = put(place, *created); !placed) {
+                (void)document.remove_subtree(*created);
+                created = std::unexpected(placed.error());
+            }
         }
     }
-    if (push) open.push(*created, std::move(pushed_name), flags);
+    if (!created) {
+        if (push) open.pop();
+        return created;
+    }
+    if (push) open.replace(open.size() - 1, *created);
     return *created;
 }
 
