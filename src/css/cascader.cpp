@@ -186,6 +186,25 @@ void Cascader::pack_priorities() {
     }
     if (!packed_) rule_keys_.clear();
     packed_known_ = true;
+    if (!packed_) return;
+    // What the packed loop of select_winners reads, side by side: each rule's
+    // declarations with their whole key and name rank. The selectors of one list
+    // share declarations but not keys, so each rule has its own.
+    constexpr std::uint64_t level_shift = 60;
+    rule_spans_.clear();
+    declaration_keys_.clear();
+    for (std::size_t r = 0; r < prepared_.rules.size(); ++r) {
+        const PreparedRule& rule = prepared_.rules[r];
+        rule_spans_.push_back(RuleSpan{static_cast<std::uint32_t>(declaration_keys_.size()),
+                                       static_cast<std::uint32_t>(rule.declaration_count)});
+        for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
+            const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
+            declaration_keys_.push_back(DeclarationKey{
+                std::uint64_t{level_of(rule.origin, d.important)} << level_shift |
+                    (rule_keys_[r] + i),
+                d.name_rank});
+        }
+    }
 }
 
 Priority Cascader::priority(const Leader& leader) const {
@@ -199,27 +218,36 @@ void Cascader::select_winners() {
         leader_of_rank_.resize(prepared_.declared_names.size(), none);
     }
     if (!packed_known_) pack_priorities();
-    constexpr std::uint64_t level_shift = 60;
     leaders_.clear();
-    for (std::uint32_t index : matched_) {
-        const PreparedRule& rule = prepared_.rules[index];
-        const std::uint64_t rule_key = packed_ ? rule_keys_[index] : 0;
-        for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
-            // Every sheet declaration's name is ranked.
-            const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-            const std::uint64_t key =
-                std::uint64_t{level_of(rule.origin, d.important)} << level_shift | (rule_key + i);
-            const Leader next{key, index, i, d.name_rank};
-            std::uint32_t& leader = leader_of_rank_[d.name_rank];
-            if (leader == none) {
-                leader = static_cast<std::uint32_t>(leaders_.size());
-                leaders_.push_back(next);
-                continue;
+    // As Cascaded::insert, a later declaration wins a tie.
+    if (packed_) {
+        for (std::uint32_t index : matched_) {
+            const RuleSpan span = rule_spans_[index];
+            for (std::uint32_t i = 0; i < span.count; ++i) {
+                const DeclarationKey& d = declaration_keys_[span.first + i];
+                std::uint32_t& leader = leader_of_rank_[d.name_rank];
+                if (leader == none) {
+                    leader = static_cast<std::uint32_t>(leaders_.size());
+                    leaders_.push_back(Leader{d.key, index, i, d.name_rank});
+                } else if (d.key >= leaders_[leader].key) {
+                    leaders_[leader] = Leader{d.key, index, i, d.name_rank};
+                }
             }
-            // As Cascaded::insert: a later declaration wins a tie.
-            Leader& held = leaders_[leader];
-            if (packed_ ? next.key >= held.key : !(sheet_priority(rule, d, i) < priority(held))) {
-                held = next;
+        }
+    } else {
+        for (std::uint32_t index : matched_) {
+            const PreparedRule& rule = prepared_.rules[index];
+            for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
+                // Every sheet declaration's name is ranked.
+                const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
+                const Leader next{0, index, i, d.name_rank};
+                std::uint32_t& leader = leader_of_rank_[d.name_rank];
+                if (leader == none) {
+                    leader = static_cast<std::uint32_t>(leaders_.size());
+                    leaders_.push_back(next);
+                } else if (!(sheet_priority(rule, d, i) < priority(leaders_[leader]))) {
+                    leaders_[leader] = next;
+                }
             }
         }
     }

@@ -154,6 +154,16 @@ class Cascader {
     bool packed_known_ = false;
     bool packed_ = false;
     std::vector<std::uint64_t> rule_keys_;
+    struct RuleSpan {
+        std::uint32_t first;  // in declaration_keys_
+        std::uint32_t count;
+    };
+    struct DeclarationKey {
+        std::uint64_t key;  // level, then the rule's packed key plus the position in it
+        std::uint32_t name_rank;
+    };
+    std::vector<RuleSpan> rule_spans_;                // by rule, when packed_
+    std::vector<DeclarationKey> declaration_keys_;   // by rule and declaration, when packed_
     std::vector<Leader> leaders_;
     std::vector<Candidate> candidates_;
     Memo by_rules_;
