@@ -1,4 +1,5 @@
 // Parsing of one selector's text into compounds, combinators and specificity.
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -435,7 +436,24 @@ std::expected<std::vector<Selector>, Error> parse_selector_list(std::string_view
     // Most lists have no string, comment, escape or bracket, which alone make a
     // comma part of a selector: their parts are what selector_list would give,
     // read in place instead of copied byte by byte.
-    if (text.find_first_of("\"'/\\()[]{}") == std::string_view::npos) {
+    auto plain = [](char c) {
+        switch (c) {
+            case '"':
+            case '\'':
+            case '/':
+            case '\\':
+            case '(':
+            case ')':
+            case '[':
+            case ']':
+            case '{':
+            case '}':
+                return false;
+            default:
+                return true;
+        }
+    };
+    if (std::all_of(text.begin(), text.end(), plain)) {
         std::size_t at = 0;
         while (true) {
             const std::size_t comma = text.find(',', at);
