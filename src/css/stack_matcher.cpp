@@ -260,10 +260,22 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
             for (std::uint32_t i = 0; i < test.nested_count && !any; ++i) {
                 const Nested& nested = nested_[test.first_nested + i];
                 if (!spend(budget)) return std::unexpected(Error::MatchLimit);
-                auto found = match_compound(*nested.selector, nested.first_compound,
-                                            nested.selector->compounds.size() - 1, at, budget);
-                if (!found) return found;
-                any = *found;
+                if (nested.selector->compounds.size() > 1) {
+                    auto found = match_compound(*nested.selector, nested.first_compound,
+                                                nested.selector->compounds.size() - 1, at, budget);
+                    if (!found) return found;
+                    any = *found;
+                    continue;
+                }
+                // match_compound of a one-compound argument (most of them), in place.
+                const Compound& compound = compounds_[nested.first_compound];
+                any = true;
+                for (std::uint32_t t = 0; t < compound.test_count && any; ++t) {
+                    if (!spend(budget)) return std::unexpected(Error::MatchLimit);
+                    auto held = holds(tests_[compound.first_test + t], at, budget);
+                    if (!held) return held;
+                    any = *held;
+                }
             }
             return test.kind == Test::Kind::Not ? !any : any;
         }
