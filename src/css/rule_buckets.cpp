@@ -1,7 +1,5 @@
 #include "css/rule_buckets.h"
 
-#include "css/text.h"
-
 namespace tavnor::css {
 
 void RuleBuckets::add(FeatureKind kind, std::string_view name, std::uint32_t rule) {
@@ -9,11 +7,6 @@ void RuleBuckets::add(FeatureKind kind, std::string_view name, std::uint32_t rul
                                static_cast<std::uint32_t>(names_.size()),
                                static_cast<std::uint32_t>(name.size()), rule});
     names_.append(name);
-}
-
-bool RuleBuckets::same_name(FeatureKind kind, const Slot& slot, std::string_view name) const {
-    const std::string_view held = std::string_view(names_).substr(slot.name_at, slot.name_size);
-    return kind == FeatureKind::Type ? text::equals_ignoring_ascii_case(name, held) : name == held;
 }
 
 void RuleBuckets::finish() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "css/ancestor_filter.h"
+#include "css/text.h"
 
 namespace tavnor::css {
 
@@ -52,7 +53,11 @@ class RuleBuckets {
         std::uint32_t rule;
     };
     std::size_t mask() const { return slots_.size() - 1; }
-    bool same_name(FeatureKind kind, const Slot& slot, std::string_view name) const;
+    bool same_name(FeatureKind kind, const Slot& slot, std::string_view name) const {
+        const std::string_view held = std::string_view(names_).substr(slot.name_at, slot.name_size);
+        return kind == FeatureKind::Type ? text::equals_ignoring_ascii_case(name, held)
+                                         : name == held;
+    }
 
     std::string names_;  // every added name, one after another
     std::vector<Pending> pending_;
