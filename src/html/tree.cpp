@@ -277,7 +277,19 @@ Step Builder::merge_attrs(NodeId element, const dom::Attributes& attributes) {
 Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offset) {
     diagnostics_ = &diagnostics;
     offset_ = offset;
+    // Nearly every token of a page is text or a tag in the body, outside raw text:
+    // it goes straight to the body rules, as consume_other would send it.
+    const bool text_or_tag = std::holds_alternative<StartTag>(token) ||
+                             std::holds_alternative<EndTag>(token) ||
+                             std::holds_alternative<Text>(token);
+    if (mode == Mode::InBody && text_or_tag && !(current_flags() & (kRawText | kEscapableRawText)) &&
+        !start_named(token, "html")) {
+        return in_body(token);
+    }
+    return consume_other(token);
+}
 
+Step Builder::consume_other(Token& token) {
     // Content of a raw-text element: its text goes straight in, its end tag pops it.
     if (current_flags() & (kRawText | kEscapableRawText)) {
         if (const EndTag* end = std::get_if<EndTag>(&token);
@@ -314,8 +326,6 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
         }
         return {};
     }
-    // Nearly every token of a page arrives in the body: it skips the mode loop.
-    if (mode == Mode::InBody && !start_named(token, "html")) return in_body(token);
     return dispatch(token);
 }
 
@@ -398,6 +408,19 @@ Step Builder::dispatch(Token& token) {
 }
 
 Step Builder::in_body(Token& token) {
+    // Away from tables (none open, the current node no table part, no fostering
+    // under way) the rules below reduce to this.
+    if (!foster && !open.has_table() && !(current_flags() & kTableIsh)) {
+        if (Text* text_token = std::get_if<Text>(&token)) return body_text(text_token->data);
+        if (StartTag* start = std::get_if<StartTag>(&token)) return body_start(*start);
+        if (const EndTag* end = std::get_if<EndTag>(&token)) return body_end(end->name);
+        return {};
+    }
+    return in_body_near_table(token);
+}
+
+// Out of line, so that in_body stays small enough to go inline where it is called.
+[[gnu::noinline]] Step Builder::in_body_near_table(Token& token) {
     if (open.has_table()) {
         auto handled = table_rules(token);
         if (!handled) return std::unexpected(handled.error());

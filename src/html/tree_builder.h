@@ -53,8 +53,11 @@ class Builder {
     void report(std::string_view code) { diagnostics_->add(offset_, code); }
 
     // --- tree.cpp: modes and body rules
+    // consume for any token that is not text or a tag in the body.
+    Step consume_other(Token& token);
     Step dispatch(Token& token);
     Step in_body(Token& token);
+    Step in_body_near_table(Token& token);  // in_body with table rules and fostering
     Step body_text(std::string& data);
     Step body_start(StartTag& tag);
     Step body_end(std::string_view name);
