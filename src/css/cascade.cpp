@@ -355,6 +355,12 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                 ancestor_requirements.push_back(ancestor_requirement(rules.back().selector));
                 sibling_sensitive.push_back(tells_siblings_apart(rules.back().selector) ? 1 : 0);
                 Anchor anchor = rules.back().selector.anchor();
+                const Selector& added = rules.back().selector;
+                anchor_only.push_back(anchor.kind != Anchor::Kind::None &&
+                                              added.compounds.size() == 1 &&
+                                              added.compounds[0].size() == 1
+                                          ? 1
+                                          : 0);
                 switch (anchor.kind) {
                     case Anchor::Kind::Id:
                         buckets.add(FeatureKind::Id, anchor.name, index);
@@ -462,6 +468,12 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             const PreparedRule& rule = rules[index];
             if (sibling_sensitive[index]) record.sibling_sensitive = true;
             const std::uint64_t given = std::min(match_budget, steps_left);
+            constexpr std::uint64_t anchor_only_steps = 2;  // the call and the test
+            if (anchored && anchor_only[index] && given >= anchor_only_steps) {
+                steps_left -= anchor_only_steps;
+                matched.push_back(index);
+                continue;
+            }
             std::uint64_t budget = given;
             auto found = stack ? stack->match(index, rule.selector, budget, anchored)
                                : match_at(rule.selector, rule.selector.compounds.size() - 1,

@@ -148,6 +148,10 @@ struct Prepared {
     // sibling combinator, on the element itself). Without one, such siblings match
     // alike, step for step.
     std::vector<std::uint8_t> sibling_sensitive;
+    // One per rule: whether its selector is its anchor's test alone (`.c`, `#i`,
+    // `p`). Found under the element's own feature it matches, for the call and the
+    // test: two steps.
+    std::vector<std::uint8_t> anchor_only;
     RuleBuckets buckets;  // rules whose anchor is an id, a class or a lower-cased type name
     std::vector<std::uint32_t> universal;
     std::uint64_t total = 0;  // declaration count of all usable rules

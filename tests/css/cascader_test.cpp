@@ -202,6 +202,40 @@ TEST(Cascader, HoveredSiblingIsNotShared) {
     EXPECT_EQ(reused.results[4]->get("color"), "#000000");
 }
 
+// A rule found under one of the element's own features is charged its call and
+// each of its tests, also when it is that feature's test alone and answered
+// without running it.
+TEST(Cascader, StepsOfRulesFoundUnderTheElementsOwnFeatures) {
+    struct Case {
+        const char* sheet;
+        const char* name;  // of the one element under html
+        std::uint64_t steps;
+    };
+    const Case cases[] = {
+        {".a { margin: 1px }", "p", 2},
+        {"#x { margin: 1px }", "p", 2},
+        {"p { margin: 1px }", "P", 2},
+        {".a.b { margin: 1px }", "p", 3},
+        {".a { margin: 1px } #x { margin: 2px } p { color: red } .a.b { padding: 1px }", "p", 9},
+        {"html p { margin: 1px } .b { margin: 2px }", "p", 7},  // call, p, move, call, html; .b
+        {".c { margin: 1px } div { margin: 2px }", "p", 0},
+    };
+    for (const Case& c : cases) {
+        testing::TreeBuilder tree;
+        const dom::NodeId html = tree.element(tree.root(), "html");
+        tree.element(html, c.name, {{"id", "x"}, {"class", "a b"}});
+        const Stylesheet author = *parse(c.sheet, sheet_limits);
+        const CascadeSheet sheets[] = {{&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const Walk reused =
+            cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, tree.document(), {}, reused, c.sheet);
+        EXPECT_EQ(reused.counts.match_steps, c.steps) << c.sheet;
+        ASSERT_EQ(reused.results.size(), 2u);
+        EXPECT_EQ(reused.results[1]->get("margin") != "0", c.steps != 0) << c.sheet;
+    }
+}
+
 // Ten rules that each spend their whole budget on a span under 100 divs (whose
 // section ancestor passes the ancestor filter but has no div child) use up the
 // element's steps, so the cheap rule after them never gets to match. A shared
