@@ -218,12 +218,32 @@ std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::st
 }
 
 std::expected<NodeId, Error> Document::append_new_text(NodeId parent, std::string&& data) {
-    const std::optional<std::size_t> depth = remembered_child_depth(parent);
+    return append_new_text(parent, remembered_child_depth(parent), std::move(data));
+}
+
+std::expected<NodeId, Error> Document::append_new_text(NodeId parent,
+                                                       std::optional<std::size_t> depth,
+                                                       std::string&& data) {
     if (!depth) return attach_or_remove(parent, create_text(std::move(data)));
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
     std::expected<std::size_t, Error> total = budget_after(0, data.size());
     if (!total) return std::unexpected(total.error());
     return place_new<NodeKind::Text>(parent, *depth, *total, std::move(data));
+}
+
+std::expected<void, Error> Document::append_character_data(NodeId parent, std::string&& data) {
+    if (!valid(parent)) return std::unexpected(Error::InvalidId);
+    if (const NodeList& children = node(parent).children; !children.empty()) {
+        const NodeId last = children.back();
+        if (valid(last) && node(last).kind.text() != nullptr) return append_text(last, data);
+    }
+    // remembered_child_depth without checking the parent again.
+    std::optional<std::size_t> depth = parent_depths_.find(parent.index, parent.generation);
+    if (depth && *depth >= limits_.max_depth) depth.reset();
+    if (auto created = append_new_text(parent, depth, std::move(data)); !created) {
+        return std::unexpected(created.error());
+    }
+    return {};
 }
 
 std::expected<void, Error> Document::append(NodeId parent, NodeId child) {

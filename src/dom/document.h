@@ -96,6 +96,10 @@ class Document {
     std::expected<NodeId, Error> append_new_element(NodeId parent, std::string&& name,
                                                     Attributes&& attributes);
     std::expected<NodeId, Error> append_new_text(NodeId parent, std::string&& data);
+    // Character data at the end of parent's children: appended to its last child
+    // when that is a Text node (as append_text would), else in a new text node (as
+    // append_new_text would). InvalidId when parent is not valid.
+    std::expected<void, Error> append_character_data(NodeId parent, std::string&& data);
     // Puts child under parent immediately before reference.
     std::expected<void, Error> insert_before(NodeId parent, NodeId child, NodeId reference);
     // Moves every child of `from`, in order, to the end of `to`'s children. The same
@@ -169,6 +173,9 @@ class Document {
     template <typename Payload, typename... Args>
     std::expected<NodeId, Error> place_new(NodeId parent, std::size_t depth,
                                            std::size_t total_bytes, Args&&... args);
+    // append_new_text given remembered_child_depth(parent).
+    std::expected<NodeId, Error> append_new_text(NodeId parent, std::optional<std::size_t> depth,
+                                                 std::string&& data);
     // The slow path: append_created of a node just created, removed on failure.
     std::expected<NodeId, Error> attach_or_remove(NodeId parent,
                                                   std::expected<NodeId, Error> created);

@@ -229,30 +229,20 @@ Step Builder::text(std::string&& data) {
         if (!data.empty() && data.front() == '\n') data.erase(0, 1);
     }
     if (data.empty()) return {};
+    // Character data joins the text node right before the insertion point.
     Place place = location(current());
+    if (!place.before) return document.append_character_data(place.parent, std::move(data));
     const dom::Node* parent = document.find(place.parent);
     if (parent == nullptr) return std::unexpected(dom::Error::InvalidId);
-
-    // Character data joins the text node right before the insertion point.
-    std::optional<NodeId> previous;
+    // From the end: the table that content is fostered before is a late child.
     const dom::NodeList& children = parent->children;
-    if (!place.before) {
-        if (!children.empty()) previous = children.back();
-    } else {
-        // From the end: the table that content is fostered before is a late child.
-        auto at = std::find(children.rbegin(), children.rend(), *place.before);
-        if (at != children.rend() && at + 1 != children.rend()) previous = *(at + 1);
-    }
-    if (previous) {
-        const dom::Node* node = document.find(*previous);
+    auto at = std::find(children.rbegin(), children.rend(), *place.before);
+    if (at != children.rend() && at + 1 != children.rend()) {
+        const NodeId previous = *(at + 1);
+        const dom::Node* node = document.find(previous);
         if (node != nullptr && node->kind.text() != nullptr) {
-            return document.append_text(*previous, data);
+            return document.append_text(previous, data);
         }
-    }
-    if (!place.before) {
-        auto created = document.append_new_text(place.parent, std::move(data));
-        if (!created) return std::unexpected(created.error());
-        return {};
     }
     auto created = document.create_text(std::move(data));
     if (!created) return std::unexpected(created.error());

@@ -1,7 +1,8 @@
 // append_new_element and append_new_text build a node's slot in place under a
-// remembered parent; they must agree with create followed by append (and the node
-// removed again when the append fails) on every result, error and later state,
-// whatever limits are hit and whatever edits come in between.
+// remembered parent, append_character_data joins a last text child or adds one;
+// they must agree with create followed by append (and the node removed again when
+// the append fails) on every result, error and later state, whatever limits are
+// hit and whatever edits come in between.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,22 +15,37 @@ namespace tavnor::dom {
 namespace {
 
 // Everything a step can change, without the identity the two documents differ in.
+// Appended piece by piece: GCC 12 warns falsely about some string concatenations.
 std::vector<std::string> state(const Document& doc) {
     std::vector<std::string> out{std::to_string(doc.count()), std::to_string(doc.bytes())};
     std::string vacant;
-    for (std::size_t index : doc.free_slots()) vacant += std::to_string(index) + ",";
+    for (std::size_t index : doc.free_slots()) {
+        vacant += std::to_string(index);
+        vacant += ',';
+    }
     out.push_back(vacant);
     for (const Slot& slot : doc.slots()) {
         std::string line = std::to_string(slot.generation);
         if (slot.node) {
             const Node& node = *slot.node;
-            line += node.parent ? " ^" + std::to_string(node.parent->index) : " ^-";
-            for (NodeId child : node.children) line += " " + std::to_string(child.index);
+            line += " ^";
+            line += node.parent ? std::to_string(node.parent->index) : "-";
+            for (NodeId child : node.children) {
+                line += ' ';
+                line += std::to_string(child.index);
+            }
             if (const auto* e = node.kind.element()) {
-                line += " <" + e->name;
-                for (const Attribute& a : e->attributes) line += " " + a.name + "=" + a.value;
+                line += " <";
+                line += e->name;
+                for (const Attribute& a : e->attributes) {
+                    line += ' ';
+                    line += a.name;
+                    line += '=';
+                    line += a.value;
+                }
             } else if (const auto* t = node.kind.text()) {
-                line += " \"" + t->data;
+                line += " \"";
+                line += t->data;
             }
         }
         out.push_back(line);
@@ -50,6 +66,22 @@ std::expected<NodeId, Error> create_then_append(Document& doc, NodeId parent, No
         return std::unexpected(appended.error());
     }
     return created;
+}
+
+// What a builder did before append_character_data: join the last child when it is
+// a text, else add a text node.
+std::expected<void, Error> character_data_by_hand(Document& doc, NodeId parent,
+                                                  const std::string& data) {
+    const Node* node = doc.find(parent);
+    if (node == nullptr) return std::unexpected(Error::InvalidId);
+    if (!node->children.empty()) {
+        const NodeId last = node->children.back();
+        const NodeKind* kind = doc.kind(last);
+        if (kind != nullptr && kind->text() != nullptr) return doc.append_text(last, data);
+    }
+    auto created = create_then_append(doc, parent, NodeKind::Text{data});
+    if (!created) return std::unexpected(created.error());
+    return {};
 }
 
 std::string text_of(std::size_t length) { return std::string(length, 'x'); }
@@ -77,7 +109,11 @@ TEST(AppendNew, AgreesWithCreateThenAppend) {
                 case 1:
                 case 2: {
                     Attributes attributes;
-                    for (std::size_t i = next(4); i > 0; --i) attributes.set("a" + std::to_string(i), "v");
+                    for (std::size_t i = next(4); i > 0; --i) {
+                        std::string name = "a";
+                        name += std::to_string(i);
+                        attributes.set(std::move(name), "v");
+                    }
                     const std::string name = next(2) == 0 ? "div" : "e";
                     auto expected = create_then_append(plain, mirror(parent, plain),
                                                        NodeKind::Element{name, attributes});
@@ -94,7 +130,12 @@ TEST(AppendNew, AgreesWithCreateThenAppend) {
                     }
                     break;
                 }
-                case 3:
+                case 3: {
+                    std::string data = text_of(next(41));
+                    EXPECT_EQ(fast.append_character_data(parent, std::string(data)),
+                              character_data_by_hand(plain, mirror(parent, plain), data));
+                    break;
+                }
                 case 4: {
                     std::string data = text_of(next(41));
                     auto expected = create_then_append(plain, mirror(parent, plain),
