@@ -13,36 +13,14 @@ constexpr std::size_t largest_chunk = 1u << 17;  // handles (3 MiB)
 
 }  // namespace
 
-std::size_t ChildArena::size_class(std::size_t capacity) {
-    return static_cast<std::size_t>(std::countr_zero(capacity));
-}
-
-NodeId* ChildArena::take(std::size_t capacity) {
-    const std::size_t cls = size_class(capacity);
-    if (Vacant* block = vacant_[cls]) {
-        vacant_[cls] = block->next;
-        return reinterpret_cast<NodeId*>(block);
-    }
-    if (left_ < capacity) {
-        // The rest of the current chunk is left unused: blocks are small next to it.
-        const std::size_t grown = first_chunk << std::min<std::size_t>(chunks_.size(), 9);
-        const std::size_t size = std::max(capacity, std::min(largest_chunk, grown));
-        // Raw bytes: handles are plain values written before they are read.
-        chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size * sizeof(NodeId)));
-        bump_ = reinterpret_cast<NodeId*>(chunks_.back().get());
-        left_ = size;
-    }
-    NodeId* block = bump_;
-    bump_ += capacity;
-    left_ -= capacity;
-    return block;
-}
-
-void ChildArena::give_back(NodeId* block, std::size_t capacity) {
-    const std::size_t cls = size_class(capacity);
-    auto* vacant = reinterpret_cast<Vacant*>(block);
-    vacant->next = vacant_[cls];
-    vacant_[cls] = vacant;
+void ChildArena::start_chunk(std::size_t capacity) {
+    // The rest of the current chunk is left unused: blocks are small next to it.
+    const std::size_t grown = first_chunk << std::min<std::size_t>(chunks_.size(), 9);
+    const std::size_t size = std::max(capacity, std::min(largest_chunk, grown));
+    // Raw bytes: handles are plain values written before they are read.
+    chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size * sizeof(NodeId)));
+    bump_ = reinterpret_cast<NodeId*>(chunks_.back().get());
+    left_ = size;
 }
 
 }  // namespace tavnor::dom

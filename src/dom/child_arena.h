@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -35,13 +36,35 @@ class ChildArena {
     ChildArena& operator=(const ChildArena&) = delete;
 
     // A block for `capacity` handles, a power of two below 2^size_classes. The
-    // memory is uninitialised (NodeId is trivially copyable).
-    NodeId* take(std::size_t capacity);
+    // memory is uninitialised (NodeId is trivially copyable). Inline, as lists
+    // regrow some 280,000 times on a big page: a recycled block or the next piece
+    // of the current chunk, and only a new chunk out of line.
+    NodeId* take(std::size_t capacity) {
+        const std::size_t cls = size_class(capacity);
+        if (Vacant* block = vacant_[cls]) {
+            vacant_[cls] = block->next;
+            return reinterpret_cast<NodeId*>(block);
+        }
+        if (left_ < capacity) start_chunk(capacity);
+        NodeId* block = bump_;
+        bump_ += capacity;
+        left_ -= capacity;
+        return block;
+    }
     // Returns a block taken with this capacity, for reuse by the next take.
-    void give_back(NodeId* block, std::size_t capacity);
+    void give_back(NodeId* block, std::size_t capacity) {
+        const std::size_t cls = size_class(capacity);
+        auto* vacant = reinterpret_cast<Vacant*>(block);
+        vacant->next = vacant_[cls];
+        vacant_[cls] = vacant;
+    }
 
   private:
-    static std::size_t size_class(std::size_t capacity);
+    static std::size_t size_class(std::size_t capacity) {
+        return static_cast<std::size_t>(std::countr_zero(capacity));
+    }
+    // Starts a new chunk with room for at least `capacity` handles.
+    void start_chunk(std::size_t capacity);
 
     // A vacant block's first bytes link it to the next vacant block of its size.
     struct Vacant {
