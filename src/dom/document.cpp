@@ -180,6 +180,9 @@ std::expected<NodeId, Error> Document::place_new(NodeId parent, std::size_t dept
     // The strings move once, straight into the slot: a short string's move copies
     // its bytes.
     Node& added = node(*id);
+    // take_slot leaves a document-kind placeholder, which has nothing to destroy:
+    // said here, the emplace below skips its destruction by kind.
+    if (added.kind.value.index() != 0) __builtin_unreachable();
     added.kind.value.emplace<Payload>(std::forward<Args>(args)...);
     added.parent = parent;
     node(parent).children.push_back(*id, children_);
