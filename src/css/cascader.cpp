@@ -257,10 +257,9 @@ void Cascader::select_winners() {
               [](const Leader& a, const Leader& b) { return a.name_rank < b.name_rank; });
 }
 
-std::uint32_t Cascader::canonical(std::uint32_t index) {
+std::uint32_t Cascader::find_canonical(std::uint32_t index) {
     if (canonical_of_.empty()) canonical_of_.assign(prepared_.declarations.size(), none);
     std::uint32_t& known = canonical_of_[index];
-    if (known != none) return known;
     const PreparedDeclaration& d = prepared_.declarations[index];
     std::vector<std::uint32_t>& same_value = canonical_by_value_[d.value];
     for (std::uint32_t other : same_value) {

@@ -121,7 +121,13 @@ class Cascader {
     // The first declaration with the same physical name and value as the sheet
     // declaration `index`: winners that differ only in which rule declared the same
     // thing build the same style.
-    std::uint32_t canonical(std::uint32_t index);
+    std::uint32_t canonical(std::uint32_t index) {
+        if (index < canonical_of_.size() && canonical_of_[index] != none) {
+            return canonical_of_[index];
+        }
+        return find_canonical(index);
+    }
+    std::uint32_t find_canonical(std::uint32_t index);  // the first time it is asked
 
     // The style equal to `built` seen before, or `built` itself, remembered: equal
     // styles then share one identity, and so do their children's memo keys.
