@@ -5,18 +5,29 @@
 namespace tavnor::css {
 
 void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open) {
+    // The id and class attributes in one pass: elements have few attributes, and
+    // their names are unique.
+    const std::string* id_value = nullptr;
+    const std::string* class_value = nullptr;
+    for (const dom::Attribute& attribute : e.attributes) {
+        if (attribute.name == "id") {
+            id_value = &attribute.value;
+        } else if (attribute.name == "class") {
+            class_value = &attribute.value;
+        }
+    }
     Open open{id,
               &e,
               feature_hash(FeatureKind::Type, e.name),
               0,
-              e.attributes.find("id"),
+              id_value,
               static_cast<std::uint32_t>(classes_.size()),
               0,
               0,
               ancestors_open,
               pushed_++};
     if (open.id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *open.id_value);
-    if (const std::string* list = e.attributes.find("class")) {
+    if (const std::string* list = class_value) {
         // Split as the matcher's class test and the ancestor filter split.
         const std::string_view words = *list;
         std::size_t at = 0;
