@@ -211,10 +211,11 @@ std::string author_sheet_text() {
 // a node's parent always comes before it. What the Cascader reused goes to `counts`.
 // Kept out of line so that a profiler can count one iteration by this function and
 // Prepared's constructor.
-[[gnu::noinline]] std::size_t cascade_all(const css::Prepared& prepared, const dom::Document& document,
-                        const std::vector<dom::NodeId>& order,
-                        const std::vector<std::uint32_t>& parent_position,
-                        css::CascadeCounts& counts) {
+[[gnu::noinline]] std::size_t cascade_all(const css::Prepared& prepared,
+                                          const dom::Document& document,
+                                          const std::vector<dom::NodeId>& order,
+                                          const std::vector<std::uint32_t>& parent_position,
+                                          css::CascadeCounts& counts) {
     std::vector<css::ComputedStyle> styles(order.size());
     css::Cascader cascader(prepared, document, {});
     std::size_t computed = 0;

@@ -126,8 +126,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         Cascaded cascade(prepared_.declared_names.size());
         prepared_.insert_rules(matched_, cascade);
         TextOwner inline_text = prepared_.add_style_attribute(*e, cascade);
-        result = prepared_.build(cascade.sorted(), parent, inline_text,
-                                 reuse ? &var_results_ : nullptr);
+        result =
+            prepared_.build(cascade.sorted(), parent, inline_text, reuse ? &var_results_ : nullptr);
         ++counts_.built;
     } else {
         // Without a style attribute the style follows from the parent's style and
@@ -199,10 +199,10 @@ void Cascader::pack_priorities() {
                                        static_cast<std::uint32_t>(rule.declaration_count)});
         for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
             const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-            declaration_keys_.push_back(DeclarationKey{
-                std::uint64_t{level_of(rule.origin, d.important)} << level_shift |
-                    (rule_keys_[r] + i),
-                d.name_rank});
+            declaration_keys_.push_back(
+                DeclarationKey{std::uint64_t{level_of(rule.origin, d.important)} << level_shift |
+                                   (rule_keys_[r] + i),
+                               d.name_rank});
         }
     }
 }

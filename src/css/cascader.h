@@ -168,15 +168,15 @@ class Cascader {
         std::uint64_t key;  // level, then the rule's packed key plus the position in it
         std::uint32_t name_rank;
     };
-    std::vector<RuleSpan> rule_spans_;                // by rule, when packed_
-    std::vector<DeclarationKey> declaration_keys_;   // by rule and declaration, when packed_
+    std::vector<RuleSpan> rule_spans_;              // by rule, when packed_
+    std::vector<DeclarationKey> declaration_keys_;  // by rule and declaration, when packed_
     std::vector<Leader> leaders_;
     std::vector<Candidate> candidates_;
     Memo by_rules_;
     Memo by_winners_;
     std::vector<ComputedStyle> interned_;
     VarResults var_results_;
-    FlatIndex interned_by_hash_;           // content hash to the latest style with it
+    FlatIndex interned_by_hash_;                // content hash to the latest style with it
     std::vector<std::uint32_t> interned_next_;  // by style: the one before with its hash
 };
 

@@ -20,10 +20,9 @@ void RuleBuckets::finish() {
         const Pending& p = pending_[r];
         const std::string_view name = std::string_view(names_).substr(p.name_at, p.name_size);
         std::size_t at = p.hash & mask();
-        while (slots_[at].count != 0 &&
-               !(slots_[at].hash == p.hash && slots_[at].kind == p.kind &&
-                 std::string_view(names_).substr(slots_[at].name_at, slots_[at].name_size) ==
-                     name)) {
+        while (slots_[at].count != 0 && !(slots_[at].hash == p.hash && slots_[at].kind == p.kind &&
+                                          std::string_view(names_).substr(
+                                              slots_[at].name_at, slots_[at].name_size) == name)) {
             at = (at + 1) & mask();
         }
         if (slots_[at].count == 0) slots_[at] = Slot{p.hash, p.kind, p.name_at, p.name_size, 0, 0};

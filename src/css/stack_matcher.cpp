@@ -16,15 +16,9 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
             class_value = &attribute.value;
         }
     }
-    Open open{id,
-              &e,
-              feature_hash(FeatureKind::Type, e.name),
-              0,
-              id_value,
-              static_cast<std::uint32_t>(classes_.size()),
-              0,
-              0,
-              ancestors_open,
+    Open open{id,       &e,       feature_hash(FeatureKind::Type, e.name),
+              0,        id_value, static_cast<std::uint32_t>(classes_.size()),
+              0,        0,        ancestors_open,
               pushed_++};
     if (open.id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *open.id_value);
     if (const std::string* list = class_value) {
@@ -81,7 +75,8 @@ void StackMatcher::add_top_to(AncestorFilter& filter) const {
 
 const StackMatcher::Compiled& StackMatcher::compile_rule(std::uint32_t rule,
                                                          const Selector& selector) {
-    if (rule >= compiled_.size()) compiled_.resize(std::max<std::size_t>(rule + 1, 2 * compiled_.size()));
+    if (rule >= compiled_.size())
+        compiled_.resize(std::max<std::size_t>(rule + 1, 2 * compiled_.size()));
     Compiled& c = compiled_[rule];
     if (c.state != Compiled::State::Unknown) return c;
     // A selector that cannot be compiled leaves unused entries behind: harmless.
@@ -174,8 +169,8 @@ bool StackMatcher::compile(const Selector& selector, std::uint32_t& first_compou
     return true;
 }
 
-std::uint32_t StackMatcher::left_part_number(const Selector& selector,
-                                             std::uint32_t first_compound, std::size_t k) {
+std::uint32_t StackMatcher::left_part_number(const Selector& selector, std::uint32_t first_compound,
+                                             std::size_t k) {
     // Type, id and class tests are written out by name; the others, which point
     // into their own selector, by where they are kept, so that only their own
     // selector shares them.

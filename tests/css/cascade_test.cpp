@@ -181,7 +181,8 @@ TEST(PropertyMapIds, KnownPropertiesReadByIdMatchReadsByName) {
 
     // Past the positions a slot can hold, reads by id still find the entry.
     std::vector<std::string> names;
-    for (int i = 0; i < 70000; ++i) names.push_back(std::string("a").append(std::to_string(1000000 + i)));
+    for (int i = 0; i < 70000; ++i)
+        names.push_back(std::string("a").append(std::to_string(1000000 + i)));
     std::vector<PropertyMap::Entry> entries;
     for (const std::string& name : names) entries.emplace_back(name, "v");
     entries.emplace_back("width", "2px");

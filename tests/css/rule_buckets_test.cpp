@@ -37,7 +37,9 @@ TEST(RuleBuckets, EveryFeatureFindsItsRulesInOrder) {
         const char* name;
     };
     const Absent absent[] = {
-        {FeatureKind::Id, "n700"}, {FeatureKind::Class, "N1"}, {FeatureKind::Id, ""},
+        {FeatureKind::Id, "n700"},
+        {FeatureKind::Class, "N1"},
+        {FeatureKind::Id, ""},
         {FeatureKind::Type, "m1"},
     };
     for (const Absent& a : absent) {
@@ -48,7 +50,8 @@ TEST(RuleBuckets, EveryFeatureFindsItsRulesInOrder) {
     types.add(FeatureKind::Type, "div", 4);
     types.finish();
     auto upper = types.find(FeatureKind::Type, feature_hash(FeatureKind::Type, "DiV"), "DiV");
-    EXPECT_EQ(std::vector<std::uint32_t>(upper.begin(), upper.end()), std::vector<std::uint32_t>{4});
+    EXPECT_EQ(std::vector<std::uint32_t>(upper.begin(), upper.end()),
+              std::vector<std::uint32_t>{4});
     EXPECT_TRUE(RuleBuckets{}.find(FeatureKind::Class, 1, "x").empty());
 }
 
