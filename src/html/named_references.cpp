@@ -81,17 +81,13 @@ std::uint64_t pack_name(std::string_view name) {
     return pack(name);
 }
 
-const NamedReference* find_packed_named_reference(std::uint64_t packed, std::uint32_t hash) {
+PackedMatch find_packed_named_reference(std::uint64_t packed, std::uint32_t hash) {
     const Buckets& table = buckets();
     for (std::size_t at = hash & (bucket_count - 1);; at = (at + 1) & (bucket_count - 1)) {
         const std::uint16_t entry = table.entries[at];
-        if (entry == empty_bucket) return nullptr;
-        if (table.names[entry] == packed) return &named_references[entry];
+        if (entry == empty_bucket) return {nullptr, 0};
+        if (table.names[entry] == packed) return {&named_references[entry], table.values[entry]};
     }
-}
-
-std::uint64_t packed_value(const NamedReference& entry) {
-    return buckets().values[&entry - named_references.data()];
 }
 
 }  // namespace tavnor::html

@@ -35,9 +35,11 @@ const NamedReference* find_named_reference(std::string_view name, std::uint32_t 
 inline constexpr std::size_t packed_name_bytes = 8;
 // `name` (at most eight bytes) packed, the bytes after it zero.
 std::uint64_t pack_name(std::string_view name);
+struct PackedMatch {
+    const NamedReference* entry;  // null when no name matches
+    std::uint64_t value;          // the entry's value packed, the bytes after it zero
+};
 // The entry whose name, at most eight bytes, packs to `packed` and hashes to `hash`.
-const NamedReference* find_packed_named_reference(std::uint64_t packed, std::uint32_t hash);
-// The value of `entry` packed, the bytes after it zero.
-std::uint64_t packed_value(const NamedReference& entry);
+PackedMatch find_packed_named_reference(std::uint64_t packed, std::uint32_t hash);
 
 }  // namespace tavnor::html

@@ -120,10 +120,10 @@ std::size_t longest_named(std::string_view run, std::size_t at, ReferenceContext
     return after;
 }
 
-// The entry named run.substr(start, size), which ends in ';' and hashes to `hash`.
-const NamedReference* whole_name(std::string_view run, std::size_t start, std::size_t size,
-                                 std::uint32_t hash, const char* readable_end) {
-    if (size > packed_name_bytes) return find_named_reference(run.substr(start, size), hash);
+// The entry named run.substr(start, size), which is at most eight bytes and hashes
+// to `hash`.
+PackedMatch short_name(std::string_view run, std::size_t start, std::size_t size,
+                       std::uint32_t hash, const char* readable_end) {
     const char* const name = run.data() + start;
     if constexpr (std::endian::native == std::endian::little) {
         if (readable_end - name >= static_cast<std::ptrdiff_t>(packed_name_bytes)) {
@@ -156,13 +156,19 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
         ++end;
     }
     if (end > start && end < run.size() && run[end] == ';') {
-        const NamedReference* match = whole_name(
-            run, start, end + 1 - start, named_reference_hash_step(hash, ';'), readable_end);
-        if (match != nullptr) {
-            // Every value fits the eight bytes, and the output has room after it.
-            const std::uint64_t value = packed_value(*match);
-            std::memcpy(out, &value, sizeof value);
-            out += match->value.size();
+        const std::size_t size = end + 1 - start;
+        const std::uint32_t whole_hash = named_reference_hash_step(hash, ';');
+        if (size <= packed_name_bytes) {
+            const PackedMatch match = short_name(run, start, size, whole_hash, readable_end);
+            if (match.entry != nullptr) {
+                // The output has room for all eight bytes after it.
+                std::memcpy(out, &match.value, sizeof match.value);
+                out += match.entry->value.size();
+                return end + 1;
+            }
+        } else if (const NamedReference* match =
+                       find_named_reference(run.substr(start, size), whole_hash)) {
+            write_value(out, match->value);
             return end + 1;
         }
     }

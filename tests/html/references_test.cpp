@@ -152,15 +152,12 @@ TEST(References, AroundCopyBlocks) {
 }
 
 // Every entry's value fits the room the decoder keeps: no reference decodes to
-// more than a quarter above its own length ('&' and name), and every value is
-// written in one packed store.
+// more than a quarter above its own length ('&' and name), and the value of a
+// short name is written in one packed store.
 TEST(NamedReferences, ValuesFitTheDecodersRoom) {
     for (const NamedReference& entry : named_references) {
         EXPECT_LE(4 * entry.value.size(), 5 * (entry.name.size() + 1)) << entry.name;
         ASSERT_LE(entry.value.size(), packed_name_bytes) << entry.name;
-        const std::uint64_t value = packed_value(entry);
-        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(&value), entry.value.size()),
-                  entry.value);
     }
 }
 
@@ -201,7 +198,14 @@ TEST(NamedReferences, LookupAgreesWithAPlainSearch) {
             name.find('\0') == std::string::npos) {
             std::uint32_t hash = named_reference_hash_seed;
             for (char c : name) hash = named_reference_hash_step(hash, c);
-            ASSERT_EQ(find_packed_named_reference(pack_name(name), hash), plain(name)) << name;
+            const PackedMatch match = find_packed_named_reference(pack_name(name), hash);
+            ASSERT_EQ(match.entry, plain(name)) << name;
+            if (match.entry != nullptr) {
+                EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(&match.value),
+                                           match.entry->value.size()),
+                          match.entry->value);
+                EXPECT_EQ(match.value >> (8 * match.entry->value.size()), 0u) << name;
+            }
         }
     }
 }
