@@ -96,6 +96,11 @@ const Case cases[] = {
      ""},
     {"<i><b></i>x", B("i(b),b(\"x\")"), "6:misnested-formatting"},
     {"<b>x</i>", B("b(\"x\")"), "4:unexpected-end-tag"},
+    // an end tag for the current node, the list's last entry, and for ones that are not
+    {"<b><b>x</b>y</b>z", B("b(b(\"x\"),\"y\"),\"z\""), ""},
+    {"<em>a<strong>b</strong>c</em>d", B("em(\"a\",strong(\"b\"),\"c\"),\"d\""), ""},
+    {"<b><i>x</b>y", B("b(i(\"x\")),i(\"y\")"), "7:misnested-formatting"},
+    {"<a><object><a>x</a></object>y", B("a(object(a(\"x\")),\"y\")"), "11:unexpected-end-tag"},
     // tables and foster parenting
     {"<table><tr><td>a</td></tr></table>", B("table(tbody(tr(td(\"a\"))))"), ""},
     {"<table>x<tr>", B("\"x\",table(tbody(tr))"), ""},
