@@ -180,8 +180,8 @@ std::expected<NodeId, dom::Error> Builder::ensure_body() {
     return *body;
 }
 
-Builder::Place Builder::location(NodeId target) const {
-    if (!foster || !has(name_of(target), kFosterTarget)) return Place{target, std::nullopt};
+Builder::Place Builder::fostered_location(NodeId target) const {
+    if (!has(name_of(target), kFosterTarget)) return Place{target, std::nullopt};
     auto table = open.topmost_with(kTable);
     if (!table) return Place{open.empty() ? document.root() : open.front().id, std::nullopt};
     NodeId table_id = open[*table].id;

@@ -70,7 +70,10 @@ class Builder {
                                                    bool push,
                                                    std::optional<std::uint16_t> flags = {});
     Step text(std::string&& data);
-    Place location(dom::NodeId target) const;
+    Place location(dom::NodeId target) const {
+        return foster ? fostered_location(target) : Place{target, std::nullopt};
+    }
+    Place fostered_location(dom::NodeId target) const;  // location while fostering
     Step put(const Place& place, dom::NodeId node);
     Step merge_attrs(dom::NodeId element, const dom::Attributes& attributes);
 
@@ -90,7 +93,14 @@ class Builder {
 
     // --- tree_formatting.cpp
     void add_format(dom::NodeId element);
-    Step reconstruct();
+    // Reopens the formatting elements closed since they were listed. Called for
+    // nearly every text and inline tag, and mostly with nothing to do: the list's
+    // last entry is a marker or still open.
+    Step reconstruct() {
+        if (active.empty() || !active.back() || open.contains(*active.back())) return {};
+        return reopen_formatting();
+    }
+    Step reopen_formatting();
     void clear_to_marker();
     Step adoption(std::string_view subject);
     std::optional<std::size_t> active_index(dom::NodeId node) const;

@@ -51,7 +51,7 @@ void Builder::clear_to_marker() {
     }
 }
 
-Step Builder::reconstruct() {
+Step Builder::reopen_formatting() {
     if (active.empty()) return {};
     // Walk back to the last marker or the last entry that is still open; everything
     // after it is reopened in order.
