@@ -381,6 +381,8 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     }
     total = order;
     buckets.finish();
+    // Once every rule is in place: the tests point into the selectors.
+    for (const PreparedRule& rule : rules) subject_tests.add(rule.selector);
     keep_declaration_text();
 
     // Replace first-appearance numbers by positions in name order.
@@ -472,6 +474,12 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             if (anchored && anchor_only[index] && given >= anchor_only_steps) {
                 steps_left -= anchor_only_steps;
                 matched.push_back(index);
+                continue;
+            }
+            if (stack && subject_tests.answers(index) && given >= subject_tests.most_steps(index)) {
+                std::uint64_t spent = 0;
+                if (subject_tests.match(index, *stack, anchored, spent)) matched.push_back(index);
+                steps_left -= spent;
                 continue;
             }
             std::uint64_t budget = given;

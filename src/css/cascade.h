@@ -21,6 +21,7 @@
 #include "css/property_map.h"
 #include "css/rule_buckets.h"
 #include "css/selectors.h"
+#include "css/subject_tests.h"
 #include "css/syntax.h"
 #include "dom/document.h"
 
@@ -152,6 +153,9 @@ struct Prepared {
     // `p`). Found under the element's own feature it matches, for the call and the
     // test: two steps.
     std::vector<std::uint8_t> anchor_only;
+    // The rules of one compound of plain tests (`p:not(.c)`, `:root`), answered in
+    // the candidate loop without a matcher call.
+    SubjectTests subject_tests;
     RuleBuckets buckets;  // rules whose anchor is an id, a class or a lower-cased type name
     std::vector<std::uint32_t> universal;
     std::uint64_t total = 0;  // declaration count of all usable rules

@@ -252,13 +252,8 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
     switch (test.kind) {
         case Test::Kind::Attribute:
             return attribute_holds(*test.attribute, *element.element);
-        case Test::Kind::Root: {
-            // As match_at: the element's parent is the document node.
-            const dom::Node* node = document_.find(element.id);
-            if (node == nullptr || !node->parent) return false;
-            const dom::NodeKind* kind = document_.kind(*node->parent);
-            return kind != nullptr && kind->is_document();
-        }
+        case Test::Kind::Root:
+            return is_root(element);
         case Test::Kind::Not:
         case Test::Kind::Is: {
             // Each argument from its own last compound, its call paid as match() pays.
@@ -292,6 +287,14 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
             break;  // answered by holds()
     }
     return false;
+}
+
+bool StackMatcher::is_root(const Open& element) const {
+    // As match_at: the element's parent is the document node.
+    const dom::Node* node = document_.find(element.id);
+    if (node == nullptr || !node->parent) return false;
+    const dom::NodeKind* kind = document_.kind(*node->parent);
+    return kind != nullptr && kind->is_document();
 }
 
 bool StackMatcher::has_feature(Test::Kind kind) {

@@ -49,6 +49,9 @@ class StackMatcher {
                                                              open_.back().class_count);
     }
     std::uint32_t top_type_hash() const { return open_.back().type_hash; }
+    std::string_view top_name() const { return open_.back().element->name; }
+    // Whether the top element is the root: its parent is the document node.
+    bool top_is_root() const { return is_root(open_.back()); }
 
     // Adds the top element's id, classes and type to an ancestor filter, as
     // AncestorFilter::add_element would.
@@ -122,6 +125,7 @@ class StackMatcher {
     // classes.
     std::expected<bool, Error> holds_other(const Test& test, std::size_t at,
                                            std::uint64_t& budget) const;
+    bool is_root(const Open& element) const;
     static bool has_feature(Test::Kind kind);
     static bool charge(std::uint64_t steps, std::uint64_t& budget);
     template <class Visit>

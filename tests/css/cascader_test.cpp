@@ -236,6 +236,43 @@ TEST(Cascader, StepsOfRulesFoundUnderTheElementsOwnFeatures) {
     }
 }
 
+// One-compound rules of plain tests are answered without a matcher call, charged
+// the call, a step per test and, for an argument of :not, :is or :where, its call
+// and a step per test of it until one fails; html is charged too where the rule is
+// not under a feature of the p.
+TEST(Cascader, StepsOfOneCompoundRulesAnsweredWithoutACall) {
+    struct Case {
+        const char* sheet;
+        std::uint64_t steps;
+        bool p_matches;
+    };
+    const Case cases[] = {
+        {"p:not(.c) { margin: 1px }", 5, true},
+        {"p:not(.a) { margin: 1px }", 5, false},
+        {"p:not(.a.c) { margin: 1px }", 6, true},
+        {".b:is(p) { margin: 1px }", 5, true},
+        {"*:not(#x).a { margin: 1px }", 5, false},
+        {":root { margin: 1px }", 4, false},
+        {":where(#x) { margin: 1px }", 8, true},
+        // html: the call and two tests of three steps each; p: the call and the first.
+        {":not(p):not(.z) { margin: 1px }", 11, false},
+    };
+    for (const Case& c : cases) {
+        testing::TreeBuilder tree;
+        const dom::NodeId html = tree.element(tree.root(), "html");
+        tree.element(html, "p", {{"id", "x"}, {"class", "a b"}});
+        const Stylesheet author = *parse(c.sheet, sheet_limits);
+        const CascadeSheet sheets[] = {{&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const Walk reused =
+            cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, tree.document(), {}, reused, c.sheet);
+        EXPECT_EQ(reused.counts.match_steps, c.steps) << c.sheet;
+        ASSERT_EQ(reused.results.size(), 2u);
+        EXPECT_EQ(reused.results[1]->get("margin") != "0", c.p_matches) << c.sheet;
+    }
+}
+
 // Ten rules that each spend their whole budget on a span under 100 divs (whose
 // section ancestor passes the ancestor filter but has no div child) use up the
 // element's steps, so the cheap rule after them never gets to match. A shared

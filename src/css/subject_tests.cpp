@@ -1,0 +1,148 @@
+#include "css/subject_tests.h"
+
+#include "css/text.h"
+
+namespace tavnor::css {
+
+bool SubjectTests::plain(const Simple& simple, Test& test) {
+    auto named = [&](Test::Kind kind, FeatureKind feature, const std::string& text) {
+        test = Test{kind, 0, feature_hash(feature, text), static_cast<std::uint32_t>(names_.size()),
+                    static_cast<std::uint32_t>(text.size())};
+        names_.append(text);
+    };
+    if (const auto* type = std::get_if<Simple::Type>(&simple.value)) {
+        named(Test::Kind::Type, FeatureKind::Type, type->name);
+    } else if (std::holds_alternative<Simple::Universal>(simple.value)) {
+        test = Test{Test::Kind::Universal};
+    } else if (const auto* id = std::get_if<Simple::Id>(&simple.value)) {
+        named(Test::Kind::Id, FeatureKind::Id, id->name);
+    } else if (const auto* c = std::get_if<Simple::Class>(&simple.value)) {
+        named(Test::Kind::Class, FeatureKind::Class, c->name);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SubjectTests::add(const Selector& selector) {
+    Span span;
+    span.first = static_cast<std::uint32_t>(tests_.size());
+    const std::size_t kept = tests_.size();
+    const std::size_t kept_names = names_.size();
+    auto give_up = [&] {
+        tests_.resize(kept);
+        names_.resize(kept_names);
+        spans_.push_back(Span{});
+    };
+    if (selector.compounds.size() != 1) return give_up();
+    const Compound& compound = selector.compounds[0];
+    // As the matcher: the call, then a step per test; an argument costs its own
+    // call and a step per test of it.
+    std::uint64_t most_steps = 1;
+    for (const Simple& simple : compound) {
+        ++most_steps;
+        Test test{Test::Kind::Universal};
+        if (plain(simple, test)) {
+            tests_.push_back(test);
+            continue;
+        }
+        const auto* pseudo = std::get_if<Simple::Pseudo>(&simple.value);
+        if (pseudo == nullptr) return give_up();  // attributes
+        const PseudoClass::Value& p = pseudo->pseudo.value;
+        if (std::holds_alternative<PseudoClass::Root>(p)) {
+            tests_.push_back(Test{Test::Kind::Root});
+            continue;
+        }
+        const std::vector<Selector>* arguments = nullptr;
+        Test head{Test::Kind::Is};  // :where is matched alike; only specificity differs
+        if (const auto* n = std::get_if<PseudoClass::Not>(&p)) {
+            head.kind = Test::Kind::Not;
+            arguments = &n->selectors;
+        } else if (const auto* i = std::get_if<PseudoClass::Is>(&p)) {
+            arguments = &i->selectors;
+        } else if (const auto* w = std::get_if<PseudoClass::Where>(&p)) {
+            arguments = &w->selectors;
+        } else {
+            return give_up();  // structural and state pseudo-classes
+        }
+        if (arguments->size() != 1 || (*arguments)[0].compounds.size() != 1) return give_up();
+        const Compound& argument = (*arguments)[0].compounds[0];
+        if (argument.size() > 255) return give_up();
+        head.nested = static_cast<std::uint8_t>(argument.size());
+        tests_.push_back(head);
+        for (const Simple& nested : argument) {
+            Test test{Test::Kind::Universal};
+            if (!plain(nested, test)) return give_up();
+            tests_.push_back(test);
+        }
+        most_steps += 1 + argument.size();
+    }
+    span.count = static_cast<std::uint32_t>(compound.size());
+    span.most_steps = static_cast<std::uint32_t>(most_steps);
+    // The test Selector::anchor names: the first id, else class, else type.
+    span.anchor = none;
+    for (Test::Kind kind : {Test::Kind::Id, Test::Kind::Class, Test::Kind::Type}) {
+        std::uint32_t place = 0;
+        for (std::uint32_t t = span.first; t < tests_.size() && span.anchor == none; ++place) {
+            if (tests_[t].kind == kind) span.anchor = place;
+            t += 1 + ((tests_[t].kind == Test::Kind::Not || tests_[t].kind == Test::Kind::Is)
+                          ? tests_[t].nested
+                          : 0);
+        }
+        if (span.anchor != none) break;
+    }
+    spans_.push_back(span);
+}
+
+inline bool SubjectTests::holds(const Test& test, const StackMatcher& stack) const {
+    switch (test.kind) {
+        case Test::Kind::Type:
+            return stack.top_type_hash() == test.hash &&
+                   text::equals_ignoring_ascii_case(stack.top_name(), name(test));
+        case Test::Kind::Universal:
+            return true;
+        case Test::Kind::Id: {
+            const std::string* id = stack.top_id();
+            return id != nullptr && stack.top_id_hash() == test.hash && *id == name(test);
+        }
+        case Test::Kind::Class:
+            for (const StackMatcher::HashedName& c : stack.top_classes()) {
+                if (c.hash == test.hash && c.name == name(test)) return true;
+            }
+            return false;
+        case Test::Kind::Root:
+            return stack.top_is_root();
+        case Test::Kind::Not:
+        case Test::Kind::Is:
+            break;  // answered by match(), which reads their arguments
+    }
+    return false;
+}
+
+bool SubjectTests::match(std::uint32_t rule, const StackMatcher& stack, bool anchor_holds,
+                         std::uint64_t& steps) const {
+    const Span& span = spans_[rule];
+    ++steps;  // the call
+    const Test* test = tests_.data() + span.first;
+    for (std::uint32_t place = 0; place < span.count; ++place) {
+        ++steps;
+        const Test& t = *test;
+        test += 1 + t.nested;
+        if (anchor_holds && place == span.anchor) continue;
+        if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
+            if (!holds(t, stack)) return false;
+            continue;
+        }
+        // The argument's call, then its tests until one fails.
+        ++steps;
+        bool all = true;
+        for (const Test* n = &t + 1; n != test && all; ++n) {
+            ++steps;
+            all = holds(*n, stack);
+        }
+        if (all != (t.kind == Test::Kind::Is)) return false;
+    }
+    return true;
+}
+
+}  // namespace tavnor::css

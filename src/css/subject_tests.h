@@ -1,0 +1,67 @@
+// SubjectTests: rules whose selector is one compound of type, id, class, `*` and
+// `:root` tests and `:not`/`:is`/`:where` of one such compound (`p:not(.c)`,
+// `:root`, `a.c`), in a flat form the candidate loop answers against the stack
+// matcher's top element without a matcher call. A page's sheet has many of them
+// in each type's bucket, and the call, the compiled-form lookup and the nested
+// argument walk cost several times the tests themselves. Answers and steps are
+// exactly StackMatcher::match's. Used by Prepared::match_rules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "css/selectors.h"
+#include "css/stack_matcher.h"
+
+namespace tavnor::css {
+
+class SubjectTests {
+  public:
+    // Adds the next rule's selector (rules in order, one call each).
+    void add(const Selector& selector);
+
+    // Whether rule `rule` is answered here, and the most steps its answer can take:
+    // a caller with fewer steps to give leaves it to the matcher, whose running out
+    // part way is then the same as ever.
+    bool answers(std::uint32_t rule) const { return spans_[rule].count != 0; }
+    std::uint64_t most_steps(std::uint32_t rule) const { return spans_[rule].most_steps; }
+
+    // Whether rule `rule` matches the stack's top element, with the steps
+    // StackMatcher::match would have spent added to `steps`. `anchor_holds` as
+    // there: the anchor's test is charged and not run.
+    bool match(std::uint32_t rule, const StackMatcher& stack, bool anchor_holds,
+               std::uint64_t& steps) const;
+
+  private:
+    struct Test {
+        // Not and Is head their argument's `nested` plain tests, which follow them.
+        enum class Kind : std::uint8_t { Type, Universal, Id, Class, Root, Not, Is };
+        Kind kind;
+        std::uint8_t nested = 0;
+        std::uint32_t hash = 0;     // feature_hash of the name (type, id, class)
+        std::uint32_t name_at = 0;  // the name in names_
+        std::uint32_t name_size = 0;
+    };
+    struct Span {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;   // tests of the compound itself; none when not answered
+        std::uint32_t anchor = 0;  // the anchor's place among them, or `none`
+        std::uint32_t most_steps = 0;
+    };
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+    // The plain form of one simple selector, when it has one.
+    bool plain(const Simple& simple, Test& test);
+    std::string_view name(const Test& test) const {
+        return std::string_view(names_).substr(test.name_at, test.name_size);
+    }
+    bool holds(const Test& test, const StackMatcher& stack) const;
+
+    std::vector<Span> spans_;  // one per rule
+    std::vector<Test> tests_;
+    std::string names_;  // every test's name, one after another: copies stay valid
+};
+
+}  // namespace tavnor::css

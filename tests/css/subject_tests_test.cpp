@@ -1,0 +1,119 @@
+// The candidate loop's answers for one-compound rules against the stack matcher's:
+// for every element of a page and every selector of a table, the same answer and
+// the same steps, found under the element's own feature or not; and never more
+// steps than the most the caller checks it can give.
+#include "css/subject_tests.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "css/text.h"
+#include "html/parser.h"
+
+namespace tavnor::css {
+namespace {
+
+// Whether the element has the feature the cascade indexes the selector by.
+bool has_anchor(const dom::NodeKind::Element& element, const Anchor& anchor) {
+    switch (anchor.kind) {
+        case Anchor::Kind::None:
+            return false;
+        case Anchor::Kind::Id: {
+            const std::string* id = element.attributes.find("id");
+            return id != nullptr && *id == anchor.name;
+        }
+        case Anchor::Kind::Class: {
+            const std::string* list = element.attributes.find("class");
+            if (list == nullptr) return false;
+            std::istringstream words(*list);
+            std::string word;
+            while (words >> word) {
+                if (word == anchor.name) return true;
+            }
+            return false;
+        }
+        case Anchor::Kind::Type:
+            return text::ascii_lowercase(element.name) == anchor.name;
+    }
+    return false;
+}
+
+TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
+    const char* answered[] = {
+        "p",           "*",          ".a",        "#main",         "P.a",
+        "p.a#x",       "em.b.a",     ":root",     "*:not(*)",      "p:not(.a)",
+        "p:not(.a.b)", "em:not(#x)", ".a:not(p)", "*:not(#x).a",   ":not(.b):not(div)",
+        ".b:is(p)",    ":where(#x)", ":is(p.b)",  ":root:not(.a)", "DIV:not(.zz).a",
+    };
+    // Left to the matcher: several compounds, attributes, structural pseudo-classes,
+    // arguments of more than one selector or compound.
+    const char* not_answered[] = {
+        "div p", "[title]", "p:first-child", ":not(.a, .b)", ":is(div p)", "p:not([title])",
+    };
+    auto parsed = html::parse(
+        "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"
+        "<div class=b><p class='b\ta'><em class=a>three</em><em id=x>four</em></p></div>"
+        "<P class='a zz'>upper</P></div>",
+        html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const dom::Document& document = parsed->document;
+    const MatchContext context;
+
+    SubjectTests tests;
+    std::vector<Selector> selectors;
+    for (const char* text : answered) {
+        auto selector = parse_selector_depth(text, 0);
+        ASSERT_TRUE(selector.has_value()) << text;
+        selectors.push_back(std::move(*selector));
+        tests.add(selectors.back());
+        EXPECT_TRUE(tests.answers(static_cast<std::uint32_t>(selectors.size() - 1))) << text;
+    }
+    for (const char* text : not_answered) {
+        auto selector = parse_selector_depth(text, 0);
+        ASSERT_TRUE(selector.has_value()) << text;
+        tests.add(*selector);
+        EXPECT_FALSE(tests.answers(static_cast<std::uint32_t>(selectors.size()))) << text;
+        selectors.push_back(std::move(*selector));
+    }
+
+    StackMatcher stack(document, context);
+    std::vector<dom::NodeId> open;
+    std::size_t compared = 0, matched = 0;
+    const auto order = document.preorder(document.root());
+    for (dom::NodeId id : *order) {
+        const dom::Node* node = document.find(id);
+        const auto* element = node->kind.element();
+        if (element == nullptr) continue;
+        while (!open.empty() && open.back() != *node->parent) {
+            open.pop_back();
+            stack.pop();
+        }
+        stack.push(id, *element, true);
+        open.push_back(id);
+        for (std::uint32_t s = 0; s < std::size(answered); ++s) {
+            for (bool anchored : {false, true}) {
+                // Anchored only as the cascade asks: found under the element's own feature.
+                if (anchored && !has_anchor(*element, selectors[s].anchor())) continue;
+                std::uint64_t left = match_budget;
+                auto plain = stack.match(s, selectors[s], left, anchored);
+                ASSERT_TRUE(plain.has_value());
+                std::uint64_t spent = 0;
+                const bool found = tests.match(s, stack, anchored, spent);
+                EXPECT_EQ(found, *plain) << answered[s] << " at <" << element->name << ">";
+                EXPECT_EQ(spent, match_budget - left)
+                    << answered[s] << " at <" << element->name << "> anchored " << anchored;
+                EXPECT_LE(spent, tests.most_steps(s)) << answered[s];
+                ++compared;
+                matched += found ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(compared, 150u);
+    EXPECT_GT(matched, 40u);
+}
+
+}  // namespace
+}  // namespace tavnor::css
