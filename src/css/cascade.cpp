@@ -2,6 +2,7 @@
 #include "css/cascade.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <string>
@@ -109,6 +110,35 @@ bool tells_siblings_apart(const Selector& s) {
     const Compound& subject = s.compounds[last];
     return std::any_of(subject.begin(), subject.end(),
                        [](const Simple& simple) { return tells_siblings_apart(simple); });
+}
+
+// Prepared::twins: rules with equal selectors get one number; the others none.
+std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules) {
+    std::vector<std::uint32_t> twins(rules.size(), Prepared::no_twins);
+    // Equal selectors have the same anchor, compound count and specificity; only
+    // rules alike in those are compared whole.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> alike;
+    std::uint32_t groups = 0;
+    for (std::uint32_t r = 0; r < rules.size(); ++r) {
+        const Selector& s = rules[r].selector;
+        const Anchor anchor = s.anchor();
+        std::string key(anchor.name);
+        for (std::uint64_t part :
+             {std::uint64_t{static_cast<std::uint8_t>(anchor.kind)},
+              std::uint64_t{s.compounds.size()}, std::uint64_t{s.specificity.ids},
+              std::uint64_t{s.specificity.classes}, std::uint64_t{s.specificity.types}}) {
+            key.append(reinterpret_cast<const char*>(&part), sizeof part);
+        }
+        std::vector<std::uint32_t>& seen = alike[key];
+        for (std::uint32_t other : seen) {
+            if (rules[other].selector != s) continue;
+            if (twins[other] == Prepared::no_twins) twins[other] = groups++;
+            twins[r] = twins[other];
+            break;
+        }
+        if (twins[r] == Prepared::no_twins) seen.push_back(r);
+    }
+    return twins;
 }
 
 // `folded` is ancestors.folded().
@@ -383,6 +413,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     buckets.finish();
     // Once every rule is in place: the tests point into the selectors.
     for (const PreparedRule& rule : rules) subject_tests.add(rule.selector);
+    twins = number_twins(rules);
     keep_declaration_text();
 
     // Replace first-appearance numbers by positions in name order.
@@ -464,6 +495,16 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     // Rules found under one of the element's own features (anchored) are known to
     // pass the test of that feature.
     const std::uint64_t folded = ancestors.folded();
+    // The answers and steps of selectors with twins that reached the matcher, for
+    // the twins after them. A run that spent `steps` takes the same path again
+    // with any budget of at least that many; one that ran out is not kept.
+    struct Known {
+        std::uint32_t twins;
+        std::uint32_t steps;
+        bool found;
+    };
+    std::array<Known, 16> known;
+    std::size_t known_count = 0;
     auto try_rules = [&](std::span<const std::uint32_t> indexes, bool anchored) {
         for (std::uint32_t index : indexes) {
             if (!may_match(ancestor_requirements[index], ancestors, folded)) continue;
@@ -482,12 +523,28 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                 steps_left -= spent;
                 continue;
             }
+            const std::uint32_t twin = stack ? twins[index] : no_twins;
+            if (twin != no_twins) {
+                const Known* same = nullptr;
+                for (std::size_t k = 0; k < known_count && same == nullptr; ++k) {
+                    if (known[k].twins == twin) same = &known[k];
+                }
+                if (same != nullptr && given >= same->steps) {
+                    steps_left -= same->steps;
+                    if (same->found) matched.push_back(index);
+                    continue;
+                }
+            }
             std::uint64_t budget = given;
             auto found = stack ? stack->match(index, rule.selector, budget, anchored)
                                : match_at(rule.selector, rule.selector.compounds.size() - 1,
                                           document, element, interaction, budget);
             steps_left -= given - budget;
             if (found && *found) matched.push_back(index);
+            if (twin != no_twins && found && known_count < known.size()) {
+                known[known_count++] =
+                    Known{twin, static_cast<std::uint32_t>(given - budget), *found};
+            }
         }
     };
     // The buckets of the element's id, each of its classes in order, and its type;

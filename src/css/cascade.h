@@ -153,6 +153,11 @@ struct Prepared {
     // `p`). Found under the element's own feature it matches, for the call and the
     // test: two steps.
     std::vector<std::uint8_t> anchor_only;
+    // One per rule: the number of the selector it shares with other rules (sheets
+    // repeat `main section p` for several declaration blocks), or no_twins. Twins
+    // match alike, step for step, so one element matches each selector once.
+    static constexpr std::uint32_t no_twins = 0xFFFFFFFF;
+    std::vector<std::uint32_t> twins;
     // The rules of one compound of plain tests (`p:not(.c)`, `:root`), answered in
     // the candidate loop without a matcher call.
     SubjectTests subject_tests;

@@ -36,36 +36,53 @@ enum class Link : std::uint8_t {
 };
 
 struct PseudoClass {
-    struct Root {};
-    struct Empty {};
-    struct FirstChild {};
-    struct LastChild {};
-    struct OnlyChild {};
+    struct Root {
+        friend bool operator==(const Root&, const Root&) = default;
+    };
+    struct Empty {
+        friend bool operator==(const Empty&, const Empty&) = default;
+    };
+    struct FirstChild {
+        friend bool operator==(const FirstChild&, const FirstChild&) = default;
+    };
+    struct LastChild {
+        friend bool operator==(const LastChild&, const LastChild&) = default;
+    };
+    struct OnlyChild {
+        friend bool operator==(const OnlyChild&, const OnlyChild&) = default;
+    };
     // :nth-child(a n + b) and its last / of-type forms.
     struct Nth {
         std::int64_t a = 0;
         std::int64_t b = 0;
         bool from_end = false;
         bool of_type = false;
+        friend bool operator==(const Nth&, const Nth&) = default;
     };
     struct Not {
         std::vector<Selector> selectors;
+        friend bool operator==(const Not&, const Not&) = default;
     };
     struct Is {
         std::vector<Selector> selectors;
+        friend bool operator==(const Is&, const Is&) = default;
     };
     struct Where {
         std::vector<Selector> selectors;
+        friend bool operator==(const Where&, const Where&) = default;
     };
     // link, any-link, visited, hover, active, focus, focus-within, enabled,
     // disabled, checked.
     struct ElementState {
         std::string name;
+        friend bool operator==(const ElementState&, const ElementState&) = default;
     };
 
     using Value = std::variant<Root, Empty, FirstChild, LastChild, OnlyChild, Nth, Not, Is, Where,
                                ElementState>;
     Value value;
+
+    friend bool operator==(const PseudoClass&, const PseudoClass&) = default;
 };
 
 enum class AttributeOperator : std::uint8_t {
@@ -81,26 +98,35 @@ enum class AttributeOperator : std::uint8_t {
 struct Simple {
     struct Type {
         std::string name;  // ASCII lower case
+        friend bool operator==(const Type&, const Type&) = default;
     };
-    struct Universal {};
+    struct Universal {
+        friend bool operator==(const Universal&, const Universal&) = default;
+    };
     struct Id {
         std::string name;
+        friend bool operator==(const Id&, const Id&) = default;
     };
     struct Class {
         std::string name;
+        friend bool operator==(const Class&, const Class&) = default;
     };
     struct Attribute {
         std::string name;  // ASCII lower case
         AttributeOperator op = AttributeOperator::Exists;
         std::string value;
         bool case_insensitive = false;
+        friend bool operator==(const Attribute&, const Attribute&) = default;
     };
     struct Pseudo {
         PseudoClass pseudo;
+        friend bool operator==(const Pseudo&, const Pseudo&) = default;
     };
 
     using Value = std::variant<Type, Universal, Id, Class, Attribute, Pseudo>;
     Value value;
+
+    friend bool operator==(const Simple&, const Simple&) = default;
 };
 
 using Compound = std::vector<Simple>;
@@ -118,6 +144,9 @@ struct Selector {
     Specificity specificity;
 
     Anchor anchor() const;
+
+    // The same compounds, combinators and specificity: matches the same elements.
+    friend bool operator==(const Selector&, const Selector&) = default;
 };
 
 // Selector texts longer than this are InputLimit.

@@ -273,6 +273,45 @@ TEST(Cascader, StepsOfOneCompoundRulesAnsweredWithoutACall) {
     }
 }
 
+// Rules with equal selectors are matched once per element and the others charged
+// the same steps, until what is left is less than that: the twin that runs out
+// must end where the plain matcher ends. `section span` costs the span 302 steps
+// (the call, its own test and three for each of the 100 ancestors passed).
+TEST(Cascader, TwinSelectorsAreChargedAsIfEachWereMatched) {
+    struct Case {
+        int twins;
+        std::uint64_t steps;
+        bool cheap_rule_ran;
+    };
+    const Case cases[] = {
+        {1, 302 + 2, true},
+        {10, 10 * 302 + 2, true},
+        {3311, 3311 * 302 + 2, true},  // 1,000,000 is 3,311 times 302 and 78
+        {3312, max_element_match_steps, false},
+        {3400, max_element_match_steps, false},
+    };
+    testing::TreeBuilder tree;
+    dom::NodeId at = tree.element(tree.element(tree.element(tree.root(), "html"), "section"), "p");
+    for (int i = 0; i < 98; ++i) at = tree.element(at, "div");
+    tree.element(at, "span");
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.twins; ++i) text += "section span { margin: 1px }\n";
+        text += "span { color: red }\n";
+        const Stylesheet author = *parse(text, sheet_limits);
+        const CascadeSheet sheets[] = {{&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const Walk reused =
+            cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, tree.document(), {}, reused, "twins");
+        EXPECT_EQ(reused.counts.match_steps, c.steps) << c.twins;
+        ASSERT_EQ(reused.results.size(), 102u);
+        ASSERT_TRUE(reused.results.back().has_value());
+        EXPECT_EQ(reused.results.back()->get("margin"), "1px") << c.twins;
+        EXPECT_EQ(reused.results.back()->get("color") == "red", c.cheap_rule_ran) << c.twins;
+    }
+}
+
 // Ten rules that each spend their whole budget on a span under 100 divs (whose
 // section ancestor passes the ancestor filter but has no div child) use up the
 // element's steps, so the cheap rule after them never gets to match. A shared

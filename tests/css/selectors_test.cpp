@@ -226,5 +226,32 @@ TEST(SelectorParsing, ListPartsAreThoseSelectorListSplits) {
     }
 }
 
+// The cascade matches equal selectors once per element: equal means the same
+// compounds and combinators, however they were written.
+TEST(SelectorParsing, EqualSelectorsAreThoseWrittenAlike) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"main section p", "main  section\tp", true},
+        {"DIV > .a:not(#x)", "div>.a:not( #x )", true},
+        {"li:nth-child(2n+1) a", "li:nth-child(odd) a", true},
+        {"p:not(.a)", "p:not(.b)", false},
+        {"li:nth-child(2n+1) a", "li:nth-last-child(2n+1) a", false},
+        {"[title=a i]", "[title=a]", false},
+        {"a b", "a > b", false},
+        {":is(p)", ":where(p)", false},
+        {"p.a", ".a p", false},
+    };
+    for (const Case& c : cases) {
+        auto a = parse_selector_depth(c.a, 0);
+        auto b = parse_selector_depth(c.b, 0);
+        ASSERT_TRUE(a.has_value() && b.has_value()) << c.a << " / " << c.b;
+        EXPECT_EQ(*a == *b, c.equal) << c.a << " / " << c.b;
+    }
+}
+
 }  // namespace
 }  // namespace tavnor::css
