@@ -4,9 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavnor::dom {
@@ -55,6 +57,29 @@ class Attributes {
         if (it != items_.end() && it->name == name) return false;
         items_.insert(it, Attribute{std::move(name), std::move(value)});
         return true;
+    }
+
+    // Where `name` is stored or would go, so that a reader that must act between
+    // the lookup and the insertion (a tokenizer reporting a duplicate before it
+    // reads the value) searches once.
+    struct Position {
+        std::size_t index = 0;
+        bool present = false;
+    };
+    Position position(std::string_view name) const {
+        auto it = lower(name);
+        return {static_cast<std::size_t>(it - items_.begin()),
+                it != items_.end() && it->name == name};
+    }
+
+    // Adds a pair under a name that position() found absent, with no change in
+    // between, at the place it gave. The strings are built where they are stored
+    // from whatever makes a std::string (a moved string, or bytes that convert),
+    // instead of being built first and moved in twice.
+    template <typename Name, typename Value>
+    void insert_at(Position where, Name&& name, Value&& value) {
+        items_.emplace(items_.begin() + static_cast<std::ptrdiff_t>(where.index),
+                       std::forward<Name>(name), std::forward<Value>(value));
     }
 
     // Removes the pair; returns its value, or nothing when the name was absent.

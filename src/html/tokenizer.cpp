@@ -337,7 +337,11 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
             plain_attribute ? written_attribute : std::string_view(rewritten_attribute);
         had_attributes = true;
         bool keep = !end_tag;
-        if (keep && attributes.contains(attribute)) {
+        // Nothing is added to the list before the value is read, so the place
+        // found here is where the attribute goes.
+        const dom::Attributes::Position where =
+            keep ? attributes.position(attribute) : dom::Attributes::Position{};
+        if (keep && where.present) {
             diagnostics.add(attribute_start, "duplicate-attribute");
             keep = false;
         } else if (keep && attributes.size() >= max_attributes_) {
@@ -370,9 +374,9 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
         if (keep) {
             weight += attribute.size() + value.size();
             if (plain_attribute) {
-                attributes.insert(input_bytes(attribute), decoded_bytes(value));
+                attributes.insert_at(where, input_bytes(attribute), decoded_bytes(value));
             } else {
-                attributes.insert(std::move(rewritten_attribute), decoded_bytes(value));
+                attributes.insert_at(where, std::move(rewritten_attribute), decoded_bytes(value));
             }
         }
     }

@@ -49,6 +49,17 @@ const Case cases[] = {
     {"<img src=a src=b>", {}, R"(<img src="a">)", "11:duplicate-attribute"},
     {"<a b='1' c=\"2\" d e = 3>", {}, R"(<a b="1" c="2" d="" e="3">)", ""},
     {"<p z=1 a=2 m>", {}, R"(<p a="2" m="" z="1">)", ""},
+    // duplicates among names sorted to the front, the middle and the end, rewritten
+    // or not, with references in kept and dropped values
+    {"<p b=1 A=2 a=3 c=\"x&amp;y\" B=&lt;>",
+     {},
+     R"(<p a="2" b="1" c="x&y">)",
+     "11:duplicate-attribute 27:duplicate-attribute"},
+    {"<img src=a alt=b width=1 height=2 Alt=&amp ALT=c>",
+     {},
+     R"(<img alt="b" height="2" src="a" width="1">)",
+     "34:duplicate-attribute 38:missing-semicolon-after-character-reference "
+     "43:duplicate-attribute"},
     {"<br/>", {}, "<br/>", ""},
     {"<br / >", {}, "<br>", "5:unexpected-solidus-in-tag"},
     {"<a =x>", {}, R"(<a x="">)", ""},
