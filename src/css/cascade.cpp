@@ -506,6 +506,10 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     std::array<Known, 16> known;
     std::size_t known_count = 0;
     auto try_rules = [&](std::span<const std::uint32_t> indexes, bool anchored) {
+        // Room for every candidate first: taking a rule is then a store, not a call.
+        std::size_t taken = matched.size();
+        matched.resize(taken + indexes.size());
+        auto take = [&](std::uint32_t index) { matched[taken++] = index; };
         for (std::uint32_t index : indexes) {
             if (!may_match(ancestor_requirements[index], ancestors, folded)) continue;
             const PreparedRule& rule = rules[index];
@@ -514,12 +518,12 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             constexpr std::uint64_t anchor_only_steps = 2;  // the call and the test
             if (anchored && anchor_only[index] && given >= anchor_only_steps) {
                 steps_left -= anchor_only_steps;
-                matched.push_back(index);
+                take(index);
                 continue;
             }
             if (stack && subject_tests.answers(index) && given >= subject_tests.most_steps(index)) {
                 std::uint64_t spent = 0;
-                if (subject_tests.match(index, *stack, anchored, spent)) matched.push_back(index);
+                if (subject_tests.match(index, *stack, anchored, spent)) take(index);
                 steps_left -= spent;
                 continue;
             }
@@ -531,7 +535,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                 }
                 if (same != nullptr && given >= same->steps) {
                     steps_left -= same->steps;
-                    if (same->found) matched.push_back(index);
+                    if (same->found) take(index);
                     continue;
                 }
             }
@@ -540,12 +544,13 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                                : match_at(rule.selector, rule.selector.compounds.size() - 1,
                                           document, element, interaction, budget);
             steps_left -= given - budget;
-            if (found && *found) matched.push_back(index);
+            if (found && *found) take(index);
             if (twin != no_twins && found && known_count < known.size()) {
                 known[known_count++] =
                     Known{twin, static_cast<std::uint32_t>(given - budget), *found};
             }
         }
+        matched.resize(taken);
     };
     // The buckets of the element's id, each of its classes in order, and its type;
     // the stack matcher has their hashes already.

@@ -14,6 +14,7 @@
 
 #include "css/selectors.h"
 #include "css/stack_matcher.h"
+#include "css/text.h"
 
 namespace tavnor::css {
 
@@ -63,5 +64,57 @@ class SubjectTests {
     std::vector<Test> tests_;
     std::string names_;  // every test's name, one after another: copies stay valid
 };
+
+// Inline: the candidate loop asks for most rules of a type's bucket.
+inline bool SubjectTests::holds(const Test& test, const StackMatcher& stack) const {
+    switch (test.kind) {
+        case Test::Kind::Type:
+            return stack.top_type_hash() == test.hash &&
+                   text::equals_ignoring_ascii_case(stack.top_name(), name(test));
+        case Test::Kind::Universal:
+            return true;
+        case Test::Kind::Id: {
+            const std::string* id = stack.top_id();
+            return id != nullptr && stack.top_id_hash() == test.hash && *id == name(test);
+        }
+        case Test::Kind::Class:
+            for (const StackMatcher::HashedName& c : stack.top_classes()) {
+                if (c.hash == test.hash && c.name == name(test)) return true;
+            }
+            return false;
+        case Test::Kind::Root:
+            return stack.top_is_root();
+        case Test::Kind::Not:
+        case Test::Kind::Is:
+            break;  // answered by match(), which reads their arguments
+    }
+    return false;
+}
+
+inline bool SubjectTests::match(std::uint32_t rule, const StackMatcher& stack, bool anchor_holds,
+                                std::uint64_t& steps) const {
+    const Span& span = spans_[rule];
+    ++steps;  // the call
+    const Test* test = tests_.data() + span.first;
+    for (std::uint32_t place = 0; place < span.count; ++place) {
+        ++steps;
+        const Test& t = *test;
+        test += 1 + t.nested;
+        if (anchor_holds && place == span.anchor) continue;
+        if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
+            if (!holds(t, stack)) return false;
+            continue;
+        }
+        // The argument's call, then its tests until one fails.
+        ++steps;
+        bool all = true;
+        for (const Test* n = &t + 1; n != test && all; ++n) {
+            ++steps;
+            all = holds(*n, stack);
+        }
+        if (all != (t.kind == Test::Kind::Is)) return false;
+    }
+    return true;
+}
 
 }  // namespace tavnor::css
