@@ -523,7 +523,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             }
             if (stack && subject_tests.answers(index) && given >= subject_tests.most_steps(index)) {
                 std::uint64_t spent = 0;
-                if (subject_tests.match(index, *stack, anchored, spent)) take(index);
+                if (subject_tests.match(index, rule.selector, *stack, anchored, spent)) take(index);
                 steps_left -= spent;
                 continue;
             }

@@ -50,6 +50,7 @@ class StackMatcher {
     }
     std::uint32_t top_type_hash() const { return open_.back().type_hash; }
     std::string_view top_name() const { return open_.back().element->name; }
+    const dom::NodeKind::Element& top_element() const { return *open_.back().element; }
     // Whether the top element is the root: its parent is the document node.
     bool top_is_root() const { return is_root(open_.back()); }
 

@@ -46,9 +46,14 @@ void SubjectTests::add(const Selector& selector) {
             tests_.push_back(test);
             continue;
         }
-        const auto* pseudo = std::get_if<Simple::Pseudo>(&simple.value);
-        if (pseudo == nullptr) return give_up();  // attributes
-        const PseudoClass::Value& p = pseudo->pseudo.value;
+        if (std::holds_alternative<Simple::Attribute>(simple.value)) {
+            Test attribute{Test::Kind::Attribute};
+            attribute.name_at = static_cast<std::uint32_t>(&simple - compound.data());
+            tests_.push_back(attribute);
+            continue;
+        }
+        const auto& pseudo = std::get<Simple::Pseudo>(simple.value);
+        const PseudoClass::Value& p = pseudo.pseudo.value;
         if (std::holds_alternative<PseudoClass::Root>(p)) {
             tests_.push_back(Test{Test::Kind::Root});
             continue;

@@ -1,10 +1,10 @@
-// SubjectTests: rules whose selector is one compound of type, id, class, `*` and
-// `:root` tests and `:not`/`:is`/`:where` of one such compound (`p:not(.c)`,
-// `:root`, `a.c`), in a flat form the candidate loop answers against the stack
-// matcher's top element without a matcher call. A page's sheet has many of them
-// in each type's bucket, and the call, the compiled-form lookup and the nested
-// argument walk cost several times the tests themselves. Answers and steps are
-// exactly StackMatcher::match's. Used by Prepared::match_rules.
+// SubjectTests: rules whose selector is one compound of type, id, class, attribute,
+// `*` and `:root` tests and `:not`/`:is`/`:where` of one compound of type, id, class
+// and `*` tests (`p:not(.c)`, `:root`, `[hidden]`, `a.c`), in a flat form the candidate loop
+// answers against the stack matcher's top element without a matcher call. A page's sheet has many
+// of them in each type's bucket, and the call, the compiled-form lookup and the nested argument
+// walk cost several times the tests themselves. Answers and steps are exactly
+// StackMatcher::match's. Used by Prepared::match_rules.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "css/matching.h"
 #include "css/selectors.h"
 #include "css/stack_matcher.h"
 #include "css/text.h"
@@ -29,16 +30,18 @@ class SubjectTests {
     bool answers(std::uint32_t rule) const { return spans_[rule].count != 0; }
     std::uint64_t most_steps(std::uint32_t rule) const { return spans_[rule].most_steps; }
 
-    // Whether rule `rule` matches the stack's top element, with the steps
-    // StackMatcher::match would have spent added to `steps`. `anchor_holds` as
-    // there: the anchor's test is charged and not run.
-    bool match(std::uint32_t rule, const StackMatcher& stack, bool anchor_holds,
-               std::uint64_t& steps) const;
+    // Whether rule `rule`, whose selector is `selector` (as added), matches the
+    // stack's top element, with the steps StackMatcher::match would have spent
+    // added to `steps`. `anchor_holds` as there: the anchor's test is charged and
+    // not run.
+    bool match(std::uint32_t rule, const Selector& selector, const StackMatcher& stack,
+               bool anchor_holds, std::uint64_t& steps) const;
 
   private:
     struct Test {
         // Not and Is head their argument's `nested` plain tests, which follow them.
-        enum class Kind : std::uint8_t { Type, Universal, Id, Class, Root, Not, Is };
+        // An attribute test is read from the selector, at its place in the compound.
+        enum class Kind : std::uint8_t { Type, Universal, Id, Class, Attribute, Root, Not, Is };
         Kind kind;
         std::uint8_t nested = 0;
         std::uint32_t hash = 0;     // feature_hash of the name (type, id, class)
@@ -58,7 +61,7 @@ class SubjectTests {
     std::string_view name(const Test& test) const {
         return std::string_view(names_).substr(test.name_at, test.name_size);
     }
-    bool holds(const Test& test, const StackMatcher& stack) const;
+    bool holds(const Test& test, const Compound& compound, const StackMatcher& stack) const;
 
     std::vector<Span> spans_;  // one per rule
     std::vector<Test> tests_;
@@ -66,7 +69,8 @@ class SubjectTests {
 };
 
 // Inline: the candidate loop asks for most rules of a type's bucket.
-inline bool SubjectTests::holds(const Test& test, const StackMatcher& stack) const {
+inline bool SubjectTests::holds(const Test& test, const Compound& compound,
+                                const StackMatcher& stack) const {
     switch (test.kind) {
         case Test::Kind::Type:
             return stack.top_type_hash() == test.hash &&
@@ -82,6 +86,9 @@ inline bool SubjectTests::holds(const Test& test, const StackMatcher& stack) con
                 if (c.hash == test.hash && c.name == name(test)) return true;
             }
             return false;
+        case Test::Kind::Attribute:
+            return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value),
+                                   stack.top_element());
         case Test::Kind::Root:
             return stack.top_is_root();
         case Test::Kind::Not:
@@ -91,8 +98,10 @@ inline bool SubjectTests::holds(const Test& test, const StackMatcher& stack) con
     return false;
 }
 
-inline bool SubjectTests::match(std::uint32_t rule, const StackMatcher& stack, bool anchor_holds,
+inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
+                                const StackMatcher& stack, bool anchor_holds,
                                 std::uint64_t& steps) const {
+    const Compound& compound = selector.compounds[0];
     const Span& span = spans_[rule];
     ++steps;  // the call
     const Test* test = tests_.data() + span.first;
@@ -102,7 +111,7 @@ inline bool SubjectTests::match(std::uint32_t rule, const StackMatcher& stack, b
         test += 1 + t.nested;
         if (anchor_holds && place == span.anchor) continue;
         if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
-            if (!holds(t, stack)) return false;
+            if (!holds(t, compound, stack)) return false;
             continue;
         }
         // The argument's call, then its tests until one fails.
@@ -110,7 +119,7 @@ inline bool SubjectTests::match(std::uint32_t rule, const StackMatcher& stack, b
         bool all = true;
         for (const Test* n = &t + 1; n != test && all; ++n) {
             ++steps;
-            all = holds(*n, stack);
+            all = holds(*n, compound, stack);
         }
         if (all != (t.kind == Test::Kind::Is)) return false;
     }

@@ -253,6 +253,7 @@ TEST(Cascader, StepsOfOneCompoundRulesAnsweredWithoutACall) {
         {".b:is(p) { margin: 1px }", 5, true},
         {"*:not(#x).a { margin: 1px }", 5, false},
         {":root { margin: 1px }", 4, false},
+        {"[id]:not(.z) { margin: 1px }", 2 + 5, true},  // html ends at [id]
         {":where(#x) { margin: 1px }", 8, true},
         // html: the call and two tests of three steps each; p: the call and the first.
         {":not(p):not(.z) { margin: 1px }", 11, false},

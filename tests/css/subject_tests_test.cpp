@@ -48,14 +48,15 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
         "p:not(.a.b)", "em:not(#x)", ".a:not(p)", "*:not(#x).a",   ":not(.b):not(div)",
         ".b:is(p)",    ":where(#x)", ":is(p.b)",  ":root:not(.a)", "DIV:not(.zz).a",
     };
-    // Left to the matcher: several compounds, attributes, structural pseudo-classes,
+    // Left to the matcher: several compounds, structural pseudo-classes, attributes in
+    // arguments,
     // arguments of more than one selector or compound.
     const char* not_answered[] = {
-        "div p", "[title]", "p:first-child", ":not(.a, .b)", ":is(div p)", "p:not([title])",
+        "div p", "p:first-child", ":not(.a, .b)", ":is(div p)", "p:not([title])",
     };
     auto parsed = html::parse(
         "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"
-        "<div class=b><p class='b\ta'><em class=a>three</em><em id=x>four</em></p></div>"
+        "<div class=b><p class='b\ta'><em class=a>three</em><em id=x title=t>four</em></p></div>"
         "<P class='a zz'>upper</P></div>",
         html::page_options);
     ASSERT_TRUE(parsed.has_value());
@@ -101,7 +102,7 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
                 auto plain = stack.match(s, selectors[s], left, anchored);
                 ASSERT_TRUE(plain.has_value());
                 std::uint64_t spent = 0;
-                const bool found = tests.match(s, stack, anchored, spent);
+                const bool found = tests.match(s, selectors[s], stack, anchored, spent);
                 EXPECT_EQ(found, *plain) << answered[s] << " at <" << element->name << ">";
                 EXPECT_EQ(spent, match_budget - left)
                     << answered[s] << " at <" << element->name << "> anchored " << anchored;
