@@ -11,6 +11,7 @@
 
 #include "css/cascaded.h"
 #include "css/custom_properties.h"
+#include "css/flat_index.h"
 #include "css/properties.h"
 #include "css/stack_matcher.h"
 #include "css/text.h"
@@ -116,27 +117,29 @@ bool tells_siblings_apart(const Selector& s) {
 std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules) {
     std::vector<std::uint32_t> twins(rules.size(), Prepared::no_twins);
     // Equal selectors have the same anchor, compound count and specificity; only
-    // rules alike in those are compared whole.
-    std::unordered_map<std::string, std::vector<std::uint32_t>> alike;
+    // rules alike in those (the same hash of them) are compared whole. Each
+    // selector first seen is chained to the one before it with the same hash.
+    FlatIndex latest;
+    std::vector<std::uint32_t> before(rules.size(), FlatIndex::none);
     std::uint32_t groups = 0;
     for (std::uint32_t r = 0; r < rules.size(); ++r) {
         const Selector& s = rules[r].selector;
         const Anchor anchor = s.anchor();
-        std::string key(anchor.name);
+        std::uint64_t hash = std::hash<std::string_view>{}(anchor.name);
         for (std::uint64_t part :
              {std::uint64_t{static_cast<std::uint8_t>(anchor.kind)},
               std::uint64_t{s.compounds.size()}, std::uint64_t{s.specificity.ids},
               std::uint64_t{s.specificity.classes}, std::uint64_t{s.specificity.types}}) {
-            key.append(reinterpret_cast<const char*>(&part), sizeof part);
+            hash = (hash ^ part) * 0x100000001B3ull;
         }
-        std::vector<std::uint32_t>& seen = alike[key];
-        for (std::uint32_t other : seen) {
+        for (std::uint32_t other = latest.find(hash); other != FlatIndex::none;
+             other = before[other]) {
             if (rules[other].selector != s) continue;
             if (twins[other] == Prepared::no_twins) twins[other] = groups++;
             twins[r] = twins[other];
             break;
         }
-        if (twins[r] == Prepared::no_twins) seen.push_back(r);
+        if (twins[r] == Prepared::no_twins) before[r] = latest.exchange(hash, r);
     }
     return twins;
 }
