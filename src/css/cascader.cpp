@@ -14,16 +14,25 @@ std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
     return hash * 0xFF51AFD7ED558CCDull;
 }
 
-// A hash of the text's length and first bytes: enough to tell most styles apart,
-// and equal styles always hash alike; intern() compares the whole text.
+// A hash of the text's length and first (or, when short, edge) bytes: enough to tell most styles
+// apart, and equal styles always hash alike; intern() compares the whole text.
 std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
+    // Short texts are read as two overlapping halves (or three bytes) instead of
+    // byte by byte: most values are a few bytes long.
     std::uint64_t head = 0;
-    if (text.size() >= 8) {
-        std::memcpy(&head, text.data(), 8);
-    } else {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            head |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-        }
+    const char* at = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        std::memcpy(&head, at, 8);
+    } else if (size >= 4) {
+        std::uint32_t first = 0, last = 0;
+        std::memcpy(&first, at, 4);
+        std::memcpy(&last, at + size - 4, 4);
+        head = std::uint64_t{first} | std::uint64_t{last} << 32;
+    } else if (size > 0) {
+        head = std::uint64_t{static_cast<unsigned char>(at[0])} |
+               std::uint64_t{static_cast<unsigned char>(at[size / 2])} << 8 |
+               std::uint64_t{static_cast<unsigned char>(at[size - 1])} << 16;
     }
     return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
 }
