@@ -509,10 +509,9 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     std::array<Known, 16> known;
     std::size_t known_count = 0;
     auto try_rules = [&](std::span<const std::uint32_t> indexes, bool anchored) {
-        // Room for every candidate first: taking a rule is then a store, not a call.
-        std::size_t taken = matched.size();
-        matched.resize(taken + indexes.size());
-        auto take = [&](std::uint32_t index) { matched[taken++] = index; };
+        // Room for every candidate first: taking a rule never grows the vector.
+        matched.reserve(matched.size() + indexes.size());
+        auto take = [&](std::uint32_t index) { matched.push_back(index); };
         for (std::uint32_t index : indexes) {
             if (!may_match(ancestor_requirements[index], ancestors, folded)) continue;
             const PreparedRule& rule = rules[index];
@@ -553,7 +552,6 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                     Known{twin, static_cast<std::uint32_t>(given - budget), *found};
             }
         }
-        matched.resize(taken);
     };
     // The buckets of the element's id, each of its classes in order, and its type;
     // the stack matcher has their hashes already.
