@@ -38,30 +38,9 @@ bool tag_opening_at(std::string_view text, std::size_t at, bool end_tag, std::st
     return i == text.size() || ascii::is(text[i], ascii::kTagNameEnd);
 }
 
-std::size_t token_weight(const Token& token) {
-    struct Weigh {
-        std::size_t operator()(const StartTag& t) const {
-            std::size_t total = t.name.size();
-            for (const dom::Attribute& a : t.attributes) total += a.name.size() + a.value.size();
-            return total;
-        }
-        std::size_t operator()(const EndTag& t) const { return t.name.size(); }
-        std::size_t operator()(const Text& t) const { return t.data.size(); }
-        std::size_t operator()(const Comment& t) const { return t.data.size(); }
-        std::size_t operator()(const Doctype& d) const {
-            return d.name.size() + (d.public_id ? d.public_id->size() : 0) +
-                   (d.system_id ? d.system_id->size() : 0);
-        }
-    };
-    return std::visit(Weigh{}, token);
-}
-
-// Tokens are built in place in the result: every move of a short name or text on
-// the way would copy its bytes again.
-template <typename Kind, typename... Parts>
-std::expected<std::optional<Token>, Error> make_token(Parts&&... parts) {
-    return std::expected<std::optional<Token>, Error>(
-        std::in_place, std::in_place, std::in_place_type<Kind>, std::forward<Parts>(parts)...);
+std::size_t doctype_weight(const Doctype& d) {
+    return d.name.size() + (d.public_id ? d.public_id->size() : 0) +
+           (d.system_id ? d.system_id->size() : 0);
 }
 
 std::string_view trim(std::string_view s) {
@@ -72,17 +51,18 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-std::expected<std::optional<Token>, Error> Tokenizer::next(const std::optional<RawContext>& raw,
-                                                           Diagnostics& diagnostics) {
-    if (position_ >= text_.size()) return std::nullopt;
+std::expected<bool, Error> Tokenizer::next(const std::optional<RawContext>& raw,
+                                           Diagnostics& diagnostics, Token& token) {
+    if (position_ >= text_.size()) return false;
+    out_ = &token;
     if (max_token_bytes_ == 0) return std::unexpected(Error::Kind::TokenLimit);
     if (raw) {
         std::size_t end = raw->name == "plaintext" ? text_.size() : raw_text_end(*raw);
         // When the closing tag is right here, it is read below as ordinary content.
         if (end != position_) return raw_text(*raw, end, diagnostics);
     }
-    // Each producer returns its token directly (no intermediate moves of the large
-    // token variant) and checks the token's final weight itself.
+    // Each producer builds its token in place in the caller's (no intermediate
+    // moves of the large token variant) and checks the token's final weight itself.
     const char* at = text_.data() + position_;
     const std::size_t left = text_.size() - position_;
     if (at[0] != '<') return character_data(diagnostics);
@@ -161,7 +141,7 @@ Tokenizer::Result Tokenizer::raw_text(const RawContext& raw, std::size_t end,
     }
     if (too_big(data.size())) return std::unexpected(Error::Kind::TokenLimit);
     position_ = end;
-    return make_token<Text>(std::move(data));
+    return emit<Text>(std::move(data));
 }
 
 TokenBytes Tokenizer::decoded_bytes(std::string_view bytes) const {
@@ -181,7 +161,7 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
         const std::size_t end = stop == npos ? text_.size() : stop;
         if (too_big(end - start)) return std::unexpected(Error::Kind::TokenLimit);
         position_ = end;
-        return make_token<Text>(input_bytes(text_.substr(start, end - start)));
+        return emit<Text>(input_bytes(text_.substr(start, end - start)));
     }
     std::size_t end = find_byte(text_, '<', stop);
     if (end == npos) end = text_.size();
@@ -193,7 +173,7 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
                           diagnostics, start, max_token_bytes_, scratch_);
     if (!decoded) return std::unexpected(decoded.error());
     position_ = end;
-    return make_token<Text>(decoded_bytes(*decoded));
+    return emit<Text>(decoded_bytes(*decoded));
 }
 
 Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
@@ -227,7 +207,7 @@ Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
     std::string data = ascii::without_nul(text_.substr(open + 4, data_end - (open + 4)));
     if (too_big(data.size())) return std::unexpected(Error::Kind::TokenLimit);
     position_ = after;
-    return make_token<Comment>(std::move(data));
+    return emit<Comment>(std::move(data));
 }
 
 Tokenizer::Result Tokenizer::doctype_token(Diagnostics& diagnostics) {
@@ -236,10 +216,9 @@ Tokenizer::Result Tokenizer::doctype_token(Diagnostics& diagnostics) {
     if (close == npos) close = text_.size();
     if (too_big(close - open)) return std::unexpected(Error::Kind::TokenLimit);
     Doctype record = doctype(text_.substr(open + 9, close - (open + 9)), diagnostics, open);
-    Token token{std::move(record)};
-    if (too_big(token_weight(token))) return std::unexpected(Error::Kind::TokenLimit);
+    if (too_big(doctype_weight(record))) return std::unexpected(Error::Kind::TokenLimit);
     position_ = std::min(close + 1, text_.size());
-    return token;
+    return emit<Doctype>(std::move(record));
 }
 
 Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
@@ -252,7 +231,7 @@ Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
     std::string data = ascii::without_nul(text_.substr(data_start, close - data_start));
     if (too_big(data.size())) return std::unexpected(Error::Kind::TokenLimit);
     position_ = std::min(close + 1, text_.size());
-    return make_token<Comment>(std::move(data));
+    return emit<Comment>(std::move(data));
 }
 
 Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
@@ -262,7 +241,7 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
     std::size_t i = open + (end_tag ? 2 : 1);
     if (i >= n || !ascii::is_alpha(text_[i])) {
         position_ = open + 1;
-        return Token{Text{"<"}};
+        return emit<Text>("<");
     }
     const std::size_t name_start = i;
     // Names are mostly in lower case already: one pass finds their end and that
@@ -273,8 +252,8 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
     if (i < n && text_[i] == '>' && !too_big(i + 1 - open)) {
         position_ = i + 1;
         const TokenBytes name = input_bytes(text_.substr(name_start, i - name_start));
-        if (end_tag) return make_token<EndTag>(name);
-        return make_token<StartTag>(name, dom::Attributes(), false);
+        if (end_tag) return emit<EndTag>(name);
+        return emit<StartTag>(name, dom::Attributes(), false);
     }
     return tag_with_attributes(open, end_tag, name_start, i, diagnostics);
 }
@@ -304,7 +283,7 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
         if (i >= n) {
             diagnostics.add(open, "eof-in-tag");
             position_ = n;
-            return std::nullopt;
+            return false;
         }
         char c = text_[i];
         if (c == '/') {
@@ -385,15 +364,15 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
         if (too_big(name_size)) return std::unexpected(Error::Kind::TokenLimit);
         if (had_attributes || self_closing) diagnostics.add(open, "end-tag-with-attributes");
         position_ = i;
-        if (plain_name) return make_token<EndTag>(input_bytes(written_name));
-        return make_token<EndTag>(std::move(rewritten_name));
+        if (plain_name) return emit<EndTag>(input_bytes(written_name));
+        return emit<EndTag>(std::move(rewritten_name));
     }
     if (too_big(weight)) return std::unexpected(Error::Kind::TokenLimit);
     position_ = i;
     if (plain_name) {
-        return make_token<StartTag>(input_bytes(written_name), std::move(attributes), self_closing);
+        return emit<StartTag>(input_bytes(written_name), std::move(attributes), self_closing);
     }
-    return make_token<StartTag>(std::move(rewritten_name), std::move(attributes), self_closing);
+    return emit<StartTag>(std::move(rewritten_name), std::move(attributes), self_closing);
 }
 
 std::optional<std::pair<std::string, std::string_view>> quoted(std::string_view text) {

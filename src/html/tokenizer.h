@@ -24,19 +24,39 @@ class Tokenizer {
     Tokenizer(std::string_view text, std::size_t max_token_bytes, std::size_t max_attributes)
         : text_(text), max_token_bytes_(max_token_bytes), max_attributes_(max_attributes) {}
 
-    // The next token; nothing at the end of the input. `raw` names the element
-    // whose content is raw text, if any. TokenLimit, or Dom(AttributeLimit) for a
-    // start tag with too many attributes; after an error the caller stops. `raw`
-    // by reference: copied into the call, the optional's flag was written a byte
-    // at a time and read back as a whole, which stalled every token.
+    // True when the next token was read into `token`, false at the end of the
+    // input. `raw` names the element whose content is raw text, if any.
+    // TokenLimit, or Dom(AttributeLimit) for a start tag with too many attributes;
+    // after an error the caller stops. The caller keeps one token for the whole
+    // page: a token returned by value came wrapped in an optional and an expected,
+    // built and taken apart for every token. `raw` by reference: copied into the
+    // call, the optional's flag was written a byte at a time and read back as a
+    // whole, which stalled every token.
+    std::expected<bool, Error> next(const std::optional<RawContext>& raw, Diagnostics& diagnostics,
+                                    Token& token);
+
+    // The same, the token returned: nothing at the end of the input.
     std::expected<std::optional<Token>, Error> next(const std::optional<RawContext>& raw,
-                                                    Diagnostics& diagnostics);
+                                                    Diagnostics& diagnostics) {
+        Token token;
+        const std::expected<bool, Error> read = next(raw, diagnostics, token);
+        if (!read) return std::unexpected(read.error());
+        if (!*read) return std::nullopt;
+        return std::optional<Token>(std::move(token));
+    }
 
     // Byte offset of the next unread byte: where the next token starts.
     std::size_t position() const { return position_; }
 
   private:
-    using Result = std::expected<std::optional<Token>, Error>;
+    // Whether a token was read into *out_; the producers below write it there.
+    using Result = std::expected<bool, Error>;
+
+    template <typename Kind, typename... Parts>
+    Result emit(Parts&&... parts) {
+        out_->emplace<Kind>(std::forward<Parts>(parts)...);
+        return true;
+    }
 
     // The raw text from the position to `end`, which is past the position.
     Result raw_text(const RawContext& raw, std::size_t end, Diagnostics& diagnostics);
@@ -65,6 +85,7 @@ class Tokenizer {
     std::size_t max_attributes_;
     // Where references are decoded, kept from one token to the next.
     std::string scratch_;
+    Token* out_ = nullptr;  // the caller's token, for the call under way
 };
 
 // The doctype whose text between "<!doctype" and ">" is `text`; reports go to the

@@ -45,13 +45,16 @@ std::expected<ParseResult, Error> build(std::string_view text, const ParseOption
     // arena from being copied as it grows.
     builder.document.reserve(text.size() / 16 + 8);
     Tokenizer tokenizer(text, options.max_token_bytes, options.max_attributes);
+    // One token for the whole page, which the tokenizer fills and the builder
+    // takes apart.
+    Token token;
     for (;;) {
         std::optional<RawContext> raw = builder.raw_context();
         std::size_t offset = tokenizer.position();
-        auto token = tokenizer.next(raw, diagnostics);
-        if (!token) return std::unexpected(token.error());
-        if (!*token) break;
-        if (auto step = builder.consume(std::move(**token), diagnostics, offset); !step) {
+        auto read = tokenizer.next(raw, diagnostics, token);
+        if (!read) return std::unexpected(read.error());
+        if (!*read) break;
+        if (auto step = builder.consume(std::move(token), diagnostics, offset); !step) {
             return std::unexpected(Error(step.error()));
         }
     }
@@ -272,8 +275,8 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
     const bool text_or_tag = std::holds_alternative<StartTag>(token) ||
                              std::holds_alternative<EndTag>(token) ||
                              std::holds_alternative<Text>(token);
-    if (mode == Mode::InBody && text_or_tag && !(current_flags() & (kRawText | kEscapableRawText)) &&
-        !start_named(token, "html")) {
+    if (mode == Mode::InBody && text_or_tag &&
+        !(current_flags() & (kRawText | kEscapableRawText)) && !start_named(token, "html")) {
         return in_body(token);
     }
     return consume_other(token);

@@ -137,6 +137,29 @@ TEST(Tokenizer, TokenShapesAndReports) {
     }
 }
 
+// The tree builder reads a whole page into one token and moves its parts out: each
+// token read that way equals the one read fresh, whatever kind came before.
+TEST(Tokenizer, OneReusedTokenReadsAsFreshTokens) {
+    for (const Case& c : cases) {
+        Diagnostics fresh_diagnostics(100);
+        Diagnostics reused_diagnostics(100);
+        Tokenizer fresh(c.input, 1 << 20, 1024);
+        Tokenizer reused(c.input, 1 << 20, 1024);
+        Token token;
+        for (int guard = 0; guard < 1000; ++guard) {
+            auto expected = fresh.next(c.raw, fresh_diagnostics);
+            auto read = reused.next(c.raw, reused_diagnostics, token);
+            ASSERT_EQ(read.has_value(), expected.has_value()) << "input: " << c.input;
+            if (!read) break;
+            ASSERT_EQ(*read, expected->has_value()) << "input: " << c.input;
+            if (!*read) break;
+            EXPECT_EQ(token, **expected) << "input: " << c.input;
+            Token taken = std::move(token);  // what the builder leaves behind
+        }
+        EXPECT_EQ(reused.position(), fresh.position()) << "input: " << c.input;
+    }
+}
+
 std::optional<Error> first_error(std::string_view input, std::size_t max_token,
                                  std::size_t max_attributes,
                                  std::optional<RawContext> raw = std::nullopt) {
