@@ -44,6 +44,7 @@ std::expected<ParseResult, Error> build(std::string_view text, const ParseOption
     // Article markup averages a node per 15 to 25 bytes; reserving ahead keeps the
     // arena from being copied as it grows.
     builder.document.reserve(text.size() / 16 + 8);
+    builder.page_has_nul = std::memchr(text.data(), 0, text.size()) != nullptr;
     Tokenizer tokenizer(text, options.max_token_bytes, options.max_attributes);
     // One token for the whole page, which the tokenizer fills and the builder
     // takes apart.
@@ -434,7 +435,7 @@ Step Builder::in_body(Token& token) {
 }
 
 Step Builder::body_text(std::string& data) {
-    if (std::memchr(data.data(), 0, data.size()) != nullptr) {
+    if (page_has_nul && std::memchr(data.data(), 0, data.size()) != nullptr) {
         report("unexpected-null-character");
         std::erase(data, '\0');
     }

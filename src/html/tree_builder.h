@@ -40,6 +40,10 @@ class Builder {
     bool skip_newline = false;
     bool quirks = true;
     bool doctype_seen = false;
+    // Whether the page holds a NUL byte anywhere. Without one no text token can
+    // hold one (references never decode to NUL), and body text is not searched
+    // for it token by token.
+    bool page_has_nul = true;
     Mode mode = Mode::Initial;
 
   private:

@@ -74,6 +74,15 @@ const Case cases[] = {
     {"a<!--c-->b", B("\"a\",<!--c-->,\"b\""), ""},
     {"a&amp;b<span></span>c", B("\"a&b\",span,\"c\""), ""},
     {"a\0b"sv, B("\"ab\""), "0:unexpected-null-character"},
+    // NUL only in some texts, only in an attribute, only as a reference
+    {"a<p>b\0c</p>d\0"sv, B("\"a\",p(\"bc\"),\"d\""),
+     "4:unexpected-null-character 11:unexpected-null-character"},
+    {"<p title=\"\0\">&#0;x</p>y"sv, B("p[title=\xEF\xBF\xBD](\"\xEF\xBF\xBDx\"),\"y\""),
+     "13:invalid-numeric-character-reference"},
+    {"a&#0;b<table>&#0;</table>"sv,
+     B("\"a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD\",table"),
+     "1:invalid-numeric-character-reference 13:invalid-numeric-character-reference"},
     {"<plaintext>a</plaintext><b>", B("plaintext(\"a</plaintext><b>\")"), ""},
     // formatting elements and the adoption agency
     {"<b>1<i>2</b>3</i>", B("b(\"1\",i(\"2\")),i(\"3\")"), "8:misnested-formatting"},
