@@ -11,35 +11,13 @@
 #include <vector>
 
 #include "css/text.h"
+#include "has_anchor.h"
 #include "html/parser.h"
 
 namespace tavnor::css {
 namespace {
 
-// Whether the element has the feature the cascade indexes the selector by.
-bool has_anchor(const dom::NodeKind::Element& element, const Anchor& anchor) {
-    switch (anchor.kind) {
-        case Anchor::Kind::None:
-            return false;
-        case Anchor::Kind::Id: {
-            const std::string* id = element.attributes.find("id");
-            return id != nullptr && *id == anchor.name;
-        }
-        case Anchor::Kind::Class: {
-            const std::string* list = element.attributes.find("class");
-            if (list == nullptr) return false;
-            std::istringstream words(*list);
-            std::string word;
-            while (words >> word) {
-                if (word == anchor.name) return true;
-            }
-            return false;
-        }
-        case Anchor::Kind::Type:
-            return text::ascii_lowercase(element.name) == anchor.name;
-    }
-    return false;
-}
+using css::testing::has_anchor;
 
 TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
     const char* answered[] = {
