@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "css/text.h"
 #include "has_anchor.h"
 #include "html/parser.h"
 
