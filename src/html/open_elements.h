@@ -12,11 +12,14 @@
 
 #include "dom/node_id.h"
 #include "html/element_sets.h"
+#include "html/token_bytes.h"
 
 namespace tavnor::html {
 
 struct OpenElement {
     OpenElement(dom::NodeId id, std::uint16_t flags, std::string_view name)
+        : id(id), flags(flags), name(name) {}
+    OpenElement(dom::NodeId id, std::uint16_t flags, const TokenBytes& name)
         : id(id), flags(flags), name(name) {}
 
     dom::NodeId id;
@@ -39,6 +42,13 @@ class OpenElements {
     // the name is copied once, and a short name's copy is a library call.
     void push(dom::NodeId id, std::string_view name, std::uint16_t flags) {
         entries_.emplace_back(id, flags, name);
+        if (entries_.back().is(kTable)) ++tables_;
+    }
+    // For a name held in a string: a string's buffer holds capacity() + 1
+    // readable bytes, so a short name is copied with one sixteen-byte load and
+    // store, not a library call sized to it.
+    void push(dom::NodeId id, const std::string& name, std::uint16_t flags) {
+        entries_.emplace_back(id, flags, TokenBytes{name, name.data() + name.capacity() + 1});
         if (entries_.back().is(kTable)) ++tables_;
     }
     void insert(std::size_t at, dom::NodeId id, std::string_view name) { add(at, entry(id, name)); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace tavnor::html {
 namespace {
@@ -45,6 +46,25 @@ TEST(OpenElements, TableCountAgreesWithASearchAfterEveryChange) {
                 break;
         }
         ASSERT_EQ(open.has_table(), open.topmost_with(kTable).has_value()) << "step " << step;
+    }
+}
+
+// A name pushed from a string is copied by its whole in-place buffer; the entry
+// must hold the same name as one pushed from a view, at every length around that
+// buffer's size, and from a string with room left over from a longer value.
+TEST(OpenElements, NamesPushedFromStringsEqualNamesPushedFromViews) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string name(length, static_cast<char>('a' + length % 26));
+        std::string shrunk(64, 'x');
+        shrunk.assign(name);
+        OpenElements open;
+        open.push(dom::NodeId{}, std::string_view(name), element_flags(name));
+        open.push(dom::NodeId{}, name, element_flags(name));
+        open.push(dom::NodeId{}, shrunk, element_flags(name));
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            EXPECT_EQ(open[i].name, name) << length << " " << i;
+            EXPECT_EQ(open[i].name.size(), length);
+        }
     }
 }
 
