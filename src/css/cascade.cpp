@@ -144,12 +144,6 @@ std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules) 
     return twins;
 }
 
-// `folded` is ancestors.folded().
-bool may_match(const AncestorRequirement& required, const AncestorFilter& ancestors,
-               std::uint64_t folded) {
-    return (required.folded & ~folded) == 0 && ancestors.may_contain_all(required.bits);
-}
-
 // Step 6: the element's custom properties before resolution.
 PropertyMap custom_working_set(const std::vector<Candidate>& winners, const ComputedStyle* parent) {
     PropertyMap working = parent ? parent->custom : PropertyMap{};
@@ -414,6 +408,11 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     }
     total = order;
     buckets.finish();
+    buckets.set_words([&](std::uint32_t rule) { return ancestor_requirements[rule].folded; });
+    universal_folded.reserve(universal.size());
+    for (std::uint32_t rule : universal) {
+        universal_folded.push_back(ancestor_requirements[rule].folded);
+    }
     // Once every rule is in place: the tests point into the selectors.
     for (const PreparedRule& rule : rules) subject_tests.add(rule.selector);
     twins = number_twins(rules);
@@ -508,12 +507,17 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     };
     std::array<Known, 16> known;
     std::size_t known_count = 0;
-    auto try_rules = [&](std::span<const std::uint32_t> indexes, bool anchored) {
+    // `folded_of` holds the rules' folded requirements in the order of `indexes`:
+    // most rules are turned down by that word alone, read in sequence.
+    auto try_rules = [&](std::span<const std::uint32_t> indexes, const std::uint64_t* folded_of,
+                         bool anchored) {
         // Room for every candidate first: taking a rule never grows the vector.
         matched.reserve(matched.size() + indexes.size());
         auto take = [&](std::uint32_t index) { matched.push_back(index); };
-        for (std::uint32_t index : indexes) {
-            if (!may_match(ancestor_requirements[index], ancestors, folded)) continue;
+        for (std::size_t at = 0; at < indexes.size(); ++at) {
+            if ((folded_of[at] & ~folded) != 0) continue;
+            const std::uint32_t index = indexes[at];
+            if (!ancestors.may_contain_all(ancestor_requirements[index].bits)) continue;
             const PreparedRule& rule = rules[index];
             if (sibling_sensitive[index]) record.sibling_sensitive = true;
             const std::uint64_t given = std::min(match_budget, steps_left);
@@ -556,7 +560,8 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     // The buckets of the element's id, each of its classes in order, and its type;
     // the stack matcher has their hashes already.
     auto try_bucket = [&](FeatureKind kind, std::uint32_t hash, std::string_view name) {
-        try_rules(buckets.find(kind, hash, name), true);
+        const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
+        try_rules(found, buckets.words_of(found), true);
     };
     if (stack != nullptr) {
         if (const std::string* id = stack->top_id()) {
@@ -577,7 +582,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         }
         try_bucket(FeatureKind::Type, feature_hash(FeatureKind::Type, e.name), e.name);
     }
-    try_rules(universal, false);
+    try_rules(universal, universal_folded.data(), false);
     record.steps = max_element_match_steps - steps_left;
 }
 

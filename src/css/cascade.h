@@ -163,6 +163,9 @@ struct Prepared {
     SubjectTests subject_tests;
     RuleBuckets buckets;  // rules whose anchor is an id, a class or a lower-cased type name
     std::vector<std::uint32_t> universal;
+    // The folded ancestor requirement of each rule of `universal`, in the same order
+    // (the buckets keep theirs beside their rules).
+    std::vector<std::uint64_t> universal_folded;
     std::uint64_t total = 0;  // declaration count of all usable rules
 
     // Every usable rule's declarations, prepared, in rule order.

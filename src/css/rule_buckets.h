@@ -22,6 +22,20 @@ class RuleBuckets {
     // After the last add().
     void finish();
 
+    // After finish(): a word for every rule, kept beside the rules in bucket order,
+    // so that a walk over a bucket reads them in sequence instead of looking each
+    // rule up. The cascade keeps its ancestor requirements' folded bits there: most
+    // rules of a bucket are turned down by those alone.
+    template <typename WordOf>
+    void set_words(WordOf word_of) {
+        words_.resize(rules_.size());
+        for (std::size_t i = 0; i < rules_.size(); ++i) words_[i] = word_of(rules_[i]);
+    }
+    // The words of the rules of `found`, a span find() returned, in the same order.
+    const std::uint64_t* words_of(std::span<const std::uint32_t> found) const {
+        return found.empty() ? nullptr : words_.data() + (found.data() - rules_.data());
+    }
+
     // The rules of the feature with this name and its feature_hash; a type name is
     // compared ignoring ASCII case.
     std::span<const std::uint32_t> find(FeatureKind kind, std::uint32_t hash,
@@ -63,6 +77,7 @@ class RuleBuckets {
     std::vector<Pending> pending_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> rules_;
+    std::vector<std::uint64_t> words_;  // one per entry of rules_, when set
 };
 
 }  // namespace tavnor::css
