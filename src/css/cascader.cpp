@@ -9,9 +9,13 @@ namespace tavnor::css {
 
 namespace {
 
+// The memo and interning tables compare whole keys on every hit, so this only has
+// to spread keys well, and it runs for every matched rule and every style entry:
+// a multiply, and a fold of the high half into the low one so that every input bit
+// reaches every output bit within two rounds.
 std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
-    hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
-    return hash * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ value) * 0xFF51AFD7ED558CCDull;
+    return hash ^ (hash >> 32);
 }
 
 // A hash of the text's length and first (or, when short, edge) bytes: enough to tell most styles
