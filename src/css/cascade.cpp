@@ -509,52 +509,56 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     std::size_t known_count = 0;
     // `folded_of` holds the rules' folded requirements in the order of `indexes`:
     // most rules are turned down by that word alone, read in sequence.
+    // Whether the rule `index`, which the ancestor filter let through, matches, with
+    // its steps charged.
+    auto answer = [&](std::uint32_t index, bool anchored) {
+        const PreparedRule& rule = rules[index];
+        if (sibling_sensitive[index]) record.sibling_sensitive = true;
+        const std::uint64_t given = std::min(match_budget, steps_left);
+        constexpr std::uint64_t anchor_only_steps = 2;  // the call and the test
+        if (anchored && anchor_only[index] && given >= anchor_only_steps) {
+            steps_left -= anchor_only_steps;
+            return true;
+        }
+        if (stack && subject_tests.answers(index) && given >= subject_tests.most_steps(index)) {
+            std::uint64_t spent = 0;
+            const bool found = subject_tests.match(index, rule.selector, *stack, anchored, spent);
+            steps_left -= spent;
+            return found;
+        }
+        const std::uint32_t twin = stack ? twins[index] : no_twins;
+        if (twin != no_twins) {
+            const Known* same = nullptr;
+            for (std::size_t k = 0; k < known_count && same == nullptr; ++k) {
+                if (known[k].twins == twin) same = &known[k];
+            }
+            if (same != nullptr && given >= same->steps) {
+                steps_left -= same->steps;
+                return same->found;
+            }
+        }
+        std::uint64_t budget = given;
+        auto found = stack ? stack->match(index, rule.selector, budget, anchored)
+                           : match_at(rule.selector, rule.selector.compounds.size() - 1, document,
+                                      element, interaction, budget);
+        steps_left -= given - budget;
+        if (twin != no_twins && found && known_count < known.size()) {
+            known[known_count++] = Known{twin, static_cast<std::uint32_t>(given - budget), *found};
+        }
+        return found && *found;
+    };
+    // `folded_of` holds the rules' folded requirements in the order of `indexes`:
+    // most rules are turned down by that word alone, read in sequence. Matched rules
+    // are appended in one place, which keeps the append inline.
     auto try_rules = [&](std::span<const std::uint32_t> indexes, const std::uint64_t* folded_of,
                          bool anchored) {
         // Room for every candidate first: taking a rule never grows the vector.
         matched.reserve(matched.size() + indexes.size());
-        auto take = [&](std::uint32_t index) { matched.push_back(index); };
         for (std::size_t at = 0; at < indexes.size(); ++at) {
             if ((folded_of[at] & ~folded) != 0) continue;
             const std::uint32_t index = indexes[at];
             if (!ancestors.may_contain_all(ancestor_requirements[index].bits)) continue;
-            const PreparedRule& rule = rules[index];
-            if (sibling_sensitive[index]) record.sibling_sensitive = true;
-            const std::uint64_t given = std::min(match_budget, steps_left);
-            constexpr std::uint64_t anchor_only_steps = 2;  // the call and the test
-            if (anchored && anchor_only[index] && given >= anchor_only_steps) {
-                steps_left -= anchor_only_steps;
-                take(index);
-                continue;
-            }
-            if (stack && subject_tests.answers(index) && given >= subject_tests.most_steps(index)) {
-                std::uint64_t spent = 0;
-                if (subject_tests.match(index, rule.selector, *stack, anchored, spent)) take(index);
-                steps_left -= spent;
-                continue;
-            }
-            const std::uint32_t twin = stack ? twins[index] : no_twins;
-            if (twin != no_twins) {
-                const Known* same = nullptr;
-                for (std::size_t k = 0; k < known_count && same == nullptr; ++k) {
-                    if (known[k].twins == twin) same = &known[k];
-                }
-                if (same != nullptr && given >= same->steps) {
-                    steps_left -= same->steps;
-                    if (same->found) take(index);
-                    continue;
-                }
-            }
-            std::uint64_t budget = given;
-            auto found = stack ? stack->match(index, rule.selector, budget, anchored)
-                               : match_at(rule.selector, rule.selector.compounds.size() - 1,
-                                          document, element, interaction, budget);
-            steps_left -= given - budget;
-            if (found && *found) take(index);
-            if (twin != no_twins && found && known_count < known.size()) {
-                known[known_count++] =
-                    Known{twin, static_cast<std::uint32_t>(given - budget), *found};
-            }
+            if (answer(index, anchored)) matched.push_back(index);
         }
     };
     // The buckets of the element's id, each of its classes in order, and its type;
