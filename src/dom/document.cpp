@@ -149,12 +149,7 @@ std::expected<NodeId, Error> Document::take_slot(std::size_t total_bytes) {
 }
 
 std::expected<NodeId, Error> Document::create_element(std::string&& name, Attributes&& attributes) {
-    // create's checks in create's order, on the strings before they move.
-    if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
-    if (attributes.size() > limits_.max_attributes) return std::unexpected(Error::AttributeLimit);
-    const std::optional<std::size_t> weight = element_bytes(name, attributes);
-    if (!weight) return std::unexpected(Error::ByteLimit);
-    std::expected<std::size_t, Error> total = budget_after(0, *weight);
+    std::expected<std::size_t, Error> total = total_with_element(name, attributes);
     if (!total) return std::unexpected(total.error());
     std::expected<NodeId, Error> id = take_slot(*total);
     if (!id) return id;
@@ -162,9 +157,23 @@ std::expected<NodeId, Error> Document::create_element(std::string&& name, Attrib
     return id;
 }
 
-std::expected<NodeId, Error> Document::create_text(std::string&& data) {
+std::expected<std::size_t, Error> Document::total_with_element(const std::string& name,
+                                                              const Attributes& attributes) const {
+    // create's checks in create's order, on the strings before they move.
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
-    std::expected<std::size_t, Error> total = budget_after(0, data.size());
+    if (attributes.size() > limits_.max_attributes) return std::unexpected(Error::AttributeLimit);
+    const std::optional<std::size_t> weight = element_bytes(name, attributes);
+    if (!weight) return std::unexpected(Error::ByteLimit);
+    return budget_after(0, *weight);
+}
+
+std::expected<std::size_t, Error> Document::total_with_text(const std::string& data) const {
+    if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
+    return budget_after(0, data.size());
+}
+
+std::expected<NodeId, Error> Document::create_text(std::string&& data) {
+    std::expected<std::size_t, Error> total = total_with_text(data);
     if (!total) return std::unexpected(total.error());
     std::expected<NodeId, Error> id = take_slot(*total);
     if (!id) return id;
@@ -209,12 +218,7 @@ std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::st
     if (!depth) {
         return attach_or_remove(parent, create_element(std::move(name), std::move(attributes)));
     }
-    // create_element's checks in its order.
-    if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
-    if (attributes.size() > limits_.max_attributes) return std::unexpected(Error::AttributeLimit);
-    const std::optional<std::size_t> weight = element_bytes(name, attributes);
-    if (!weight) return std::unexpected(Error::ByteLimit);
-    std::expected<std::size_t, Error> total = budget_after(0, *weight);
+    std::expected<std::size_t, Error> total = total_with_element(name, attributes);
     if (!total) return std::unexpected(total.error());
     return place_new<NodeKind::Element>(parent, *depth, *total, std::move(name),
                                         std::move(attributes));
@@ -228,8 +232,7 @@ std::expected<NodeId, Error> Document::append_new_text(NodeId parent,
                                                        std::optional<std::size_t> depth,
                                                        std::string&& data) {
     if (!depth) return attach_or_remove(parent, create_text(std::move(data)));
-    if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
-    std::expected<std::size_t, Error> total = budget_after(0, data.size());
+    std::expected<std::size_t, Error> total = total_with_text(data);
     if (!total) return std::unexpected(total.error());
     return place_new<NodeKind::Text>(parent, *depth, *total, std::move(data));
 }

@@ -168,6 +168,13 @@ class Document {
         return depth;
     }
 
+    // The byte total with a new element or text added, after the checks
+    // create_element and create_text make in create's order; shared with the fused
+    // appends so that both paths fail alike.
+    std::expected<std::size_t, Error> total_with_element(const std::string& name,
+                                                         const Attributes& attributes) const;
+    std::expected<std::size_t, Error> total_with_text(const std::string& data) const;
+
     // The fused path's end, once create's checks passed and parent is remembered
     // with this child depth: a slot holding the payload made from args, under parent.
     template <typename Payload, typename... Args>
