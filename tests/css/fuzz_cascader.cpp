@@ -1,0 +1,89 @@
+// libFuzzer target: any text as an author sheet, cascaded with the user-agent sheet
+// over two pages by Prepared::compute element by element and by the Cascader, with
+// and without reuse. The styles, errors and matching steps must agree; any
+// difference aborts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "css/cascader.h"
+#include "css/user_agent_sheet.h"
+#include "fuzz_document.h"
+#include "html/parser.h"
+
+namespace {
+
+using namespace tavnor;
+
+// Runs of identical siblings (sharing), repeated shapes under different ancestors
+// (the memos), and a deep chain (long ancestor searches).
+dom::Document sibling_page() {
+    std::string markup =
+        "<!doctype html><body class=page><main id=m><section class='c d'>"
+        "<p>a</p><p>b</p><p class=c>c</p><p>d</p><a href=x>e</a><a href=x>f</a></section>"
+        "<ul><li>1<li class=c>2<li>3<li>4</ul><article><div><div><div><div><div><div>"
+        "<p class=c>deep<span id=s>x</span></p></div></div></div></div></div></div></article>"
+        "<section><p>a</p><p>b</p><p class=c>c</p></section></main>";
+    return std::move(*html::parse(markup, html::page_options)).document;
+}
+
+struct Walk {
+    std::vector<std::expected<css::ComputedStyle, css::Error>> results;
+    std::uint64_t steps = 0;
+};
+
+template <class Compute>
+Walk walk(const dom::Document& document, Compute&& compute) {
+    Walk out;
+    std::unordered_map<dom::NodeId, css::ComputedStyle> styles;
+    const auto order = document.preorder(document.root());
+    for (dom::NodeId id : *order) {
+        const dom::Node* node = document.find(id);
+        if (node->kind.element() == nullptr) continue;
+        auto up = styles.find(*node->parent);
+        out.results.push_back(compute(id, up == styles.end() ? nullptr : &up->second));
+        styles.emplace(id, out.results.back() ? *out.results.back() : css::ComputedStyle{});
+    }
+    return out;
+}
+
+Walk cascader_walk(const css::Prepared& prepared, const dom::Document& document,
+                   css::StyleReuse reuse) {
+    css::Cascader cascader(prepared, document, css::Interaction{}, reuse);
+    Walk out = walk(document, [&](dom::NodeId id, const css::ComputedStyle* parent) {
+        return cascader.compute(id, parent);
+    });
+    out.steps = cascader.counts().match_steps;
+    return out;
+}
+
+void check(const css::Prepared& prepared, const dom::Document& document) {
+    const Walk plain = walk(document, [&](dom::NodeId id, const css::ComputedStyle* parent) {
+        return prepared.compute(document, id, parent, css::Interaction{});
+    });
+    const Walk unshared = cascader_walk(prepared, document, css::StyleReuse::None);
+    const Walk reused = cascader_walk(prepared, document, css::StyleReuse::SiblingsAndMemo);
+    if (unshared.results != plain.results || reused.results != plain.results) std::abort();
+    if (reused.steps != unshared.steps) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    static const dom::Document small = css::fuzzing::fuzz_document();
+    static const dom::Document siblings = sibling_page();
+    static const css::Stylesheet user_agent = *css::parse(css::user_agent_sheet(), css::sheet_limits);
+
+    auto sheet = css::parse(text, css::sheet_limits);
+    if (!sheet) return 0;
+    const css::CascadeSheet sheets[] = {{&user_agent, css::Origin::UserAgent},
+                                        {&*sheet, css::Origin::Author}};
+    const css::Prepared prepared(sheets, {.width = 800, .height = 600, .dark = true});
+    check(prepared, small);
+    check(prepared, siblings);
+    return 0;
+}
