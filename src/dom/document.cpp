@@ -158,7 +158,7 @@ std::expected<NodeId, Error> Document::create_element(std::string&& name, Attrib
 }
 
 std::expected<std::size_t, Error> Document::total_with_element(const std::string& name,
-                                                              const Attributes& attributes) const {
+                                                               const Attributes& attributes) const {
     // create's checks in create's order, on the strings before they move.
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
     if (attributes.size() > limits_.max_attributes) return std::unexpected(Error::AttributeLimit);
@@ -289,7 +289,7 @@ void Document::remember_new_parent(NodeId leaf, std::size_t depth) {
 }
 
 std::expected<void, Error> Document::check_subtrees(const NodeList& roots,
-                                                   std::size_t depth) const {
+                                                    std::size_t depth) const {
     std::vector<std::pair<NodeId, std::size_t>> stack;
     for (NodeId c : roots) stack.emplace_back(c, depth);
     while (!stack.empty()) {

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     static const dom::Document small = css::fuzzing::fuzz_document();
     static const dom::Document siblings = sibling_page();
-    static const css::Stylesheet user_agent = *css::parse(css::user_agent_sheet(), css::sheet_limits);
+    static const css::Stylesheet user_agent =
+        *css::parse(css::user_agent_sheet(), css::sheet_limits);
 
     auto sheet = css::parse(text, css::sheet_limits);
     if (!sheet) return 0;
