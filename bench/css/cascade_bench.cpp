@@ -217,7 +217,8 @@ std::string author_sheet_text() {
                                           const std::vector<std::uint32_t>& parent_position,
                                           css::CascadeCounts& counts) {
     std::vector<css::ComputedStyle> styles(order.size());
-    css::Cascader cascader(prepared, document, {});
+    const css::Interaction nothing_hovered{};
+    css::Cascader cascader(prepared, document, nothing_hovered);
     std::size_t computed = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (document.kind(order[i])->element() == nullptr) continue;

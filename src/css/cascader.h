@@ -42,6 +42,11 @@ class Cascader {
     // document must not change while it is used.
     Cascader(const Prepared& prepared, const dom::Document& document,
              const Interaction& interaction, StyleReuse reuse = StyleReuse::SiblingsAndMemo);
+    // A temporary interaction (`Interaction{}` at the call) would be gone before
+    // the first compute.
+    Cascader(const Prepared& prepared, const dom::Document& document,
+             const Interaction&& interaction,
+             StyleReuse reuse = StyleReuse::SiblingsAndMemo) = delete;
 
     // Exactly what Prepared::compute gives for the element and parent style.
     // Elements should come in document order, each after its parent: others are
