@@ -18,6 +18,9 @@ namespace {
 
 using namespace tavnor;
 
+// Nothing hovered or focused. The Cascader keeps a reference to it.
+const css::Interaction no_interaction{};
+
 // Runs of identical siblings (sharing), repeated shapes under different ancestors
 // (the memos), and a deep chain (long ancestor searches).
 dom::Document sibling_page() {
@@ -52,7 +55,7 @@ Walk walk(const dom::Document& document, Compute&& compute) {
 
 Walk cascader_walk(const css::Prepared& prepared, const dom::Document& document,
                    css::StyleReuse reuse) {
-    css::Cascader cascader(prepared, document, css::Interaction{}, reuse);
+    css::Cascader cascader(prepared, document, no_interaction, reuse);
     Walk out = walk(document, [&](dom::NodeId id, const css::ComputedStyle* parent) {
         return cascader.compute(id, parent);
     });
@@ -62,7 +65,7 @@ Walk cascader_walk(const css::Prepared& prepared, const dom::Document& document,
 
 void check(const css::Prepared& prepared, const dom::Document& document) {
     const Walk plain = walk(document, [&](dom::NodeId id, const css::ComputedStyle* parent) {
-        return prepared.compute(document, id, parent, css::Interaction{});
+        return prepared.compute(document, id, parent, no_interaction);
     });
     const Walk unshared = cascader_walk(prepared, document, css::StyleReuse::None);
     const Walk reused = cascader_walk(prepared, document, css::StyleReuse::SiblingsAndMemo);
