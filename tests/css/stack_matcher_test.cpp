@@ -9,6 +9,7 @@
 
 #include "has_anchor.h"
 #include "html/parser.h"
+#include "stack_walk.h"
 
 namespace tavnor::css {
 namespace {
@@ -100,44 +101,34 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
     budgets.push_back(match_budget);
 
     StackMatcher stack(document, context);
-    std::vector<dom::NodeId> open;
     std::size_t elements = 0;
     std::size_t anchored_matches = 0;
-    const auto order = document.preorder(document.root());
-    for (dom::NodeId id : *order) {
-        const dom::Node* node = document.find(id);
-        const auto* element = node->kind.element();
-        if (element == nullptr) continue;
-        while (!open.empty() && open.back() != *node->parent) {
-            open.pop_back();
-            stack.pop();
-        }
-        stack.push(id, *element, true);
-        open.push_back(id);
-        ++elements;
-        for (std::size_t s = 0; s < parsed_selectors.size(); ++s) {
-            const Selector& selector = parsed_selectors[s];
-            for (std::uint64_t budget : budgets) {
-                std::uint64_t plain_left = budget, stack_left = budget;
-                auto plain = match_at(selector, selector.compounds.size() - 1, document, id,
-                                      context, plain_left);
-                auto found = stack.match(static_cast<std::uint32_t>(s), selector, stack_left);
-                EXPECT_EQ(describe(found, stack_left), describe(plain, plain_left))
-                    << selectors[s] << " at <" << element->name << "> with budget " << budget;
-                // As the cascade asks for a rule it found under one of the element's
-                // own features.
-                if (has_anchor(*element, selector.anchor())) {
-                    std::uint64_t anchored_left = budget;
-                    auto anchored =
-                        stack.match(static_cast<std::uint32_t>(s), selector, anchored_left, true);
-                    EXPECT_EQ(describe(anchored, anchored_left), describe(plain, plain_left))
-                        << selectors[s] << " anchored at <" << element->name << "> with budget "
-                        << budget;
-                    ++anchored_matches;
+    testing::for_each_open_element(
+        document, stack, [&](dom::NodeId id, const dom::NodeKind::Element& element) {
+            ++elements;
+            for (std::size_t s = 0; s < parsed_selectors.size(); ++s) {
+                const Selector& selector = parsed_selectors[s];
+                for (std::uint64_t budget : budgets) {
+                    std::uint64_t plain_left = budget, stack_left = budget;
+                    auto plain = match_at(selector, selector.compounds.size() - 1, document, id,
+                                          context, plain_left);
+                    auto found = stack.match(static_cast<std::uint32_t>(s), selector, stack_left);
+                    EXPECT_EQ(describe(found, stack_left), describe(plain, plain_left))
+                        << selectors[s] << " at <" << element.name << "> with budget " << budget;
+                    // As the cascade asks for a rule it found under one of the element's
+                    // own features.
+                    if (has_anchor(element, selector.anchor())) {
+                        std::uint64_t anchored_left = budget;
+                        auto anchored = stack.match(static_cast<std::uint32_t>(s), selector,
+                                                    anchored_left, true);
+                        EXPECT_EQ(describe(anchored, anchored_left), describe(plain, plain_left))
+                            << selectors[s] << " anchored at <" << element.name << "> with budget "
+                            << budget;
+                        ++anchored_matches;
+                    }
                 }
             }
-        }
-    }
+        });
     EXPECT_GT(elements, 15u);
     EXPECT_GT(anchored_matches, 100u);
 }

@@ -11,6 +11,7 @@
 
 #include "has_anchor.h"
 #include "html/parser.h"
+#include "stack_walk.h"
 
 namespace tavnor::css {
 namespace {
@@ -57,37 +58,27 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
     }
 
     StackMatcher stack(document, context);
-    std::vector<dom::NodeId> open;
     std::size_t compared = 0, matched = 0;
-    const auto order = document.preorder(document.root());
-    for (dom::NodeId id : *order) {
-        const dom::Node* node = document.find(id);
-        const auto* element = node->kind.element();
-        if (element == nullptr) continue;
-        while (!open.empty() && open.back() != *node->parent) {
-            open.pop_back();
-            stack.pop();
-        }
-        stack.push(id, *element, true);
-        open.push_back(id);
-        for (std::uint32_t s = 0; s < std::size(answered); ++s) {
-            for (bool anchored : {false, true}) {
-                // Anchored only as the cascade asks: found under the element's own feature.
-                if (anchored && !has_anchor(*element, selectors[s].anchor())) continue;
-                std::uint64_t left = match_budget;
-                auto plain = stack.match(s, selectors[s], left, anchored);
-                ASSERT_TRUE(plain.has_value());
-                std::uint64_t spent = 0;
-                const bool found = tests.match(s, selectors[s], stack, anchored, spent);
-                EXPECT_EQ(found, *plain) << answered[s] << " at <" << element->name << ">";
-                EXPECT_EQ(spent, match_budget - left)
-                    << answered[s] << " at <" << element->name << "> anchored " << anchored;
-                EXPECT_LE(spent, tests.most_steps(s)) << answered[s];
-                ++compared;
-                matched += found ? 1 : 0;
+    testing::for_each_open_element(
+        document, stack, [&](dom::NodeId, const dom::NodeKind::Element& element) {
+            for (std::uint32_t s = 0; s < std::size(answered); ++s) {
+                for (bool anchored : {false, true}) {
+                    // Anchored only as the cascade asks: found under the element's own feature.
+                    if (anchored && !has_anchor(element, selectors[s].anchor())) continue;
+                    std::uint64_t left = match_budget;
+                    auto plain = stack.match(s, selectors[s], left, anchored);
+                    ASSERT_TRUE(plain.has_value());
+                    std::uint64_t spent = 0;
+                    const bool found = tests.match(s, selectors[s], stack, anchored, spent);
+                    EXPECT_EQ(found, *plain) << answered[s] << " at <" << element.name << ">";
+                    EXPECT_EQ(spent, match_budget - left)
+                        << answered[s] << " at <" << element.name << "> anchored " << anchored;
+                    EXPECT_LE(spent, tests.most_steps(s)) << answered[s];
+                    ++compared;
+                    matched += found ? 1 : 0;
+                }
             }
-        }
-    }
+        });
     EXPECT_GT(compared, 150u);
     EXPECT_GT(matched, 40u);
 }
