@@ -202,6 +202,20 @@ TEST(Cascader, HoveredSiblingIsNotShared) {
     EXPECT_EQ(reused.results[4]->get("color"), "#000000");
 }
 
+// The sheet cascaded over html and one element `name` with id x and classes a and
+// b, checked against the plain walks; the walk with reuse.
+Walk walk_one_under_html(const char* sheet, const char* name) {
+    testing::TreeBuilder tree;
+    const dom::NodeId html = tree.element(tree.root(), "html");
+    tree.element(html, name, {{"id", "x"}, {"class", "a b"}});
+    const Stylesheet author = *parse(sheet, sheet_limits);
+    const CascadeSheet sheets[] = {{&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    const Walk reused = cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
+    expect_same_walks(prepared, tree.document(), {}, reused, sheet);
+    return reused;
+}
+
 // A rule found under one of the element's own features is charged its call and
 // each of its tests, also when it is that feature's test alone and answered
 // without running it.
@@ -221,15 +235,7 @@ TEST(Cascader, StepsOfRulesFoundUnderTheElementsOwnFeatures) {
         {".c { margin: 1px } div { margin: 2px }", "p", 0},
     };
     for (const Case& c : cases) {
-        testing::TreeBuilder tree;
-        const dom::NodeId html = tree.element(tree.root(), "html");
-        tree.element(html, c.name, {{"id", "x"}, {"class", "a b"}});
-        const Stylesheet author = *parse(c.sheet, sheet_limits);
-        const CascadeSheet sheets[] = {{&author, Origin::Author}};
-        const Prepared prepared(sheets, page_env);
-        const Walk reused =
-            cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
-        expect_same_walks(prepared, tree.document(), {}, reused, c.sheet);
+        const Walk reused = walk_one_under_html(c.sheet, c.name);
         EXPECT_EQ(reused.counts.match_steps, c.steps) << c.sheet;
         ASSERT_EQ(reused.results.size(), 2u);
         EXPECT_EQ(reused.results[1]->get("margin") != "0", c.steps != 0) << c.sheet;
@@ -259,15 +265,7 @@ TEST(Cascader, StepsOfOneCompoundRulesAnsweredWithoutACall) {
         {":not(p):not(.z) { margin: 1px }", 11, false},
     };
     for (const Case& c : cases) {
-        testing::TreeBuilder tree;
-        const dom::NodeId html = tree.element(tree.root(), "html");
-        tree.element(html, "p", {{"id", "x"}, {"class", "a b"}});
-        const Stylesheet author = *parse(c.sheet, sheet_limits);
-        const CascadeSheet sheets[] = {{&author, Origin::Author}};
-        const Prepared prepared(sheets, page_env);
-        const Walk reused =
-            cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
-        expect_same_walks(prepared, tree.document(), {}, reused, c.sheet);
+        const Walk reused = walk_one_under_html(c.sheet, "p");
         EXPECT_EQ(reused.counts.match_steps, c.steps) << c.sheet;
         ASSERT_EQ(reused.results.size(), 2u);
         EXPECT_EQ(reused.results[1]->get("margin") != "0", c.p_matches) << c.sheet;
