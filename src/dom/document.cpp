@@ -114,6 +114,24 @@ std::expected<std::size_t, Error> Document::budget_after(std::size_t released,
     return *total;
 }
 
+// Inline: every new node passes here, and its result is read at once.
+[[gnu::always_inline]] inline std::expected<NodeId, Error> Document::take_slot(
+    std::size_t total_bytes) {
+    std::size_t index = 0;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+        slots_[index].node.emplace(std::nullopt, NodeList{}, NodeKind{});
+    } else {
+        if (slots_.size() >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
+        index = slots_.size();
+        slots_.emplace_back(std::uint64_t{0}, DetachedNode{});
+    }
+    ++count_;
+    bytes_ = total_bytes;
+    return NodeId{identity_, index, slots_[index].generation};
+}
+
 std::expected<NodeId, Error> Document::create(NodeKind kind) {
     if (kind.is_document()) return std::unexpected(Error::InvalidKind);
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
@@ -130,22 +148,6 @@ std::expected<NodeId, Error> Document::create(NodeKind kind) {
     if (!id) return id;
     node(*id).kind = std::move(kind);
     return id;
-}
-
-std::expected<NodeId, Error> Document::take_slot(std::size_t total_bytes) {
-    std::size_t index = 0;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-        slots_[index].node.emplace(std::nullopt, NodeList{}, NodeKind{});
-    } else {
-        if (slots_.size() >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
-        index = slots_.size();
-        slots_.emplace_back(std::uint64_t{0}, DetachedNode{});
-    }
-    ++count_;
-    bytes_ = total_bytes;
-    return NodeId{identity_, index, slots_[index].generation};
 }
 
 std::expected<NodeId, Error> Document::create_element(std::string&& name, Attributes&& attributes) {
@@ -224,17 +226,18 @@ std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::st
                                         std::move(attributes));
 }
 
-std::expected<NodeId, Error> Document::append_new_text(NodeId parent, std::string&& data) {
-    return append_new_text(parent, remembered_child_depth(parent), std::move(data));
-}
-
-std::expected<NodeId, Error> Document::append_new_text(NodeId parent,
-                                                       std::optional<std::size_t> depth,
-                                                       std::string&& data) {
+// Inline: append_character_data, which passes here for nearly every text of a
+// page, then builds no result it would only drop.
+[[gnu::always_inline]] inline std::expected<NodeId, Error> Document::append_new_text(
+    NodeId parent, std::optional<std::size_t> depth, std::string&& data) {
     if (!depth) return attach_or_remove(parent, create_text(std::move(data)));
     std::expected<std::size_t, Error> total = total_with_text(data);
     if (!total) return std::unexpected(total.error());
     return place_new<NodeKind::Text>(parent, *depth, *total, std::move(data));
+}
+
+std::expected<NodeId, Error> Document::append_new_text(NodeId parent, std::string&& data) {
+    return append_new_text(parent, remembered_child_depth(parent), std::move(data));
 }
 
 std::expected<void, Error> Document::append_character_data(NodeId parent, std::string&& data) {

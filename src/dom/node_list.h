@@ -98,7 +98,16 @@ class NodeList {
     friend class Document;
 
     void push_back(NodeId id, ChildArena& arena) {
-        if (size_ == capacity_) regrow(&arena, grown_capacity());
+        if (size_ == capacity_) {
+            // Most lists get their first block here (a paragraph's or a link's
+            // first text): inline, as nothing needs copying or handing back.
+            if (capacity_ == 0) {
+                data_ = arena.take(first_capacity);
+                capacity_ = first_capacity;
+            } else {
+                regrow(&arena, grown_capacity());
+            }
+        }
         data_[size_++] = id;
     }
     // Puts the handle at position `at` (at most size()).
@@ -134,7 +143,13 @@ class NodeList {
         heap_ = 0;
     }
 
-    std::size_t grown_capacity() const { return capacity_ == 0 ? 1 : std::size_t{capacity_} * 2; }
+    // A first block holds two handles: elements with children mostly have more
+    // than one (a paragraph's text and a link, a list's items); starting at one
+    // block of one, an article page regrew its lists a sixth more often.
+    static constexpr std::uint32_t first_capacity = 2;
+    std::size_t grown_capacity() const {
+        return capacity_ == 0 ? first_capacity : std::size_t{capacity_} * 2;
+    }
 
     // Moves the handles to a block of `capacity` (a power of two): from the arena
     // when there is one, else from the heap. Kept out of line, so that push_back
@@ -142,7 +157,7 @@ class NodeList {
     [[gnu::noinline]] void regrow(ChildArena* arena, std::size_t capacity) {
         NodeId* block = arena ? arena->take(capacity)
                               : static_cast<NodeId*>(::operator new(capacity * sizeof(NodeId)));
-        if (size_ != 0) std::memcpy(block, data_, size_ * sizeof(NodeId));
+        copy_handles(block, data_, size_);
         if (heap_) {
             ::operator delete(data_);
         } else if (capacity_ != 0 && arena != nullptr) {
@@ -151,6 +166,23 @@ class NodeList {
         data_ = block;
         capacity_ = static_cast<std::uint32_t>(capacity);
         heap_ = arena ? 0 : 1;
+    }
+
+    // Lists mostly regrow while small: a copy of a size known here is a few moves,
+    // where a call to memcpy would cost more than the handles it copies.
+    static void copy_handles(NodeId* to, const NodeId* from, std::size_t count) {
+        switch (count) {
+            case 0:
+                return;
+            case 2:
+                std::memcpy(to, from, 2 * sizeof(NodeId));
+                return;
+            case 4:
+                std::memcpy(to, from, 4 * sizeof(NodeId));
+                return;
+            default:
+                std::memcpy(to, from, count * sizeof(NodeId));
+        }
     }
 
     void copy_from(const NodeId* ids, std::size_t count) {
