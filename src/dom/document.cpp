@@ -183,9 +183,10 @@ std::expected<NodeId, Error> Document::create_text(std::string&& data) {
     return id;
 }
 
+// Inline: every node of a page passes here.
 template <typename Payload, typename... Args>
-std::expected<NodeId, Error> Document::place_new(NodeId parent, std::size_t depth,
-                                                 std::size_t total_bytes, Args&&... args) {
+[[gnu::always_inline]] inline std::expected<NodeId, Error> Document::place_new(
+    NodeId parent, std::size_t depth, std::size_t total_bytes, Args&&... args) {
     std::expected<NodeId, Error> id = take_slot(total_bytes);
     if (!id) return id;
     // The strings move once, straight into the slot: a short string's move copies
