@@ -159,8 +159,9 @@ std::expected<NodeId, Error> Document::create_element(std::string&& name, Attrib
     return id;
 }
 
-std::expected<std::size_t, Error> Document::total_with_element(const std::string& name,
-                                                               const Attributes& attributes) const {
+// Inline, like total_with_text: the fused appends call them for every node.
+[[gnu::always_inline]] inline std::expected<std::size_t, Error> Document::total_with_element(
+    const std::string& name, const Attributes& attributes) const {
     // create's checks in create's order, on the strings before they move.
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
     if (attributes.size() > limits_.max_attributes) return std::unexpected(Error::AttributeLimit);
@@ -169,7 +170,8 @@ std::expected<std::size_t, Error> Document::total_with_element(const std::string
     return budget_after(0, *weight);
 }
 
-std::expected<std::size_t, Error> Document::total_with_text(const std::string& data) const {
+[[gnu::always_inline]] inline std::expected<std::size_t, Error> Document::total_with_text(
+    const std::string& data) const {
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
     return budget_after(0, data.size());
 }
