@@ -178,6 +178,76 @@ TEST(AppendNew, AgreesWithCreateThenAppend) {
     }
 }
 
+// A builder comes back to a parent after many nodes went elsewhere (a paragraph
+// still open while a run of blocks went after its section). Whether the
+// paragraph's remembered depth is still held, was pushed out by later slots or
+// went stale when a move changed its ancestors, the fused calls must give what
+// create and append give.
+TEST(AppendNew, ReturningToAParentAfterManyNodesAgreesWithCreateThenAppend) {
+    struct Case {
+        std::size_t blocks_between;  // blocks added under body before coming back
+        bool moved_deeper;           // the paragraph moved a level down after them
+    };
+    // Each block adds three slots (a div, its text, a line break), so that between
+    // 85 and 86 of them the new slots pass every remembered entry's place.
+    const std::vector<Case> cases{{0, false},  {1, false},   {85, false}, {86, false},
+                                  {87, false}, {200, false}, {200, true}, {3, true}};
+    for (const Case& c : cases) {
+        // The paragraph's children sit at depth 4, or 5 once it moved, so a chain of
+        // three new elements under it meets max_depth at its last, or second, step.
+        // The blocks' children sit at depth 3: a depth remembered for one of their
+        // slots, or from before the move, would let the chain go further.
+        constexpr Limits limits{
+            .max_nodes = 2000, .max_depth = 6, .max_bytes = 100000, .max_attributes = 2};
+        Document fast = std::move(Document::make(limits).value());
+        Document plain = std::move(Document::make(limits).value());
+        const NodeId body = fast.append_new_element(fast.root(), "body", {}).value();
+        const NodeId section = fast.append_new_element(body, "section", {}).value();
+        const NodeId p = fast.append_new_element(section, "p", {}).value();
+        create_then_append(plain, plain.root(), NodeKind::Element{"body", {}}).value();
+        create_then_append(plain, mirror(body, plain), NodeKind::Element{"section", {}}).value();
+        create_then_append(plain, mirror(section, plain), NodeKind::Element{"p", {}}).value();
+        for (std::size_t i = 0; i < c.blocks_between; ++i) {
+            const NodeId div = fast.append_new_element(body, "div", {}).value();
+            EXPECT_TRUE(fast.append_character_data(div, "block").has_value());
+            EXPECT_TRUE(fast.append_new_element(body, "br", {}).has_value());
+            const NodeId plain_div =
+                create_then_append(plain, mirror(body, plain), NodeKind::Element{"div", {}})
+                    .value();
+            EXPECT_TRUE(character_data_by_hand(plain, plain_div, "block").has_value());
+            EXPECT_TRUE(create_then_append(plain, mirror(body, plain), NodeKind::Element{"br", {}})
+                            .has_value());
+        }
+        if (c.moved_deeper) {
+            const NodeId wrapper = fast.append_new_element(section, "div", {}).value();
+            ASSERT_TRUE(fast.append(wrapper, p).has_value());
+            const NodeId plain_wrapper =
+                create_then_append(plain, mirror(section, plain), NodeKind::Element{"div", {}})
+                    .value();
+            ASSERT_TRUE(plain.append(plain_wrapper, mirror(p, plain)).has_value());
+        }
+        EXPECT_EQ(fast.append_character_data(p, "tail"),
+                  character_data_by_hand(plain, mirror(p, plain), "tail"))
+            << c.blocks_between;
+        NodeId under = p;
+        std::size_t added = 0;
+        for (const char* name : {"b", "i", "span"}) {
+            auto got = fast.append_new_element(under, name, {});
+            auto expected =
+                create_then_append(plain, mirror(under, plain), NodeKind::Element{name, {}});
+            ASSERT_EQ(got.has_value(), expected.has_value()) << c.blocks_between << name;
+            if (!got) {
+                EXPECT_EQ(got.error(), expected.error());
+                break;
+            }
+            under = *got;
+            ++added;
+        }
+        EXPECT_EQ(added, c.moved_deeper ? 1u : 2u) << c.blocks_between;
+        EXPECT_EQ(state(fast), state(plain)) << c.blocks_between;
+    }
+}
+
 // Text changed after a fused call stored it, then removed, its slot reused: the
 // same charges, errors and strings as for a node made by create and append.
 TEST(AppendNew, TextChangedAfterwardsIsChargedAsCreated) {
