@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <variant>
 
 #include "dom/attributes.h"
@@ -43,11 +42,6 @@ struct NodeKind {
     template <typename Alternative>
     requires std::is_constructible_v<Value, Alternative&&> NodeKind(Alternative&& alternative)
         : value(std::forward<Alternative>(alternative)) {}
-    // The payload built in place from its fields, for a document that stores a
-    // builder's strings without moving them through a temporary payload first.
-    template <typename Alternative, typename... Args>
-    explicit NodeKind(std::in_place_type_t<Alternative> alternative, Args&&... args)
-        : value(alternative, std::forward<Args>(args)...) {}
 
     bool is_document() const { return std::holds_alternative<Document>(value); }
     // The payload, or null when the node is of another kind.

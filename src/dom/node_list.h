@@ -157,7 +157,7 @@ class NodeList {
     [[gnu::noinline]] void regrow(ChildArena* arena, std::size_t capacity) {
         NodeId* block = arena ? arena->take(capacity)
                               : static_cast<NodeId*>(::operator new(capacity * sizeof(NodeId)));
-        copy_handles(block, data_, size_);
+        if (size_ != 0) std::memcpy(block, data_, size_ * sizeof(NodeId));
         if (heap_) {
             ::operator delete(data_);
         } else if (capacity_ != 0 && arena != nullptr) {
@@ -166,23 +166,6 @@ class NodeList {
         data_ = block;
         capacity_ = static_cast<std::uint32_t>(capacity);
         heap_ = arena ? 0 : 1;
-    }
-
-    // Lists mostly regrow while small: a copy of a size known here is a few moves,
-    // where a call to memcpy would cost more than the handles it copies.
-    static void copy_handles(NodeId* to, const NodeId* from, std::size_t count) {
-        switch (count) {
-            case 0:
-                return;
-            case 2:
-                std::memcpy(to, from, 2 * sizeof(NodeId));
-                return;
-            case 4:
-                std::memcpy(to, from, 4 * sizeof(NodeId));
-                return;
-            default:
-                std::memcpy(to, from, count * sizeof(NodeId));
-        }
     }
 
     void copy_from(const NodeId* ids, std::size_t count) {
