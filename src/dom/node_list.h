@@ -99,8 +99,8 @@ class NodeList {
 
     void push_back(NodeId id, ChildArena& arena) {
         if (size_ == capacity_) {
-            // Most lists get their first block here (a paragraph's or a link's
-            // first text): inline, as nothing needs copying or handing back.
+            // Nearly every list gets its first block here, most their only one:
+            // inline, as nothing needs copying or handing back.
             if (capacity_ == 0) {
                 data_ = arena.take(first_capacity);
                 capacity_ = first_capacity;
@@ -143,10 +143,10 @@ class NodeList {
         heap_ = 0;
     }
 
-    // A first block holds two handles: elements with children mostly have more
-    // than one (a paragraph's text and a link, a list's items); starting at one
-    // block of one, an article page regrew its lists a sixth more often.
-    static constexpr std::uint32_t first_capacity = 2;
+    // A first block holds one handle: about three lists in four of an article page
+    // never get a second child (a link's or a cell's text). Starting at two saved
+    // under 1% of a parse for about a quarter more list memory.
+    static constexpr std::uint32_t first_capacity = 1;
     std::size_t grown_capacity() const {
         return capacity_ == 0 ? first_capacity : std::size_t{capacity_} * 2;
     }
