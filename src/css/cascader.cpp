@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "css/cascaded.h"
+#include "css/custom_properties.h"
+#include "css/properties.h"
+#include "css/text.h"
 
 namespace tavnor::css {
 
@@ -39,6 +42,32 @@ std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
                std::uint64_t{static_cast<unsigned char>(at[size - 1])} << 16;
     }
     return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
+}
+
+// Whether n bytes at a and b are equal. Values are a few bytes long, so two
+// overlapping loads from each end beat a call into the library's memcmp.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t x = 0, y = 0, x_end = 0, y_end = 0;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        std::memcpy(&x_end, a + n - 8, 8);
+        std::memcpy(&y_end, b + n - 8, 8);
+        if (x != y || x_end != y_end) return false;
+        return n <= 16 || std::memcmp(a + 8, b + 8, n - 16) == 0;
+    }
+    if (n >= 4) {
+        std::uint32_t x = 0, y = 0, x_end = 0, y_end = 0;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&x_end, a + n - 4, 4);
+        std::memcpy(&y_end, b + n - 4, 4);
+        return x == y && x_end == y_end;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
 }
 
 std::uint64_t content_hash(const ComputedStyle& style) {
@@ -155,8 +184,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             winners_.clear();
             for (const Leader& l : leaders_) {
                 const PreparedRule& rule = prepared_.rules[l.rule];
-                winners_.push_back(
-                    canonical(static_cast<std::uint32_t>(rule.first_declaration + l.i)));
+                const auto index = static_cast<std::uint32_t>(rule.first_declaration + l.i);
+                if (!repeats_base(index, parent)) winners_.push_back(canonical(index));
             }
             std::uint64_t winners_hash = 0;
             if (const auto* same = by_winners_.find(parent_identity, winners_, winners_hash)) {
@@ -280,6 +309,31 @@ std::uint32_t Cascader::find_canonical(std::uint32_t index) {
     }
     same_value.push_back(index);
     return known = index;
+}
+
+void Cascader::find_plain_value(std::uint32_t index) {
+    if (plain_values_.empty()) plain_values_.resize(prepared_.declarations.size());
+    // As the build decides a declared value: trimmed, keywords resolved, and a value
+    // over the limit an error that the memo must not hide.
+    const PreparedDeclaration& d = prepared_.declarations[index];
+    const std::string_view value = text::trim(d.value);
+    PlainValue& plain = plain_values_[index];
+    plain.known = true;
+    if (d.custom || d.has_var || d.id == unknown_property || d.value.size() > max_value_bytes ||
+        value == "inherit" || value == "unset" || value == "initial") {
+        return;
+    }
+    plain = PlainValue{value.data(),
+                       static_cast<std::uint32_t>(value.size()),
+                       true,
+                       true,
+                       d.info != nullptr && d.info->inherited,
+                       d.id,
+                       default_values().entry(d.id)};
+}
+
+bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
+    return same_bytes(base.data(), plain.data, plain.size);
 }
 
 const std::expected<ComputedStyle, Error>* Cascader::Memo::find(

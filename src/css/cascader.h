@@ -134,6 +134,24 @@ class Cascader {
     }
     std::uint32_t find_canonical(std::uint32_t index);  // the first time it is asked
 
+    // Whether the sheet declaration `index`, as a winner, sets the value the element
+    // starts with anyway (its parent's value of an inherited property, else the
+    // default): the style is the same without it, so the winners' memo leaves it
+    // out of the key and the winner lists that differ only by such declarations
+    // meet (`color` repeated on a child of an element that set it).
+    bool repeats_base(std::uint32_t index, const ComputedStyle* parent) {
+        if (index >= plain_values_.size() || !plain_values_[index].known) {
+            find_plain_value(index);
+        }
+        const PlainValue& plain = plain_values_[index];
+        if (!plain.compare) return false;
+        const PropertyMap::Entry* base = nullptr;
+        if (plain.inherits && parent != nullptr) base = parent->values.entry(plain.id);
+        if (base == nullptr) base = plain.default_entry;
+        return base != nullptr && base->second.size() == plain.size &&
+               (base->second.data() == plain.data || same_value(base->second, plain));
+    }
+
     // The style equal to `built` seen before, or `built` itself, remembered: equal
     // styles then share one identity, and so do their children's memo keys.
     ComputedStyle intern(ComputedStyle built);
@@ -147,6 +165,20 @@ class Cascader {
     StackMatcher matcher_;  // holds the same elements as open_
 
     std::vector<std::uint32_t> canonical_of_;  // by declaration, none until asked
+    // By declaration, what repeats_base compares: its value as the style would hold
+    // it, or nothing when it can never repeat the base (custom, var(), a keyword).
+    struct PlainValue {
+        const char* data = nullptr;
+        std::uint32_t size = 0;
+        bool known = false;     // worked out, the first time it is asked
+        bool compare = false;   // false: never repeats the base
+        bool inherits = false;  // the base is the parent's value when it has one
+        PropertyId id = unknown_property;
+        const PropertyMap::Entry* default_entry = nullptr;  // the base otherwise
+    };
+    void find_plain_value(std::uint32_t index);  // the first time it is asked
+    static bool same_value(std::string_view base, const PlainValue& plain);
+    std::vector<PlainValue> plain_values_;
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> canonical_by_value_;
     std::vector<std::uint32_t> matched_;  // the rules that matched the element, in order
     std::vector<std::uint32_t> winners_;  // the winners' canonical declarations
