@@ -355,7 +355,8 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                 auto parts = selector_list(rule.selector);
                 if (!parts || parts->size() > room) continue;
             }
-            auto selectors = parse_selector_list(rule.selector);
+            SelectorLoan loan;
+            auto selectors = borrow_selector_list(rule.selector, loan);
             if (!selectors) continue;
             std::size_t first_declaration = declarations.size();
             for (const Declaration& d : rule.declarations) {
@@ -373,6 +374,9 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                 declarations.push_back(PreparedDeclaration{
                     w.physical, d.value, w.number, d.important, w.physical.starts_with("--"),
                     d.value.find("var(") != std::string::npos, w.info, w.id});
+            }
+            if (loan.entry != nullptr) {
+                borrowed_.push_back(BorrowedList{loan, rules.size(), selectors->size()});
             }
             for (Selector& selector : *selectors) {
                 auto index = static_cast<std::uint32_t>(rules.size());
@@ -428,6 +432,22 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     for (std::uint32_t rank = 0; rank < by_name.size(); ++rank) rank_of[by_name[rank]] = rank;
     for (PreparedDeclaration& d : declarations) d.name_rank = rank_of[d.name_rank];
     std::sort(declared_names.begin(), declared_names.end());
+}
+
+Prepared::~Prepared() {
+    for (const BorrowedList& list : borrowed_) {
+        // A Prepared moved from has no rules left to give.
+        if (list.first_rule + list.count > rules.size()) continue;
+        std::vector<Selector> selectors;
+        selectors.reserve(list.count);
+        for (std::size_t i = list.first_rule; i < list.first_rule + list.count; ++i) {
+            if (rules[i].selector.compounds.empty()) break;
+            selectors.push_back(std::move(rules[i].selector));
+        }
+        if (selectors.size() == list.count) {
+            give_back_selector_list(list.loan, std::move(selectors));
+        }
+    }
 }
 
 void Prepared::keep_declaration_text() {

@@ -20,6 +20,7 @@
 #include "css/property_ids.h"
 #include "css/property_map.h"
 #include "css/rule_buckets.h"
+#include "css/selector_cache.h"
 #include "css/selectors.h"
 #include "css/subject_tests.h"
 #include "css/syntax.h"
@@ -128,6 +129,12 @@ inline constexpr std::uint64_t max_element_match_steps = 1000000;
 struct Prepared {
     // Prepared::new: sheets in cascade order with their origins.
     Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env);
+    // Gives the selectors it borrowed back to the cache (css/selector_cache.h).
+    ~Prepared();
+    Prepared(const Prepared&) = default;
+    Prepared(Prepared&&) = default;
+    Prepared& operator=(const Prepared&) = default;
+    Prepared& operator=(Prepared&&) = default;
 
     // The element's computed style, given its parent's (none for the root).
     // InvalidNode when `element` is not a live element; NestingLimit, ValueLimit or
@@ -179,6 +186,14 @@ struct Prepared {
 
   private:
     friend class Cascader;
+
+    // The rules whose selectors were borrowed from the selector cache, per list.
+    struct BorrowedList {
+        SelectorLoan loan;
+        std::size_t first_rule;
+        std::size_t count;
+    };
+    std::vector<BorrowedList> borrowed_;
 
     // Moves the declarations' text into declaration_text.
     void keep_declaration_text();

@@ -1,0 +1,92 @@
+#include "css/selector_cache.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace tavnor::css {
+
+namespace {
+
+// Looks texts up by view, without making a string of each.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+// One list text: its parse error, or the parsed copies given back and not lent
+// again (a sheet may repeat a list, and each rule takes its own copy).
+struct Entry {
+    std::expected<void, Error> parsed;
+    std::vector<std::vector<Selector>> idle;
+};
+
+struct Cache {
+    std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> lists;
+    std::size_t idle_selectors = 0;
+    std::size_t bytes = 0;
+    std::uint64_t generation = 0;  // loans of an earlier one point into freed entries
+
+    void clear() {
+        lists.clear();
+        idle_selectors = 0;
+        bytes = 0;
+        ++generation;
+    }
+};
+
+// Per thread: the selectors are not shared between threads, and no lock is taken.
+Cache& cache() {
+    thread_local Cache kept;
+    return kept;
+}
+
+}  // namespace
+
+std::expected<std::vector<Selector>, Error> borrow_selector_list(std::string_view text,
+                                                                 SelectorLoan& loan) {
+    loan = SelectorLoan{};
+    Cache& kept = cache();
+    auto found = kept.lists.find(text);
+    if (found == kept.lists.end()) {
+        if (kept.bytes + text.size() > max_cached_selector_bytes) {
+            kept.clear();
+            if (text.size() > max_cached_selector_bytes) return parse_selector_list(text);
+        }
+        auto parsed = parse_selector_list(text);
+        kept.bytes += text.size();
+        Entry entry;
+        if (!parsed) entry.parsed = std::unexpected(parsed.error());
+        found = kept.lists.emplace(std::string(text), std::move(entry)).first;
+        if (parsed) loan = SelectorLoan{&found->second, &kept, kept.generation};
+        return parsed;
+    }
+    Entry& entry = found->second;
+    if (!entry.parsed) return std::unexpected(entry.parsed.error());
+    loan = SelectorLoan{&entry, &kept, kept.generation};
+    if (entry.idle.empty()) return parse_selector_list(text);  // every copy is lent
+    std::vector<Selector> selectors = std::move(entry.idle.back());
+    entry.idle.pop_back();
+    kept.idle_selectors -= selectors.size();
+    return selectors;
+}
+
+void give_back_selector_list(const SelectorLoan& loan, std::vector<Selector> selectors) {
+    Cache& kept = cache();
+    if (loan.entry == nullptr || loan.cache != &kept || loan.generation != kept.generation) return;
+    if (kept.idle_selectors + selectors.size() > max_cached_selectors) {
+        kept.clear();
+        return;
+    }
+    kept.idle_selectors += selectors.size();
+    static_cast<Entry*>(loan.entry)->idle.push_back(std::move(selectors));
+}
+
+void forget_cached_selectors() {
+    cache().clear();
+}
+
+}  // namespace tavnor::css
