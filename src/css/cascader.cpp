@@ -256,23 +256,30 @@ Priority Cascader::priority(const Leader& leader) const {
 }
 
 void Cascader::select_winners() {
-    if (leader_of_rank_.size() < prepared_.declared_names.size()) {
-        leader_of_rank_.resize(prepared_.declared_names.size(), none);
+    const std::size_t ranks = prepared_.declared_names.size();
+    if (leader_of_rank_.size() < ranks) {
+        leader_of_rank_.resize(ranks);
+        ranks_present_.assign((ranks + 63) / 64, 0);
     }
     if (!packed_known_) pack_priorities();
-    leaders_.clear();
+    // The leader so far of each name rank, its presence a bit: the bits then give
+    // the winners in rank order, which is name order, without a sort.
+    auto first_of_rank = [&](std::uint32_t rank) {
+        std::uint64_t& word = ranks_present_[rank >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (rank & 63);
+        const bool first = (word & bit) == 0;
+        word |= bit;
+        return first;
+    };
     // As Cascaded::insert, a later declaration wins a tie.
     if (packed_) {
         for (std::uint32_t index : matched_) {
             const RuleSpan span = rule_spans_[index];
             for (std::uint32_t i = 0; i < span.count; ++i) {
                 const DeclarationKey& d = declaration_keys_[span.first + i];
-                std::uint32_t& leader = leader_of_rank_[d.name_rank];
-                if (leader == none) {
-                    leader = static_cast<std::uint32_t>(leaders_.size());
-                    leaders_.push_back(Leader{d.key, index, i, d.name_rank});
-                } else if (d.key >= leaders_[leader].key) {
-                    leaders_[leader] = Leader{d.key, index, i, d.name_rank};
+                Leader& leader = leader_of_rank_[d.name_rank];
+                if (first_of_rank(d.name_rank) || d.key >= leader.key) {
+                    leader = Leader{d.key, index, i, d.name_rank};
                 }
             }
         }
@@ -282,21 +289,22 @@ void Cascader::select_winners() {
             for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
                 // Every sheet declaration's name is ranked.
                 const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-                const Leader next{0, index, i, d.name_rank};
-                std::uint32_t& leader = leader_of_rank_[d.name_rank];
-                if (leader == none) {
-                    leader = static_cast<std::uint32_t>(leaders_.size());
-                    leaders_.push_back(next);
-                } else if (!(sheet_priority(rule, d, i) < priority(leaders_[leader]))) {
-                    leaders_[leader] = next;
+                Leader& leader = leader_of_rank_[d.name_rank];
+                if (first_of_rank(d.name_rank) ||
+                    !(sheet_priority(rule, d, i) < priority(leader))) {
+                    leader = Leader{0, index, i, d.name_rank};
                 }
             }
         }
     }
-    for (const Leader& l : leaders_) leader_of_rank_[l.name_rank] = none;
-    // Ranks are positions in name order, one winner each.
-    std::sort(leaders_.begin(), leaders_.end(),
-              [](const Leader& a, const Leader& b) { return a.name_rank < b.name_rank; });
+    leaders_.clear();
+    for (std::size_t w = 0; w < ranks_present_.size(); ++w) {
+        for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
+            leaders_.push_back(
+                leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))]);
+        }
+        ranks_present_[w] = 0;
+    }
 }
 
 std::uint32_t Cascader::find_canonical(std::uint32_t index) {

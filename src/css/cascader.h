@@ -182,8 +182,8 @@ class Cascader {
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> canonical_by_value_;
     std::vector<std::uint32_t> matched_;  // the rules that matched the element, in order
     std::vector<std::uint32_t> winners_;  // the winners' canonical declarations
-    // select_winners' scratch: the winner so far by name rank, as a position in
-    // leaders_ (none between elements); and the winners as candidates, to build.
+    // select_winners' scratch: the winner so far by name rank; and the winners as
+    // candidates, to build.
     struct Leader {
         std::uint64_t key;  // the packed priority, when packed_
         std::uint32_t rule;
@@ -191,7 +191,8 @@ class Cascader {
         std::uint32_t name_rank;
     };
     Priority priority(const Leader& leader) const;  // when not packed_
-    std::vector<std::uint32_t> leader_of_rank_;
+    std::vector<Leader> leader_of_rank_;            // valid where ranks_present_ has its bit
+    std::vector<std::uint64_t> ranks_present_;      // a bit per name rank, none between elements
     // Each rule's specificity and order packed into one number, when they fit.
     void pack_priorities();
     bool packed_known_ = false;
