@@ -634,11 +634,21 @@ Candidate Prepared::candidate_of(const PreparedRule& rule, std::size_t i) const 
 }
 
 TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const {
+    std::vector<Candidate> candidates;
+    const std::string* style = e.attributes.find("style");
+    TextOwner inline_text =
+        style_attribute_candidates(style ? *style : std::string_view{}, candidates);
+    for (const Candidate& c : candidates) cascade.insert(c);
+    return inline_text;
+}
+
+TextOwner Prepared::style_attribute_candidates(std::string_view style,
+                                               std::vector<Candidate>& out) const {
     // Step 3: the style attribute, after every sheet declaration in source order.
     // Its text is copied into one block the style may keep.
     std::vector<Declaration> inline_declarations;
-    if (const std::string* style = e.attributes.find("style")) {
-        if (auto read = css::declarations(*style, style_attribute_limits)) {
+    if (!style.empty()) {
+        if (auto read = css::declarations(style, style_attribute_limits)) {
             inline_declarations = std::move(*read);
         }
     }
@@ -664,11 +674,11 @@ TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e, Cascade
             rank = static_cast<std::uint32_t>(ranked - declared_names.begin());
             name = *ranked;
         }
-        cascade.insert(Candidate{name, property_id(name), value, rank, inline_declaration,
-                                 name.starts_with("--"), value.find("var(") != std::string::npos,
-                                 find_property(name),
-                                 Priority{level_of(Origin::Author, d.important), true,
-                                          Specificity{}, saturating_add(total, i)}});
+        out.push_back(Candidate{name, property_id(name), value, rank, inline_declaration,
+                                name.starts_with("--"), value.find("var(") != std::string::npos,
+                                find_property(name),
+                                Priority{level_of(Origin::Author, d.important), true, Specificity{},
+                                         saturating_add(total, i)}});
     }
     return inline_text;
 }

@@ -213,6 +213,9 @@ struct Prepared {
     // rule.declaration_count).
     Candidate candidate_of(const PreparedRule& rule, std::size_t i) const;
     TextOwner add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const;
+    // The candidates of a style attribute's text, appended to `out`, which depend on
+    // the text alone: a Cascader reads each text once for all the elements with it.
+    TextOwner style_attribute_candidates(std::string_view style, std::vector<Candidate>& out) const;
     // With `var_results`, var() substitutions that only depend on the parent's
     // custom properties are taken from it or added to it.
     std::expected<ComputedStyle, Error> build(const std::vector<Candidate>& cascaded,

@@ -167,7 +167,10 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     if (has_style || !reuse) {
         Cascaded cascade(prepared_.declared_names.size());
         prepared_.insert_rules(matched_, cascade);
-        TextOwner inline_text = prepared_.add_style_attribute(*e, cascade);
+        const std::string* style = e->attributes.find("style");
+        const InlineStyle& inline_style = inline_style_of(style ? *style : std::string_view{});
+        for (const Candidate& c : inline_style.candidates) cascade.insert(c);
+        const TextOwner& inline_text = inline_style.text;
         result =
             prepared_.build(cascade.sorted(), parent, inline_text, reuse ? &var_results_ : nullptr);
         ++counts_.built;
@@ -206,6 +209,14 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     }
     remember(record.steps, !has_style && !record.sibling_sensitive, result);
     return result;
+}
+
+const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
+    auto found = inline_styles_.find(style);
+    if (found != inline_styles_.end()) return found->second;
+    InlineStyle read;
+    read.text = prepared_.style_attribute_candidates(style, read.candidates);
+    return inline_styles_.emplace(std::string(style), std::move(read)).first->second;
 }
 
 void Cascader::pack_priorities() {

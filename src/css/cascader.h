@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -155,6 +157,22 @@ class Cascader {
     // The style equal to `built` seen before, or `built` itself, remembered: equal
     // styles then share one identity, and so do their children's memo keys.
     ComputedStyle intern(ComputedStyle built);
+
+    // A style attribute's text read into candidates, once per text: pages repeat
+    // the same few style attributes, and reading one costs more than the cascade
+    // of the element.
+    struct InlineStyle {
+        TextOwner text;
+        std::vector<Candidate> candidates;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    const InlineStyle& inline_style_of(std::string_view style);
+    std::unordered_map<std::string, InlineStyle, TextHash, std::equal_to<>> inline_styles_;
 
     const Prepared& prepared_;
     const dom::Document& document_;
