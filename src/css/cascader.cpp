@@ -74,7 +74,9 @@ std::uint64_t content_hash(const ComputedStyle& style) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (const PropertyMap* map : {&style.values, &style.custom}) {
         hash = mix(hash, map->size());
-        for (const auto& [name, value] : *map) hash = mix_text(mix_text(hash, name), value);
+        // Values only: styles with the same values under different names are rare,
+        // and intern() compares whole styles anyway.
+        for (const auto& entry : *map) hash = mix_text(hash, entry.second);
     }
     return hash;
 }
