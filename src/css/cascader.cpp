@@ -203,10 +203,12 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                 }
                 result = prepared_.build(candidates_, parent, TextOwner{}, &var_results_);
                 if (result) result = intern(std::move(*result));
-                by_winners_.add(parent_identity, parent, winners_, winners_hash, result);
+                keep_parent(parent_identity, parent);
+                by_winners_.add(parent_identity, winners_, winners_hash, result);
                 ++counts_.built;
             }
-            by_rules_.add(parent_identity, parent, matched_, rules_hash, result);
+            keep_parent(parent_identity, parent);
+            by_rules_.add(parent_identity, matched_, rules_hash, result);
         }
     }
     remember(record.steps, !has_style && !record.sibling_sensitive, result);
@@ -372,15 +374,19 @@ const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
     return nullptr;
 }
 
-void Cascader::Memo::add(const Parent& parent, const ComputedStyle* parent_style,
-                         const std::vector<std::uint32_t>& key, std::uint64_t hash,
-                         const std::expected<ComputedStyle, Error>& result) {
+void Cascader::Memo::add(const Parent& parent, const std::vector<std::uint32_t>& key,
+                         std::uint64_t hash, const std::expected<ComputedStyle, Error>& result) {
     const auto first = static_cast<std::uint32_t>(pool_.size());
     pool_.insert(pool_.end(), key.begin(), key.end());
     const auto at = static_cast<std::uint32_t>(entries_.size());
     const std::uint32_t next = heads_.exchange(hash, at);
-    entries_.push_back(Entry{parent, parent_style ? *parent_style : ComputedStyle{}, first,
-                             static_cast<std::uint32_t>(key.size()), next, result});
+    entries_.push_back(Entry{parent, first, static_cast<std::uint32_t>(key.size()), next, result});
+}
+
+void Cascader::keep_parent(const Parent& identity, const ComputedStyle* parent) {
+    if (parent == nullptr || (!kept_parents_.empty() && identity == last_kept_)) return;
+    kept_parents_.push_back(*parent);
+    last_kept_ = identity;
 }
 
 ComputedStyle Cascader::intern(ComputedStyle built) {

@@ -99,15 +99,14 @@ class Cascader {
         const std::expected<ComputedStyle, Error>* find(const Parent& parent,
                                                         const std::vector<std::uint32_t>& key,
                                                         std::uint64_t& hash) const;
-        // After find() missed, with the hash it gave.
-        void add(const Parent& parent, const ComputedStyle* parent_style,
-                 const std::vector<std::uint32_t>& key, std::uint64_t hash,
+        // After find() missed, with the hash it gave. The parent's storage must be
+        // kept alive by the caller (keep_parent) while the memo is used.
+        void add(const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t hash,
                  const std::expected<ComputedStyle, Error>& result);
 
       private:
         struct Entry {
             Parent parent;
-            ComputedStyle parent_kept;
             std::uint32_t first;  // in pool_
             std::uint32_t count;
             std::uint32_t next;  // the next entry with the same hash, or none
@@ -118,6 +117,13 @@ class Cascader {
         FlatIndex heads_;  // hash to the latest entry with it
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+    // Keeps the parent style's storage alive for the walk, so that no other style
+    // takes its address while memo entries know it by that address. Children of one
+    // parent come one after another, so only a parent unlike the last one is kept.
+    void keep_parent(const Parent& identity, const ComputedStyle* parent);
+    Parent last_kept_;
+    std::vector<ComputedStyle> kept_parents_;
 
     // The winning declarations of matched_, in name order, into leaders_: what
     // Prepared::insert_rules and Cascaded::sorted give, without making a
