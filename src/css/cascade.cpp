@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -20,6 +21,24 @@
 namespace tavnor::css {
 
 namespace {
+
+// A hash of a short text's length and edge bytes, read as two overlapping loads:
+// enough to tell property names apart, and far cheaper than hashing every byte.
+std::uint64_t short_text_hash(std::string_view text) {
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        std::memcpy(&head, text.data(), 8);
+        std::memcpy(&tail, text.data() + size - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            head |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+        }
+    }
+    std::uint64_t hash = (head ^ (std::uint64_t{size} << 56)) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ (hash >> 32) ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return hash ^ (hash >> 29);
+}
 
 // style attributes are read under the page's sheet limits.
 constexpr Limits style_attribute_limits = sheet_limits;
@@ -332,12 +351,34 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     // What each written name stands for, looked up once: sheets repeat a few dozen
     // names thousands of times.
     struct WrittenName {
+        std::string_view written;
         std::string_view physical;
         const PropertyInfo* info = nullptr;
         PropertyId id = unknown_property;
         std::uint32_t number = 0;  // in first_seen
     };
-    std::unordered_map<std::string_view, WrittenName> written_names;
+    // Found by a hash of a few of their bytes, as each is looked up for every
+    // declaration; every hit compares the whole name.
+    std::vector<WrittenName> written_names;
+    std::vector<std::uint32_t> written_before;  // by name: the one before with its hash
+    FlatIndex written_by_hash;
+    auto written_name = [&](std::string_view written) -> const WrittenName& {
+        const std::uint64_t hash = short_text_hash(written);
+        for (std::uint32_t at = written_by_hash.find(hash); at != FlatIndex::none;
+             at = written_before[at]) {
+            if (written_names[at].written == written) return written_names[at];
+        }
+        std::string_view name = physical_name(written);
+        // Numbered in order of first appearance; ranked after the last rule.
+        auto [seen, first] =
+            first_seen.try_emplace(name, static_cast<std::uint32_t>(declared_names.size()));
+        if (first) declared_names.push_back(name);
+        written_before.push_back(
+            written_by_hash.exchange(hash, static_cast<std::uint32_t>(written_names.size())));
+        written_names.push_back(
+            WrittenName{written, name, find_property(name), property_id(name), seen->second});
+        return written_names.back();
+    };
     auto media_holds = [&](std::string_view condition) {
         auto [it, added] = media_results.try_emplace(condition, false);
         if (added) it->second = media_matches(condition, env);
@@ -360,17 +401,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
             if (!selectors) continue;
             std::size_t first_declaration = declarations.size();
             for (const Declaration& d : rule.declarations) {
-                auto [known, added] = written_names.try_emplace(d.name);
-                if (added) {
-                    std::string_view name = physical_name(d.name);
-                    // Numbered in order of first appearance; ranked after the last rule.
-                    auto [seen, first] = first_seen.try_emplace(
-                        name, static_cast<std::uint32_t>(declared_names.size()));
-                    if (first) declared_names.push_back(name);
-                    known->second =
-                        WrittenName{name, find_property(name), property_id(name), seen->second};
-                }
-                const WrittenName& w = known->second;
+                const WrittenName& w = written_name(d.name);
                 declarations.push_back(PreparedDeclaration{
                     w.physical, d.value, w.number, d.important, w.physical.starts_with("--"),
                     d.value.find("var(") != std::string::npos, w.info, w.id});
@@ -453,21 +484,26 @@ Prepared::~Prepared() {
 void Prepared::keep_declaration_text() {
     // Each name once (every declaration of it points to the same bytes), then
     // every value; declarations still number their names by first appearance.
-    std::string text;
+    // Sized once and filled by plain copies: a sheet has thousands of short values.
     std::size_t bytes = 0;
     for (std::string_view name : declared_names) bytes += name.size();
     for (const PreparedDeclaration& d : declarations) bytes += d.value.size();
-    text.reserve(bytes);
+    std::string text(bytes, '\0');
     std::vector<std::size_t> name_at, value_at;
     name_at.reserve(declared_names.size());
     value_at.reserve(declarations.size());
+    std::size_t at = 0;
+    auto copy = [&](std::string_view part) {
+        if (!part.empty()) std::memcpy(text.data() + at, part.data(), part.size());
+        at += part.size();
+    };
     for (std::string_view name : declared_names) {
-        name_at.push_back(text.size());
-        text.append(name);
+        name_at.push_back(at);
+        copy(name);
     }
     for (const PreparedDeclaration& d : declarations) {
-        value_at.push_back(text.size());
-        text.append(d.value);
+        value_at.push_back(at);
+        copy(d.value);
     }
     declaration_text = std::make_shared<const std::string>(std::move(text));
     const std::string_view kept(*declaration_text);
