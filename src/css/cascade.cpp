@@ -132,6 +132,15 @@ bool tells_siblings_apart(const Selector& s) {
                        [](const Simple& simple) { return tells_siblings_apart(simple); });
 }
 
+// The name of the compound's first test when it is a type, id or class test.
+std::string_view first_name(const Compound& compound) {
+    const Simple::Value& first = compound.front().value;
+    if (const auto* type = std::get_if<Simple::Type>(&first)) return type->name;
+    if (const auto* id = std::get_if<Simple::Id>(&first)) return id->name;
+    if (const auto* c = std::get_if<Simple::Class>(&first)) return c->name;
+    return {};
+}
+
 // Prepared::twins: rules with equal selectors get one number; the others none.
 std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules) {
     std::vector<std::uint32_t> twins(rules.size(), Prepared::no_twins);
@@ -144,12 +153,18 @@ std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules) 
     for (std::uint32_t r = 0; r < rules.size(); ++r) {
         const Selector& s = rules[r].selector;
         const Anchor anchor = s.anchor();
-        std::uint64_t hash = std::hash<std::string_view>{}(anchor.name);
+        std::uint64_t hash = short_text_hash(anchor.name);
         for (std::uint64_t part :
              {std::uint64_t{static_cast<std::uint8_t>(anchor.kind)},
               std::uint64_t{s.compounds.size()}, std::uint64_t{s.specificity.ids},
               std::uint64_t{s.specificity.classes}, std::uint64_t{s.specificity.types}}) {
             hash = (hash ^ part) * 0x100000001B3ull;
+        }
+        // And the names of the other compounds' first tests: a sheet has many
+        // selectors alike in the above (`article .c1 p`, `article .c2 p`) that
+        // would otherwise be compared whole.
+        for (std::size_t c = 0; c + 1 < s.compounds.size(); ++c) {
+            hash = (hash ^ short_text_hash(first_name(s.compounds[c]))) * 0x100000001B3ull;
         }
         for (std::uint32_t other = latest.find(hash); other != FlatIndex::none;
              other = before[other]) {
