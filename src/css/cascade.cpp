@@ -421,9 +421,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                     w.physical, d.value, w.number, d.important, w.physical.starts_with("--"),
                     d.value.find("var(") != std::string::npos, w.info, w.id});
             }
-            if (loan.entry != nullptr) {
-                borrowed_.push_back(BorrowedList{loan, rules.size(), selectors->size()});
-            }
+            const std::size_t first_rule = rules.size();
             for (Selector& selector : *selectors) {
                 auto index = static_cast<std::uint32_t>(rules.size());
                 rules.push_back(PreparedRule{std::move(selector), &rule.declarations, order,
@@ -453,6 +451,11 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                         break;
                 }
             }
+            // The moved-from list is kept to take its selectors back: giving them
+            // back then allocates nothing.
+            if (loan.entry != nullptr) {
+                borrowed_.push_back(BorrowedList{loan, first_rule, std::move(*selectors)});
+            }
             order = saturating_add(order, rule.declarations.size());
         }
     }
@@ -481,18 +484,17 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
 }
 
 Prepared::~Prepared() {
-    for (const BorrowedList& list : borrowed_) {
+    for (BorrowedList& list : borrowed_) {
         // A Prepared moved from has no rules left to give.
-        if (list.first_rule + list.count > rules.size()) continue;
-        std::vector<Selector> selectors;
-        selectors.reserve(list.count);
-        for (std::size_t i = list.first_rule; i < list.first_rule + list.count; ++i) {
-            if (rules[i].selector.compounds.empty()) break;
-            selectors.push_back(std::move(rules[i].selector));
+        const std::size_t count = list.selectors.size();
+        if (list.first_rule + count > rules.size()) continue;
+        bool whole = true;
+        for (std::size_t i = 0; i < count && whole; ++i) {
+            Selector& selector = rules[list.first_rule + i].selector;
+            whole = !selector.compounds.empty();
+            if (whole) list.selectors[i] = std::move(selector);
         }
-        if (selectors.size() == list.count) {
-            give_back_selector_list(list.loan, std::move(selectors));
-        }
+        if (whole) give_back_selector_list(list.loan, std::move(list.selectors));
     }
 }
 

@@ -187,11 +187,12 @@ struct Prepared {
   private:
     friend class Cascader;
 
-    // The rules whose selectors were borrowed from the selector cache, per list.
+    // The rules whose selectors were borrowed from the selector cache, per list,
+    // with the list they were moved out of (as many selectors, moved from).
     struct BorrowedList {
         SelectorLoan loan;
         std::size_t first_rule;
-        std::size_t count;
+        std::vector<Selector> selectors;
     };
     std::vector<BorrowedList> borrowed_;
 

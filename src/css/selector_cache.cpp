@@ -18,10 +18,32 @@ struct TextHash {
 };
 
 // One list text: its parse error, or the parsed copies given back and not lent
-// again (a sheet may repeat a list, and each rule takes its own copy).
+// again (a sheet may repeat a list, and each rule takes its own copy). Most texts
+// have one copy, kept in place so that giving it back allocates nothing.
 struct Entry {
     std::expected<void, Error> parsed;
-    std::vector<std::vector<Selector>> idle;
+    bool has_first = false;
+    std::vector<Selector> first;
+    std::vector<std::vector<Selector>> more;
+
+    bool empty() const { return !has_first && more.empty(); }
+    std::vector<Selector> take() {
+        if (has_first) {
+            has_first = false;
+            return std::move(first);
+        }
+        std::vector<Selector> out = std::move(more.back());
+        more.pop_back();
+        return out;
+    }
+    void keep(std::vector<Selector> selectors) {
+        if (!has_first) {
+            first = std::move(selectors);
+            has_first = true;
+        } else {
+            more.push_back(std::move(selectors));
+        }
+    }
 };
 
 struct Cache {
@@ -67,9 +89,8 @@ std::expected<std::vector<Selector>, Error> borrow_selector_list(std::string_vie
     Entry& entry = found->second;
     if (!entry.parsed) return std::unexpected(entry.parsed.error());
     loan = SelectorLoan{&entry, &kept, kept.generation};
-    if (entry.idle.empty()) return parse_selector_list(text);  // every copy is lent
-    std::vector<Selector> selectors = std::move(entry.idle.back());
-    entry.idle.pop_back();
+    if (entry.empty()) return parse_selector_list(text);  // every copy is lent
+    std::vector<Selector> selectors = entry.take();
     kept.idle_selectors -= selectors.size();
     return selectors;
 }
@@ -82,7 +103,7 @@ void give_back_selector_list(const SelectorLoan& loan, std::vector<Selector> sel
         return;
     }
     kept.idle_selectors += selectors.size();
-    static_cast<Entry*>(loan.entry)->idle.push_back(std::move(selectors));
+    static_cast<Entry*>(loan.entry)->keep(std::move(selectors));
 }
 
 void forget_cached_selectors() {
