@@ -58,12 +58,24 @@ struct Cache {
         bytes = 0;
         ++generation;
     }
+    ~Cache();
 };
 
+// Set when the thread's cache is destroyed at thread exit: a Prepared that outlives
+// it (a static one, destroyed after the thread's objects) then parses and gives
+// nothing back. A plain flag, readable after the cache is gone.
+thread_local bool cache_gone = false;
+
+Cache::~Cache() {
+    cache_gone = true;
+}
+
 // Per thread: the selectors are not shared between threads, and no lock is taken.
-Cache& cache() {
+// Null once the thread's cache is destroyed.
+Cache* cache() {
+    if (cache_gone) return nullptr;
     thread_local Cache kept;
-    return kept;
+    return &kept;
 }
 
 }  // namespace
@@ -71,7 +83,9 @@ Cache& cache() {
 std::expected<std::vector<Selector>, Error> borrow_selector_list(std::string_view text,
                                                                  SelectorLoan& loan) {
     loan = SelectorLoan{};
-    Cache& kept = cache();
+    Cache* cache_here = cache();
+    if (cache_here == nullptr) return parse_selector_list(text);
+    Cache& kept = *cache_here;
     auto found = kept.lists.find(text);
     if (found == kept.lists.end()) {
         if (kept.bytes + text.size() > max_cached_selector_bytes) {
@@ -96,7 +110,9 @@ std::expected<std::vector<Selector>, Error> borrow_selector_list(std::string_vie
 }
 
 void give_back_selector_list(const SelectorLoan& loan, std::vector<Selector> selectors) {
-    Cache& kept = cache();
+    Cache* cache_here = cache();
+    if (cache_here == nullptr) return;
+    Cache& kept = *cache_here;
     if (loan.entry == nullptr || loan.cache != &kept || loan.generation != kept.generation) return;
     if (kept.idle_selectors + selectors.size() > max_cached_selectors) {
         kept.clear();
@@ -107,7 +123,7 @@ void give_back_selector_list(const SelectorLoan& loan, std::vector<Selector> sel
 }
 
 void forget_cached_selectors() {
-    cache().clear();
+    if (Cache* kept = cache()) kept->clear();
 }
 
 }  // namespace tavnor::css

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "css/cascade.h"
@@ -121,6 +122,16 @@ TEST(SelectorCache, PreparationsFromTheCacheGiveTheSameStyles) {
         EXPECT_EQ(dump_styles(Prepared(sheets, page_env), document, {}), expected) << round;
     }
     forget_cached_selectors();
+    EXPECT_EQ(dump_styles(Prepared(sheets, page_env), document, {}), expected);
+
+    // Made on a thread that has ended when it is destroyed here, and made here and
+    // destroyed on another thread: neither gives back to a cache it did not borrow from.
+    std::optional<Prepared> from_thread;
+    std::thread([&] { from_thread.emplace(sheets, page_env); }).join();
+    EXPECT_EQ(dump_styles(*from_thread, document, {}), expected);
+    from_thread.reset();
+    auto to_thread = std::make_unique<Prepared>(sheets, page_env);
+    std::thread([&] { to_thread.reset(); }).join();
     EXPECT_EQ(dump_styles(Prepared(sheets, page_env), document, {}), expected);
     forget_cached_selectors();
 }
