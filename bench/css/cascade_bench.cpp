@@ -10,6 +10,7 @@
 
 #include "css/cascade.h"
 #include "css/cascader.h"
+#include "css/selector_cache.h"
 #include "css/user_agent_sheet.h"
 #include "dom/document.h"
 
@@ -233,7 +234,11 @@ std::string author_sheet_text() {
 
 const css::MediaEnv page_env{.width = 1390, .height = 806, .dark = true};
 
-void run(benchmark::State& state, bool with_author) {
+// Whether each iteration finds the sheets' selectors parsed by the one before (as a
+// page's frames do) or parses them anew (as the first frame after a sheet changes).
+enum class Selectors : std::uint8_t { SeenBefore, NeverSeen };
+
+void run(benchmark::State& state, bool with_author, Selectors selectors = Selectors::SeenBefore) {
     static const Article article;
     static const std::vector<dom::NodeId> order =
         *article.document.preorder(article.document.root());
@@ -246,6 +251,7 @@ void run(benchmark::State& state, bool with_author) {
     std::size_t computed = 0;
     css::CascadeCounts counts;
     for (auto _ : state) {
+        if (selectors == Selectors::NeverSeen) css::forget_cached_selectors();
         css::Prepared prepared(sheets, page_env);
         computed = cascade_all(prepared, article.document, order, parent_position, counts);
         benchmark::DoNotOptimize(computed);
@@ -261,6 +267,9 @@ void run(benchmark::State& state, bool with_author) {
 
 void BM_CascadeWithAuthorSheet(benchmark::State& state) {
     run(state, true);
+}
+void BM_CascadeWithAuthorSheetSelectorsNeverSeen(benchmark::State& state) {
+    run(state, true, Selectors::NeverSeen);
 }
 
 // The page pipeline's own helper, which also gives every text node a copy of its
@@ -289,10 +298,22 @@ void BM_PrepareAuthorSheet(benchmark::State& state) {
         benchmark::DoNotOptimize(prepared.rules.data());
     }
 }
+void BM_PrepareAuthorSheetSelectorsNeverSeen(benchmark::State& state) {
+    static const css::Stylesheet ua = *css::parse(css::user_agent_sheet(), css::sheet_limits);
+    static const css::Stylesheet author = *css::parse(author_sheet_text(), css::sheet_limits);
+    css::CascadeSheet sheets[] = {{&ua, css::Origin::UserAgent}, {&author, css::Origin::Author}};
+    for (auto _ : state) {
+        css::forget_cached_selectors();
+        css::Prepared prepared(sheets, page_env);
+        benchmark::DoNotOptimize(prepared.rules.data());
+    }
+}
 
 BENCHMARK(BM_CascadeWithAuthorSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CascadeWithAuthorSheetSelectorsNeverSeen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CascadeUserAgentOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareAuthorSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareAuthorSheetSelectorsNeverSeen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeStylesWithAuthorSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -20,6 +21,24 @@
 namespace tavnor::css {
 
 namespace {
+
+// A hash of a short text's length and edge bytes, read as two overlapping loads:
+// enough to tell property names apart, and far cheaper than hashing every byte.
+std::uint64_t short_text_hash(std::string_view text) {
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        std::memcpy(&head, text.data(), 8);
+        std::memcpy(&tail, text.data() + size - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            head |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+        }
+    }
+    std::uint64_t hash = (head ^ (std::uint64_t{size} << 56)) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ (hash >> 32) ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return hash ^ (hash >> 29);
+}
 
 // style attributes are read under the page's sheet limits.
 constexpr Limits style_attribute_limits = sheet_limits;
@@ -113,6 +132,15 @@ bool tells_siblings_apart(const Selector& s) {
                        [](const Simple& simple) { return tells_siblings_apart(simple); });
 }
 
+// The name of the compound's first test when it is a type, id or class test.
+std::string_view first_name(const Compound& compound) {
+    const Simple::Value& first = compound.front().value;
+    if (const auto* type = std::get_if<Simple::Type>(&first)) return type->name;
+    if (const auto* id = std::get_if<Simple::Id>(&first)) return id->name;
+    if (const auto* c = std::get_if<Simple::Class>(&first)) return c->name;
+    return {};
+}
+
 // Prepared::twins: rules with equal selectors get one number; the others none.
 std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules) {
     std::vector<std::uint32_t> twins(rules.size(), Prepared::no_twins);
@@ -125,12 +153,18 @@ std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules) 
     for (std::uint32_t r = 0; r < rules.size(); ++r) {
         const Selector& s = rules[r].selector;
         const Anchor anchor = s.anchor();
-        std::uint64_t hash = std::hash<std::string_view>{}(anchor.name);
+        std::uint64_t hash = short_text_hash(anchor.name);
         for (std::uint64_t part :
              {std::uint64_t{static_cast<std::uint8_t>(anchor.kind)},
               std::uint64_t{s.compounds.size()}, std::uint64_t{s.specificity.ids},
               std::uint64_t{s.specificity.classes}, std::uint64_t{s.specificity.types}}) {
             hash = (hash ^ part) * 0x100000001B3ull;
+        }
+        // And the names of the other compounds' first tests: a sheet has many
+        // selectors alike in the above (`article .c1 p`, `article .c2 p`) that
+        // would otherwise be compared whole.
+        for (std::size_t c = 0; c + 1 < s.compounds.size(); ++c) {
+            hash = (hash ^ short_text_hash(first_name(s.compounds[c]))) * 0x100000001B3ull;
         }
         for (std::uint32_t other = latest.find(hash); other != FlatIndex::none;
              other = before[other]) {
@@ -332,12 +366,34 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     // What each written name stands for, looked up once: sheets repeat a few dozen
     // names thousands of times.
     struct WrittenName {
+        std::string_view written;
         std::string_view physical;
         const PropertyInfo* info = nullptr;
         PropertyId id = unknown_property;
         std::uint32_t number = 0;  // in first_seen
     };
-    std::unordered_map<std::string_view, WrittenName> written_names;
+    // Found by a hash of a few of their bytes, as each is looked up for every
+    // declaration; every hit compares the whole name.
+    std::vector<WrittenName> written_names;
+    std::vector<std::uint32_t> written_before;  // by name: the one before with its hash
+    FlatIndex written_by_hash;
+    auto written_name = [&](std::string_view written) -> const WrittenName& {
+        const std::uint64_t hash = short_text_hash(written);
+        for (std::uint32_t at = written_by_hash.find(hash); at != FlatIndex::none;
+             at = written_before[at]) {
+            if (written_names[at].written == written) return written_names[at];
+        }
+        std::string_view name = physical_name(written);
+        // Numbered in order of first appearance; ranked after the last rule.
+        auto [seen, first] =
+            first_seen.try_emplace(name, static_cast<std::uint32_t>(declared_names.size()));
+        if (first) declared_names.push_back(name);
+        written_before.push_back(
+            written_by_hash.exchange(hash, static_cast<std::uint32_t>(written_names.size())));
+        written_names.push_back(
+            WrittenName{written, name, find_property(name), property_id(name), seen->second});
+        return written_names.back();
+    };
     auto media_holds = [&](std::string_view condition) {
         auto [it, added] = media_results.try_emplace(condition, false);
         if (added) it->second = media_matches(condition, env);
@@ -355,25 +411,17 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                 auto parts = selector_list(rule.selector);
                 if (!parts || parts->size() > room) continue;
             }
-            auto selectors = parse_selector_list(rule.selector);
+            SelectorLoan loan;
+            auto selectors = borrow_selector_list(rule.selector, loan);
             if (!selectors) continue;
             std::size_t first_declaration = declarations.size();
             for (const Declaration& d : rule.declarations) {
-                auto [known, added] = written_names.try_emplace(d.name);
-                if (added) {
-                    std::string_view name = physical_name(d.name);
-                    // Numbered in order of first appearance; ranked after the last rule.
-                    auto [seen, first] = first_seen.try_emplace(
-                        name, static_cast<std::uint32_t>(declared_names.size()));
-                    if (first) declared_names.push_back(name);
-                    known->second =
-                        WrittenName{name, find_property(name), property_id(name), seen->second};
-                }
-                const WrittenName& w = known->second;
+                const WrittenName& w = written_name(d.name);
                 declarations.push_back(PreparedDeclaration{
                     w.physical, d.value, w.number, d.important, w.physical.starts_with("--"),
                     d.value.find("var(") != std::string::npos, w.info, w.id});
             }
+            const std::size_t first_rule = rules.size();
             for (Selector& selector : *selectors) {
                 auto index = static_cast<std::uint32_t>(rules.size());
                 rules.push_back(PreparedRule{std::move(selector), &rule.declarations, order,
@@ -403,6 +451,11 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                         break;
                 }
             }
+            // The moved-from list is kept to take its selectors back: giving them
+            // back then allocates nothing.
+            if (loan.entry != nullptr) {
+                borrowed_.push_back(BorrowedList{loan, first_rule, std::move(*selectors)});
+            }
             order = saturating_add(order, rule.declarations.size());
         }
     }
@@ -430,24 +483,44 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     std::sort(declared_names.begin(), declared_names.end());
 }
 
+Prepared::~Prepared() {
+    for (BorrowedList& list : borrowed_) {
+        // A Prepared moved from has no rules left to give.
+        const std::size_t count = list.selectors.size();
+        if (list.first_rule + count > rules.size()) continue;
+        bool whole = true;
+        for (std::size_t i = 0; i < count && whole; ++i) {
+            Selector& selector = rules[list.first_rule + i].selector;
+            whole = !selector.compounds.empty();
+            if (whole) list.selectors[i] = std::move(selector);
+        }
+        if (whole) give_back_selector_list(list.loan, std::move(list.selectors));
+    }
+}
+
 void Prepared::keep_declaration_text() {
     // Each name once (every declaration of it points to the same bytes), then
     // every value; declarations still number their names by first appearance.
-    std::string text;
+    // Sized once and filled by plain copies: a sheet has thousands of short values.
     std::size_t bytes = 0;
     for (std::string_view name : declared_names) bytes += name.size();
     for (const PreparedDeclaration& d : declarations) bytes += d.value.size();
-    text.reserve(bytes);
+    std::string text(bytes, '\0');
     std::vector<std::size_t> name_at, value_at;
     name_at.reserve(declared_names.size());
     value_at.reserve(declarations.size());
+    std::size_t at = 0;
+    auto copy = [&](std::string_view part) {
+        if (!part.empty()) std::memcpy(text.data() + at, part.data(), part.size());
+        at += part.size();
+    };
     for (std::string_view name : declared_names) {
-        name_at.push_back(text.size());
-        text.append(name);
+        name_at.push_back(at);
+        copy(name);
     }
     for (const PreparedDeclaration& d : declarations) {
-        value_at.push_back(text.size());
-        text.append(d.value);
+        value_at.push_back(at);
+        copy(d.value);
     }
     declaration_text = std::make_shared<const std::string>(std::move(text));
     const std::string_view kept(*declaration_text);
@@ -614,11 +687,21 @@ Candidate Prepared::candidate_of(const PreparedRule& rule, std::size_t i) const 
 }
 
 TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const {
+    std::vector<Candidate> candidates;
+    const std::string* style = e.attributes.find("style");
+    TextOwner inline_text =
+        style_attribute_candidates(style ? *style : std::string_view{}, candidates);
+    for (const Candidate& c : candidates) cascade.insert(c);
+    return inline_text;
+}
+
+TextOwner Prepared::style_attribute_candidates(std::string_view style,
+                                               std::vector<Candidate>& out) const {
     // Step 3: the style attribute, after every sheet declaration in source order.
     // Its text is copied into one block the style may keep.
     std::vector<Declaration> inline_declarations;
-    if (const std::string* style = e.attributes.find("style")) {
-        if (auto read = css::declarations(*style, style_attribute_limits)) {
+    if (!style.empty()) {
+        if (auto read = css::declarations(style, style_attribute_limits)) {
             inline_declarations = std::move(*read);
         }
     }
@@ -644,11 +727,11 @@ TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e, Cascade
             rank = static_cast<std::uint32_t>(ranked - declared_names.begin());
             name = *ranked;
         }
-        cascade.insert(Candidate{name, property_id(name), value, rank, inline_declaration,
-                                 name.starts_with("--"), value.find("var(") != std::string::npos,
-                                 find_property(name),
-                                 Priority{level_of(Origin::Author, d.important), true,
-                                          Specificity{}, saturating_add(total, i)}});
+        out.push_back(Candidate{name, property_id(name), value, rank, inline_declaration,
+                                name.starts_with("--"), value.find("var(") != std::string::npos,
+                                find_property(name),
+                                Priority{level_of(Origin::Author, d.important), true, Specificity{},
+                                         saturating_add(total, i)}});
     }
     return inline_text;
 }

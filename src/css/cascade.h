@@ -20,6 +20,7 @@
 #include "css/property_ids.h"
 #include "css/property_map.h"
 #include "css/rule_buckets.h"
+#include "css/selector_cache.h"
 #include "css/selectors.h"
 #include "css/subject_tests.h"
 #include "css/syntax.h"
@@ -128,6 +129,12 @@ inline constexpr std::uint64_t max_element_match_steps = 1000000;
 struct Prepared {
     // Prepared::new: sheets in cascade order with their origins.
     Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env);
+    // Gives the selectors it borrowed back to the cache (css/selector_cache.h).
+    ~Prepared();
+    Prepared(const Prepared&) = default;
+    Prepared(Prepared&&) = default;
+    Prepared& operator=(const Prepared&) = default;
+    Prepared& operator=(Prepared&&) = default;
 
     // The element's computed style, given its parent's (none for the root).
     // InvalidNode when `element` is not a live element; NestingLimit, ValueLimit or
@@ -180,6 +187,15 @@ struct Prepared {
   private:
     friend class Cascader;
 
+    // The rules whose selectors were borrowed from the selector cache, per list,
+    // with the list they were moved out of (as many selectors, moved from).
+    struct BorrowedList {
+        SelectorLoan loan;
+        std::size_t first_rule;
+        std::vector<Selector> selectors;
+    };
+    std::vector<BorrowedList> borrowed_;
+
     // Moves the declarations' text into declaration_text.
     void keep_declaration_text();
 
@@ -198,6 +214,9 @@ struct Prepared {
     // rule.declaration_count).
     Candidate candidate_of(const PreparedRule& rule, std::size_t i) const;
     TextOwner add_style_attribute(const dom::NodeKind::Element& e, Cascaded& cascade) const;
+    // The candidates of a style attribute's text, appended to `out`, which depend on
+    // the text alone: a Cascader reads each text once for all the elements with it.
+    TextOwner style_attribute_candidates(std::string_view style, std::vector<Candidate>& out) const;
     // With `var_results`, var() substitutions that only depend on the parent's
     // custom properties are taken from it or added to it.
     std::expected<ComputedStyle, Error> build(const std::vector<Candidate>& cascaded,

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "css/cascaded.h"
+#include "css/custom_properties.h"
+#include "css/properties.h"
+#include "css/text.h"
 
 namespace tavnor::css {
 
@@ -41,11 +44,39 @@ std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
     return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
 }
 
+// Whether n bytes at a and b are equal. Values are a few bytes long, so two
+// overlapping loads from each end beat a call into the library's memcmp.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t x = 0, y = 0, x_end = 0, y_end = 0;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        std::memcpy(&x_end, a + n - 8, 8);
+        std::memcpy(&y_end, b + n - 8, 8);
+        if (x != y || x_end != y_end) return false;
+        return n <= 16 || std::memcmp(a + 8, b + 8, n - 16) == 0;
+    }
+    if (n >= 4) {
+        std::uint32_t x = 0, y = 0, x_end = 0, y_end = 0;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&x_end, a + n - 4, 4);
+        std::memcpy(&y_end, b + n - 4, 4);
+        return x == y && x_end == y_end;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 std::uint64_t content_hash(const ComputedStyle& style) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (const PropertyMap* map : {&style.values, &style.custom}) {
         hash = mix(hash, map->size());
-        for (const auto& [name, value] : *map) hash = mix_text(mix_text(hash, name), value);
+        // Values only: styles with the same values under different names are rare,
+        // and intern() compares whole styles anyway.
+        for (const auto& entry : *map) hash = mix_text(hash, entry.second);
     }
     return hash;
 }
@@ -138,7 +169,10 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     if (has_style || !reuse) {
         Cascaded cascade(prepared_.declared_names.size());
         prepared_.insert_rules(matched_, cascade);
-        TextOwner inline_text = prepared_.add_style_attribute(*e, cascade);
+        const std::string* style = e->attributes.find("style");
+        const InlineStyle& inline_style = inline_style_of(style ? *style : std::string_view{});
+        for (const Candidate& c : inline_style.candidates) cascade.insert(c);
+        const TextOwner& inline_text = inline_style.text;
         result =
             prepared_.build(cascade.sorted(), parent, inline_text, reuse ? &var_results_ : nullptr);
         ++counts_.built;
@@ -155,8 +189,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             winners_.clear();
             for (const Leader& l : leaders_) {
                 const PreparedRule& rule = prepared_.rules[l.rule];
-                winners_.push_back(
-                    canonical(static_cast<std::uint32_t>(rule.first_declaration + l.i)));
+                const auto index = static_cast<std::uint32_t>(rule.first_declaration + l.i);
+                if (!repeats_base(index, parent)) winners_.push_back(canonical(index));
             }
             std::uint64_t winners_hash = 0;
             if (const auto* same = by_winners_.find(parent_identity, winners_, winners_hash)) {
@@ -169,14 +203,24 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                 }
                 result = prepared_.build(candidates_, parent, TextOwner{}, &var_results_);
                 if (result) result = intern(std::move(*result));
-                by_winners_.add(parent_identity, parent, winners_, winners_hash, result);
+                keep_parent(parent_identity, parent);
+                by_winners_.add(parent_identity, winners_, winners_hash, result);
                 ++counts_.built;
             }
-            by_rules_.add(parent_identity, parent, matched_, rules_hash, result);
+            keep_parent(parent_identity, parent);
+            by_rules_.add(parent_identity, matched_, rules_hash, result);
         }
     }
     remember(record.steps, !has_style && !record.sibling_sensitive, result);
     return result;
+}
+
+const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
+    auto found = inline_styles_.find(style);
+    if (found != inline_styles_.end()) return found->second;
+    InlineStyle read;
+    read.text = prepared_.style_attribute_candidates(style, read.candidates);
+    return inline_styles_.emplace(std::string(style), std::move(read)).first->second;
 }
 
 void Cascader::pack_priorities() {
@@ -227,23 +271,30 @@ Priority Cascader::priority(const Leader& leader) const {
 }
 
 void Cascader::select_winners() {
-    if (leader_of_rank_.size() < prepared_.declared_names.size()) {
-        leader_of_rank_.resize(prepared_.declared_names.size(), none);
+    const std::size_t ranks = prepared_.declared_names.size();
+    if (leader_of_rank_.size() < ranks) {
+        leader_of_rank_.resize(ranks);
+        ranks_present_.assign((ranks + 63) / 64, 0);
     }
     if (!packed_known_) pack_priorities();
-    leaders_.clear();
+    // The leader so far of each name rank, its presence a bit: the bits then give
+    // the winners in rank order, which is name order, without a sort.
+    auto first_of_rank = [&](std::uint32_t rank) {
+        std::uint64_t& word = ranks_present_[rank >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (rank & 63);
+        const bool first = (word & bit) == 0;
+        word |= bit;
+        return first;
+    };
     // As Cascaded::insert, a later declaration wins a tie.
     if (packed_) {
         for (std::uint32_t index : matched_) {
             const RuleSpan span = rule_spans_[index];
             for (std::uint32_t i = 0; i < span.count; ++i) {
                 const DeclarationKey& d = declaration_keys_[span.first + i];
-                std::uint32_t& leader = leader_of_rank_[d.name_rank];
-                if (leader == none) {
-                    leader = static_cast<std::uint32_t>(leaders_.size());
-                    leaders_.push_back(Leader{d.key, index, i, d.name_rank});
-                } else if (d.key >= leaders_[leader].key) {
-                    leaders_[leader] = Leader{d.key, index, i, d.name_rank};
+                Leader& leader = leader_of_rank_[d.name_rank];
+                if (first_of_rank(d.name_rank) || d.key >= leader.key) {
+                    leader = Leader{d.key, index, i, d.name_rank};
                 }
             }
         }
@@ -253,21 +304,22 @@ void Cascader::select_winners() {
             for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
                 // Every sheet declaration's name is ranked.
                 const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-                const Leader next{0, index, i, d.name_rank};
-                std::uint32_t& leader = leader_of_rank_[d.name_rank];
-                if (leader == none) {
-                    leader = static_cast<std::uint32_t>(leaders_.size());
-                    leaders_.push_back(next);
-                } else if (!(sheet_priority(rule, d, i) < priority(leaders_[leader]))) {
-                    leaders_[leader] = next;
+                Leader& leader = leader_of_rank_[d.name_rank];
+                if (first_of_rank(d.name_rank) ||
+                    !(sheet_priority(rule, d, i) < priority(leader))) {
+                    leader = Leader{0, index, i, d.name_rank};
                 }
             }
         }
     }
-    for (const Leader& l : leaders_) leader_of_rank_[l.name_rank] = none;
-    // Ranks are positions in name order, one winner each.
-    std::sort(leaders_.begin(), leaders_.end(),
-              [](const Leader& a, const Leader& b) { return a.name_rank < b.name_rank; });
+    leaders_.clear();
+    for (std::size_t w = 0; w < ranks_present_.size(); ++w) {
+        for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
+            leaders_.push_back(
+                leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))]);
+        }
+        ranks_present_[w] = 0;
+    }
 }
 
 std::uint32_t Cascader::find_canonical(std::uint32_t index) {
@@ -280,6 +332,31 @@ std::uint32_t Cascader::find_canonical(std::uint32_t index) {
     }
     same_value.push_back(index);
     return known = index;
+}
+
+void Cascader::find_plain_value(std::uint32_t index) {
+    if (plain_values_.empty()) plain_values_.resize(prepared_.declarations.size());
+    // As the build decides a declared value: trimmed, keywords resolved, and a value
+    // over the limit an error that the memo must not hide.
+    const PreparedDeclaration& d = prepared_.declarations[index];
+    const std::string_view value = text::trim(d.value);
+    PlainValue& plain = plain_values_[index];
+    plain.known = true;
+    if (d.custom || d.has_var || d.id == unknown_property || d.value.size() > max_value_bytes ||
+        value == "inherit" || value == "unset" || value == "initial") {
+        return;
+    }
+    plain = PlainValue{value.data(),
+                       static_cast<std::uint32_t>(value.size()),
+                       true,
+                       true,
+                       d.info != nullptr && d.info->inherited,
+                       d.id,
+                       default_values().entry(d.id)};
+}
+
+bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
+    return same_bytes(base.data(), plain.data, plain.size);
 }
 
 const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
@@ -297,15 +374,19 @@ const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
     return nullptr;
 }
 
-void Cascader::Memo::add(const Parent& parent, const ComputedStyle* parent_style,
-                         const std::vector<std::uint32_t>& key, std::uint64_t hash,
-                         const std::expected<ComputedStyle, Error>& result) {
+void Cascader::Memo::add(const Parent& parent, const std::vector<std::uint32_t>& key,
+                         std::uint64_t hash, const std::expected<ComputedStyle, Error>& result) {
     const auto first = static_cast<std::uint32_t>(pool_.size());
     pool_.insert(pool_.end(), key.begin(), key.end());
     const auto at = static_cast<std::uint32_t>(entries_.size());
     const std::uint32_t next = heads_.exchange(hash, at);
-    entries_.push_back(Entry{parent, parent_style ? *parent_style : ComputedStyle{}, first,
-                             static_cast<std::uint32_t>(key.size()), next, result});
+    entries_.push_back(Entry{parent, first, static_cast<std::uint32_t>(key.size()), next, result});
+}
+
+void Cascader::keep_parent(const Parent& identity, const ComputedStyle* parent) {
+    if (parent == nullptr || (!kept_parents_.empty() && identity == last_kept_)) return;
+    kept_parents_.push_back(*parent);
+    last_kept_ = identity;
 }
 
 ComputedStyle Cascader::intern(ComputedStyle built) {

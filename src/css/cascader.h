@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -97,15 +99,14 @@ class Cascader {
         const std::expected<ComputedStyle, Error>* find(const Parent& parent,
                                                         const std::vector<std::uint32_t>& key,
                                                         std::uint64_t& hash) const;
-        // After find() missed, with the hash it gave.
-        void add(const Parent& parent, const ComputedStyle* parent_style,
-                 const std::vector<std::uint32_t>& key, std::uint64_t hash,
+        // After find() missed, with the hash it gave. The parent's storage must be
+        // kept alive by the caller (keep_parent) while the memo is used.
+        void add(const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t hash,
                  const std::expected<ComputedStyle, Error>& result);
 
       private:
         struct Entry {
             Parent parent;
-            ComputedStyle parent_kept;
             std::uint32_t first;  // in pool_
             std::uint32_t count;
             std::uint32_t next;  // the next entry with the same hash, or none
@@ -116,6 +117,13 @@ class Cascader {
         FlatIndex heads_;  // hash to the latest entry with it
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+    // Keeps the parent style's storage alive for the walk, so that no other style
+    // takes its address while memo entries know it by that address. Children of one
+    // parent come one after another, so only a parent unlike the last one is kept.
+    void keep_parent(const Parent& identity, const ComputedStyle* parent);
+    Parent last_kept_;
+    std::vector<ComputedStyle> kept_parents_;
 
     // The winning declarations of matched_, in name order, into leaders_: what
     // Prepared::insert_rules and Cascaded::sorted give, without making a
@@ -134,9 +142,43 @@ class Cascader {
     }
     std::uint32_t find_canonical(std::uint32_t index);  // the first time it is asked
 
+    // Whether the sheet declaration `index`, as a winner, sets the value the element
+    // starts with anyway (its parent's value of an inherited property, else the
+    // default): the style is the same without it, so the winners' memo leaves it
+    // out of the key and the winner lists that differ only by such declarations
+    // meet (`color` repeated on a child of an element that set it).
+    bool repeats_base(std::uint32_t index, const ComputedStyle* parent) {
+        if (index >= plain_values_.size() || !plain_values_[index].known) {
+            find_plain_value(index);
+        }
+        const PlainValue& plain = plain_values_[index];
+        if (!plain.compare) return false;
+        const PropertyMap::Entry* base = nullptr;
+        if (plain.inherits && parent != nullptr) base = parent->values.entry(plain.id);
+        if (base == nullptr) base = plain.default_entry;
+        return base != nullptr && base->second.size() == plain.size &&
+               (base->second.data() == plain.data || same_value(base->second, plain));
+    }
+
     // The style equal to `built` seen before, or `built` itself, remembered: equal
     // styles then share one identity, and so do their children's memo keys.
     ComputedStyle intern(ComputedStyle built);
+
+    // A style attribute's text read into candidates, once per text: pages repeat
+    // the same few style attributes, and reading one costs more than the cascade
+    // of the element.
+    struct InlineStyle {
+        TextOwner text;
+        std::vector<Candidate> candidates;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    const InlineStyle& inline_style_of(std::string_view style);
+    std::unordered_map<std::string, InlineStyle, TextHash, std::equal_to<>> inline_styles_;
 
     const Prepared& prepared_;
     const dom::Document& document_;
@@ -147,11 +189,25 @@ class Cascader {
     StackMatcher matcher_;  // holds the same elements as open_
 
     std::vector<std::uint32_t> canonical_of_;  // by declaration, none until asked
+    // By declaration, what repeats_base compares: its value as the style would hold
+    // it, or nothing when it can never repeat the base (custom, var(), a keyword).
+    struct PlainValue {
+        const char* data = nullptr;
+        std::uint32_t size = 0;
+        bool known = false;     // worked out, the first time it is asked
+        bool compare = false;   // false: never repeats the base
+        bool inherits = false;  // the base is the parent's value when it has one
+        PropertyId id = unknown_property;
+        const PropertyMap::Entry* default_entry = nullptr;  // the base otherwise
+    };
+    void find_plain_value(std::uint32_t index);  // the first time it is asked
+    static bool same_value(std::string_view base, const PlainValue& plain);
+    std::vector<PlainValue> plain_values_;
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> canonical_by_value_;
     std::vector<std::uint32_t> matched_;  // the rules that matched the element, in order
     std::vector<std::uint32_t> winners_;  // the winners' canonical declarations
-    // select_winners' scratch: the winner so far by name rank, as a position in
-    // leaders_ (none between elements); and the winners as candidates, to build.
+    // select_winners' scratch: the winner so far by name rank; and the winners as
+    // candidates, to build.
     struct Leader {
         std::uint64_t key;  // the packed priority, when packed_
         std::uint32_t rule;
@@ -159,7 +215,8 @@ class Cascader {
         std::uint32_t name_rank;
     };
     Priority priority(const Leader& leader) const;  // when not packed_
-    std::vector<std::uint32_t> leader_of_rank_;
+    std::vector<Leader> leader_of_rank_;            // valid where ranks_present_ has its bit
+    std::vector<std::uint64_t> ranks_present_;      // a bit per name rank, none between elements
     // Each rule's specificity and order packed into one number, when they fit.
     void pack_priorities();
     bool packed_known_ = false;

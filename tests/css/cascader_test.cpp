@@ -128,6 +128,17 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
         {"inherited values from different parents", ".a { color: red } .b { color: blue }",
          "<div class=a><em>1</em></div><div class=b><em>2</em></div><div class=a><em>3</em></div>",
          false},
+        {"declarations that repeat what the element starts with",
+         ".a { color: red; margin: 2px } .b { color: red } .c { color:  red  } .d { color: inherit "
+         "}"
+         " .e { margin: 2px } .f { display: inline } .g { display: block } .h { color: initial }"
+         " .i { color: RED } .j { --x: red; color: red }",
+         "<div class=a><span class=b>1</span><span>2</span><span class=c>3</span>"
+         "<span class=d>4</span><span class=e>5</span><span class='b e'>6</span>"
+         "<span class=f>7</span><span class=g>8</span><span class=h>9</span><em class=b>10</em>"
+         "<em>11</em><b class=i>12</b><b class=j>13</b></div>"
+         "<div><span class=b>14</span><span>15</span><span class=f>16</span></div>",
+         false},
         {"style attributes", "span { margin: 1px }",
          "<div><span style='color: red'>1</span><span style='color: red'>2</span>"
          "<span style='color: blue'>3</span></div>",
