@@ -1,5 +1,6 @@
 #include "css/selector_cache.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,17 +47,25 @@ struct Entry {
     }
 };
 
+// Generations are unique across threads and over the process's life: a loan
+// carried to another thread, whose cache may sit where the borrower's freed one was,
+// then never matches it.
+std::uint64_t new_generation() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 struct Cache {
     std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> lists;
     std::size_t idle_selectors = 0;
     std::size_t bytes = 0;
-    std::uint64_t generation = 0;  // loans of an earlier one point into freed entries
+    std::uint64_t generation = new_generation();  // loans of another point into other entries
 
     void clear() {
         lists.clear();
         idle_selectors = 0;
         bytes = 0;
-        ++generation;
+        generation = new_generation();
     }
     ~Cache();
 };
