@@ -96,6 +96,19 @@ void SubjectTests::add(const Selector& selector) {
         }
         if (span.anchor != none) break;
     }
+    // The quick forms: the last place's test, when it is the only one to run.
+    std::uint32_t last = span.first;
+    for (std::uint32_t place = 0; place + 1 < span.count; ++place) {
+        last += 1 + ((tests_[last].kind == Test::Kind::Not || tests_[last].kind == Test::Kind::Is)
+                         ? tests_[last].nested
+                         : 0);
+    }
+    const Test& final_test = tests_[last];
+    const bool one_argument_test =
+        (final_test.kind != Test::Kind::Not && final_test.kind != Test::Kind::Is) ||
+        final_test.nested == 1;
+    if (one_argument_test && span.count == 1) span.quick_alone = last;
+    if (one_argument_test && span.count == 2 && span.anchor == 0) span.quick_anchored = last;
     spans_.push_back(span);
 }
 

@@ -53,6 +53,13 @@ class SubjectTests {
         std::uint32_t count = 0;   // tests of the compound itself; none when not answered
         std::uint32_t anchor = 0;  // the anchor's place among them, or `none`
         std::uint32_t most_steps = 0;
+        // The one test to run (in tests_) when it is the last place and every place
+        // before it is a held anchor, and it is plain or :not/:is/:where of one plain
+        // test (`p:not(.c)`, `[hidden]`, `:root`): its steps are then most_steps
+        // whatever it answers. One for when the anchor holds, one for when not; none
+        // otherwise.
+        std::uint32_t quick_anchored = none;
+        std::uint32_t quick_alone = none;
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
@@ -103,6 +110,14 @@ inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
                                 std::uint64_t& steps) const {
     const Compound& compound = selector.compounds[0];
     const Span& span = spans_[rule];
+    if (const std::uint32_t quick = anchor_holds ? span.quick_anchored : span.quick_alone;
+        quick != none) {
+        steps += span.most_steps;
+        const Test& t = tests_[quick];
+        if (t.kind == Test::Kind::Not) return !holds(tests_[quick + 1], compound, stack);
+        if (t.kind == Test::Kind::Is) return holds(tests_[quick + 1], compound, stack);
+        return holds(t, compound, stack);
+    }
     ++steps;  // the call
     const Test* test = tests_.data() + span.first;
     for (std::uint32_t place = 0; place < span.count; ++place) {

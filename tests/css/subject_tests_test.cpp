@@ -24,6 +24,9 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
         "p.a#x",       "em.b.a",     ":root",     "*:not(*)",      "p:not(.a)",
         "p:not(.a.b)", "em:not(#x)", ".a:not(p)", "*:not(#x).a",   ":not(.b):not(div)",
         ".b:is(p)",    ":where(#x)", ":is(p.b)",  ":root:not(.a)", "DIV:not(.zz).a",
+        // One test besides the anchor, or one alone, at the last place.
+        "[title]",     ":not(.b)",   "em:is(.a)", "p:where(#x)",   "#x:not(.a)",
+        "em[title]",   "p:not(em)",  ".a:is(#x)",
     };
     // Left to the matcher: several compounds, structural pseudo-classes, attributes in
     // arguments,
