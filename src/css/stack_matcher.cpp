@@ -38,6 +38,9 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
         }
     }
     open.first_held = static_cast<std::uint32_t>(held_.size());
+    // The open element below is the parent of one whose ancestors are open: an
+    // element, so this one is not the root. Only the others ask the document.
+    open.root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
     open_.push_back(open);
     if (latest_.empty()) latest_.assign(held_buckets, none);
     const auto at = static_cast<std::uint32_t>(open_.size() - 1);
@@ -253,7 +256,7 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
         case Test::Kind::Attribute:
             return attribute_holds(*test.attribute, *element.element);
         case Test::Kind::Root:
-            return is_root(element);
+            return element.root;
         case Test::Kind::Not:
         case Test::Kind::Is: {
             // Each argument from its own last compound, its call paid as match() pays.
@@ -289,9 +292,8 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
     return false;
 }
 
-bool StackMatcher::is_root(const Open& element) const {
-    // As match_at: the element's parent is the document node.
-    const dom::Node* node = document_.find(element.id);
+bool StackMatcher::parent_is_document(dom::NodeId id) const {
+    const dom::Node* node = document_.find(id);
     if (node == nullptr || !node->parent) return false;
     const dom::NodeKind* kind = document_.kind(*node->parent);
     return kind != nullptr && kind->is_document();

@@ -52,7 +52,7 @@ class StackMatcher {
     std::string_view top_name() const { return open_.back().element->name; }
     const dom::NodeKind::Element& top_element() const { return *open_.back().element; }
     // Whether the top element is the root: its parent is the document node.
-    bool top_is_root() const { return is_root(open_.back()); }
+    bool top_is_root() const { return open_.back().root; }
 
     // Adds the top element's id, classes and type to an ancestor filter, as
     // AncestorFilter::add_element would.
@@ -108,6 +108,7 @@ class StackMatcher {
         std::uint32_t first_held = 0;  // in held_
         bool ancestors_open;
         std::uint32_t serial = 0;  // numbers every push, for the search memo
+        bool root = false;         // its parent is the document node
     };
 
     const Compiled& compiled(std::uint32_t rule, const Selector& selector) {
@@ -126,7 +127,8 @@ class StackMatcher {
     // classes.
     std::expected<bool, Error> holds_other(const Test& test, std::size_t at,
                                            std::uint64_t& budget) const;
-    bool is_root(const Open& element) const;
+    // Whether the element's parent is the document node, as match_at tells.
+    bool parent_is_document(dom::NodeId id) const;
     static bool has_feature(Test::Kind kind);
     static bool charge(std::uint64_t steps, std::uint64_t& budget);
     template <class Visit>

@@ -112,4 +112,36 @@ void SubjectTests::add(const Selector& selector) {
     spans_.push_back(span);
 }
 
+bool SubjectTests::match_places(const Span& span, const Compound& compound,
+                                const StackMatcher& stack, bool anchor_holds,
+                                std::uint64_t& steps) const {
+    ++steps;  // the call
+    const Test* test = tests_.data() + span.first;
+    for (std::uint32_t place = 0; place < span.count; ++place) {
+        ++steps;
+        const Test& t = *test;
+        test += 1 + t.nested;
+        if (anchor_holds && place == span.anchor) continue;
+        if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
+            if (!holds(t, compound, stack)) return false;
+            continue;
+        }
+        // The argument's call, then its tests until one fails.
+        ++steps;
+        bool all = true;
+        for (const Test* n = &t + 1; n != test && all; ++n) {
+            ++steps;
+            all = holds(*n, compound, stack);
+        }
+        if (all != (t.kind == Test::Kind::Is)) return false;
+    }
+    return true;
+}
+
+bool SubjectTests::attribute_test_holds(const Test& test, const Compound& compound,
+                                        const StackMatcher& stack) {
+    return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value),
+                           stack.top_element());
+}
+
 }  // namespace tavnor::css

@@ -63,12 +63,19 @@ class SubjectTests {
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
+    // match() for the rules without a quick form: each place in turn.
+    bool match_places(const Span& span, const Compound& compound, const StackMatcher& stack,
+                      bool anchor_holds, std::uint64_t& steps) const;
+
     // The plain form of one simple selector, when it has one.
     bool plain(const Simple& simple, Test& test);
     std::string_view name(const Test& test) const {
         return std::string_view(names_).substr(test.name_at, test.name_size);
     }
     bool holds(const Test& test, const Compound& compound, const StackMatcher& stack) const;
+    // holds() for attribute tests.
+    static bool attribute_test_holds(const Test& test, const Compound& compound,
+                                     const StackMatcher& stack);
 
     std::vector<Span> spans_;  // one per rule
     std::vector<Test> tests_;
@@ -76,8 +83,8 @@ class SubjectTests {
 };
 
 // Inline: the candidate loop asks for most rules of a type's bucket.
-inline bool SubjectTests::holds(const Test& test, const Compound& compound,
-                                const StackMatcher& stack) const {
+[[gnu::always_inline]] inline bool SubjectTests::holds(const Test& test, const Compound& compound,
+                                                       const StackMatcher& stack) const {
     switch (test.kind) {
         case Test::Kind::Type:
             return stack.top_type_hash() == test.hash &&
@@ -94,8 +101,7 @@ inline bool SubjectTests::holds(const Test& test, const Compound& compound,
             }
             return false;
         case Test::Kind::Attribute:
-            return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value),
-                                   stack.top_element());
+            return attribute_test_holds(test, compound, stack);
         case Test::Kind::Root:
             return stack.top_is_root();
         case Test::Kind::Not:
@@ -105,40 +111,20 @@ inline bool SubjectTests::holds(const Test& test, const Compound& compound,
     return false;
 }
 
-inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
-                                const StackMatcher& stack, bool anchor_holds,
-                                std::uint64_t& steps) const {
+// Inline in the candidate loop, which calls it for tens of thousands of rules; the
+// rare rules without a quick form take the walk over their places.
+[[gnu::always_inline]] inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
+                                                       const StackMatcher& stack, bool anchor_holds,
+                                                       std::uint64_t& steps) const {
     const Compound& compound = selector.compounds[0];
     const Span& span = spans_[rule];
-    if (const std::uint32_t quick = anchor_holds ? span.quick_anchored : span.quick_alone;
-        quick != none) {
-        steps += span.most_steps;
-        const Test& t = tests_[quick];
-        if (t.kind == Test::Kind::Not) return !holds(tests_[quick + 1], compound, stack);
-        if (t.kind == Test::Kind::Is) return holds(tests_[quick + 1], compound, stack);
-        return holds(t, compound, stack);
-    }
-    ++steps;  // the call
-    const Test* test = tests_.data() + span.first;
-    for (std::uint32_t place = 0; place < span.count; ++place) {
-        ++steps;
-        const Test& t = *test;
-        test += 1 + t.nested;
-        if (anchor_holds && place == span.anchor) continue;
-        if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
-            if (!holds(t, compound, stack)) return false;
-            continue;
-        }
-        // The argument's call, then its tests until one fails.
-        ++steps;
-        bool all = true;
-        for (const Test* n = &t + 1; n != test && all; ++n) {
-            ++steps;
-            all = holds(*n, compound, stack);
-        }
-        if (all != (t.kind == Test::Kind::Is)) return false;
-    }
-    return true;
+    const std::uint32_t quick = anchor_holds ? span.quick_anchored : span.quick_alone;
+    if (quick == none) return match_places(span, compound, stack, anchor_holds, steps);
+    steps += span.most_steps;
+    const Test& t = tests_[quick];
+    if (t.kind == Test::Kind::Not) return !holds(tests_[quick + 1], compound, stack);
+    if (t.kind == Test::Kind::Is) return holds(tests_[quick + 1], compound, stack);
+    return holds(t, compound, stack);
 }
 
 }  // namespace tavnor::css
