@@ -43,6 +43,9 @@ class AncestorFilter {
         return missing == 0;
     }
 
+    // The words, for tests that take a feature's words and bits ahead (RuleBuckets).
+    const Bits& bits() const { return bits_; }
+
     // The four words or-ed together, for a quick first test of many requirements.
     std::uint64_t folded() const { return bits_[0] | bits_[1] | bits_[2] | bits_[3]; }
 

@@ -567,9 +567,10 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
         if (found.empty()) return;
         matched.reserve(matched.size() + found.size());
-        buckets.for_each_passing(found, ancestors, [&](std::uint32_t index) {
-            if (answer(index, true)) matched.push_back(index);
-        });
+        buckets.for_each_passing(found, ancestors,
+                                 [&] [[gnu::always_inline]] (std::uint32_t index) {
+                                     if (answer(index, true)) matched.push_back(index);
+                                 });
     };
     if (stack != nullptr) {
         if (const std::string* id = stack->top_id()) {

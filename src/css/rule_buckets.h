@@ -76,8 +76,13 @@ class RuleBuckets {
         for (std::size_t start = 0; start < found.size(); start += 64, ++run) {
             std::uint64_t passing = run->all;
             const RunFeature* feature = run_features_.data() + run->first_feature;
+            const AncestorFilter::Bits& bits = filter.bits();
             for (std::uint32_t f = 0; f < run->feature_count; ++f, ++feature) {
-                if (!filter.may_contain(feature->hash)) passing &= ~feature->rules;
+                // AncestorFilter::may_contain with the words and bits taken ahead.
+                if ((bits[feature->first_word] & feature->first_bit) == 0 ||
+                    (bits[feature->second_word] & feature->second_bit) == 0) {
+                    passing &= ~feature->rules;
+                }
             }
             for (; passing != 0; passing &= passing - 1) {
                 visit(found[start + static_cast<std::size_t>(std::countr_zero(passing))]);
@@ -126,8 +131,13 @@ class RuleBuckets {
         std::uint64_t all;  // a bit for each rule of the run
     };
     struct RunFeature {
-        std::uint32_t hash;
         std::uint64_t rules;  // the run's rules that need it
+        // The filter words and bits the feature's hash sets, as AncestorFilter::add.
+        std::uint64_t first_bit;
+        std::uint64_t second_bit;
+        std::uint32_t hash;
+        std::uint8_t first_word;
+        std::uint8_t second_word;
     };
     // Features of one run that set the same filter bits (the filter tests two bits
     // of a hash, set by its low 16 bits) are tested once. Runs need few features.
@@ -138,7 +148,9 @@ class RuleBuckets {
                 return;
             }
         }
-        run_features_.push_back(RunFeature{hash, rule});
+        run_features_.push_back(RunFeature{rule, 1ull << (hash & 63), 1ull << ((hash >> 8) & 63),
+                                           hash, static_cast<std::uint8_t>((hash & 0xFF) >> 6),
+                                           static_cast<std::uint8_t>(((hash >> 8) & 0xFF) >> 6)});
         ++run.feature_count;
     }
     std::size_t mask() const { return slots_.size() - 1; }
