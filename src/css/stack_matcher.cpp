@@ -41,6 +41,8 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
     // The open element below is the parent of one whose ancestors are open: an
     // element, so this one is not the root. Only the others ask the document.
     open.root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
+    open.other_attributes =
+        e.attributes.size() > (id_value != nullptr ? 1u : 0u) + (class_value != nullptr ? 1u : 0u);
     open_.push_back(open);
     if (latest_.empty()) latest_.assign(held_buckets, none);
     const auto at = static_cast<std::uint32_t>(open_.size() - 1);

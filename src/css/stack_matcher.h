@@ -51,6 +51,9 @@ class StackMatcher {
     std::uint32_t top_type_hash() const { return open_.back().type_hash; }
     std::string_view top_name() const { return open_.back().element->name; }
     const dom::NodeKind::Element& top_element() const { return *open_.back().element; }
+    // Whether the top element has attributes other than id and class: most have
+    // none, and then a test of any other attribute fails without a lookup.
+    bool top_has_other_attributes() const { return open_.back().other_attributes; }
     // Whether the top element is the root: its parent is the document node.
     bool top_is_root() const { return open_.back().root; }
 
@@ -109,6 +112,7 @@ class StackMatcher {
         bool ancestors_open;
         std::uint32_t serial = 0;  // numbers every push, for the search memo
         bool root = false;         // its parent is the document node
+        bool other_attributes = false;
     };
 
     const Compiled& compiled(std::uint32_t rule, const Selector& selector) {

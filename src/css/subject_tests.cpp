@@ -49,6 +49,8 @@ void SubjectTests::add(const Selector& selector) {
         if (std::holds_alternative<Simple::Attribute>(simple.value)) {
             Test attribute{Test::Kind::Attribute};
             attribute.name_at = static_cast<std::uint32_t>(&simple - compound.data());
+            const std::string& name = std::get<Simple::Attribute>(simple.value).name;
+            attribute.of_id_or_class = name == "id" || name == "class";
             tests_.push_back(attribute);
             continue;
         }

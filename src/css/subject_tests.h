@@ -47,6 +47,7 @@ class SubjectTests {
         std::uint32_t hash = 0;     // feature_hash of the name (type, id, class)
         std::uint32_t name_at = 0;  // the name in names_
         std::uint32_t name_size = 0;
+        bool of_id_or_class = false;  // an attribute test of one of those names
     };
     struct Span {
         std::uint32_t first = 0;
@@ -101,6 +102,7 @@ class SubjectTests {
             }
             return false;
         case Test::Kind::Attribute:
+            if (!test.of_id_or_class && !stack.top_has_other_attributes()) return false;
             return attribute_test_holds(test, compound, stack);
         case Test::Kind::Root:
             return stack.top_is_root();

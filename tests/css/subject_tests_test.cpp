@@ -26,7 +26,7 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
         "p:not(.a.b)", "em:not(#x)", ".a:not(p)", "*:not(#x).a",   ":not(.b):not(div)",
         ".b:is(p)",    ":where(#x)", ":is(p.b)",  ":root:not(.a)", "DIV:not(.zz).a",
         "[title]",     ":not(.b)",   "em:is(.a)", "p:where(#x)",   "#x:not(.a)",
-        "em[title]",   "p:not(em)",  ".a:is(#x)",
+        "em[title]",   "p:not(em)",  ".a:is(#x)", "[id]",          "p[class~=b]",
     };
     // Left to the matcher: several compounds, structural pseudo-classes, attributes in
     // arguments,
