@@ -169,47 +169,53 @@ bool StackMatcher::compile(const Selector& selector, std::uint32_t& first_compou
         }
     }
     for (std::size_t k = 1; k < selector.compounds.size(); ++k) {
-        compounds_[first_compound + k].left_part = left_part_number(selector, first_compound, k);
+        const std::uint32_t before = k == 1 ? none : compounds_[first_compound + k - 1].left_part;
+        compounds_[first_compound + k].left_part =
+            left_part_number(selector, first_compound, k, before);
     }
     return true;
 }
 
 std::uint32_t StackMatcher::left_part_number(const Selector& selector, std::uint32_t first_compound,
-                                             std::size_t k) {
+                                             std::size_t k, std::uint32_t before) {
+    // The number of the left part of compound k - 1, then compound k - 1 and the
+    // combinator after it: equal keys, equal left parts, each written out once.
     // Type, id and class tests are written out by name; the others, which point
     // into their own selector, by where they are kept, so that only their own
     // selector shares them.
-    std::string key;
+    std::string& key = left_part_key_;
+    key.clear();
     auto put = [&key](std::uint64_t number) {
         key.append(reinterpret_cast<const char*>(&number), sizeof number);
     };
-    for (std::size_t j = 0; j < k; ++j) {
-        const Compound& compound = compounds_[first_compound + j];
-        put(compound.test_count);
-        for (std::uint32_t i = 0; i < compound.test_count; ++i) {
-            const Test& test = tests_[compound.first_test + i];
-            put(static_cast<std::uint64_t>(test.kind));
-            switch (test.kind) {
-                case Test::Kind::Type:
-                case Test::Kind::Id:
-                case Test::Kind::Class:
-                    put(test.name.size());
-                    key += test.name;
-                    break;
-                case Test::Kind::Universal:
-                case Test::Kind::Root:
-                    break;
-                case Test::Kind::Attribute:
-                case Test::Kind::Not:
-                case Test::Kind::Is:
-                    put(compound.first_test + i);
-                    break;
-            }
+    put(before);
+    const Compound& compound = compounds_[first_compound + k - 1];
+    put(compound.test_count);
+    for (std::uint32_t i = 0; i < compound.test_count; ++i) {
+        const Test& test = tests_[compound.first_test + i];
+        put(static_cast<std::uint64_t>(test.kind));
+        switch (test.kind) {
+            case Test::Kind::Type:
+            case Test::Kind::Id:
+            case Test::Kind::Class:
+                put(test.name.size());
+                key += test.name;
+                break;
+            case Test::Kind::Universal:
+            case Test::Kind::Root:
+                break;
+            case Test::Kind::Attribute:
+            case Test::Kind::Not:
+            case Test::Kind::Is:
+                put(compound.first_test + i);
+                break;
         }
-        put(static_cast<std::uint64_t>(selector.links[j]));
     }
-    return left_parts_.try_emplace(std::move(key), static_cast<std::uint32_t>(left_parts_.size()))
-        .first->second;
+    put(static_cast<std::uint64_t>(selector.links[k - 1]));
+    if (auto known = left_parts_.find(key); known != left_parts_.end()) return known->second;
+    const auto number = static_cast<std::uint32_t>(left_parts_.size());
+    left_parts_.emplace(key, number);
+    return number;
 }
 
 namespace {

@@ -155,10 +155,11 @@ class StackMatcher {
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;
 
-    // Numbers the left part of compound k of a selector being compiled, from the
-    // tests of compounds 0 to k - 1 and the combinators after them.
+    // Numbers the left part of compound k of a selector being compiled (the tests of
+    // compounds 0 to k - 1 and the combinators after them), given the number of the
+    // left part of compound k - 1 (none for k = 1).
     std::uint32_t left_part_number(const Selector& selector, std::uint32_t first_compound,
-                                   std::size_t k);
+                                   std::size_t k, std::uint32_t before);
 
     const dom::Document& document_;
     const MatchContext& context_;
@@ -182,6 +183,7 @@ class StackMatcher {
     std::vector<std::uint32_t> latest_;
     std::uint32_t pushed_ = 0;
     std::unordered_map<std::string, std::uint32_t> left_parts_;  // by their tests, written out
+    std::string left_part_key_;                                  // scratch for the keys
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
     mutable SearchMemo searches_;
