@@ -212,9 +212,17 @@ std::uint32_t StackMatcher::left_part_number(const Selector& selector, std::uint
         }
     }
     put(static_cast<std::uint64_t>(selector.links[k - 1]));
-    if (auto known = left_parts_.find(key); known != left_parts_.end()) return known->second;
-    const auto number = static_cast<std::uint32_t>(left_parts_.size());
-    left_parts_.emplace(key, number);
+    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    const std::uint32_t latest = left_parts_.find(hash);
+    for (std::uint32_t n = latest; n != FlatIndex::none; n = left_part_keys_[n].previous) {
+        const LeftPartKey& known = left_part_keys_[n];
+        if (std::string_view(left_part_text_).substr(known.at, known.size) == key) return n;
+    }
+    const auto number = static_cast<std::uint32_t>(left_part_keys_.size());
+    left_part_keys_.push_back(LeftPartKey{static_cast<std::uint32_t>(left_part_text_.size()),
+                                          static_cast<std::uint32_t>(key.size()), latest});
+    left_part_text_ += key;
+    left_parts_.exchange(hash, number);
     return number;
 }
 

@@ -12,11 +12,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "css/ancestor_filter.h"
 #include "css/error.h"
+#include "css/flat_index.h"
 #include "css/matching.h"
 #include "css/search_memo.h"
 #include "css/selectors.h"
@@ -182,8 +182,17 @@ class StackMatcher {
     std::vector<Held> held_;
     std::vector<std::uint32_t> latest_;
     std::uint32_t pushed_ = 0;
-    std::unordered_map<std::string, std::uint32_t> left_parts_;  // by their tests, written out
-    std::string left_part_key_;                                  // scratch for the keys
+    // Left parts by their keys (their tests, written out): the latest with each hash
+    // of a key, and every key with the one before it of the same hash.
+    struct LeftPartKey {
+        std::uint32_t at;  // in left_part_text_
+        std::uint32_t size;
+        std::uint32_t previous;  // same hash, or FlatIndex::none
+    };
+    FlatIndex left_parts_;
+    std::vector<LeftPartKey> left_part_keys_;  // by number
+    std::string left_part_text_;               // every key, one after another
+    std::string left_part_key_;                // scratch for the keys
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
     mutable SearchMemo searches_;
