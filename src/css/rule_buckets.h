@@ -1,7 +1,8 @@
 // RuleBuckets: rules indexed by the feature of their last compound that an element
 // must have (its id, one of its classes, its type), in one open-addressed table
 // keyed by that feature's hash, the one the ancestor filter and the stack matcher
-// compute for the element anyway. Each bucket lists its rules in rule order.
+// compute for the element anyway. Each bucket lists its rules in rule order, and
+// is walked in runs of 64 rules against the ancestor filter.
 #pragma once
 
 #include <algorithm>
@@ -67,8 +68,9 @@ class RuleBuckets {
             }
         }
     }
-    // Calls `visit(rule)` for every rule of `found` (a span find() returned) whose
-    // needed features the filter may contain, in order.
+    // After set_requirements(): calls `visit(rule)` for every rule of `found` (a span
+    // find() returned) whose needed features the filter may all contain, in order:
+    // the rules AncestorFilter::may_contain_all would let through, no others.
     template <typename Visit>
     void for_each_passing(std::span<const std::uint32_t> found, const AncestorFilter& filter,
                           Visit&& visit) const {
