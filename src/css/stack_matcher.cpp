@@ -88,6 +88,10 @@ const StackMatcher::Compiled& StackMatcher::compile_rule(std::uint32_t rule,
     c.state =
         compile(selector, c.first_compound) ? Compiled::State::Stack : Compiled::State::Document;
     c.anchor_test = anchor_test(selector);
+    const std::size_t last = selector.compounds.size() - 1;
+    c.anchor_then_search = c.state == Compiled::State::Stack && c.anchor_test != none &&
+                           last > 0 && compounds_[c.first_compound + last].test_count == 1 &&
+                           selector.links[last - 1] == Link::Descendant;
     return c;
 }
 
@@ -389,34 +393,39 @@ std::expected<bool, Error> StackMatcher::match_links(const Selector& selector,
             if (at == 0) return false;
             if (!spend(budget) || !spend(budget)) return std::unexpected(Error::MatchLimit);
             return match_compound(selector, first_compound, k - 1, at - 1, budget);
-        case Link::Descendant: {
+        case Link::Descendant:
             if (at == 0) return false;  // no ancestor: nothing to charge
-            // The search depends only on the open elements below `at`, so its answer
-            // and steps are remembered for the element right below. A budget too
-            // small for the steps the search took would have run out in it.
-            const std::uint32_t left_part = compounds_[first_compound + k].left_part;
-            const std::uint32_t serial = open_[at - 1].serial;
-            if (const SearchMemo::Outcome* known = searches_.find(left_part, serial)) {
-                if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
-                return known->found;
-            }
-            const std::uint64_t before = budget;
-            auto found = search_ancestors(selector, first_compound, k, at, budget);
-            if (found && before - budget <= SearchMemo::max_steps) {
-                searches_.add(left_part, serial, static_cast<std::uint32_t>(at - 1),
-                              {static_cast<std::uint32_t>(before - budget), *found},
-                              [this](std::uint32_t position, std::uint32_t number) {
-                                  return position < open_.size() &&
-                                         open_[position].serial == number;
-                              });
-            }
-            return found;
-        }
+            return search_remembered(selector, first_compound, k, at, budget);
         case Link::NextSibling:
         case Link::SubsequentSibling:
             break;  // never compiled
     }
     return false;
+}
+
+std::expected<bool, Error> StackMatcher::search_remembered(const Selector& selector,
+                                                           std::uint32_t first_compound,
+                                                           std::size_t k, std::size_t at,
+                                                           std::uint64_t& budget) const {
+    // The search depends only on the open elements below `at`, so its answer and
+    // steps are remembered for the element right below. A budget too small for the
+    // steps the search took would have run out in it.
+    const std::uint32_t left_part = compounds_[first_compound + k].left_part;
+    const std::uint32_t serial = open_[at - 1].serial;
+    if (const SearchMemo::Outcome* known = searches_.find(left_part, serial)) {
+        if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
+        return known->found;
+    }
+    const std::uint64_t before = budget;
+    auto found = search_ancestors(selector, first_compound, k, at, budget);
+    if (found && before - budget <= SearchMemo::max_steps) {
+        searches_.add(left_part, serial, static_cast<std::uint32_t>(at - 1),
+                      {static_cast<std::uint32_t>(before - budget), *found},
+                      [this](std::uint32_t position, std::uint32_t number) {
+                          return position < open_.size() && open_[position].serial == number;
+                      });
+    }
+    return found;
 }
 
 std::expected<bool, Error> StackMatcher::search_ancestors(const Selector& selector,
@@ -443,8 +452,15 @@ std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selecto
     if (c.state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, last, document_, top.id, context_, budget);
     }
-    if (!spend(budget)) return std::unexpected(Error::MatchLimit);  // the call
     const std::size_t at = open_.size() - 1;
+    constexpr std::uint64_t call_and_anchor = 2;
+    if (anchor_holds && c.anchor_then_search && at > 0 && budget >= call_and_anchor) {
+        // The call and the anchor's test, which holds; then what the walk below would
+        // reach through the last compound and its descendant combinator.
+        budget -= call_and_anchor;
+        return search_remembered(selector, c.first_compound, last, at, budget);
+    }
+    if (!spend(budget)) return std::unexpected(Error::MatchLimit);  // the call
     if (!anchor_holds || c.anchor_test == none) {
         return match_compound(selector, c.first_compound, last, at, budget);
     }

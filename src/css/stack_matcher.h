@@ -99,6 +99,10 @@ class StackMatcher {
         State state = State::Unknown;
         std::uint32_t first_compound = 0;
         std::uint32_t anchor_test = none;  // in the last compound, for a selector with an anchor
+        // Whether the last compound is the anchor's test alone after a descendant
+        // combinator (`article .c p`, most rules that reach the matcher): anchored,
+        // such a rule is the search above the parent that its children share.
+        bool anchor_then_search = false;
     };
     struct Open {
         dom::NodeId id;
@@ -143,6 +147,11 @@ class StackMatcher {
                                               std::size_t at, std::uint64_t& budget) const;
     // The ancestors of open element `at` searched for compound k - 1 and what lies
     // beyond it: a descendant combinator left of compound k.
+    // The search of search_ancestors, its answer and steps remembered for the
+    // element below `at`, or taken from there.
+    std::expected<bool, Error> search_remembered(const Selector& selector,
+                                                 std::uint32_t first_compound, std::size_t k,
+                                                 std::size_t at, std::uint64_t& budget) const;
     std::expected<bool, Error> search_ancestors(const Selector& selector,
                                                 std::uint32_t first_compound, std::size_t k,
                                                 std::size_t at, std::uint64_t& budget) const;
