@@ -4,16 +4,6 @@
 
 namespace tavnor::css {
 
-std::uint32_t feature_hash(FeatureKind kind, std::string_view name) {
-    // FNV-1a, seeded by the kind so that an id and a class of one name differ.
-    std::uint32_t hash = 2166136261u ^ (static_cast<std::uint32_t>(kind) * 0x9E3779B9u);
-    for (char c : name) {
-        if (kind == FeatureKind::Type) c = text::ascii_lower(c);
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
-    return hash ^ (hash >> 15);
-}
-
 void AncestorFilter::add_element(const dom::NodeKind::Element& element) {
     add(feature_hash(FeatureKind::Type, element.name));
     if (const std::string* id = element.attributes.find("id"))

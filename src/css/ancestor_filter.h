@@ -8,14 +8,24 @@
 #include <cstdint>
 #include <string_view>
 
+#include "css/text.h"
 #include "dom/document.h"
 
 namespace tavnor::css {
 
 enum class FeatureKind : std::uint8_t { Id, Class, Type };
 
-// The hash of one feature; type names are folded to ASCII lower case.
-std::uint32_t feature_hash(FeatureKind kind, std::string_view name);
+// The hash of one feature; type names are folded to ASCII lower case. Inline: the
+// stack matcher hashes every element's type and classes as it opens it.
+inline std::uint32_t feature_hash(FeatureKind kind, std::string_view name) {
+    // FNV-1a, seeded by the kind so that an id and a class of one name differ.
+    std::uint32_t hash = 2166136261u ^ (static_cast<std::uint32_t>(kind) * 0x9E3779B9u);
+    for (char c : name) {
+        if (kind == FeatureKind::Type) c = text::ascii_lower(c);
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return hash ^ (hash >> 15);
+}
 
 class AncestorFilter {
   public:
@@ -42,6 +52,9 @@ class AncestorFilter {
         for (std::size_t i = 0; i < bits_.size(); ++i) missing |= wanted[i] & ~bits_[i];
         return missing == 0;
     }
+
+    // The words, for tests that take a feature's words and bits ahead (RuleBuckets).
+    const Bits& bits() const { return bits_; }
 
     // The four words or-ed together, for a quick first test of many requirements.
     std::uint64_t folded() const { return bits_[0] | bits_[1] | bits_[2] | bits_[3]; }

@@ -77,8 +77,9 @@ AncestorRequirement ancestor_requirement(const Selector& s) {
                 } else {
                     continue;
                 }
-                AncestorFilter::add_bits(required.bits, feature_hash(wanted, name));
-                ++required.count;
+                const std::uint32_t hash = feature_hash(wanted, name);
+                AncestorFilter::add_bits(required.bits, hash);
+                required.hashes[required.count++] = hash;
             }
         }
     };
@@ -461,7 +462,8 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     }
     total = order;
     buckets.finish();
-    buckets.set_words([&](std::uint32_t rule) { return ancestor_requirements[rule].folded; });
+    buckets.set_requirements(
+        [&](std::uint32_t rule) { return ancestor_requirements[rule].features(); });
     universal_folded.reserve(universal.size());
     for (std::uint32_t rule : universal) {
         universal_folded.push_back(ancestor_requirements[rule].folded);
@@ -569,7 +571,6 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     std::uint64_t steps_left = max_element_match_steps;
     // Rules found under one of the element's own features (anchored) are known to
     // pass the test of that feature.
-    const std::uint64_t folded = ancestors.folded();
     // The answers and steps of selectors with twins that reached the matcher, for
     // the twins after them. A run that spent `steps` takes the same path again
     // with any budget of at least that many; one that ran out is not kept.
@@ -580,11 +581,10 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     };
     std::array<Known, 16> known;
     std::size_t known_count = 0;
-    // `folded_of` holds the rules' folded requirements in the order of `indexes`:
-    // most rules are turned down by that word alone, read in sequence.
     // Whether the rule `index`, which the ancestor filter let through, matches, with
-    // its steps charged.
-    auto answer = [&](std::uint32_t index, bool anchored) {
+    // its steps charged. Inline at both its callers (the buckets' walk and the
+    // universal rules'): a call per candidate rule costs more than most answers.
+    auto answer = [&] [[gnu::always_inline]] (std::uint32_t index, bool anchored) {
         const PreparedRule& rule = rules[index];
         if (sibling_sensitive[index]) record.sibling_sensitive = true;
         const std::uint64_t given = std::min(match_budget, steps_left);
@@ -620,25 +620,30 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         }
         return found && *found;
     };
-    // `folded_of` holds the rules' folded requirements in the order of `indexes`:
-    // most rules are turned down by that word alone, read in sequence. Matched rules
-    // are appended in one place, which keeps the append inline.
-    auto try_rules = [&](std::span<const std::uint32_t> indexes, const std::uint64_t* folded_of,
-                         bool anchored) {
+    // The universal rules, with their folded requirements beside them: most rules
+    // are turned down by that word alone.
+    auto try_universal = [&] {
         // Room for every candidate first: taking a rule never grows the vector.
-        matched.reserve(matched.size() + indexes.size());
-        for (std::size_t at = 0; at < indexes.size(); ++at) {
-            if ((folded_of[at] & ~folded) != 0) continue;
-            const std::uint32_t index = indexes[at];
+        matched.reserve(matched.size() + universal.size());
+        const std::uint64_t folded = ancestors.folded();
+        for (std::size_t at = 0; at < universal.size(); ++at) {
+            if ((universal_folded[at] & ~folded) != 0) continue;
+            const std::uint32_t index = universal[at];
             if (!ancestors.may_contain_all(ancestor_requirements[index].bits)) continue;
-            if (answer(index, anchored)) matched.push_back(index);
+            if (answer(index, false)) matched.push_back(index);
         }
     };
     // The buckets of the element's id, each of its classes in order, and its type;
-    // the stack matcher has their hashes already.
+    // the stack matcher has their hashes already. The buckets test each needed
+    // feature once for all their rules that need it.
     auto try_bucket = [&](FeatureKind kind, std::uint32_t hash, std::string_view name) {
         const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
-        try_rules(found, buckets.words_of(found), true);
+        if (found.empty()) return;
+        matched.reserve(matched.size() + found.size());
+        buckets.for_each_passing(found, ancestors,
+                                 [&] [[gnu::always_inline]] (std::uint32_t index) {
+                                     if (answer(index, true)) matched.push_back(index);
+                                 });
     };
     if (stack != nullptr) {
         if (const std::string* id = stack->top_id()) {
@@ -659,7 +664,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         }
         try_bucket(FeatureKind::Type, feature_hash(FeatureKind::Type, e.name), e.name);
     }
-    try_rules(universal, universal_folded.data(), false);
+    try_universal();
     record.steps = max_element_match_steps - steps_left;
 }
 

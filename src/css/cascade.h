@@ -110,6 +110,9 @@ struct AncestorRequirement {
     // The words of `bits` or-ed together: a bit missing from the filter's folded
     // words is missing from the filter, so most rules are turned down by one test.
     std::uint64_t folded = 0;
+    // The features' hashes, which set `bits`; the rule buckets test them one by one.
+    std::array<std::uint32_t, max_ancestor_requirements> hashes{};
+    std::span<const std::uint32_t> features() const { return {hashes.data(), count}; }
 };
 
 // Most selectors prepared from all sheets together. Sheets bound their rules but

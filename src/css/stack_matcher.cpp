@@ -38,6 +38,11 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
         }
     }
     open.first_held = static_cast<std::uint32_t>(held_.size());
+    // The open element below is the parent of one whose ancestors are open: an
+    // element, so this one is not the root. Only the others ask the document.
+    open.root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
+    open.other_attributes =
+        e.attributes.size() > (id_value != nullptr ? 1u : 0u) + (class_value != nullptr ? 1u : 0u);
     open_.push_back(open);
     if (latest_.empty()) latest_.assign(held_buckets, none);
     const auto at = static_cast<std::uint32_t>(open_.size() - 1);
@@ -83,6 +88,10 @@ const StackMatcher::Compiled& StackMatcher::compile_rule(std::uint32_t rule,
     c.state =
         compile(selector, c.first_compound) ? Compiled::State::Stack : Compiled::State::Document;
     c.anchor_test = anchor_test(selector);
+    const std::size_t last = selector.compounds.size() - 1;
+    c.anchor_then_search = c.state == Compiled::State::Stack && c.anchor_test != none &&
+                           last > 0 && compounds_[c.first_compound + last].test_count == 1 &&
+                           selector.links[last - 1] == Link::Descendant;
     return c;
 }
 
@@ -164,47 +173,61 @@ bool StackMatcher::compile(const Selector& selector, std::uint32_t& first_compou
         }
     }
     for (std::size_t k = 1; k < selector.compounds.size(); ++k) {
-        compounds_[first_compound + k].left_part = left_part_number(selector, first_compound, k);
+        const std::uint32_t before = k == 1 ? none : compounds_[first_compound + k - 1].left_part;
+        compounds_[first_compound + k].left_part =
+            left_part_number(selector, first_compound, k, before);
     }
     return true;
 }
 
 std::uint32_t StackMatcher::left_part_number(const Selector& selector, std::uint32_t first_compound,
-                                             std::size_t k) {
+                                             std::size_t k, std::uint32_t before) {
+    // The number of the left part of compound k - 1, then compound k - 1 and the
+    // combinator after it: equal keys, equal left parts, each written out once.
     // Type, id and class tests are written out by name; the others, which point
     // into their own selector, by where they are kept, so that only their own
     // selector shares them.
-    std::string key;
+    std::string& key = left_part_key_;
+    key.clear();
     auto put = [&key](std::uint64_t number) {
         key.append(reinterpret_cast<const char*>(&number), sizeof number);
     };
-    for (std::size_t j = 0; j < k; ++j) {
-        const Compound& compound = compounds_[first_compound + j];
-        put(compound.test_count);
-        for (std::uint32_t i = 0; i < compound.test_count; ++i) {
-            const Test& test = tests_[compound.first_test + i];
-            put(static_cast<std::uint64_t>(test.kind));
-            switch (test.kind) {
-                case Test::Kind::Type:
-                case Test::Kind::Id:
-                case Test::Kind::Class:
-                    put(test.name.size());
-                    key += test.name;
-                    break;
-                case Test::Kind::Universal:
-                case Test::Kind::Root:
-                    break;
-                case Test::Kind::Attribute:
-                case Test::Kind::Not:
-                case Test::Kind::Is:
-                    put(compound.first_test + i);
-                    break;
-            }
+    put(before);
+    const Compound& compound = compounds_[first_compound + k - 1];
+    put(compound.test_count);
+    for (std::uint32_t i = 0; i < compound.test_count; ++i) {
+        const Test& test = tests_[compound.first_test + i];
+        put(static_cast<std::uint64_t>(test.kind));
+        switch (test.kind) {
+            case Test::Kind::Type:
+            case Test::Kind::Id:
+            case Test::Kind::Class:
+                put(test.name.size());
+                key += test.name;
+                break;
+            case Test::Kind::Universal:
+            case Test::Kind::Root:
+                break;
+            case Test::Kind::Attribute:
+            case Test::Kind::Not:
+            case Test::Kind::Is:
+                put(compound.first_test + i);
+                break;
         }
-        put(static_cast<std::uint64_t>(selector.links[j]));
     }
-    return left_parts_.try_emplace(std::move(key), static_cast<std::uint32_t>(left_parts_.size()))
-        .first->second;
+    put(static_cast<std::uint64_t>(selector.links[k - 1]));
+    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    const std::uint32_t latest = left_parts_.find(hash);
+    for (std::uint32_t n = latest; n != FlatIndex::none; n = left_part_keys_[n].previous) {
+        const LeftPartKey& known = left_part_keys_[n];
+        if (std::string_view(left_part_text_).substr(known.at, known.size) == key) return n;
+    }
+    const auto number = static_cast<std::uint32_t>(left_part_keys_.size());
+    left_part_keys_.push_back(LeftPartKey{static_cast<std::uint32_t>(left_part_text_.size()),
+                                          static_cast<std::uint32_t>(key.size()), latest});
+    left_part_text_ += key;
+    left_parts_.exchange(hash, number);
+    return number;
 }
 
 namespace {
@@ -253,7 +276,7 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
         case Test::Kind::Attribute:
             return attribute_holds(*test.attribute, *element.element);
         case Test::Kind::Root:
-            return is_root(element);
+            return element.root;
         case Test::Kind::Not:
         case Test::Kind::Is: {
             // Each argument from its own last compound, its call paid as match() pays.
@@ -289,9 +312,8 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
     return false;
 }
 
-bool StackMatcher::is_root(const Open& element) const {
-    // As match_at: the element's parent is the document node.
-    const dom::Node* node = document_.find(element.id);
+bool StackMatcher::parent_is_document(dom::NodeId id) const {
+    const dom::Node* node = document_.find(id);
     if (node == nullptr || !node->parent) return false;
     const dom::NodeKind* kind = document_.kind(*node->parent);
     return kind != nullptr && kind->is_document();
@@ -371,34 +393,39 @@ std::expected<bool, Error> StackMatcher::match_links(const Selector& selector,
             if (at == 0) return false;
             if (!spend(budget) || !spend(budget)) return std::unexpected(Error::MatchLimit);
             return match_compound(selector, first_compound, k - 1, at - 1, budget);
-        case Link::Descendant: {
+        case Link::Descendant:
             if (at == 0) return false;  // no ancestor: nothing to charge
-            // The search depends only on the open elements below `at`, so its answer
-            // and steps are remembered for the element right below. A budget too
-            // small for the steps the search took would have run out in it.
-            const std::uint32_t left_part = compounds_[first_compound + k].left_part;
-            const std::uint32_t serial = open_[at - 1].serial;
-            if (const SearchMemo::Outcome* known = searches_.find(left_part, serial)) {
-                if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
-                return known->found;
-            }
-            const std::uint64_t before = budget;
-            auto found = search_ancestors(selector, first_compound, k, at, budget);
-            if (found && before - budget <= SearchMemo::max_steps) {
-                searches_.add(left_part, serial, static_cast<std::uint32_t>(at - 1),
-                              {static_cast<std::uint32_t>(before - budget), *found},
-                              [this](std::uint32_t position, std::uint32_t number) {
-                                  return position < open_.size() &&
-                                         open_[position].serial == number;
-                              });
-            }
-            return found;
-        }
+            return search_remembered(selector, first_compound, k, at, budget);
         case Link::NextSibling:
         case Link::SubsequentSibling:
             break;  // never compiled
     }
     return false;
+}
+
+std::expected<bool, Error> StackMatcher::search_remembered(const Selector& selector,
+                                                           std::uint32_t first_compound,
+                                                           std::size_t k, std::size_t at,
+                                                           std::uint64_t& budget) const {
+    // The search depends only on the open elements below `at`, so its answer and
+    // steps are remembered for the element right below. A budget too small for the
+    // steps the search took would have run out in it.
+    const std::uint32_t left_part = compounds_[first_compound + k].left_part;
+    const std::uint32_t serial = open_[at - 1].serial;
+    if (const SearchMemo::Outcome* known = searches_.find(left_part, serial)) {
+        if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
+        return known->found;
+    }
+    const std::uint64_t before = budget;
+    auto found = search_ancestors(selector, first_compound, k, at, budget);
+    if (found && before - budget <= SearchMemo::max_steps) {
+        searches_.add(left_part, serial, static_cast<std::uint32_t>(at - 1),
+                      {static_cast<std::uint32_t>(before - budget), *found},
+                      [this](std::uint32_t position, std::uint32_t number) {
+                          return position < open_.size() && open_[position].serial == number;
+                      });
+    }
+    return found;
 }
 
 std::expected<bool, Error> StackMatcher::search_ancestors(const Selector& selector,
@@ -425,8 +452,15 @@ std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selecto
     if (c.state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, last, document_, top.id, context_, budget);
     }
-    if (!spend(budget)) return std::unexpected(Error::MatchLimit);  // the call
     const std::size_t at = open_.size() - 1;
+    constexpr std::uint64_t call_and_anchor = 2;
+    if (anchor_holds && c.anchor_then_search && at > 0 && budget >= call_and_anchor) {
+        // The call and the anchor's test, which holds; then what the walk below would
+        // reach through the last compound and its descendant combinator.
+        budget -= call_and_anchor;
+        return search_remembered(selector, c.first_compound, last, at, budget);
+    }
+    if (!spend(budget)) return std::unexpected(Error::MatchLimit);  // the call
     if (!anchor_holds || c.anchor_test == none) {
         return match_compound(selector, c.first_compound, last, at, budget);
     }

@@ -12,11 +12,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "css/ancestor_filter.h"
 #include "css/error.h"
+#include "css/flat_index.h"
 #include "css/matching.h"
 #include "css/search_memo.h"
 #include "css/selectors.h"
@@ -51,8 +51,11 @@ class StackMatcher {
     std::uint32_t top_type_hash() const { return open_.back().type_hash; }
     std::string_view top_name() const { return open_.back().element->name; }
     const dom::NodeKind::Element& top_element() const { return *open_.back().element; }
+    // Whether the top element has attributes other than id and class: most have
+    // none, and then a test of any other attribute fails without a lookup.
+    bool top_has_other_attributes() const { return open_.back().other_attributes; }
     // Whether the top element is the root: its parent is the document node.
-    bool top_is_root() const { return is_root(open_.back()); }
+    bool top_is_root() const { return open_.back().root; }
 
     // Adds the top element's id, classes and type to an ancestor filter, as
     // AncestorFilter::add_element would.
@@ -96,6 +99,10 @@ class StackMatcher {
         State state = State::Unknown;
         std::uint32_t first_compound = 0;
         std::uint32_t anchor_test = none;  // in the last compound, for a selector with an anchor
+        // Whether the last compound is the anchor's test alone after a descendant
+        // combinator (`article .c p`, most rules that reach the matcher): anchored,
+        // such a rule is the search above the parent that its children share.
+        bool anchor_then_search = false;
     };
     struct Open {
         dom::NodeId id;
@@ -108,6 +115,8 @@ class StackMatcher {
         std::uint32_t first_held = 0;  // in held_
         bool ancestors_open;
         std::uint32_t serial = 0;  // numbers every push, for the search memo
+        bool root = false;         // its parent is the document node
+        bool other_attributes = false;
     };
 
     const Compiled& compiled(std::uint32_t rule, const Selector& selector) {
@@ -126,7 +135,8 @@ class StackMatcher {
     // classes.
     std::expected<bool, Error> holds_other(const Test& test, std::size_t at,
                                            std::uint64_t& budget) const;
-    bool is_root(const Open& element) const;
+    // Whether the element's parent is the document node, as match_at tells.
+    bool parent_is_document(dom::NodeId id) const;
     static bool has_feature(Test::Kind kind);
     static bool charge(std::uint64_t steps, std::uint64_t& budget);
     template <class Visit>
@@ -137,6 +147,11 @@ class StackMatcher {
                                               std::size_t at, std::uint64_t& budget) const;
     // The ancestors of open element `at` searched for compound k - 1 and what lies
     // beyond it: a descendant combinator left of compound k.
+    // The search of search_ancestors, its answer and steps remembered for the
+    // element below `at`, or taken from there.
+    std::expected<bool, Error> search_remembered(const Selector& selector,
+                                                 std::uint32_t first_compound, std::size_t k,
+                                                 std::size_t at, std::uint64_t& budget) const;
     std::expected<bool, Error> search_ancestors(const Selector& selector,
                                                 std::uint32_t first_compound, std::size_t k,
                                                 std::size_t at, std::uint64_t& budget) const;
@@ -149,10 +164,11 @@ class StackMatcher {
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;
 
-    // Numbers the left part of compound k of a selector being compiled, from the
-    // tests of compounds 0 to k - 1 and the combinators after them.
+    // Numbers the left part of compound k of a selector being compiled (the tests of
+    // compounds 0 to k - 1 and the combinators after them), given the number of the
+    // left part of compound k - 1 (none for k = 1).
     std::uint32_t left_part_number(const Selector& selector, std::uint32_t first_compound,
-                                   std::size_t k);
+                                   std::size_t k, std::uint32_t before);
 
     const dom::Document& document_;
     const MatchContext& context_;
@@ -175,7 +191,17 @@ class StackMatcher {
     std::vector<Held> held_;
     std::vector<std::uint32_t> latest_;
     std::uint32_t pushed_ = 0;
-    std::unordered_map<std::string, std::uint32_t> left_parts_;  // by their tests, written out
+    // Left parts by their keys (their tests, written out): the latest with each hash
+    // of a key, and every key with the one before it of the same hash.
+    struct LeftPartKey {
+        std::uint32_t at;  // in left_part_text_
+        std::uint32_t size;
+        std::uint32_t previous;  // same hash, or FlatIndex::none
+    };
+    FlatIndex left_parts_;
+    std::vector<LeftPartKey> left_part_keys_;  // by number
+    std::string left_part_text_;               // every key, one after another
+    std::string left_part_key_;                // scratch for the keys
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
     mutable SearchMemo searches_;

@@ -49,6 +49,8 @@ void SubjectTests::add(const Selector& selector) {
         if (std::holds_alternative<Simple::Attribute>(simple.value)) {
             Test attribute{Test::Kind::Attribute};
             attribute.name_at = static_cast<std::uint32_t>(&simple - compound.data());
+            const std::string& name = std::get<Simple::Attribute>(simple.value).name;
+            attribute.of_id_or_class = name == "id" || name == "class";
             tests_.push_back(attribute);
             continue;
         }
@@ -96,7 +98,52 @@ void SubjectTests::add(const Selector& selector) {
         }
         if (span.anchor != none) break;
     }
+    // The quick forms: the last place's test, when it is the only one to run.
+    std::uint32_t last = span.first;
+    for (std::uint32_t place = 0; place + 1 < span.count; ++place) {
+        last += 1 + ((tests_[last].kind == Test::Kind::Not || tests_[last].kind == Test::Kind::Is)
+                         ? tests_[last].nested
+                         : 0);
+    }
+    const Test& final_test = tests_[last];
+    const bool one_argument_test =
+        (final_test.kind != Test::Kind::Not && final_test.kind != Test::Kind::Is) ||
+        final_test.nested == 1;
+    if (one_argument_test && span.count == 1) span.quick_alone = last;
+    if (one_argument_test && span.count == 2 && span.anchor == 0) span.quick_anchored = last;
     spans_.push_back(span);
+}
+
+bool SubjectTests::match_places(const Span& span, const Compound& compound,
+                                const StackMatcher& stack, bool anchor_holds,
+                                std::uint64_t& steps) const {
+    ++steps;  // the call
+    const Test* test = tests_.data() + span.first;
+    for (std::uint32_t place = 0; place < span.count; ++place) {
+        ++steps;
+        const Test& t = *test;
+        test += 1 + t.nested;
+        if (anchor_holds && place == span.anchor) continue;
+        if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
+            if (!holds(t, compound, stack)) return false;
+            continue;
+        }
+        // The argument's call, then its tests until one fails.
+        ++steps;
+        bool all = true;
+        for (const Test* n = &t + 1; n != test && all; ++n) {
+            ++steps;
+            all = holds(*n, compound, stack);
+        }
+        if (all != (t.kind == Test::Kind::Is)) return false;
+    }
+    return true;
+}
+
+bool SubjectTests::attribute_test_holds(const Test& test, const Compound& compound,
+                                        const StackMatcher& stack) {
+    return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value),
+                           stack.top_element());
 }
 
 }  // namespace tavnor::css

@@ -47,14 +47,26 @@ class SubjectTests {
         std::uint32_t hash = 0;     // feature_hash of the name (type, id, class)
         std::uint32_t name_at = 0;  // the name in names_
         std::uint32_t name_size = 0;
+        bool of_id_or_class = false;  // an attribute test of one of those names
     };
     struct Span {
         std::uint32_t first = 0;
         std::uint32_t count = 0;   // tests of the compound itself; none when not answered
         std::uint32_t anchor = 0;  // the anchor's place among them, or `none`
         std::uint32_t most_steps = 0;
+        // The one test to run (in tests_) when it is the last place and every place
+        // before it is a held anchor, and it is plain or :not/:is/:where of one plain
+        // test (`p:not(.c)`, `[hidden]`, `:root`): its steps are then most_steps
+        // whatever it answers. One for when the anchor holds, one for when not; none
+        // otherwise.
+        std::uint32_t quick_anchored = none;
+        std::uint32_t quick_alone = none;
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+    // match() for the rules without a quick form: each place in turn.
+    bool match_places(const Span& span, const Compound& compound, const StackMatcher& stack,
+                      bool anchor_holds, std::uint64_t& steps) const;
 
     // The plain form of one simple selector, when it has one.
     bool plain(const Simple& simple, Test& test);
@@ -62,6 +74,9 @@ class SubjectTests {
         return std::string_view(names_).substr(test.name_at, test.name_size);
     }
     bool holds(const Test& test, const Compound& compound, const StackMatcher& stack) const;
+    // holds() for attribute tests.
+    static bool attribute_test_holds(const Test& test, const Compound& compound,
+                                     const StackMatcher& stack);
 
     std::vector<Span> spans_;  // one per rule
     std::vector<Test> tests_;
@@ -69,8 +84,8 @@ class SubjectTests {
 };
 
 // Inline: the candidate loop asks for most rules of a type's bucket.
-inline bool SubjectTests::holds(const Test& test, const Compound& compound,
-                                const StackMatcher& stack) const {
+[[gnu::always_inline]] inline bool SubjectTests::holds(const Test& test, const Compound& compound,
+                                                       const StackMatcher& stack) const {
     switch (test.kind) {
         case Test::Kind::Type:
             return stack.top_type_hash() == test.hash &&
@@ -87,8 +102,8 @@ inline bool SubjectTests::holds(const Test& test, const Compound& compound,
             }
             return false;
         case Test::Kind::Attribute:
-            return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value),
-                                   stack.top_element());
+            if (!test.of_id_or_class && !stack.top_has_other_attributes()) return false;
+            return attribute_test_holds(test, compound, stack);
         case Test::Kind::Root:
             return stack.top_is_root();
         case Test::Kind::Not:
@@ -98,32 +113,20 @@ inline bool SubjectTests::holds(const Test& test, const Compound& compound,
     return false;
 }
 
-inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
-                                const StackMatcher& stack, bool anchor_holds,
-                                std::uint64_t& steps) const {
+// Inline in the candidate loop, which calls it for tens of thousands of rules; the
+// rare rules without a quick form take the walk over their places.
+[[gnu::always_inline]] inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
+                                                       const StackMatcher& stack, bool anchor_holds,
+                                                       std::uint64_t& steps) const {
     const Compound& compound = selector.compounds[0];
     const Span& span = spans_[rule];
-    ++steps;  // the call
-    const Test* test = tests_.data() + span.first;
-    for (std::uint32_t place = 0; place < span.count; ++place) {
-        ++steps;
-        const Test& t = *test;
-        test += 1 + t.nested;
-        if (anchor_holds && place == span.anchor) continue;
-        if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
-            if (!holds(t, compound, stack)) return false;
-            continue;
-        }
-        // The argument's call, then its tests until one fails.
-        ++steps;
-        bool all = true;
-        for (const Test* n = &t + 1; n != test && all; ++n) {
-            ++steps;
-            all = holds(*n, compound, stack);
-        }
-        if (all != (t.kind == Test::Kind::Is)) return false;
-    }
-    return true;
+    const std::uint32_t quick = anchor_holds ? span.quick_anchored : span.quick_alone;
+    if (quick == none) return match_places(span, compound, stack, anchor_holds, steps);
+    steps += span.most_steps;
+    const Test& t = tests_[quick];
+    if (t.kind == Test::Kind::Not) return !holds(tests_[quick + 1], compound, stack);
+    if (t.kind == Test::Kind::Is) return holds(tests_[quick + 1], compound, stack);
+    return holds(t, compound, stack);
 }
 
 }  // namespace tavnor::css

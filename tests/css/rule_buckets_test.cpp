@@ -63,5 +63,61 @@ TEST(RuleBuckets, EveryFeatureFindsItsRulesInOrder) {
     EXPECT_TRUE(RuleBuckets{}.find(FeatureKind::Class, 1, "x").empty());
 }
 
+// The walk that tests each needed feature once per run of 64 rules lets through
+// exactly the rules whose features the filter may all contain, in bucket order:
+// buckets shorter and longer than a run, rules needing nothing, one feature or four,
+// features repeated within a run and features whose filter bits are the same.
+TEST(RuleBuckets, WalkLetsThroughTheRulesTheFilterMayAllow) {
+    const std::uint32_t bucket_sizes[] = {1, 5, 63, 64, 65, 130, 200};
+    RuleBuckets buckets;
+    std::vector<std::string> names;
+    std::uint32_t rule = 0;
+    for (std::size_t b = 0; b < std::size(bucket_sizes); ++b) {
+        names.push_back("t");  // in two steps: GCC 12 warns falsely on the one-line form
+        names.back() += std::to_string(b);
+        for (std::uint32_t i = 0; i < bucket_sizes[b]; ++i) {
+            buckets.add(FeatureKind::Type, names.back(), rule++);
+        }
+    }
+    buckets.finish();
+    // Features of 40 classes, and two hashes that set the same filter bits.
+    std::vector<std::uint32_t> features;
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "c";
+        name += std::to_string(i);
+        features.push_back(feature_hash(FeatureKind::Class, name));
+    }
+    features.push_back(0x00AB1234u);
+    features.push_back(0x77AB1234u);
+    std::vector<std::vector<std::uint32_t>> needed(rule);
+    for (std::uint32_t r = 0; r < rule; ++r) {
+        for (std::uint32_t k = 0; k < (r * 7) % 5; ++k) {
+            needed[r].push_back(features[(r * 13 + k * 17) % features.size()]);
+        }
+    }
+    buckets.set_requirements([&](std::uint32_t r) { return needed[r]; });
+
+    for (int seed = 0; seed < 60; ++seed) {
+        // Filters from empty to dense, as deep elements' are.
+        AncestorFilter filter;
+        for (std::size_t f = 0; f < features.size(); ++f) {
+            if ((f * 31 + static_cast<std::size_t>(seed) * 7) % 60 < static_cast<std::size_t>(seed))
+                filter.add(features[f]);
+        }
+        for (const std::string& name : names) {
+            const auto found =
+                buckets.find(FeatureKind::Type, feature_hash(FeatureKind::Type, name), name);
+            std::vector<std::uint32_t> expected, walked;
+            for (std::uint32_t r : found) {
+                AncestorFilter::Bits bits{};
+                for (std::uint32_t hash : needed[r]) AncestorFilter::add_bits(bits, hash);
+                if (filter.may_contain_all(bits)) expected.push_back(r);
+            }
+            buckets.for_each_passing(found, filter, [&](std::uint32_t r) { walked.push_back(r); });
+            EXPECT_EQ(walked, expected) << name << " filter " << seed;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavnor::css

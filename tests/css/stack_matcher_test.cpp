@@ -78,6 +78,11 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
         "div .a p",
         "li em",
         "ul li em",
+        // A held anchor alone after a descendant combinator, the search above the
+        // parent found, not found, or found nothing to walk, for siblings in turn.
+        "ul em",
+        "section li em",
+        "article em",
     };
     auto parsed = html::parse(
         "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"

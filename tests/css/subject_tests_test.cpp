@@ -19,11 +19,14 @@ namespace {
 using css::testing::has_anchor;
 
 TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
+    // The last two rows: one test besides the anchor, or one alone, at the last place.
     const char* answered[] = {
         "p",           "*",          ".a",        "#main",         "P.a",
         "p.a#x",       "em.b.a",     ":root",     "*:not(*)",      "p:not(.a)",
         "p:not(.a.b)", "em:not(#x)", ".a:not(p)", "*:not(#x).a",   ":not(.b):not(div)",
         ".b:is(p)",    ":where(#x)", ":is(p.b)",  ":root:not(.a)", "DIV:not(.zz).a",
+        "[title]",     ":not(.b)",   "em:is(.a)", "p:where(#x)",   "#x:not(.a)",
+        "em[title]",   "p:not(em)",  ".a:is(#x)", "[id]",          "p[class~=b]",
     };
     // Left to the matcher: several compounds, structural pseudo-classes, attributes in
     // arguments,
