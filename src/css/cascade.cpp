@@ -264,7 +264,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
         const std::uint64_t hash = short_text_hash(written);
         for (std::uint32_t at = written_by_hash.find(hash); at != FlatIndex::none;
              at = written_before[at]) {
-            if (written_names[at].written == written) return written_names[at];
+            if (same_short_text(written_names[at].written, written)) return written_names[at];
         }
         std::string_view name = physical_name(written);
         // Numbered in order of first appearance; ranked after the last rule.
