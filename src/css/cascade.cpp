@@ -14,6 +14,7 @@
 #include "css/custom_properties.h"
 #include "css/flat_index.h"
 #include "css/properties.h"
+#include "css/short_text_hash.h"
 #include "css/stack_matcher.h"
 #include "css/text.h"
 #include "css/var_results.h"
@@ -21,24 +22,6 @@
 namespace tavnor::css {
 
 namespace {
-
-// A hash of a short text's length and edge bytes, read as two overlapping loads:
-// enough to tell property names apart, and far cheaper than hashing every byte.
-std::uint64_t short_text_hash(std::string_view text) {
-    std::uint64_t head = 0, tail = 0;
-    const std::size_t size = text.size();
-    if (size >= 8) {
-        std::memcpy(&head, text.data(), 8);
-        std::memcpy(&tail, text.data() + size - 8, 8);
-    } else {
-        for (std::size_t i = 0; i < size; ++i) {
-            head |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-        }
-    }
-    std::uint64_t hash = (head ^ (std::uint64_t{size} << 56)) * 0xFF51AFD7ED558CCDull;
-    hash = (hash ^ (hash >> 32) ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return hash ^ (hash >> 29);
-}
 
 // style attributes are read under the page's sheet limits.
 constexpr Limits style_attribute_limits = sheet_limits;
@@ -54,127 +37,26 @@ void for_each_word(std::string_view list, auto&& visit) {
     }
 }
 
-// The features of the compounds that must be ancestors of the matched element:
-// those followed by a descendant or child combinator. Ids first, then classes, then
-// types, as the more selective ones reject more.
-AncestorRequirement ancestor_requirement(const Selector& s) {
-    AncestorRequirement required;
-    auto take = [&](FeatureKind wanted) {
-        for (std::size_t i = 0; i + 1 < s.compounds.size(); ++i) {
-            if (s.links[i] != Link::Descendant && s.links[i] != Link::Child) continue;
-            for (const Simple& simple : s.compounds[i]) {
-                if (required.count == max_ancestor_requirements) return;
-                std::string_view name;
-                if (auto* id = std::get_if<Simple::Id>(&simple.value);
-                    id && wanted == FeatureKind::Id) {
-                    name = id->name;
-                } else if (auto* c = std::get_if<Simple::Class>(&simple.value);
-                           c && wanted == FeatureKind::Class) {
-                    name = c->name;
-                } else if (auto* t = std::get_if<Simple::Type>(&simple.value);
-                           t && wanted == FeatureKind::Type) {
-                    name = t->name;
-                } else {
-                    continue;
-                }
-                const std::uint32_t hash = feature_hash(wanted, name);
-                AncestorFilter::add_bits(required.bits, hash);
-                required.hashes[required.count++] = hash;
-            }
-        }
-    };
-    take(FeatureKind::Id);
-    take(FeatureKind::Class);
-    take(FeatureKind::Type);
-    for (std::uint64_t word : required.bits) required.folded |= word;
-    return required;
-}
-
-bool tells_siblings_apart(const Selector& s);
-
-// Whether a simple selector of the element itself can differ between two siblings
-// with the same name and attributes: their positions, children and interaction
-// states differ, their parent (:root) does not.
-bool tells_siblings_apart(const Simple& simple) {
-    const auto* pseudo = std::get_if<Simple::Pseudo>(&simple.value);
-    if (pseudo == nullptr) return false;
-    return std::visit(
-        [](const auto& p) -> bool {
-            using P = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<P, PseudoClass::Root>) {
-                return false;
-            } else if constexpr (std::is_same_v<P, PseudoClass::Not> ||
-                                 std::is_same_v<P, PseudoClass::Is> ||
-                                 std::is_same_v<P, PseudoClass::Where>) {
-                // Each argument is matched at the element itself.
-                return std::any_of(p.selectors.begin(), p.selectors.end(),
-                                   [](const Selector& s) { return tells_siblings_apart(s); });
-            } else if constexpr (std::is_same_v<P, PseudoClass::ElementState>) {
-                return p.name == "hover" || p.name == "focus" || p.name == "active" ||
-                       p.name == "focus-within";
-            } else {
-                return true;  // :empty, :first-child and the other structural ones
-            }
-        },
-        pseudo->pseudo.value);
-}
-
-// The compounds matched at the element itself are the last one and, through
-// sibling combinators, those at its preceding siblings, which differ for two
-// siblings; a descendant or child combinator leads to ancestors they share.
-bool tells_siblings_apart(const Selector& s) {
-    const std::size_t last = s.compounds.size() - 1;
-    if (last > 0 &&
-        (s.links[last - 1] == Link::NextSibling || s.links[last - 1] == Link::SubsequentSibling)) {
-        return true;
-    }
-    const Compound& subject = s.compounds[last];
-    return std::any_of(subject.begin(), subject.end(),
-                       [](const Simple& simple) { return tells_siblings_apart(simple); });
-}
-
-// The name of the compound's first test when it is a type, id or class test.
-std::string_view first_name(const Compound& compound) {
-    const Simple::Value& first = compound.front().value;
-    if (const auto* type = std::get_if<Simple::Type>(&first)) return type->name;
-    if (const auto* id = std::get_if<Simple::Id>(&first)) return id->name;
-    if (const auto* c = std::get_if<Simple::Class>(&first)) return c->name;
-    return {};
-}
-
 // Prepared::twins: rules with equal selectors get one number; the others none.
-std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules) {
+// Only rules with the same hash (SelectorFacts::twin_hash, one per rule) are
+// compared whole. Each selector first seen is chained to the one before it with
+// the same hash.
+std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules,
+                                        const std::vector<std::uint64_t>& hashes) {
     std::vector<std::uint32_t> twins(rules.size(), Prepared::no_twins);
-    // Equal selectors have the same anchor, compound count and specificity; only
-    // rules alike in those (the same hash of them) are compared whole. Each
-    // selector first seen is chained to the one before it with the same hash.
     FlatIndex latest;
     std::vector<std::uint32_t> before(rules.size(), FlatIndex::none);
     std::uint32_t groups = 0;
     for (std::uint32_t r = 0; r < rules.size(); ++r) {
         const Selector& s = rules[r].selector;
-        const Anchor anchor = s.anchor();
-        std::uint64_t hash = short_text_hash(anchor.name);
-        for (std::uint64_t part :
-             {std::uint64_t{static_cast<std::uint8_t>(anchor.kind)},
-              std::uint64_t{s.compounds.size()}, std::uint64_t{s.specificity.ids},
-              std::uint64_t{s.specificity.classes}, std::uint64_t{s.specificity.types}}) {
-            hash = (hash ^ part) * 0x100000001B3ull;
-        }
-        // And the names of the other compounds' first tests: a sheet has many
-        // selectors alike in the above (`article .c1 p`, `article .c2 p`) that
-        // would otherwise be compared whole.
-        for (std::size_t c = 0; c + 1 < s.compounds.size(); ++c) {
-            hash = (hash ^ short_text_hash(first_name(s.compounds[c]))) * 0x100000001B3ull;
-        }
-        for (std::uint32_t other = latest.find(hash); other != FlatIndex::none;
+        for (std::uint32_t other = latest.find(hashes[r]); other != FlatIndex::none;
              other = before[other]) {
             if (rules[other].selector != s) continue;
             if (twins[other] == Prepared::no_twins) twins[other] = groups++;
             twins[r] = twins[other];
             break;
         }
-        if (twins[r] == Prepared::no_twins) before[r] = latest.exchange(hash, r);
+        if (twins[r] == Prepared::no_twins) before[r] = latest.exchange(hashes[r], r);
     }
     return twins;
 }
@@ -382,7 +264,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
         const std::uint64_t hash = short_text_hash(written);
         for (std::uint32_t at = written_by_hash.find(hash); at != FlatIndex::none;
              at = written_before[at]) {
-            if (written_names[at].written == written) return written_names[at];
+            if (same_short_text(written_names[at].written, written)) return written_names[at];
         }
         std::string_view name = physical_name(written);
         // Numbered in order of first appearance; ranked after the last rule.
@@ -400,6 +282,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
         if (added) it->second = media_matches(condition, env);
         return it->second;
     };
+    std::vector<std::uint64_t> twin_hashes;  // one per rule
     std::uint64_t order = 0;
     for (const CascadeSheet& source : sheets) {
         if (source.sheet == nullptr) continue;
@@ -423,20 +306,21 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
                     d.value.find("var(") != std::string::npos, w.info, w.id});
             }
             const std::size_t first_rule = rules.size();
+            // What each selector alone gives, kept with the list when it came from the
+            // cache and derived here otherwise.
+            const std::vector<SelectorFacts>* facts = cached_selector_facts(loan, *selectors);
             for (Selector& selector : *selectors) {
                 auto index = static_cast<std::uint32_t>(rules.size());
                 rules.push_back(PreparedRule{std::move(selector), &rule.declarations, order,
                                              source.origin, first_declaration,
                                              rule.declarations.size()});
-                ancestor_requirements.push_back(ancestor_requirement(rules.back().selector));
-                sibling_sensitive.push_back(tells_siblings_apart(rules.back().selector) ? 1 : 0);
+                const SelectorFacts& of = facts != nullptr ? (*facts)[index - first_rule]
+                                                           : facts_of(rules.back().selector);
+                ancestor_requirements.push_back(of.ancestors);
+                sibling_sensitive.push_back(of.sibling_sensitive ? 1 : 0);
+                anchor_only.push_back(of.anchor_only ? 1 : 0);
+                twin_hashes.push_back(of.twin_hash);
                 Anchor anchor = rules.back().selector.anchor();
-                const Selector& added = rules.back().selector;
-                anchor_only.push_back(anchor.kind != Anchor::Kind::None &&
-                                              added.compounds.size() == 1 &&
-                                              added.compounds[0].size() == 1
-                                          ? 1
-                                          : 0);
                 switch (anchor.kind) {
                     case Anchor::Kind::Id:
                         buckets.add(FeatureKind::Id, anchor.name, index);
@@ -470,7 +354,7 @@ Prepared::Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env) {
     }
     // Once every rule is in place: the tests point into the selectors.
     for (const PreparedRule& rule : rules) subject_tests.add(rule.selector);
-    twins = number_twins(rules);
+    twins = number_twins(rules, twin_hashes);
     keep_declaration_text();
 
     // Replace first-appearance numbers by positions in name order.

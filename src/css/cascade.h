@@ -21,6 +21,7 @@
 #include "css/property_map.h"
 #include "css/rule_buckets.h"
 #include "css/selector_cache.h"
+#include "css/selector_facts.h"
 #include "css/selectors.h"
 #include "css/subject_tests.h"
 #include "css/syntax.h"
@@ -97,22 +98,6 @@ struct PreparedRule {
     Origin origin;
     std::size_t first_declaration = 0;  // the rule's entries in Prepared::declarations
     std::size_t declaration_count = 0;  // how many, without reaching into the sheet
-};
-
-// Features some ancestor must have for a selector to match (for the AncestorFilter);
-// at most four are kept, as the filter bits they set together. Kept apart from the
-// rules, as most candidate rules of an element are rejected by these alone and need
-// nothing else.
-inline constexpr std::uint8_t max_ancestor_requirements = 4;
-struct AncestorRequirement {
-    AncestorFilter::Bits bits{};
-    std::uint8_t count = 0;  // features taken, at most four
-    // The words of `bits` or-ed together: a bit missing from the filter's folded
-    // words is missing from the filter, so most rules are turned down by one test.
-    std::uint64_t folded = 0;
-    // The features' hashes, which set `bits`; the rule buckets test them one by one.
-    std::array<std::uint32_t, max_ancestor_requirements> hashes{};
-    std::span<const std::uint32_t> features() const { return {hashes.data(), count}; }
 };
 
 // Most selectors prepared from all sheets together. Sheets bound their rules but

@@ -288,14 +288,15 @@ void Cascader::select_winners() {
     };
     // As Cascaded::insert, a later declaration wins a tie.
     if (packed_) {
+        // A rank without a leader keeps key 0, which any key ties, so the first
+        // declaration of a rank needs no test of its own.
         for (std::uint32_t index : matched_) {
             const RuleSpan span = rule_spans_[index];
             for (std::uint32_t i = 0; i < span.count; ++i) {
                 const DeclarationKey& d = declaration_keys_[span.first + i];
+                ranks_present_[d.name_rank >> 6] |= std::uint64_t{1} << (d.name_rank & 63);
                 Leader& leader = leader_of_rank_[d.name_rank];
-                if (first_of_rank(d.name_rank) || d.key >= leader.key) {
-                    leader = Leader{d.key, index, i, d.name_rank};
-                }
+                if (d.key >= leader.key) leader = Leader{d.key, index, i, d.name_rank};
             }
         }
     } else {
@@ -315,8 +316,10 @@ void Cascader::select_winners() {
     leaders_.clear();
     for (std::size_t w = 0; w < ranks_present_.size(); ++w) {
         for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
-            leaders_.push_back(
-                leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))]);
+            Leader& leader =
+                leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
+            leaders_.push_back(leader);
+            leader.key = 0;
         }
         ranks_present_[w] = 0;
     }

@@ -215,8 +215,9 @@ class Cascader {
         std::uint32_t name_rank;
     };
     Priority priority(const Leader& leader) const;  // when not packed_
-    std::vector<Leader> leader_of_rank_;            // valid where ranks_present_ has its bit
-    std::vector<std::uint64_t> ranks_present_;      // a bit per name rank, none between elements
+    // Valid where ranks_present_ has its bit; key 0 elsewhere, between elements.
+    std::vector<Leader> leader_of_rank_;
+    std::vector<std::uint64_t> ranks_present_;  // a bit per name rank, none between elements
     // Each rule's specificity and order packed into one number, when they fit.
     void pack_priorities();
     bool packed_known_ = false;

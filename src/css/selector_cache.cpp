@@ -26,6 +26,7 @@ struct Entry {
     bool has_first = false;
     std::vector<Selector> first;
     std::vector<std::vector<Selector>> more;
+    std::vector<SelectorFacts> facts;  // one per selector once asked for, for every copy
 
     bool empty() const { return !has_first && more.empty(); }
     std::vector<Selector> take() {
@@ -116,6 +117,22 @@ std::expected<std::vector<Selector>, Error> borrow_selector_list(std::string_vie
     std::vector<Selector> selectors = entry.take();
     kept.idle_selectors -= selectors.size();
     return selectors;
+}
+
+const std::vector<SelectorFacts>* cached_selector_facts(const SelectorLoan& loan,
+                                                        const std::vector<Selector>& selectors) {
+    Cache* cache_here = cache();
+    if (cache_here == nullptr || loan.entry == nullptr || loan.cache != cache_here ||
+        loan.generation != cache_here->generation) {
+        return nullptr;
+    }
+    std::vector<SelectorFacts>& facts = static_cast<Entry*>(loan.entry)->facts;
+    if (facts.size() != selectors.size()) {
+        facts.clear();
+        facts.reserve(selectors.size());
+        for (const Selector& selector : selectors) facts.push_back(facts_of(selector));
+    }
+    return &facts;
 }
 
 void give_back_selector_list(const SelectorLoan& loan, std::vector<Selector> selectors) {

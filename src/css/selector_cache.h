@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "css/error.h"
+#include "css/selector_facts.h"
 #include "css/selectors.h"
 
 namespace tavnor::css {
@@ -36,6 +37,13 @@ struct SelectorLoan {
 // text was given back before. With a loan, the caller gives the list back.
 std::expected<std::vector<Selector>, Error> borrow_selector_list(std::string_view text,
                                                                  SelectorLoan& loan);
+
+// What each selector of a list borrowed with `loan` gives alone (`selectors` is the
+// list as borrowed), derived on the first call for its text and kept with it: null
+// without a loan, when the caller derives them itself. Valid until the next call
+// into the cache.
+const std::vector<SelectorFacts>* cached_selector_facts(const SelectorLoan& loan,
+                                                        const std::vector<Selector>& selectors);
 
 // Gives a borrowed list back, as borrowed (the same selectors, in order). Nothing
 // happens when the cache was emptied since, or on another thread than the borrower.

@@ -136,5 +136,70 @@ TEST(SelectorCache, PreparationsFromTheCacheGiveTheSameStyles) {
     forget_cached_selectors();
 }
 
+// What preparation derives from each selector alone comes from the cache after the
+// first preparation of a text; it must be what deriving it anew gives, for lists
+// taken from the cache, parsed again because every copy is lent, and parsed after
+// the cache was emptied.
+TEST(SelectorCache, FactsKeptWithTheSelectorsAreWhatDerivingThemGives) {
+    forget_cached_selectors();
+    const char* lists[] = {
+        "p",
+        "#i .c > p, .c ~ p",
+        "article .c1 p, article .c2 p, article .c1 p",
+        "li:nth-child(2n+1) a, :not(:hover) em, :root > body",
+        "section#s.x.y div.z span a, ul li + li",
+        "*, [href], :is(.a, .b) > :where(div) p",
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const char* text : lists) {
+            SelectorLoan loan;
+            auto borrowed = borrow_selector_list(text, loan);
+            ASSERT_TRUE(borrowed.has_value()) << text;
+            SelectorLoan lent_out;  // every copy lent: parsed again, facts still kept
+            auto again = borrow_selector_list(text, lent_out);
+            for (const SelectorLoan* each : {&loan, &lent_out}) {
+                const std::vector<SelectorFacts>* facts = cached_selector_facts(*each, *borrowed);
+                ASSERT_NE(facts, nullptr) << text;
+                ASSERT_EQ(facts->size(), borrowed->size()) << text;
+                for (std::size_t i = 0; i < borrowed->size(); ++i) {
+                    EXPECT_EQ((*facts)[i], facts_of((*parse_selector_list(text))[i]))
+                        << text << " #" << i << " round " << round;
+                }
+            }
+            give_back_selector_list(lent_out, std::move(*again));
+            give_back_selector_list(loan, std::move(*borrowed));
+        }
+        if (round == 1) forget_cached_selectors();
+    }
+    SelectorLoan none;
+    EXPECT_EQ(cached_selector_facts(none, *parse_selector_list("p")), nullptr);
+
+    // And a whole preparation: its per-rule tables are the same from the cache as
+    // with an empty one.
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    std::string author_text;
+    for (const char* text : lists) author_text += std::string(text) + " { color: red }\n";
+    const Stylesheet author = *parse(author_text, sheet_limits);
+    const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+    forget_cached_selectors();
+    const Prepared fresh(sheets, page_env);
+    auto same_tables = [&](const Prepared& p) {
+        EXPECT_EQ(p.ancestor_requirements, fresh.ancestor_requirements);
+        EXPECT_EQ(p.sibling_sensitive, fresh.sibling_sensitive);
+        EXPECT_EQ(p.anchor_only, fresh.anchor_only);
+        EXPECT_EQ(p.twins, fresh.twins);
+        for (std::size_t r = 0; r < p.rules.size(); ++r) {
+            const SelectorFacts of = facts_of(p.rules[r].selector);
+            EXPECT_EQ(p.ancestor_requirements[r], of.ancestors) << r;
+            EXPECT_EQ(p.sibling_sensitive[r], of.sibling_sensitive ? 1 : 0) << r;
+            EXPECT_EQ(p.anchor_only[r], of.anchor_only ? 1 : 0) << r;
+        }
+    };
+    const Prepared beside(sheets, page_env);  // every list lent to `fresh`
+    same_tables(beside);
+    for (int round = 0; round < 2; ++round) same_tables(Prepared(sheets, page_env));
+    forget_cached_selectors();
+}
+
 }  // namespace
 }  // namespace tavnor::css
