@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "token_printer.h"
 
@@ -33,6 +34,13 @@ std::string run(std::string_view input, std::optional<RawContext> raw, std::stri
         if (!*token) break;
         if (!tokens.empty()) tokens += " ";
         tokens += print(**token);
+        // The builder trusts a tag's element id instead of its name: they must agree
+        // for names as written and as rewritten (case, NUL).
+        if (const auto* start = std::get_if<StartTag>(&**token)) {
+            EXPECT_EQ(start->element, element_id(start->name)) << input;
+        } else if (const auto* end = std::get_if<EndTag>(&**token)) {
+            EXPECT_EQ(end->element, element_id(end->name)) << input;
+        }
     }
     errors = print(diagnostics.errors());
     return tokens;
