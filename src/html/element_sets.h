@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tavnor::html {
@@ -211,6 +213,77 @@ constexpr ElementId element_id(std::string_view name) {
     if (name.empty()) return ElementId::Other;
     const std::uint8_t index = detail::element_slots[detail::element_hash(name)];
     return detail::same_name(element_table[index].name, name) ? ElementId{index} : ElementId::Other;
+}
+
+namespace detail {
+
+// The tokenizer's lookup, once per tag: a name of up to eight bytes (all but three
+// of the table's) read as one little-endian number, the bytes past it cleared,
+// hashed by one multiply and compared as a whole. The multiplier was searched for
+// to spread the table's short names over the slots without a collision.
+inline constexpr std::size_t packed_element_bytes = 8;
+inline constexpr unsigned packed_element_hash_bits = 9;
+inline constexpr std::uint64_t packed_element_multiplier = 8603375561196408509u;
+
+constexpr std::uint64_t pack_element_name(std::string_view name) {
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        packed |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    }
+    return packed;
+}
+
+constexpr std::size_t packed_element_hash(std::uint64_t packed) {
+    return static_cast<std::size_t>((packed * packed_element_multiplier) >>
+                                    (64 - packed_element_hash_bits));
+}
+
+// Each table name packed (0 for the longer ones and for Other).
+inline constexpr auto packed_element_names = [] {
+    std::array<std::uint64_t, element_table.size()> out{};
+    for (std::size_t i = 1; i < element_table.size(); ++i) {
+        if (element_table[i].name.size() <= packed_element_bytes) {
+            out[i] = pack_element_name(element_table[i].name);
+        }
+    }
+    return out;
+}();
+
+inline constexpr auto packed_element_slots = [] {
+    std::array<std::uint8_t, std::size_t{1} << packed_element_hash_bits> out{};
+    for (std::size_t i = 1; i < element_table.size(); ++i) {
+        if (element_table[i].name.size() > packed_element_bytes) continue;
+        std::uint8_t& slot = out[packed_element_hash(packed_element_names[i])];
+        // Not a constant expression: two names share a slot, and the multiplier
+        // must be searched for again.
+        if (slot != 0) throw "packed element names collide in the hash";
+        slot = static_cast<std::uint8_t>(i);
+    }
+    return out;
+}();
+
+}  // namespace detail
+
+// element_id for a name in memory that may be read up to `readable_end`.
+inline ElementId element_id(std::string_view name, const char* readable_end) {
+    const std::size_t size = name.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (size - 1 < detail::packed_element_bytes &&
+            readable_end - name.data() >=
+                static_cast<std::ptrdiff_t>(detail::packed_element_bytes)) {
+            std::uint64_t packed;
+            std::memcpy(&packed, name.data(), detail::packed_element_bytes);
+            packed &= ~std::uint64_t{0} >> (64 - 8 * size);
+            const std::uint8_t index =
+                detail::packed_element_slots[detail::packed_element_hash(packed)];
+            // The size as well: a name ending in NUL bytes packs like a shorter one.
+            return detail::packed_element_names[index] == packed &&
+                           element_table[index].name.size() == size
+                       ? ElementId{index}
+                       : ElementId::Other;
+        }
+    }
+    return element_id(name);
 }
 
 constexpr std::uint16_t flags_of(ElementId id) {

@@ -252,7 +252,7 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
     if (i < n && text_[i] == '>' && !too_big(i + 1 - open)) {
         position_ = i + 1;
         const std::string_view written = text_.substr(name_start, i - name_start);
-        const ElementId element = element_id(written);
+        const ElementId element = element_id(written, text_.data() + text_.size());
         if (end_tag) return emit<EndTag>(input_bytes(written), element);
         return emit<StartTag>(input_bytes(written), dom::Attributes(), false, element);
     }
@@ -361,8 +361,8 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
         }
     }
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
-    const ElementId element =
-        element_id(plain_name ? written_name : std::string_view(rewritten_name));
+    const ElementId element = plain_name ? element_id(written_name, text_.data() + text_.size())
+                                         : element_id(rewritten_name);
     if (end_tag) {
         if (too_big(name_size)) return std::unexpected(Error::Kind::TokenLimit);
         if (had_attributes || self_closing) diagnostics.add(open, "end-tag-with-attributes");

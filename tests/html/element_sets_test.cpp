@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tavnor::html {
 namespace {
 
@@ -44,6 +47,7 @@ TEST(ElementSets, FlagsOfNamesInAndOutOfTheSets) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(element_flags(c.name), c.flags) << c.name;
+        EXPECT_EQ(element_id(c.name, c.name.data() + c.name.size()), element_id(c.name)) << c.name;
         if (c.flags == 0) {
             EXPECT_EQ(element_id(c.name), ElementId::Other) << c.name;
         }
@@ -62,6 +66,36 @@ TEST(ElementSets, EveryNameHasItsOwnId) {
     }
     EXPECT_EQ(element_name(ElementId::Other), "");
     EXPECT_EQ(flags_of(ElementId::Other), 0);
+}
+
+// The tokenizer's lookup reads a short name as one eight-byte number: it must give
+// the plain lookup's id for every table name and for near misses, with any bytes
+// after the name in memory and with the name at the end of what may be read.
+TEST(ElementSets, PackedLookupAgreesWithThePlainOne) {
+    std::vector<std::string> names;
+    for (const ElementEntry& entry : element_table) {
+        const std::string name(entry.name);
+        names.push_back(name);
+        if (!name.empty()) {
+            names.push_back(name.substr(0, name.size() - 1));
+            names.push_back(name + "x");
+            names.push_back(name + std::string(1, '\0'));
+            std::string first_changed = name;
+            first_changed[0] = 'x';
+            names.push_back(first_changed);
+        }
+    }
+    names.push_back(std::string(8, 'a'));
+    names.push_back(std::string(9, 'a'));
+    for (const std::string& name : names) {
+        for (const char after : {'\0', 'a', '>', ' '}) {
+            const std::string memory = name + std::string(16, after);
+            const std::string_view in_memory(memory.data(), name.size());
+            EXPECT_EQ(element_id(in_memory, memory.data() + memory.size()), element_id(name))
+                << name;
+        }
+        EXPECT_EQ(element_id(name, name.data() + name.size()), element_id(name)) << name;
+    }
 }
 
 }  // namespace
