@@ -49,10 +49,14 @@ std::expected<ParseResult, Error> build(std::string_view text, const ParseOption
     // One token for the whole page, which the tokenizer fills and the builder
     // takes apart.
     Token token;
+    // Outside raw text, nearly always, no context is built for the token: building
+    // the optional cost more than the rest of the loop's own work.
+    static constexpr std::optional<RawContext> outside_raw_text;
     for (;;) {
-        std::optional<RawContext> raw = builder.raw_context();
         std::size_t offset = tokenizer.position();
-        auto read = tokenizer.next(raw, diagnostics, token);
+        auto read = builder.in_raw_text()
+                        ? tokenizer.next(builder.raw_context(), diagnostics, token)
+                        : tokenizer.next(outside_raw_text, diagnostics, token);
         if (!read) return std::unexpected(read.error());
         if (!*read) break;
         if (auto step = builder.consume(std::move(token), diagnostics, offset); !step) {

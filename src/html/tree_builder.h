@@ -27,6 +27,9 @@ class Builder {
 
     // The raw-text context for the next token, from the current node.
     std::optional<RawContext> raw_context() const;
+    bool in_raw_text() const {
+        return !open.empty() && open.back().is(kRawText | kEscapableRawText);
+    }
     Step consume(Token&& token, Diagnostics& diagnostics, std::size_t offset);
     std::expected<dom::NodeId, dom::Error> ensure_body();
 
