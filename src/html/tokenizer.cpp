@@ -51,8 +51,8 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-std::expected<bool, Error> Tokenizer::next(const std::optional<RawContext>& raw,
-                                           Diagnostics& diagnostics, Token& token) {
+TokenRead Tokenizer::next(const std::optional<RawContext>& raw, Diagnostics& diagnostics,
+                          Token& token) {
     if (position_ >= text_.size()) return false;
     out_ = &token;
     if (max_token_bytes_ == 0) return std::unexpected(Error::Kind::TokenLimit);

@@ -210,6 +210,25 @@ TEST(Tokenizer, AroundCopyBlocks) {
     }
 }
 
+// The tokenizer's result is packed into one word: every error comes back out as it
+// went in, and reads stay apart from the end of the input.
+TEST(Tokenizer, ReadResultsKeepWhatTheyHold) {
+    const Error errors[] = {Error::Kind::TokenLimit,      Error::Kind::InputLimit,
+                            Error::Kind::InvalidUtf8,     Error(dom::Error::AttributeLimit),
+                            Error(dom::Error::NodeLimit), Error(dom::Error::InvalidId),
+                            Error(dom::Error::DepthLimit)};
+    for (const Error& error : errors) {
+        const TokenRead read = std::unexpected(error);
+        ASSERT_FALSE(read.has_value()) << error;
+        EXPECT_EQ(read.error(), error);
+        EXPECT_EQ(to_string(read.error()), to_string(error));
+    }
+    EXPECT_TRUE(TokenRead(true).has_value());
+    EXPECT_TRUE(*TokenRead(true));
+    EXPECT_TRUE(TokenRead(false).has_value());
+    EXPECT_FALSE(*TokenRead(false));
+}
+
 TEST(Tokenizer, TokenAndAttributeLimits) {
     const Error token_limit = Error::Kind::TokenLimit;
     EXPECT_EQ(first_error(std::string(16, 'a'), 16, 4), std::nullopt);
