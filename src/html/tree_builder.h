@@ -115,7 +115,20 @@ class Builder {
     }
     Step reopen_formatting();
     void clear_to_marker();
-    Step adoption(ElementId subject);  // a formatting element
+    // The adoption agency for the end tag of a formatting element. The usual case,
+    // "<em>x</em>", is decided in line: the element is the current node and the
+    // list's last entry, which the steps would find first in the list, open and in
+    // scope with no special element above it, and pop from both.
+    Step adoption(ElementId subject) {
+        if (!open.empty() && !active.empty() && active.back() && *active.back() == open.back().id &&
+            open.back().element == subject) {
+            open.pop();
+            active.pop_back();
+            return {};
+        }
+        return adoption_steps(subject);
+    }
+    Step adoption_steps(ElementId subject);
     std::optional<std::size_t> active_index(dom::NodeId node) const;
 
     // --- tree_tables.cpp: true when the token was a table-structure token

@@ -67,17 +67,8 @@ Step Builder::reopen_formatting() {
     return {};
 }
 
-Step Builder::adoption(ElementId subject) {
+Step Builder::adoption_steps(ElementId subject) {
     const std::string_view subject_name = element_name(subject);
-    // The usual case, "<em>x</em>": the element is the current node and the last
-    // entry of the list. The steps below would find it first in the list, open and
-    // in scope with no special element above it, and pop it from both.
-    if (!open.empty() && !active.empty() && active.back() && *active.back() == open.back().id &&
-        open.back().element == subject) {
-        open.pop();
-        active.pop_back();
-        return {};
-    }
     for (int pass = 0; pass < adoption_passes; ++pass) {
         // 1. The last formatting element of that name after the last marker.
         std::optional<std::size_t> listed;
