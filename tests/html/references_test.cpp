@@ -196,9 +196,7 @@ TEST(NamedReferences, LookupAgreesWithAPlainSearch) {
         // Names of up to eight bytes are also found by their packed bytes.
         if (!name.empty() && name.size() <= packed_name_bytes &&
             name.find('\0') == std::string::npos) {
-            std::uint32_t hash = named_reference_hash_seed;
-            for (char c : name) hash = named_reference_hash_step(hash, c);
-            const PackedMatch match = find_packed_named_reference(pack_name(name), hash);
+            const PackedMatch match = find_packed_named_reference(pack_name(name));
             ASSERT_EQ(match.entry, plain(name)) << name;
             if (match.entry != nullptr) {
                 EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(&match.value),
