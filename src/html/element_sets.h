@@ -286,6 +286,11 @@ inline ElementId element_id(std::string_view name, const char* readable_end) {
     return element_id(name);
 }
 
+// An id as a number, for the case labels of a switch: ids are not enumerators.
+constexpr std::uint8_t number(ElementId id) {
+    return static_cast<std::uint8_t>(id);
+}
+
 constexpr std::uint16_t flags_of(ElementId id) {
     return element_table[static_cast<std::uint8_t>(id)].flags;
 }

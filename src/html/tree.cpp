@@ -463,52 +463,73 @@ Step Builder::body_start(StartTag& tag) {
     if ((flags & kBlock) && in_scope(el::p)) {
         if (auto closed = close_p(); !closed) return closed;
     }
-    if (kind == el::a) {
-        bool listed = std::ranges::any_of(active, [&](const std::optional<NodeId>& entry) {
-            return entry && name_of(*entry) == "a";
-        });
-        if (listed) {
-            if (auto adopted = adoption(el::a); !adopted) return adopted;
-        }
-    } else if (kind == el::li) {
-        if (in_scope(el::li)) {
-            implied(el::li);
-            pop_to(el::li);
-        }
-        if (in_scope(el::p)) {
-            if (auto closed = close_p(); !closed) return closed;
-        }
-    } else if (kind == el::dd || kind == el::dt) {
-        for (ElementId item : {el::dd, el::dt}) {
-            if (in_scope(item)) {
-                implied(item);
-                pop_to(item);
-                break;
+    // One jump on the element id for the rules of particular elements.
+    bool marker = false;
+    bool skips_newline = false;
+    switch (number(kind)) {
+        case number(el::a): {
+            bool listed = std::ranges::any_of(active, [&](const std::optional<NodeId>& entry) {
+                return entry && name_of(*entry) == "a";
+            });
+            if (listed) {
+                if (auto adopted = adoption(el::a); !adopted) return adopted;
             }
+            break;
         }
-        if (in_scope(el::p)) {
-            if (auto closed = close_p(); !closed) return closed;
-        }
-    } else if (flags & kHeading) {
-        if (current_flags() & kHeading) open.pop();
-    } else if (kind == el::button) {
-        if (in_scope(el::button)) {
-            implied(ElementId::Other);
-            pop_to(el::button);
-        }
-    } else if (kind == el::option) {
-        if (current_element() == el::option) open.pop();
-    } else if (kind == el::optgroup) {
-        if (current_element() == el::option) open.pop();
-        if (current_element() == el::optgroup) open.pop();
+        case number(el::li):
+            if (in_scope(el::li)) {
+                implied(el::li);
+                pop_to(el::li);
+            }
+            if (in_scope(el::p)) {
+                if (auto closed = close_p(); !closed) return closed;
+            }
+            break;
+        case number(el::dd):
+        case number(el::dt):
+            for (ElementId item : {el::dd, el::dt}) {
+                if (in_scope(item)) {
+                    implied(item);
+                    pop_to(item);
+                    break;
+                }
+            }
+            if (in_scope(el::p)) {
+                if (auto closed = close_p(); !closed) return closed;
+            }
+            break;
+        case number(el::button):
+            if (in_scope(el::button)) {
+                implied(ElementId::Other);
+                pop_to(el::button);
+            }
+            break;
+        case number(el::option):
+            if (current_element() == el::option) open.pop();
+            break;
+        case number(el::optgroup):
+            if (current_element() == el::option) open.pop();
+            if (current_element() == el::optgroup) open.pop();
+            break;
+        case number(el::applet):
+        case number(el::object):
+        case number(el::marquee):
+            marker = true;
+            break;
+        case number(el::pre):
+        case number(el::listing):
+        case number(el::textarea):
+            skips_newline = true;
+            break;
+        default:
+            if ((flags & kHeading) && (current_flags() & kHeading)) open.pop();
+            break;
     }
 
     if (!(flags & kBlock)) {
         if (auto reopened = reconstruct(); !reopened) return reopened;
     }
     const bool is_void = (flags & kVoid) != 0;
-    const bool marker = kind == el::applet || kind == el::object || kind == el::marquee;
-    const bool skips_newline = kind == el::pre || kind == el::listing || kind == el::textarea;
     if (tag.self_closing && !is_void) {
         report("non-void-html-element-start-tag-with-trailing-solidus");
     }
