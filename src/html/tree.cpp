@@ -204,9 +204,25 @@ Step Builder::put(const Place& place, NodeId node) {
 
 std::expected<NodeId, dom::Error> Builder::element(std::string&& name, ElementId kind,
                                                    dom::Attributes&& attributes, bool push) {
-    const Place place = location(current());
+    // Without fostering the node goes at the end of the current node; the rest is
+    // out of line, so that this stays small for nearly every element.
+    if (foster) return placed_element(std::move(name), kind, std::move(attributes), push);
+    const NodeId parent = current();
     // The stack copies the name before the token's string moves into the node; the
     // entry gets the node's handle once it exists, and goes again if it fails.
+    if (push) open.push(NodeId{}, name, kind);
+    auto created = document.append_new_element(parent, std::move(name), std::move(attributes));
+    if (!created) {
+        if (push) open.pop();
+        return created;
+    }
+    if (push) open.replace(open.size() - 1, *created);
+    return *created;
+}
+
+[[gnu::noinline]] std::expected<NodeId, dom::Error> Builder::placed_element(
+    std::string&& name, ElementId kind, dom::Attributes&& attributes, bool push) {
+    const Place place = location(current());
     if (push) open.push(NodeId{}, name, kind);
     std::expected<NodeId, dom::Error> created;
     if (!place.before) {

@@ -76,6 +76,9 @@ class Builder {
     // its rule.
     std::expected<dom::NodeId, dom::Error> element(std::string&& name, ElementId kind,
                                                    dom::Attributes&& attributes, bool push);
+    // element() while fostering: where the node goes is looked for.
+    std::expected<dom::NodeId, dom::Error> placed_element(std::string&& name, ElementId kind,
+                                                          dom::Attributes&& attributes, bool push);
     Step text(std::string&& data);
     Place location(dom::NodeId target) const {
         return foster ? fostered_location(target) : Place{target, std::nullopt};
