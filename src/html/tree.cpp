@@ -457,6 +457,11 @@ Step Builder::body_text(std::string& data) {
         std::erase(data, '\0');
     }
     if (auto reopened = reconstruct(); !reopened) return reopened;
+    // Nearly every run of body text keeps its first byte and goes at the end of the
+    // current node: what text() would do with it, without its call and frame.
+    if (!skip_newline && !foster && !data.empty()) {
+        return document.append_character_data(current(), std::move(data));
+    }
     return text(std::move(data));
 }
 
