@@ -432,7 +432,9 @@ Step Builder::in_body(Token& token) {
 
 // Out of line, so that in_body stays small enough to go inline where it is called.
 [[gnu::noinline]] Step Builder::in_body_near_table(Token& token) {
-    if (open.has_table()) {
+    // The table rules take tags alone: text, most of what a table's cells hold, is
+    // not sent through them.
+    if (open.has_table() && !std::holds_alternative<Text>(token)) {
         auto handled = table_rules(token);
         if (!handled) return std::unexpected(handled.error());
         if (*handled) return {};
