@@ -17,17 +17,8 @@ struct NamedReference {
 // Sorted by the bytes of the names.
 extern const std::array<NamedReference, 2231> named_references;
 
-// The hash the lookup files names under (FNV-1a), one byte at a time, so that the
-// decoder can hash a name while it looks for its end instead of in a second pass.
-inline constexpr std::uint32_t named_reference_hash_seed = 2166136261u;
-inline constexpr std::uint32_t named_reference_hash_step(std::uint32_t hash, char c) {
-    return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-}
-
 // The entry named exactly `name`, or null. A hash lookup.
 const NamedReference* find_named_reference(std::string_view name);
-// The same, for a `name` whose hash is already known.
-const NamedReference* find_named_reference(std::string_view name, std::uint32_t hash);
 
 // Most names, ';' included, and every value are at most eight bytes: packed into one
 // number (the bytes as they lie in memory), names compare and values are written
@@ -39,7 +30,9 @@ struct PackedMatch {
     const NamedReference* entry;  // null when no name matches
     std::uint64_t value;          // the entry's value packed, the bytes after it zero
 };
-// The entry whose name, at most eight bytes, packs to `packed` and hashes to `hash`.
-PackedMatch find_packed_named_reference(std::uint64_t packed, std::uint32_t hash);
+// The entry whose name, at most eight bytes, packs to `packed`. Filed under a hash
+// of the packed number itself, so that the decoder need not hash the name byte by
+// byte.
+PackedMatch find_packed_named_reference(std::uint64_t packed);
 
 }  // namespace tavnor::html

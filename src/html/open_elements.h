@@ -1,6 +1,7 @@
 // The tree builder's stack of open elements. Each entry keeps a copy of the
-// element's name and its element-set flags, because scope tests and implied end
-// tags walk the stack on nearly every token and must not look names up again.
+// element's name, its element id and its element-set flags, because scope tests
+// and implied end tags walk the stack on nearly every token and must not look
+// names up again.
 #pragma once
 
 #include <algorithm>
@@ -17,16 +18,23 @@
 namespace tavnor::html {
 
 struct OpenElement {
-    OpenElement(dom::NodeId id, std::uint16_t flags, std::string_view name)
-        : id(id), flags(flags), name(name) {}
-    OpenElement(dom::NodeId id, std::uint16_t flags, const TokenBytes& name)
-        : id(id), flags(flags), name(name) {}
+    OpenElement(dom::NodeId id, ElementId element, std::string_view name)
+        : id(id), flags(flags_of(element)), element(element), name(name) {}
+    OpenElement(dom::NodeId id, ElementId element, const TokenBytes& name)
+        : id(id), flags(flags_of(element)), element(element), name(name) {}
 
     dom::NodeId id;
     std::uint16_t flags = 0;
+    ElementId element = ElementId::Other;
     std::string name;
 
     bool is(std::uint16_t flag) const { return (flags & flag) != 0; }
+    // Whether this is the element `element` of the sets, or for Other the element
+    // named `name`, which only names outside the sets are compared by.
+    bool named(ElementId element_of_name, std::string_view name_itself) const {
+        return element == element_of_name &&
+               (element_of_name != ElementId::Other || std::string_view(name) == name_itself);
+    }
 };
 
 class OpenElements {
@@ -37,18 +45,18 @@ class OpenElements {
     const OpenElement& back() const { return entries_.back(); }
     const OpenElement& front() const { return entries_.front(); }
 
-    void push(dom::NodeId id, std::string_view name) { push(id, name, element_flags(name)); }
-    // For a name whose flags are already looked up. The entry is built in place:
+    void push(dom::NodeId id, std::string_view name) { push(id, name, element_id(name)); }
+    // For a name whose id is already looked up. The entry is built in place:
     // the name is copied once, and a short name's copy is a library call.
-    void push(dom::NodeId id, std::string_view name, std::uint16_t flags) {
-        entries_.emplace_back(id, flags, name);
+    void push(dom::NodeId id, std::string_view name, ElementId element) {
+        entries_.emplace_back(id, element, name);
         if (entries_.back().is(kTable)) ++tables_;
     }
     // For a name held in a string: a string's buffer holds capacity() + 1
     // readable bytes, so a short name is copied with one sixteen-byte load and
     // store, not a library call sized to it.
-    void push(dom::NodeId id, const std::string& name, std::uint16_t flags) {
-        entries_.emplace_back(id, flags, TokenBytes{name, name.data() + name.capacity() + 1});
+    void push(dom::NodeId id, const std::string& name, ElementId element) {
+        entries_.emplace_back(id, element, TokenBytes{name, name.data() + name.capacity() + 1});
         if (entries_.back().is(kTable)) ++tables_;
     }
     void insert(std::size_t at, dom::NodeId id, std::string_view name) { add(at, entry(id, name)); }
@@ -90,10 +98,10 @@ class OpenElements {
     void remove(dom::NodeId id) {
         if (auto at = find(id)) erase(*at);
     }
-    // Index of the topmost entry named `name`.
-    std::optional<std::size_t> topmost(std::string_view name) const {
+    // Index of the topmost entry that is `element` (or, for Other, named `name`).
+    std::optional<std::size_t> topmost(ElementId element, std::string_view name) const {
         for (std::size_t i = entries_.size(); i-- > 0;) {
-            if (std::string_view(entries_[i].name) == name) return i;
+            if (entries_[i].named(element, name)) return i;
         }
         return std::nullopt;
     }
@@ -107,7 +115,7 @@ class OpenElements {
 
   private:
     static OpenElement entry(dom::NodeId id, std::string_view name) {
-        return OpenElement(id, element_flags(name), name);
+        return OpenElement(id, element_id(name), name);
     }
 
     void add(std::size_t at, OpenElement&& added) {

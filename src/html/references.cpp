@@ -120,10 +120,9 @@ std::size_t longest_named(std::string_view run, std::size_t at, ReferenceContext
     return after;
 }
 
-// The entry named run.substr(start, size), which is at most eight bytes and hashes
-// to `hash`.
+// The entry named run.substr(start, size), which is at most eight bytes.
 PackedMatch short_name(std::string_view run, std::size_t start, std::size_t size,
-                       std::uint32_t hash, const char* readable_end) {
+                       const char* readable_end) {
     const char* const name = run.data() + start;
     if constexpr (std::endian::native == std::endian::little) {
         if (readable_end - name >= static_cast<std::ptrdiff_t>(packed_name_bytes)) {
@@ -131,43 +130,69 @@ PackedMatch short_name(std::string_view run, std::size_t start, std::size_t size
             std::uint64_t packed;
             std::memcpy(&packed, name, packed_name_bytes);
             if (size < packed_name_bytes) packed &= (std::uint64_t{1} << (8 * size)) - 1;
-            return find_packed_named_reference(packed, hash);
+            return find_packed_named_reference(packed);
         }
     }
-    return find_packed_named_reference(pack_name(std::string_view(name, size)), hash);
+    return find_packed_named_reference(pack_name(std::string_view(name, size)));
+}
+
+// Where the first ';' is among the eight bytes of `word`, read little-endian, or
+// packed_name_bytes when none of them is one.
+std::size_t first_semicolon(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (ones * ';');
+    // The lowest byte flagged here is the first zero byte of x; flags above it may
+    // be false, and are never looked at.
+    const std::uint64_t zero = (x - ones) & ~x & (ones * 0x80);
+    return zero == 0 ? packed_name_bytes : static_cast<std::size_t>(std::countr_zero(zero) / 8);
 }
 
 // Decodes the named reference at run[at] == '&' to `out`. Returns the index after
 // it, or `at` when nothing is decoded. Almost every reference in a page is a whole
-// name with its ';': that is the longest match's first candidate, so one lookup,
-// hashed while the name's end is found, settles it; anything else takes the
+// name with its ';': that is the longest match's first candidate, so one lookup
+// settles it, by the name's packed bytes when it is short; anything else takes the
 // longest match from the start.
 std::size_t named(std::string_view run, std::size_t at, const char* readable_end,
                   ReferenceContext context, char*& out, Diagnostics& diagnostics,
                   std::size_t offset) {
     const std::size_t start = at + 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A short name and its ';' straight from one load: an entry so found is
+        // letters and digits up to that ';', so the scan below would stop at the
+        // same ';' and look up the same packed bytes.
+        const char* const name = run.data() + start;
+        if (readable_end - name >= static_cast<std::ptrdiff_t>(packed_name_bytes)) {
+            std::uint64_t word;
+            std::memcpy(&word, name, packed_name_bytes);
+            const std::size_t semicolon = first_semicolon(word);
+            if (semicolon != 0 && semicolon < packed_name_bytes && start + semicolon < run.size()) {
+                const std::size_t size = semicolon + 1;
+                if (size < packed_name_bytes) word &= (std::uint64_t{1} << (8 * size)) - 1;
+                const PackedMatch match = find_packed_named_reference(word);
+                if (match.entry != nullptr) {
+                    std::memcpy(out, &match.value, sizeof match.value);
+                    out += match.entry->value.size();
+                    return start + size;
+                }
+            }
+        }
+    }
     // A name of max_candidate - 1 letters or more cannot be followed by its ';'
     // within the table's longest name.
     const std::size_t scan_end = std::min(run.size(), start + (max_candidate - 1));
-    std::uint32_t hash = named_reference_hash_seed;
     std::size_t end = start;
-    while (end < scan_end && ascii::is_alnum(run[end])) {
-        hash = named_reference_hash_step(hash, run[end]);
-        ++end;
-    }
+    while (end < scan_end && ascii::is_alnum(run[end])) ++end;
     if (end > start && end < run.size() && run[end] == ';') {
         const std::size_t size = end + 1 - start;
-        const std::uint32_t whole_hash = named_reference_hash_step(hash, ';');
         if (size <= packed_name_bytes) {
-            const PackedMatch match = short_name(run, start, size, whole_hash, readable_end);
+            const PackedMatch match = short_name(run, start, size, readable_end);
             if (match.entry != nullptr) {
                 // The output has room for all eight bytes after it.
                 std::memcpy(out, &match.value, sizeof match.value);
                 out += match.entry->value.size();
                 return end + 1;
             }
-        } else if (const NamedReference* match =
-                       find_named_reference(run.substr(start, size), whole_hash)) {
+        } else if (const NamedReference* match = find_named_reference(run.substr(start, size))) {
             write_value(out, match->value);
             return end + 1;
         }

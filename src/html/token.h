@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "dom/attributes.h"
+#include "html/element_sets.h"
 
 namespace tavnor::html {
 
@@ -19,14 +20,18 @@ struct Doctype {
     friend bool operator==(const Doctype&, const Doctype&) = default;
 };
 
+// A tag's element id is its name's (element_id), looked up once by the tokenizer
+// so that the builder never looks the name up again.
 struct StartTag {
     std::string name;  // ASCII lower case
     dom::Attributes attributes;
     bool self_closing = false;
+    ElementId element = ElementId::Other;
     friend bool operator==(const StartTag&, const StartTag&) = default;
 };
 struct EndTag {
     std::string name;
+    ElementId element = ElementId::Other;
     friend bool operator==(const EndTag&, const EndTag&) = default;
 };
 struct Text {

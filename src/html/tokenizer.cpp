@@ -51,8 +51,8 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-std::expected<bool, Error> Tokenizer::next(const std::optional<RawContext>& raw,
-                                           Diagnostics& diagnostics, Token& token) {
+TokenRead Tokenizer::next(const std::optional<RawContext>& raw, Diagnostics& diagnostics,
+                          Token& token) {
     if (position_ >= text_.size()) return false;
     out_ = &token;
     if (max_token_bytes_ == 0) return std::unexpected(Error::Kind::TokenLimit);
@@ -251,9 +251,10 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
     // nothing to report, and within the limit the whole tag is the largest weight.
     if (i < n && text_[i] == '>' && !too_big(i + 1 - open)) {
         position_ = i + 1;
-        const TokenBytes name = input_bytes(text_.substr(name_start, i - name_start));
-        if (end_tag) return emit<EndTag>(name);
-        return emit<StartTag>(name, dom::Attributes(), false);
+        const std::string_view written = text_.substr(name_start, i - name_start);
+        const ElementId element = element_id(written, text_.data() + text_.size());
+        if (end_tag) return emit<EndTag>(input_bytes(written), element);
+        return emit<StartTag>(input_bytes(written), dom::Attributes(), false, element);
     }
     return tag_with_attributes(open, end_tag, name_start, i, diagnostics);
 }
@@ -360,19 +361,22 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
         }
     }
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
+    const ElementId element = plain_name ? element_id(written_name, text_.data() + text_.size())
+                                         : element_id(rewritten_name);
     if (end_tag) {
         if (too_big(name_size)) return std::unexpected(Error::Kind::TokenLimit);
         if (had_attributes || self_closing) diagnostics.add(open, "end-tag-with-attributes");
         position_ = i;
-        if (plain_name) return emit<EndTag>(input_bytes(written_name));
-        return emit<EndTag>(std::move(rewritten_name));
+        if (plain_name) return emit<EndTag>(input_bytes(written_name), element);
+        return emit<EndTag>(std::move(rewritten_name), element);
     }
     if (too_big(weight)) return std::unexpected(Error::Kind::TokenLimit);
     position_ = i;
     if (plain_name) {
-        return emit<StartTag>(input_bytes(written_name), std::move(attributes), self_closing);
+        return emit<StartTag>(input_bytes(written_name), std::move(attributes), self_closing,
+                              element);
     }
-    return emit<StartTag>(std::move(rewritten_name), std::move(attributes), self_closing);
+    return emit<StartTag>(std::move(rewritten_name), std::move(attributes), self_closing, element);
 }
 
 std::optional<std::pair<std::string, std::string_view>> quoted(std::string_view text) {

@@ -16,6 +16,7 @@
 #include "html/references.h"
 #include "html/token.h"
 #include "html/token_bytes.h"
+#include "html/token_read.h"
 
 namespace tavnor::html {
 
@@ -32,14 +33,13 @@ class Tokenizer {
     // built and taken apart for every token. `raw` by reference: copied into the
     // call, the optional's flag was written a byte at a time and read back as a
     // whole, which stalled every token.
-    std::expected<bool, Error> next(const std::optional<RawContext>& raw, Diagnostics& diagnostics,
-                                    Token& token);
+    TokenRead next(const std::optional<RawContext>& raw, Diagnostics& diagnostics, Token& token);
 
     // The same, the token returned: nothing at the end of the input.
     std::expected<std::optional<Token>, Error> next(const std::optional<RawContext>& raw,
                                                     Diagnostics& diagnostics) {
         Token token;
-        const std::expected<bool, Error> read = next(raw, diagnostics, token);
+        const TokenRead read = next(raw, diagnostics, token);
         if (!read) return std::unexpected(read.error());
         if (!*read) return std::nullopt;
         return std::optional<Token>(std::move(token));
@@ -50,7 +50,7 @@ class Tokenizer {
 
   private:
     // Whether a token was read into *out_; the producers below write it there.
-    using Result = std::expected<bool, Error>;
+    using Result = TokenRead;
 
     template <typename Kind, typename... Parts>
     Result emit(Parts&&... parts) {

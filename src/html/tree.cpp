@@ -24,14 +24,14 @@ bool is_space_text(const Token& token) {
     return text != nullptr && ascii::only_spaces(text->data);
 }
 
-const StartTag* start_named(const Token& token, std::string_view name) {
+const StartTag* start_named(const Token& token, ElementId element) {
     const StartTag* tag = std::get_if<StartTag>(&token);
-    return tag != nullptr && std::string_view(tag->name) == name ? tag : nullptr;
+    return tag != nullptr && tag->element == element ? tag : nullptr;
 }
 
-const EndTag* end_named(const Token& token, std::string_view name) {
+const EndTag* end_named(const Token& token, ElementId element) {
     const EndTag* tag = std::get_if<EndTag>(&token);
-    return tag != nullptr && std::string_view(tag->name) == name ? tag : nullptr;
+    return tag != nullptr && tag->element == element ? tag : nullptr;
 }
 
 }  // namespace
@@ -49,10 +49,14 @@ std::expected<ParseResult, Error> build(std::string_view text, const ParseOption
     // One token for the whole page, which the tokenizer fills and the builder
     // takes apart.
     Token token;
+    // Outside raw text, nearly always, no context is built for the token: building
+    // the optional cost more than the rest of the loop's own work.
+    static constexpr std::optional<RawContext> outside_raw_text;
     for (;;) {
-        std::optional<RawContext> raw = builder.raw_context();
         std::size_t offset = tokenizer.position();
-        auto read = tokenizer.next(raw, diagnostics, token);
+        auto read = builder.in_raw_text()
+                        ? tokenizer.next(builder.raw_context(), diagnostics, token)
+                        : tokenizer.next(outside_raw_text, diagnostics, token);
         if (!read) return std::unexpected(read.error());
         if (!*read) break;
         if (auto step = builder.consume(std::move(token), diagnostics, offset); !step) {
@@ -82,15 +86,13 @@ std::optional<RawContext> Builder::raw_context() const {
     return std::nullopt;
 }
 
-bool Builder::in_scope(std::string_view name) const {
-    const bool list_item = name == "li";
+bool Builder::in_scope(ElementId element) const {
+    const bool list_item = element == el::li;
     for (std::size_t i = open.size(); i-- > 0;) {
         const OpenElement& at = open[i];
-        if (std::string_view(at.name) == name) return true;
+        if (at.element == element) return true;
         if (at.is(kScopeBoundary)) return false;
-        if (list_item && (std::string_view(at.name) == "ol" || std::string_view(at.name) == "ul")) {
-            return false;
-        }
+        if (list_item && (at.element == el::ol || at.element == el::ul)) return false;
     }
     return false;
 }
@@ -103,31 +105,32 @@ bool Builder::node_in_scope(NodeId node) const {
     return false;
 }
 
-void Builder::implied(std::string_view except) {
+void Builder::implied(ElementId except) {
+    // Every element with an implied end tag is of the sets: Other spares none.
     while (!open.empty()) {
         const OpenElement& top = open.back();
-        if (!top.is(kImpliedEnd) || std::string_view(top.name) == except) return;
+        if (!top.is(kImpliedEnd) || top.element == except) return;
         open.pop();
     }
 }
 
-void Builder::pop_to(std::string_view name) {
-    if (auto at = open.topmost(name)) open.truncate(*at);
+void Builder::pop_to(ElementId element) {
+    if (auto at = open.topmost(element, {})) open.truncate(*at);
 }
 
 Step Builder::close_p() {
-    if (!in_scope("p")) {
-        if (auto p = element("p", {}, true); !p) return std::unexpected(p.error());
+    if (!in_scope(el::p)) {
+        if (auto p = element("p", el::p, {}, true); !p) return std::unexpected(p.error());
     }
-    implied("p");
-    pop_to("p");
+    implied(el::p);
+    pop_to(el::p);
     return {};
 }
 
-void Builder::generic_end(std::string_view name) {
+void Builder::generic_end(ElementId element, std::string_view name) {
     for (std::size_t i = open.size(); i-- > 0;) {
-        if (std::string_view(open[i].name) == name) {
-            implied(name);
+        if (open[i].named(element, name)) {
+            implied(element);
             open.truncate(i);
             return;
         }
@@ -199,14 +202,28 @@ Step Builder::put(const Place& place, NodeId node) {
     return document.append_created(place.parent, node);
 }
 
-std::expected<NodeId, dom::Error> Builder::element(std::string&& name, dom::Attributes&& attributes,
-                                                   bool push,
-                                                   std::optional<std::uint16_t> known_flags) {
-    const std::uint16_t flags = !push ? 0 : known_flags ? *known_flags : element_flags(name);
-    const Place place = location(current());
+std::expected<NodeId, dom::Error> Builder::element(std::string&& name, ElementId kind,
+                                                   dom::Attributes&& attributes, bool push) {
+    // Without fostering the node goes at the end of the current node; the rest is
+    // out of line, so that this stays small for nearly every element.
+    if (foster) return placed_element(std::move(name), kind, std::move(attributes), push);
+    const NodeId parent = current();
     // The stack copies the name before the token's string moves into the node; the
     // entry gets the node's handle once it exists, and goes again if it fails.
-    if (push) open.push(NodeId{}, name, flags);
+    if (push) open.push(NodeId{}, name, kind);
+    auto created = document.append_new_element(parent, std::move(name), std::move(attributes));
+    if (!created) {
+        if (push) open.pop();
+        return created;
+    }
+    if (push) open.replace(open.size() - 1, *created);
+    return *created;
+}
+
+[[gnu::noinline]] std::expected<NodeId, dom::Error> Builder::placed_element(
+    std::string&& name, ElementId kind, dom::Attributes&& attributes, bool push) {
+    const Place place = location(current());
+    if (push) open.push(NodeId{}, name, kind);
     std::expected<NodeId, dom::Error> created;
     if (!place.before) {
         created = document.append_new_element(place.parent, std::move(name), std::move(attributes));
@@ -277,7 +294,7 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
                              std::holds_alternative<EndTag>(token) ||
                              std::holds_alternative<Text>(token);
     if (mode == Mode::InBody && text_or_tag &&
-        !(current_flags() & (kRawText | kEscapableRawText)) && !start_named(token, "html")) {
+        !(current_flags() & (kRawText | kEscapableRawText)) && !start_named(token, el::html)) {
         return in_body(token);
     }
     return consume_other(token);
@@ -330,7 +347,7 @@ Step Builder::dispatch(Token& token) {
             if (auto root = ensure_html(); !root) return std::unexpected(root.error());
             continue;  // reprocess in before-head
         }
-        if (const StartTag* tag = start_named(token, "html"))
+        if (const StartTag* tag = start_named(token, el::html))
             return merge_attrs(*html, tag->attributes);
 
         switch (mode) {
@@ -342,7 +359,7 @@ Step Builder::dispatch(Token& token) {
                 if (!created) return std::unexpected(created.error());
                 open.push(*created, "head");
                 mode = Mode::InHead;
-                if (const StartTag* tag = start_named(token, "head")) {
+                if (const StartTag* tag = start_named(token, el::head)) {
                     return merge_attrs(*created, tag->attributes);
                 }
                 continue;
@@ -352,23 +369,23 @@ Step Builder::dispatch(Token& token) {
                     text_token && ascii::only_spaces(text_token->data)) {
                     return text(std::move(text_token->data));
                 }
-                if (end_named(token, "head")) {
+                if (end_named(token, el::head)) {
                     if (!open.empty()) open.pop();
                     mode = Mode::AfterHead;
                     return {};
                 }
                 if (StartTag* tag = std::get_if<StartTag>(&token)) {
-                    static constexpr std::string_view head_elements[] = {
-                        "base",   "link",    "meta",     "title",   "style",
-                        "script", "bgsound", "basefont", "noframes"};
-                    if (std::ranges::find(head_elements, tag->name) != std::end(head_elements)) {
-                        bool push = !has(tag->name, kVoid);
-                        auto inserted =
-                            element(std::move(tag->name), std::move(tag->attributes), push);
+                    static constexpr ElementId head_elements[] = {
+                        el::base,   el::link,    el::meta,     el::title,   el::style,
+                        el::script, el::bgsound, el::basefont, el::noframes};
+                    if (std::ranges::find(head_elements, tag->element) != std::end(head_elements)) {
+                        bool push = !(flags_of(tag->element) & kVoid);
+                        auto inserted = element(std::move(tag->name), tag->element,
+                                                std::move(tag->attributes), push);
                         if (!inserted) return std::unexpected(inserted.error());
                         return {};
                     }
-                    if (std::string_view(tag->name) == "head") {
+                    if (tag->element == el::head) {
                         report("unexpected-head");
                         return {};
                     }
@@ -384,7 +401,7 @@ Step Builder::dispatch(Token& token) {
                 }
                 auto created = ensure_body();
                 if (!created) return std::unexpected(created.error());
-                if (const StartTag* tag = start_named(token, "body")) {
+                if (const StartTag* tag = start_named(token, el::body)) {
                     return merge_attrs(*created, tag->attributes);
                 }
                 return in_body(token);
@@ -392,7 +409,7 @@ Step Builder::dispatch(Token& token) {
             case Mode::InBody:
                 return in_body(token);
             case Mode::AfterBody: {
-                if (end_named(token, "html")) return {};
+                if (end_named(token, el::html)) return {};
                 mode = Mode::InBody;
                 return in_body(token);
             }
@@ -407,7 +424,7 @@ Step Builder::in_body(Token& token) {
     if (!foster && !open.has_table() && !(current_flags() & kTableIsh)) {
         if (Text* text_token = std::get_if<Text>(&token)) return body_text(text_token->data);
         if (StartTag* start = std::get_if<StartTag>(&token)) return body_start(*start);
-        if (const EndTag* end = std::get_if<EndTag>(&token)) return body_end(end->name);
+        if (const EndTag* end = std::get_if<EndTag>(&token)) return body_end(*end);
         return {};
     }
     return in_body_near_table(token);
@@ -415,7 +432,9 @@ Step Builder::in_body(Token& token) {
 
 // Out of line, so that in_body stays small enough to go inline where it is called.
 [[gnu::noinline]] Step Builder::in_body_near_table(Token& token) {
-    if (open.has_table()) {
+    // The table rules take tags alone: text, most of what a table's cells hold, is
+    // not sent through them.
+    if (open.has_table() && !std::holds_alternative<Text>(token)) {
         auto handled = table_rules(token);
         if (!handled) return std::unexpected(handled.error());
         if (*handled) return {};
@@ -428,7 +447,7 @@ Step Builder::in_body(Token& token) {
     } else if (StartTag* start = std::get_if<StartTag>(&token)) {
         step = body_start(*start);
     } else if (const EndTag* end = std::get_if<EndTag>(&token)) {
-        step = body_end(end->name);
+        step = body_end(*end);
     }
     foster = saved;
     return step;
@@ -440,78 +459,104 @@ Step Builder::body_text(std::string& data) {
         std::erase(data, '\0');
     }
     if (auto reopened = reconstruct(); !reopened) return reopened;
+    // Nearly every run of body text keeps its first byte and goes at the end of the
+    // current node: what text() would do with it, without its call and frame.
+    if (!skip_newline && !foster && !data.empty()) {
+        return document.append_character_data(current(), std::move(data));
+    }
     return text(std::move(data));
 }
 
 Step Builder::body_start(StartTag& tag) {
-    std::string_view name = tag.name;
-    if (name == "body") {
+    if (tag.element == ElementId::Other && std::string_view(tag.name) == "image") {
+        report("unexpected-image-tag");
+        tag.name = "img";
+        tag.element = el::img;
+    }
+    const ElementId kind = tag.element;
+    if (kind == el::body) {
         if (!body) return {};
         return merge_attrs(*body, tag.attributes);
     }
-    if (name == "head") {
+    if (kind == el::head) {
         report("unexpected-start-tag");
         return {};
     }
-    if (name == "image") {
-        report("unexpected-image-tag");
-        tag.name = "img";
-        name = tag.name;
-    }
-    const std::uint16_t flags = element_flags(name);
-    if ((flags & kBlock) && in_scope("p")) {
+    const std::uint16_t flags = flags_of(kind);
+    if ((flags & kBlock) && in_scope(el::p)) {
         if (auto closed = close_p(); !closed) return closed;
     }
-    if (name == "a") {
-        bool listed = std::ranges::any_of(active, [&](const std::optional<NodeId>& entry) {
-            return entry && name_of(*entry) == "a";
-        });
-        if (listed) {
-            if (auto adopted = adoption("a"); !adopted) return adopted;
-        }
-    } else if (name == "li") {
-        if (in_scope("li")) {
-            implied("li");
-            pop_to("li");
-        }
-        if (in_scope("p")) {
-            if (auto closed = close_p(); !closed) return closed;
-        }
-    } else if (name == "dd" || name == "dt") {
-        for (std::string_view item : {"dd", "dt"}) {
-            if (in_scope(item)) {
-                implied(item);
-                pop_to(item);
-                break;
+    // One jump on the element id for the rules of particular elements.
+    bool marker = false;
+    bool skips_newline = false;
+    switch (number(kind)) {
+        case number(el::a): {
+            bool listed = std::ranges::any_of(active, [&](const std::optional<NodeId>& entry) {
+                return entry && name_of(*entry) == "a";
+            });
+            if (listed) {
+                if (auto adopted = adoption(el::a); !adopted) return adopted;
             }
+            break;
         }
-        if (in_scope("p")) {
-            if (auto closed = close_p(); !closed) return closed;
-        }
-    } else if (flags & kHeading) {
-        if (current_flags() & kHeading) open.pop();
-    } else if (name == "button") {
-        if (in_scope("button")) {
-            implied("");
-            pop_to("button");
-        }
-    } else if (name == "option") {
-        if (current_name() == "option") open.pop();
-    } else if (name == "optgroup") {
-        if (current_name() == "option") open.pop();
-        if (current_name() == "optgroup") open.pop();
+        case number(el::li):
+            if (in_scope(el::li)) {
+                implied(el::li);
+                pop_to(el::li);
+            }
+            if (in_scope(el::p)) {
+                if (auto closed = close_p(); !closed) return closed;
+            }
+            break;
+        case number(el::dd):
+        case number(el::dt):
+            for (ElementId item : {el::dd, el::dt}) {
+                if (in_scope(item)) {
+                    implied(item);
+                    pop_to(item);
+                    break;
+                }
+            }
+            if (in_scope(el::p)) {
+                if (auto closed = close_p(); !closed) return closed;
+            }
+            break;
+        case number(el::button):
+            if (in_scope(el::button)) {
+                implied(ElementId::Other);
+                pop_to(el::button);
+            }
+            break;
+        case number(el::option):
+            if (current_element() == el::option) open.pop();
+            break;
+        case number(el::optgroup):
+            if (current_element() == el::option) open.pop();
+            if (current_element() == el::optgroup) open.pop();
+            break;
+        case number(el::applet):
+        case number(el::object):
+        case number(el::marquee):
+            marker = true;
+            break;
+        case number(el::pre):
+        case number(el::listing):
+        case number(el::textarea):
+            skips_newline = true;
+            break;
+        default:
+            if ((flags & kHeading) && (current_flags() & kHeading)) open.pop();
+            break;
     }
 
     if (!(flags & kBlock)) {
         if (auto reopened = reconstruct(); !reopened) return reopened;
     }
     const bool is_void = (flags & kVoid) != 0;
-    const bool marker = name == "applet" || name == "object" || name == "marquee";
-    const bool skips_newline = name == "pre" || name == "listing" || name == "textarea";
     if (tag.self_closing && !is_void) {
         report("non-void-html-element-start-tag-with-trailing-solidus");
     }
-    auto inserted = element(std::move(tag.name), std::move(tag.attributes), !is_void, flags);
+    auto inserted = element(std::move(tag.name), kind, std::move(tag.attributes), !is_void);
     if (!inserted) return std::unexpected(inserted.error());
     if (flags & kFormatting) add_format(*inserted);
     if (marker) active.emplace_back(std::nullopt);
@@ -519,25 +564,26 @@ Step Builder::body_start(StartTag& tag) {
     return {};
 }
 
-Step Builder::body_end(std::string_view name) {
-    const std::uint16_t flags = element_flags(name);
-    if (name == "p") return close_p();
-    if (name == "body" || name == "html") {
+Step Builder::body_end(const EndTag& tag) {
+    const ElementId kind = tag.element;
+    const std::uint16_t flags = flags_of(kind);
+    if (kind == el::p) return close_p();
+    if (kind == el::body || kind == el::html) {
         mode = Mode::AfterBody;
         return {};
     }
-    if (name == "br") {
+    if (kind == el::br) {
         report("unexpected-br-end-tag");
         if (auto reopened = reconstruct(); !reopened) return reopened;
-        auto inserted = element("br", {}, false);
+        auto inserted = element("br", el::br, {}, false);
         if (!inserted) return std::unexpected(inserted.error());
         return {};
     }
-    if (flags & kFormatting) return adoption(name);
-    if (name == "li" || name == "dd" || name == "dt") {
-        if (in_scope(name)) {
-            implied(name);
-            pop_to(name);
+    if (flags & kFormatting) return adoption(kind);
+    if (kind == el::li || kind == el::dd || kind == el::dt) {
+        if (in_scope(kind)) {
+            implied(kind);
+            pop_to(kind);
         } else {
             report("unexpected-end-tag");
         }
@@ -551,27 +597,27 @@ Step Builder::body_end(std::string_view name) {
         report("unexpected-end-tag");
         return {};
     }
-    if ((flags & kBlock) || name == "form" || name == "button") {
+    if ((flags & kBlock) || kind == el::form || kind == el::button) {
         // A block end tag closes what was left open inside the block, as the HTML
         // standard does. Stopping at the first special element instead would leave
         // "<div><p>x</div>" and "<ul><li>x</ul>" open, and a page made of such
         // blocks would nest ever deeper until it hit the depth limit.
-        if (in_scope(name)) {
-            implied(name);
-            pop_to(name);
+        if (in_scope(kind)) {
+            implied(kind);
+            pop_to(kind);
         } else {
             report("unexpected-end-tag");
         }
         return {};
     }
-    if (name == "applet" || name == "object" || name == "marquee") {
-        if (in_scope(name)) {
-            pop_to(name);
+    if (kind == el::applet || kind == el::object || kind == el::marquee) {
+        if (in_scope(kind)) {
+            pop_to(kind);
             clear_to_marker();
         }
         return {};
     }
-    generic_end(name);
+    generic_end(kind, tag.name);
     return {};
 }
 

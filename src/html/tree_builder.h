@@ -27,6 +27,9 @@ class Builder {
 
     // The raw-text context for the next token, from the current node.
     std::optional<RawContext> raw_context() const;
+    bool in_raw_text() const {
+        return !open.empty() && open.back().is(kRawText | kEscapableRawText);
+    }
     Step consume(Token&& token, Diagnostics& diagnostics, std::size_t offset);
     std::expected<dom::NodeId, dom::Error> ensure_body();
 
@@ -64,15 +67,18 @@ class Builder {
     Step in_body_near_table(Token& token);  // in_body with table rules and fostering
     Step body_text(std::string& data);
     Step body_start(StartTag& tag);
-    Step body_end(std::string_view name);
+    Step body_end(const EndTag& tag);
 
     // --- tree.cpp: creating and inserting
     std::expected<dom::NodeId, dom::Error> ensure_html();
     std::expected<dom::NodeId, dom::Error> ensure_head();
-    // `flags` spares looking the name up again when the caller has its flags.
-    std::expected<dom::NodeId, dom::Error> element(std::string&& name, dom::Attributes&& attributes,
-                                                   bool push,
-                                                   std::optional<std::uint16_t> flags = {});
+    // `kind` is the name's element id, which the caller has from the token or
+    // its rule.
+    std::expected<dom::NodeId, dom::Error> element(std::string&& name, ElementId kind,
+                                                   dom::Attributes&& attributes, bool push);
+    // element() while fostering: where the node goes is looked for.
+    std::expected<dom::NodeId, dom::Error> placed_element(std::string&& name, ElementId kind,
+                                                          dom::Attributes&& attributes, bool push);
     Step text(std::string&& data);
     Place location(dom::NodeId target) const {
         return foster ? fostered_location(target) : Place{target, std::nullopt};
@@ -87,13 +93,19 @@ class Builder {
     std::string_view current_name() const {
         return open.empty() ? "" : std::string_view(open.back().name);
     }
+    ElementId current_element() const {
+        return open.empty() ? ElementId::Other : open.back().element;
+    }
     std::uint16_t current_flags() const { return open.empty() ? 0 : open.back().flags; }
-    bool in_scope(std::string_view name) const;
+    // Scope tests, implied end tags and popping to an element are asked only of
+    // elements of the sets, so they compare ids alone.
+    bool in_scope(ElementId element) const;
     bool node_in_scope(dom::NodeId node) const;
-    void implied(std::string_view except);
-    void pop_to(std::string_view name);
+    // Pops elements with implied end tags but `except` (Other: none spared).
+    void implied(ElementId except);
+    void pop_to(ElementId element);
     Step close_p();
-    void generic_end(std::string_view name);
+    void generic_end(ElementId element, std::string_view name);
 
     // --- tree_formatting.cpp
     void add_format(dom::NodeId element);
@@ -106,12 +118,25 @@ class Builder {
     }
     Step reopen_formatting();
     void clear_to_marker();
-    Step adoption(std::string_view subject);
+    // The adoption agency for the end tag of a formatting element. The usual case,
+    // "<em>x</em>", is decided in line: the element is the current node and the
+    // list's last entry, which the steps would find first in the list, open and in
+    // scope with no special element above it, and pop from both.
+    Step adoption(ElementId subject) {
+        if (!open.empty() && !active.empty() && active.back() && *active.back() == open.back().id &&
+            open.back().element == subject) {
+            open.pop();
+            active.pop_back();
+            return {};
+        }
+        return adoption_steps(subject);
+    }
+    Step adoption_steps(ElementId subject);
     std::optional<std::size_t> active_index(dom::NodeId node) const;
 
     // --- tree_tables.cpp: true when the token was a table-structure token
     std::expected<bool, dom::Error> table_rules(Token& token);
-    Step insert_table_part(std::string name);
+    Step insert_table_part(ElementId part);
     void close_cell();
 
     Diagnostics* diagnostics_ = nullptr;

@@ -59,35 +59,28 @@ Step Builder::reopen_formatting() {
     while (first > 0 && active[first - 1] && !open.contains(*active[first - 1])) --first;
     for (std::size_t i = first; i < active.size(); ++i) {
         const NodeKind::Element* old = document.kind(*active[i])->element();
-        auto reopened = element(std::string(old->name), dom::Attributes(old->attributes), true);
+        auto reopened = element(std::string(old->name), element_id(old->name),
+                                dom::Attributes(old->attributes), true);
         if (!reopened) return std::unexpected(reopened.error());
         active[i] = *reopened;
     }
     return {};
 }
 
-Step Builder::adoption(std::string_view subject) {
-    // The usual case, "<em>x</em>": the element is the current node and the last
-    // entry of the list. The steps below would find it first in the list, open and
-    // in scope with no special element above it, and pop it from both.
-    if (!open.empty() && !active.empty() && active.back() && *active.back() == open.back().id &&
-        std::string_view(open.back().name) == subject) {
-        open.pop();
-        active.pop_back();
-        return {};
-    }
+Step Builder::adoption_steps(ElementId subject) {
+    const std::string_view subject_name = element_name(subject);
     for (int pass = 0; pass < adoption_passes; ++pass) {
         // 1. The last formatting element of that name after the last marker.
         std::optional<std::size_t> listed;
         for (std::size_t i = active.size(); i-- > 0;) {
             if (!active[i]) break;
-            if (name_of(*active[i]) == subject) {
+            if (name_of(*active[i]) == subject_name) {
                 listed = i;
                 break;
             }
         }
         if (!listed) {
-            generic_end(subject);
+            generic_end(subject, subject_name);
             return {};
         }
         const NodeId formatting = *active[*listed];

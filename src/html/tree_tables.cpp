@@ -10,16 +10,16 @@ using dom::NodeId;
 
 namespace {
 
-bool is_section(std::string_view name) {
-    return name == "tbody" || name == "thead" || name == "tfoot";
+bool is_section(ElementId element) {
+    return element == el::tbody || element == el::thead || element == el::tfoot;
 }
-bool is_cell(std::string_view name) {
-    return name == "td" || name == "th";
+bool is_cell(ElementId element) {
+    return element == el::td || element == el::th;
 }
 
-bool is_table_end(std::string_view name) {
-    return is_cell(name) || is_section(name) || name == "tr" || name == "table" ||
-           name == "caption" || name == "colgroup";
+bool is_table_end(ElementId element) {
+    return is_cell(element) || is_section(element) || element == el::tr || element == el::table ||
+           element == el::caption || element == el::colgroup;
 }
 
 }  // namespace
@@ -37,70 +37,70 @@ void Builder::close_cell() {
     }
 }
 
-Step Builder::insert_table_part(std::string name) {
-    auto inserted = element(std::move(name), {}, true);
+Step Builder::insert_table_part(ElementId part) {
+    auto inserted = element(std::string(element_name(part)), part, {}, true);
     if (!inserted) return std::unexpected(inserted.error());
     return {};
 }
 
 std::expected<bool, dom::Error> Builder::table_rules(Token& token) {
     if (StartTag* tag = std::get_if<StartTag>(&token)) {
-        const std::string_view name = tag->name;
-        const bool cell = is_cell(name);
-        const bool row = name == "tr";
-        const bool part = is_section(name) || name == "caption" || name == "colgroup";
-        if (!cell && !row && !part && name != "col") return false;
+        const ElementId kind = tag->element;
+        const bool cell = is_cell(kind);
+        const bool row = kind == el::tr;
+        const bool part = is_section(kind) || kind == el::caption || kind == el::colgroup;
+        if (!cell && !row && !part && kind != el::col) return false;
         // A column group holds only columns: rows, cells and sections that follow it
         // belong to the table, not inside it.
-        if (name != "col" && current_name() == "colgroup") open.pop();
+        if (kind != el::col && current_element() == el::colgroup) open.pop();
 
         if (cell) {
             close_cell();
             if (current_flags() & kTable) {
-                if (auto s = insert_table_part("tbody"); !s) return std::unexpected(s.error());
+                if (auto s = insert_table_part(el::tbody); !s) return std::unexpected(s.error());
             }
             if (current_flags() & kSection) {
-                if (auto s = insert_table_part("tr"); !s) return std::unexpected(s.error());
+                if (auto s = insert_table_part(el::tr); !s) return std::unexpected(s.error());
             }
         } else if (row || part) {
             if (current_flags() & kCell) {
                 open.pop();
                 clear_to_marker();
             }
-            if (current_name() == "tr") open.pop();
+            if (current_element() == el::tr) open.pop();
             if (row && (current_flags() & kTable)) {
-                if (auto s = insert_table_part("tbody"); !s) return std::unexpected(s.error());
+                if (auto s = insert_table_part(el::tbody); !s) return std::unexpected(s.error());
             }
             if (part && (current_flags() & kSection)) open.pop();
         } else if (current_flags() & kTable) {  // col
-            if (auto s = insert_table_part("colgroup"); !s) return std::unexpected(s.error());
+            if (auto s = insert_table_part(el::colgroup); !s) return std::unexpected(s.error());
         }
 
-        const bool push = name != "col";
-        const bool marker = cell || name == "caption";
+        const bool push = kind != el::col;
+        const bool marker = cell || kind == el::caption;
         if (tag->self_closing && push)
             report("non-void-html-element-start-tag-with-trailing-solidus");
-        auto inserted = element(std::move(tag->name), std::move(tag->attributes), push);
+        auto inserted = element(std::move(tag->name), kind, std::move(tag->attributes), push);
         if (!inserted) return std::unexpected(inserted.error());
         if (marker) active.emplace_back(std::nullopt);
         return true;
     }
 
     const EndTag* end = std::get_if<EndTag>(&token);
-    if (end == nullptr || !is_table_end(end->name)) return false;
-    const std::string_view name = end->name;
-    if (!open.topmost(name)) {
+    if (end == nullptr || !is_table_end(end->element)) return false;
+    const ElementId kind = end->element;
+    if (!open.topmost(kind, {})) {
         report("unexpected-table-end-tag");
         return true;
     }
-    if (is_cell(name) || name == "caption") {
-        pop_to(name);
+    if (is_cell(kind) || kind == el::caption) {
+        pop_to(kind);
         clear_to_marker();
-    } else if (name == "colgroup") {
-        pop_to(name);
+    } else if (kind == el::colgroup) {
+        pop_to(kind);
     } else {
         close_cell();
-        pop_to(name);
+        pop_to(kind);
     }
     return true;
 }

@@ -27,7 +27,7 @@ TEST(OpenElements, TableCountAgreesWithASearchAfterEveryChange) {
                 open.push(id, name);
                 break;
             case 2:
-                open.push(id, std::string(name), element_flags(name));
+                open.push(id, std::string(name), element_id(name));
                 break;
             case 3:
                 open.insert(open.empty() ? 0 : next() % open.size(), id, name);
@@ -58,9 +58,9 @@ TEST(OpenElements, NamesPushedFromStringsEqualNamesPushedFromViews) {
         std::string shrunk(64, 'x');
         shrunk.assign(name);
         OpenElements open;
-        open.push(dom::NodeId{}, std::string_view(name), element_flags(name));
-        open.push(dom::NodeId{}, name, element_flags(name));
-        open.push(dom::NodeId{}, shrunk, element_flags(name));
+        open.push(dom::NodeId{}, std::string_view(name), element_id(name));
+        open.push(dom::NodeId{}, name, element_id(name));
+        open.push(dom::NodeId{}, shrunk, element_id(name));
         for (std::size_t i = 0; i < open.size(); ++i) {
             EXPECT_EQ(open[i].name, name) << length << " " << i;
             EXPECT_EQ(open[i].name.size(), length);

@@ -151,6 +151,36 @@ TEST(References, AroundCopyBlocks) {
     }
 }
 
+// Where eight bytes may be read from a name, a short one with its ';' is found
+// from one load: the run's end, not the readable memory, must bound it. Every case
+// and every name of the table, cut at each length and followed in memory by more
+// ';', must decode as an exact copy with nothing readable past it does.
+TEST(References, LoadsPastTheRunEnd) {
+    std::vector<std::string> inputs;
+    for (const Case& c : cases) inputs.emplace_back(c.input);
+    for (const NamedReference& entry : named_references) {
+        std::string& input = inputs.emplace_back("&");
+        input.append(entry.name);
+    }
+    std::string scratch;
+    for (const std::string& input : inputs) {
+        const std::string memory = input + ";;;;;;;;;;;;;;;;";
+        for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+            const std::string_view run(memory.data(), cut);
+            for (ReferenceContext context : {T, A}) {
+                Diagnostics loaded(10);
+                auto out = decode_references(run, 0, memory.data() + memory.size(), context,
+                                             loaded, 0, 1 << 20, scratch);
+                Diagnostics exact(10);
+                auto expected = references(std::string(run), context, exact, 0, 1 << 20);
+                ASSERT_TRUE(out.has_value() && expected.has_value()) << run;
+                EXPECT_EQ(*out, *expected) << run;
+                EXPECT_EQ(testing::print(loaded.errors()), testing::print(exact.errors())) << run;
+            }
+        }
+    }
+}
+
 // Every entry's value fits the room the decoder keeps: no reference decodes to
 // more than a quarter above its own length ('&' and name), and the value of a
 // short name is written in one packed store.
@@ -196,9 +226,7 @@ TEST(NamedReferences, LookupAgreesWithAPlainSearch) {
         // Names of up to eight bytes are also found by their packed bytes.
         if (!name.empty() && name.size() <= packed_name_bytes &&
             name.find('\0') == std::string::npos) {
-            std::uint32_t hash = named_reference_hash_seed;
-            for (char c : name) hash = named_reference_hash_step(hash, c);
-            const PackedMatch match = find_packed_named_reference(pack_name(name), hash);
+            const PackedMatch match = find_packed_named_reference(pack_name(name));
             ASSERT_EQ(match.entry, plain(name)) << name;
             if (match.entry != nullptr) {
                 EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(&match.value),

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "token_printer.h"
 
@@ -33,6 +34,13 @@ std::string run(std::string_view input, std::optional<RawContext> raw, std::stri
         if (!*token) break;
         if (!tokens.empty()) tokens += " ";
         tokens += print(**token);
+        // The builder trusts a tag's element id instead of its name: they must agree
+        // for names as written and as rewritten (case, NUL).
+        if (const auto* start = std::get_if<StartTag>(&**token)) {
+            EXPECT_EQ(start->element, element_id(start->name)) << input;
+        } else if (const auto* end = std::get_if<EndTag>(&**token)) {
+            EXPECT_EQ(end->element, element_id(end->name)) << input;
+        }
     }
     errors = print(diagnostics.errors());
     return tokens;
@@ -200,6 +208,25 @@ TEST(Tokenizer, AroundCopyBlocks) {
             EXPECT_EQ(errors, "");
         }
     }
+}
+
+// The tokenizer's result is packed into one word: every error comes back out as it
+// went in, and reads stay apart from the end of the input.
+TEST(Tokenizer, ReadResultsKeepWhatTheyHold) {
+    const Error errors[] = {Error::Kind::TokenLimit,      Error::Kind::InputLimit,
+                            Error::Kind::InvalidUtf8,     Error(dom::Error::AttributeLimit),
+                            Error(dom::Error::NodeLimit), Error(dom::Error::InvalidId),
+                            Error(dom::Error::DepthLimit)};
+    for (const Error& error : errors) {
+        const TokenRead read = std::unexpected(error);
+        ASSERT_FALSE(read.has_value()) << error;
+        EXPECT_EQ(read.error(), error);
+        EXPECT_EQ(to_string(read.error()), to_string(error));
+    }
+    EXPECT_TRUE(TokenRead(true).has_value());
+    EXPECT_TRUE(*TokenRead(true));
+    EXPECT_TRUE(TokenRead(false).has_value());
+    EXPECT_FALSE(*TokenRead(false));
 }
 
 TEST(Tokenizer, TokenAndAttributeLimits) {

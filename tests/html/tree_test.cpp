@@ -70,6 +70,15 @@ const Case cases[] = {
     {"<pre>y\nx", B("pre(\"y\nx\")"), ""},
     {"<pre>\n\nx", B("pre(\"\nx\")"), ""},
     {"<textarea>\nx</textarea>", B("textarea(\"x\")"), ""},
+    {"<pre>\n</pre>x", B("pre,\"x\""), ""},
+    // body text appended straight to the current node, joined with its last text, or
+    // not (fostered, after a newline to skip)
+    {"a<!--c-->b<span>c</span>d&amp;e", B("\"a\",<!--c-->,\"b\",span(\"c\"),\"d&e\""), ""},
+    {"<table>a<tr>b<td>c</table>d", B("\"ab\",table(tbody(tr(td(\"c\")))),\"d\""), ""},
+    {"<b>x<table><tr><td>y</b>z</table>w",
+     B("b(\"x\",table(tbody(tr(td(\"yz\")))),\"w\")"), "20:unexpected-end-tag"},
+    {"<pre>\n<table>\nx</table>", B("pre(\"\nx\",table)"), ""},
+    {"<pre><table>\nx</table>", B("pre(\"x\",table)"), ""},
     // character data
     {"a<!--c-->b", B("\"a\",<!--c-->,\"b\""), ""},
     {"a&amp;b<span></span>c", B("\"a&b\",span,\"c\""), ""},
