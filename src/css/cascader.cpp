@@ -368,7 +368,15 @@ const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
                        reinterpret_cast<std::uintptr_t>(parent.custom)),
                    parent.present),
                key.size());
-    for (std::uint32_t number : key) hash = mix(hash, number);
+    // Two numbers per round: the rounds are a chain of dependent multiplies, and
+    // keys run to a few dozen numbers. The size is mixed in first, so an odd last
+    // number cannot be confused with a pair.
+    const std::uint32_t* number = key.data();
+    const std::uint32_t* const end = number + key.size();
+    for (; end - number >= 2; number += 2) {
+        hash = mix(hash, std::uint64_t{number[0]} | std::uint64_t{number[1]} << 32);
+    }
+    if (number != end) hash = mix(hash, *number);
     for (std::uint32_t at = heads_.find(hash); at != none; at = entries_[at].next) {
         const Entry& entry = entries_[at];
         if (entry.parent != parent || entry.count != key.size()) continue;
