@@ -114,14 +114,22 @@ std::expected<std::size_t, Error> Document::budget_after(std::size_t released,
     return *total;
 }
 
+// Out of line: a parse frees slots only when an append fails at a limit, so the
+// builder's appends almost never come here, and inline the old kind's destruction
+// (a switch over the kinds) only weighed on their registers and frame.
+[[gnu::noinline]] std::size_t Document::reuse_vacant_slot() {
+    const std::size_t index = free_.back();
+    free_.pop_back();
+    slots_[index].node.emplace(std::nullopt, NodeList{}, NodeKind{});
+    return index;
+}
+
 // Inline: every new node passes here, and its result is read at once.
 [[gnu::always_inline]] inline std::expected<NodeId, Error> Document::take_slot(
     std::size_t total_bytes) {
     std::size_t index = 0;
     if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-        slots_[index].node.emplace(std::nullopt, NodeList{}, NodeKind{});
+        index = reuse_vacant_slot();
     } else {
         if (slots_.size() >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
         index = slots_.size();
