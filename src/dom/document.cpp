@@ -31,6 +31,33 @@ struct DetachedNode {
     }
 };
 
+// Moves a builder's string into a new payload's empty string. A move copies an
+// in-place string's bytes with a library call sized by their length; one fixed
+// copy of the whole in-place buffer (its fifteen bytes and the terminator's) does
+// the same without the call, and nearly every name and text of a page is that
+// short. The source is left empty, as a move leaves it.
+[[gnu::always_inline]] inline void move_into(std::string& to, std::string&& from) {
+    constexpr std::size_t in_place = 15;  // what a string holds before allocating
+    if (from.capacity() == in_place) {
+        to.resize_and_overwrite(in_place, [&from](char* buffer, std::size_t) {
+            std::memcpy(buffer, from.data(), in_place + 1);
+            return from.size();
+        });
+        from.clear();
+    } else {
+        to = std::move(from);
+    }
+}
+
+[[gnu::always_inline]] inline void fill(NodeKind::Element& element, std::string&& name,
+                                        Attributes&& attributes) {
+    move_into(element.name, std::move(name));
+    element.attributes = std::move(attributes);
+}
+[[gnu::always_inline]] inline void fill(NodeKind::Text& text, std::string&& data) {
+    move_into(text.data, std::move(data));
+}
+
 // An element's charge: its name and every attribute's name and value; nothing on
 // overflow.
 std::optional<std::size_t> element_bytes(std::string_view name, const Attributes& attributes) {
@@ -114,14 +141,22 @@ std::expected<std::size_t, Error> Document::budget_after(std::size_t released,
     return *total;
 }
 
+// Out of line: a parse frees slots only when an append fails at a limit, so the
+// builder's appends almost never come here, and inline the old kind's destruction
+// (a switch over the kinds) only weighed on their registers and frame.
+[[gnu::noinline]] std::size_t Document::reuse_vacant_slot() {
+    const std::size_t index = free_.back();
+    free_.pop_back();
+    slots_[index].node.emplace(std::nullopt, NodeList{}, NodeKind{});
+    return index;
+}
+
 // Inline: every new node passes here, and its result is read at once.
 [[gnu::always_inline]] inline std::expected<NodeId, Error> Document::take_slot(
     std::size_t total_bytes) {
     std::size_t index = 0;
     if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-        slots_[index].node.emplace(std::nullopt, NodeList{}, NodeKind{});
+        index = reuse_vacant_slot();
     } else {
         if (slots_.size() >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
         index = slots_.size();
@@ -191,13 +226,12 @@ template <typename Payload, typename... Args>
     NodeId parent, std::size_t depth, std::size_t total_bytes, Args&&... args) {
     std::expected<NodeId, Error> id = take_slot(total_bytes);
     if (!id) return id;
-    // The strings move once, straight into the slot: a short string's move copies
-    // its bytes.
+    // The strings move once, straight into the slot (see move_into).
     Node& added = node(*id);
     // take_slot leaves a document-kind placeholder, which has nothing to destroy:
     // said here, the emplace below skips its destruction by kind.
     if (added.kind.value.index() != 0) __builtin_unreachable();
-    added.kind.value.emplace<Payload>(std::forward<Args>(args)...);
+    fill(added.kind.value.emplace<Payload>(), std::forward<Args>(args)...);
     added.parent = parent;
     node(parent).children.push_back(*id, children_);
     // What append_created remembers for a new leaf: an element is where the next

@@ -191,6 +191,8 @@ class Document {
     // one, else a new one, holding a detached document-kind placeholder for the
     // caller to replace. NodeLimit when the arena may not grow.
     std::expected<NodeId, Error> take_slot(std::size_t total_bytes);
+    // The last freed slot, taken off the free list and holding the placeholder.
+    std::size_t reuse_vacant_slot();
 
     Node& node(NodeId id) { return *slots_[id.index].node; }
     const Node& node(NodeId id) const { return *slots_[id.index].node; }

@@ -86,6 +86,47 @@ std::expected<void, Error> character_data_by_hand(Document& doc, NodeId parent,
 
 std::string text_of(std::size_t length) { return std::string(length, 'x'); }
 
+// The fused calls copy a short string's whole in-place buffer rather than its
+// bytes: every length around that buffer's size, bytes that differ (a NUL among
+// them), and a short string in allocated memory must arrive whole, and leave the
+// source empty as a move does.
+TEST(AppendNew, NamesAndTextsOfEveryLengthArriveWhole) {
+    std::vector<std::string> sources;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::string bytes;
+        for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(i == 3 ? 0 : 'a' + i);
+        sources.push_back(bytes);
+    }
+    std::string allocated_short(100, 'z');
+    allocated_short.resize(5);
+    sources.push_back(allocated_short);
+
+    Document doc = std::move(Document::make(page_limits).value());
+    for (const std::string& source : sources) {
+        // A new element is remembered as a parent, so what goes under it takes
+        // the fused path.
+        std::string name = source;
+        name.reserve(source == allocated_short ? 100 : 0);
+        const NodeId element = doc.append_new_element(doc.root(), std::move(name), {}).value();
+        EXPECT_EQ(doc.kind(element)->element()->name, source);
+        const NodeId inner = doc.append_new_element(element, std::string(source), {}).value();
+        EXPECT_EQ(doc.kind(inner)->element()->name, source);
+
+        std::string text = source;
+        const NodeId added = doc.append_new_text(inner, std::move(text)).value();
+        EXPECT_EQ(doc.kind(added)->text()->data, source);
+        EXPECT_TRUE(text.empty());
+
+        std::string data = source;
+        const NodeId holder = doc.append_new_element(inner, "p", {}).value();
+        ASSERT_TRUE(doc.append_character_data(holder, std::move(data)).has_value());
+        EXPECT_TRUE(data.empty());
+        const Node* node = doc.find(holder);
+        ASSERT_EQ(node->children.size(), 1u);
+        EXPECT_EQ(doc.kind(node->children[0])->text()->data, source) << source.size();
+    }
+}
+
 TEST(AppendNew, AgreesWithCreateThenAppend) {
     // Small limits, so that every one of them is hit along the way: nodes, depth,
     // bytes (texts of up to 40 bytes against 400) and attributes.
