@@ -25,19 +25,6 @@ class RuleBuckets {
     // After the last add().
     void finish();
 
-    // After finish(): a word for every rule, kept beside the rules in bucket order,
-    // so that a walk over a bucket reads them in sequence instead of looking each
-    // rule up.
-    template <typename WordOf>
-    void set_words(WordOf word_of) {
-        words_.resize(rules_.size());
-        for (std::size_t i = 0; i < rules_.size(); ++i) words_[i] = word_of(rules_[i]);
-    }
-    // The words of the rules of `found`, a span find() returned, in the same order.
-    const std::uint64_t* words_of(std::span<const std::uint32_t> found) const {
-        return found.empty() ? nullptr : words_.data() + (found.data() - rules_.data());
-    }
-
     // After finish(): the features each rule needs on an ancestor, as the hashes the
     // ancestor filter tests (`required(rule)` gives a range of them). Each bucket's
     // rules are then taken in runs of 64, with, for every feature some rule of a run
@@ -166,7 +153,6 @@ class RuleBuckets {
     std::vector<Pending> pending_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> rules_;
-    std::vector<std::uint64_t> words_;  // one per entry of rules_, when set
     std::vector<Run> runs_;             // each bucket's runs in turn, when set
     std::vector<RunFeature> run_features_;
     std::vector<std::uint32_t> first_run_;  // by the place of a bucket's first rule

@@ -1,6 +1,5 @@
 // RuleBuckets: every feature finds exactly its rules in order, whatever shares its
-// probe sequence, each with the word set for it beside it; kinds and case are told
-// apart as the matcher tells them apart.
+// probe sequence; kinds and case are told apart as the matcher tells them apart.
 #include "css/rule_buckets.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +26,10 @@ TEST(RuleBuckets, EveryFeatureFindsItsRulesInOrder) {
         expected[{kind, name}].push_back(rule);
     }
     buckets.finish();
-    // Each rule's word sits beside it, whatever bucket it landed in.
-    auto word_of = [](std::uint32_t rule) { return 0x9E3779B97F4A7C15ull * (rule + 1); };
-    buckets.set_words(word_of);
     for (const auto& [key, rules] : expected) {
         const auto& [kind, name] = key;
         auto found = buckets.find(kind, feature_hash(kind, name), name);
         EXPECT_EQ(std::vector<std::uint32_t>(found.begin(), found.end()), rules) << name;
-        const std::uint64_t* words = buckets.words_of(found);
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            EXPECT_EQ(words[i], word_of(found[i])) << name << " " << i;
-        }
     }
 
     struct Absent {
