@@ -6,6 +6,7 @@
 #include "css/cascaded.h"
 #include "css/custom_properties.h"
 #include "css/properties.h"
+#include "css/short_text_hash.h"
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -42,32 +43,6 @@ std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
                std::uint64_t{static_cast<unsigned char>(at[size - 1])} << 16;
     }
     return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
-}
-
-// Whether n bytes at a and b are equal. Values are a few bytes long, so two
-// overlapping loads from each end beat a call into the library's memcmp.
-bool same_bytes(const char* a, const char* b, std::size_t n) {
-    if (n >= 8) {
-        std::uint64_t x = 0, y = 0, x_end = 0, y_end = 0;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        std::memcpy(&x_end, a + n - 8, 8);
-        std::memcpy(&y_end, b + n - 8, 8);
-        if (x != y || x_end != y_end) return false;
-        return n <= 16 || std::memcmp(a + 8, b + 8, n - 16) == 0;
-    }
-    if (n >= 4) {
-        std::uint32_t x = 0, y = 0, x_end = 0, y_end = 0;
-        std::memcpy(&x, a, 4);
-        std::memcpy(&y, b, 4);
-        std::memcpy(&x_end, a + n - 4, 4);
-        std::memcpy(&y_end, b + n - 4, 4);
-        return x == y && x_end == y_end;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i]) return false;
-    }
-    return true;
 }
 
 std::uint64_t content_hash(const ComputedStyle& style) {
@@ -359,7 +334,7 @@ void Cascader::find_plain_value(std::uint32_t index) {
 }
 
 bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
-    return same_bytes(base.data(), plain.data, plain.size);
+    return same_short_text(base, std::string_view(plain.data, plain.size));
 }
 
 const std::expected<ComputedStyle, Error>* Cascader::Memo::find(

@@ -25,16 +25,24 @@ inline std::uint64_t short_text_hash(std::string_view text) {
     return hash ^ (hash >> 29);
 }
 
-// Whether two short texts (property names) are equal, by words: a call into the
-// library's compare costs more than the whole test for the few bytes of a name.
+// Whether two short texts (property names, values) are equal, by words: a call into
+// the library's compare costs more than the whole test for the few bytes of a name.
 inline bool same_short_text(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (size != b.size()) return false;
-    if (size < 8) {
+    if (size < 4) {
         for (std::size_t i = 0; i < size; ++i) {
             if (a[i] != b[i]) return false;
         }
         return true;
+    }
+    if (size < 8) {  // two overlapping four-byte words
+        std::uint32_t x = 0, y = 0, x_end = 0, y_end = 0;
+        std::memcpy(&x, a.data(), 4);
+        std::memcpy(&y, b.data(), 4);
+        std::memcpy(&x_end, a.data() + size - 4, 4);
+        std::memcpy(&y_end, b.data() + size - 4, 4);
+        return x == y && x_end == y_end;
     }
     std::uint64_t x = 0, y = 0;
     for (std::size_t at = 0; at + 8 < size; at += 8) {

@@ -11,7 +11,7 @@ namespace tavnor::css {
 namespace {
 
 TEST(ShortText, SameAsPlainEquality) {
-    for (std::size_t size : {0, 1, 2, 7, 8, 9, 15, 16, 17, 24, 31}) {
+    for (std::size_t size : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31}) {
         std::string a;
         for (std::size_t i = 0; i < size; ++i) a += static_cast<char>('a' + i % 26);
         EXPECT_TRUE(same_short_text(a, std::string(a))) << size;
