@@ -10,6 +10,7 @@
 
 #include "css/cascade.h"
 #include "css/cascader.h"
+#include "css/prepared_cache.h"
 #include "css/selector_cache.h"
 #include "css/user_agent_sheet.h"
 #include "dom/document.h"
@@ -234,8 +235,8 @@ std::string author_sheet_text() {
 
 const css::MediaEnv page_env{.width = 1390, .height = 806, .dark = true};
 
-// Whether each iteration finds the sheets' selectors parsed by the one before (as a
-// page's frames do) or parses them anew (as the first frame after a sheet changes).
+// Whether each iteration finds the sheets prepared by the one before (as a page's
+// frames do) or prepares them and parses their selectors anew (as a first frame).
 enum class Selectors : std::uint8_t { SeenBefore, NeverSeen };
 
 void run(benchmark::State& state, bool with_author, Selectors selectors = Selectors::SeenBefore) {
@@ -251,7 +252,10 @@ void run(benchmark::State& state, bool with_author, Selectors selectors = Select
     std::size_t computed = 0;
     css::CascadeCounts counts;
     for (auto _ : state) {
-        if (selectors == Selectors::NeverSeen) css::forget_cached_selectors();
+        if (selectors == Selectors::NeverSeen) {
+            css::forget_prepared_tables();
+            css::forget_cached_selectors();
+        }
         css::Prepared prepared(sheets, page_env);
         computed = cascade_all(prepared, article.document, order, parent_position, counts);
         benchmark::DoNotOptimize(computed);
@@ -303,6 +307,7 @@ void BM_PrepareAuthorSheetSelectorsNeverSeen(benchmark::State& state) {
     static const css::Stylesheet author = *css::parse(author_sheet_text(), css::sheet_limits);
     css::CascadeSheet sheets[] = {{&ua, css::Origin::UserAgent}, {&author, css::Origin::Author}};
     for (auto _ : state) {
+        css::forget_prepared_tables();
         css::forget_cached_selectors();
         css::Prepared prepared(sheets, page_env);
         benchmark::DoNotOptimize(prepared.rules.data());

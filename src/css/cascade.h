@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,14 +91,15 @@ struct PreparedDeclaration {
     PropertyId id = unknown_property;  // of the name, when it is a known property
 };
 
-// One selector of one usable rule.
+// One selector of one usable rule. Its declarations are the prepared copies, not
+// the sheet's: a preparation is kept for the next frame's equal sheets, and the
+// sheet it was made from may be gone by then.
 struct PreparedRule {
     Selector selector;
-    const std::vector<Declaration>* declarations;  // owned by the sheet
     std::uint64_t order;  // declarations of all usable rules before this one
     Origin origin;
     std::size_t first_declaration = 0;  // the rule's entries in Prepared::declarations
-    std::size_t declaration_count = 0;  // how many, without reaching into the sheet
+    std::size_t declaration_count = 0;  // how many
 };
 
 // Most selectors prepared from all sheets together. Sheets bound their rules but
@@ -112,17 +114,21 @@ inline constexpr std::size_t max_prepared_selectors = 100000;
 // billion steps for one element. A few dozen steps is typical.
 inline constexpr std::uint64_t max_element_match_steps = 1000000;
 
+struct PreparedTables;
+
 // The sheets made ready for matching under one media environment: media
-// conditions evaluated, selectors parsed, rules indexed by their anchor.
-struct Prepared {
-    // Prepared::new: sheets in cascade order with their origins.
+// conditions evaluated, selectors parsed, rules indexed by their anchor. The
+// tables are made once for sheets of the same content and shared, read-only, by
+// every Prepared of them (css/prepared_cache.h); the members below are views of
+// them. Copies share them too (a move is a copy), so a copy stays valid on its own.
+struct Prepared final {
+    // Prepared::new: sheets in cascade order with their origins. The sheets need
+    // not outlive it.
     Prepared(std::span<const CascadeSheet> sheets, const MediaEnv& env);
-    // Gives the selectors it borrowed back to the cache (css/selector_cache.h).
+    Prepared(const Prepared& other) noexcept;
+    Prepared& operator=(const Prepared& other);
+    // Drops its share of the tables.
     ~Prepared();
-    Prepared(const Prepared&) = default;
-    Prepared(Prepared&&) = default;
-    Prepared& operator=(const Prepared&) = default;
-    Prepared& operator=(Prepared&&) = default;
 
     // The element's computed style, given its parent's (none for the root).
     // InvalidNode when `element` is not a live element; NestingLimit, ValueLimit or
@@ -137,55 +143,49 @@ struct Prepared {
                                                 const Interaction& interaction,
                                                 const AncestorFilter& ancestors) const;
 
-    std::vector<PreparedRule> rules;
-    std::vector<AncestorRequirement> ancestor_requirements;  // one per rule
+  private:
+    // First: the views below are bound to it.
+    std::shared_ptr<const PreparedTables> tables_;
+    explicit Prepared(std::shared_ptr<const PreparedTables> tables) noexcept;
+
+  public:
+    const std::vector<PreparedRule>& rules;
+    const std::vector<AncestorRequirement>& ancestor_requirements;  // one per rule
     // One per rule: whether it could match one of two siblings with the same name and
     // attributes but not the other (a structural or interaction pseudo-class, or a
     // sibling combinator, on the element itself). Without one, such siblings match
     // alike, step for step.
-    std::vector<std::uint8_t> sibling_sensitive;
+    const std::vector<std::uint8_t>& sibling_sensitive;
     // One per rule: whether its selector is its anchor's test alone (`.c`, `#i`,
     // `p`). Found under the element's own feature it matches, for the call and the
     // test: two steps.
-    std::vector<std::uint8_t> anchor_only;
+    const std::vector<std::uint8_t>& anchor_only;
     // One per rule: the number of the selector it shares with other rules (sheets
     // repeat `main section p` for several declaration blocks), or no_twins. Twins
     // match alike, step for step, so one element matches each selector once.
     static constexpr std::uint32_t no_twins = 0xFFFFFFFF;
-    std::vector<std::uint32_t> twins;
+    const std::vector<std::uint32_t>& twins;
     // The rules of one compound of plain tests (`p:not(.c)`, `:root`), answered in
     // the candidate loop without a matcher call.
-    SubjectTests subject_tests;
-    RuleBuckets buckets;  // rules whose anchor is an id, a class or a lower-cased type name
-    std::vector<std::uint32_t> universal;
+    const SubjectTests& subject_tests;
+    const RuleBuckets& buckets;  // rules whose anchor is an id, a class or a lower-cased type name
+    const std::vector<std::uint32_t>& universal;
     // The folded ancestor requirement of each rule of `universal`, in the same order
     // (the buckets keep theirs beside their rules).
-    std::vector<std::uint64_t> universal_folded;
-    std::uint64_t total = 0;  // declaration count of all usable rules
+    const std::vector<std::uint64_t>& universal_folded;
+    const std::uint64_t& total;  // declaration count of all usable rules
 
     // Every usable rule's declarations, prepared, in rule order.
-    std::vector<PreparedDeclaration> declarations;
+    const std::vector<PreparedDeclaration>& declarations;
     // Every physical name declared in the sheets, sorted and unique.
-    std::vector<std::string_view> declared_names;
+    const std::vector<std::string_view>& declared_names;
     // A copy of every usable declaration's physical name and value, which the views
     // above and the computed styles point into: styles share the text instead of
     // copying it, and stay valid after the sheets are gone.
-    TextOwner declaration_text;
+    const TextOwner& declaration_text;
 
   private:
     friend class Cascader;
-
-    // The rules whose selectors were borrowed from the selector cache, per list,
-    // with the list they were moved out of (as many selectors, moved from).
-    struct BorrowedList {
-        SelectorLoan loan;
-        std::size_t first_rule;
-        std::vector<Selector> selectors;
-    };
-    std::vector<BorrowedList> borrowed_;
-
-    // Moves the declarations' text into declaration_text.
-    void keep_declaration_text();
 
     // The parts of compute, which the Cascader also runs one by one: matching the
     // candidate rules (appending the indexes of those that match, in the order they

@@ -71,9 +71,10 @@ struct Cache {
     ~Cache();
 };
 
-// Set when the thread's cache is destroyed at thread exit: a Prepared that outlives
-// it (a static one, destroyed after the thread's objects) then parses and gives
-// nothing back. A plain flag, readable after the cache is gone.
+// Set when the thread's cache is destroyed at thread exit: tables that outlive it
+// (kept by the thread's prepared cache, or by a static Prepared, destroyed after the
+// thread's objects) then give nothing back, and tables made after it parse. A plain
+// flag, readable after the cache is gone.
 thread_local bool cache_gone = false;
 
 Cache::~Cache() {

@@ -1,9 +1,9 @@
-// Selector lists parsed before, by their text: a page prepares the same sheets for
-// every frame, and parsing their selectors was a large part of preparing them.
-// Prepared borrows a list's parsed selectors, moves them into its rules, and gives
-// them back when it is destroyed, so that the next Prepared of the same text takes
-// them without parsing or copying. A result depends on the text alone, so it is
-// right whatever sheets the text came from.
+// Selector lists parsed before, by their text: parsing their selectors was a large
+// part of preparing sheets. Prepared tables (css/prepared_tables.h) borrow a list's
+// parsed selectors, move them into their rules, and give them back when they are
+// destroyed, so that the next tables with the same text, made when some sheet
+// changed, take them without parsing or copying. A result depends on the text alone,
+// so it is right whatever sheets the text came from.
 #pragma once
 
 #include <cstddef>

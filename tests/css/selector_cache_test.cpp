@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "css/cascade.h"
+#include "css/prepared_cache.h"
 #include "css/style_dump.h"
 #include "css/user_agent_sheet.h"
 #include "html/parser.h"
@@ -90,8 +91,10 @@ TEST(SelectorCache, ListsBeyondTheBoundAreParsedEachTime) {
 }
 
 // Preparations of the same sheets in turn, side by side, moved and copied, with the
-// cache empty or full: every one dumps the styles of the first.
+// cache empty or full: every one dumps the styles of the first. Each is built anew
+// where the prepared cache would have given it the tables of one before.
 TEST(SelectorCache, PreparationsFromTheCacheGiveTheSameStyles) {
+    forget_prepared_tables();
     forget_cached_selectors();
     const char* sheet_text =
         ".a { color: red } .a { margin: 1px } div > .b, p { padding: 2px } .a { width: 3px }"
@@ -110,6 +113,7 @@ TEST(SelectorCache, PreparationsFromTheCacheGiveTheSameStyles) {
 
     auto held = std::make_unique<Prepared>(sheets, page_env);  // holds every list's copies
     EXPECT_EQ(dump_styles(*held, document, {}), expected);
+    forget_prepared_tables();
     Prepared beside(sheets, page_env);  // finds them all lent
     EXPECT_EQ(dump_styles(beside, document, {}), expected);
     Prepared moved(std::move(*held));
@@ -119,8 +123,10 @@ TEST(SelectorCache, PreparationsFromTheCacheGiveTheSameStyles) {
     EXPECT_EQ(dump_styles(*copy, document, {}), expected);
     copy.reset();
     for (int round = 0; round < 3; ++round) {
+        forget_prepared_tables();
         EXPECT_EQ(dump_styles(Prepared(sheets, page_env), document, {}), expected) << round;
     }
+    forget_prepared_tables();
     forget_cached_selectors();
     EXPECT_EQ(dump_styles(Prepared(sheets, page_env), document, {}), expected);
 
@@ -130,9 +136,12 @@ TEST(SelectorCache, PreparationsFromTheCacheGiveTheSameStyles) {
     std::thread([&] { from_thread.emplace(sheets, page_env); }).join();
     EXPECT_EQ(dump_styles(*from_thread, document, {}), expected);
     from_thread.reset();
+    forget_prepared_tables();
     auto to_thread = std::make_unique<Prepared>(sheets, page_env);
+    forget_prepared_tables();  // to_thread holds the only share of its tables
     std::thread([&] { to_thread.reset(); }).join();
     EXPECT_EQ(dump_styles(Prepared(sheets, page_env), document, {}), expected);
+    forget_prepared_tables();
     forget_cached_selectors();
 }
 
@@ -181,6 +190,7 @@ TEST(SelectorCache, FactsKeptWithTheSelectorsAreWhatDerivingThemGives) {
     for (const char* text : lists) author_text += std::string(text) + " { color: red }\n";
     const Stylesheet author = *parse(author_text, sheet_limits);
     const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+    forget_prepared_tables();
     forget_cached_selectors();
     const Prepared fresh(sheets, page_env);
     auto same_tables = [&](const Prepared& p) {
@@ -195,9 +205,14 @@ TEST(SelectorCache, FactsKeptWithTheSelectorsAreWhatDerivingThemGives) {
             EXPECT_EQ(p.anchor_only[r], of.anchor_only ? 1 : 0) << r;
         }
     };
+    forget_prepared_tables();
     const Prepared beside(sheets, page_env);  // every list lent to `fresh`
     same_tables(beside);
-    for (int round = 0; round < 2; ++round) same_tables(Prepared(sheets, page_env));
+    for (int round = 0; round < 2; ++round) {
+        forget_prepared_tables();
+        same_tables(Prepared(sheets, page_env));
+    }
+    forget_prepared_tables();
     forget_cached_selectors();
 }
 
