@@ -519,15 +519,41 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     };
     // The buckets of the element's id, each of its classes in order, and its type;
     // the stack matcher has their hashes already. The buckets test each needed
-    // feature once for all their rules that need it.
+    // feature once for all their rules that need it. Most rules the walk lets
+    // through take fixed steps whatever they answer (`.c`, `p:not(.c)`): with the
+    // stack matcher, those are answered from their one word against the top
+    // element's features, with the steps left kept in a register, and only the
+    // others go through answer(). A budget too small for those steps is left to
+    // answer(), which then runs out as ever; the steps are under match_budget, so
+    // `given` is at least them exactly when steps_left is.
     auto try_bucket = [&](FeatureKind kind, std::uint32_t hash, std::string_view name) {
         const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
         if (found.empty()) return;
         matched.reserve(matched.size() + found.size());
-        buckets.for_each_passing(found, ancestors,
-                                 [&] [[gnu::always_inline]] (std::uint32_t index) {
-                                     if (answer(index, true)) matched.push_back(index);
-                                 });
+        if (stack == nullptr) {
+            buckets.for_each_passing(found, ancestors,
+                                     [&] [[gnu::always_inline]] (std::uint32_t index) {
+                                         if (answer(index, true)) matched.push_back(index);
+                                     });
+            return;
+        }
+        const StackMatcher::Top top = stack->top();
+        std::uint64_t left = steps_left;
+        buckets.for_each_passing(
+            found, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
+                const SubjectTests::Anchored way = subject_tests.anchored(index);
+                if (way.form != SubjectTests::Anchored::Form::None && left >= way.steps) {
+                    left -= way.steps;
+                    if (subject_tests.holds_anchored(way, rules[index].selector, top)) {
+                        matched.push_back(index);
+                    }
+                    return;
+                }
+                steps_left = left;
+                if (answer(index, true)) matched.push_back(index);
+                left = steps_left;
+            });
+        steps_left = left;
     };
     if (stack != nullptr) {
         if (const std::string* id = stack->top_id()) {

@@ -58,9 +58,11 @@ class RuleBuckets {
     // After set_requirements(): calls `visit(rule)` for every rule of `found` (a span
     // find() returned) whose needed features the filter may all contain, in order:
     // the rules AncestorFilter::may_contain_all would let through, no others.
+    // Inline in its caller, so that what the visits keep in registers stays there.
     template <typename Visit>
-    void for_each_passing(std::span<const std::uint32_t> found, const AncestorFilter& filter,
-                          Visit&& visit) const {
+    [[gnu::always_inline]] void for_each_passing(std::span<const std::uint32_t> found,
+                                                 const AncestorFilter& filter,
+                                                 Visit&& visit) const {
         const Run* run = runs_.data() + first_run_[place_of(found)];
         for (std::size_t start = 0; start < found.size(); start += 64, ++run) {
             std::uint64_t passing = run->all;
@@ -144,16 +146,21 @@ class RuleBuckets {
     }
     std::size_t mask() const { return slots_.size() - 1; }
     bool same_name(FeatureKind kind, const Slot& slot, std::string_view name) const {
-        const std::string_view held = std::string_view(names_).substr(slot.name_at, slot.name_size);
-        return kind == FeatureKind::Type ? text::equals_ignoring_ascii_case(name, held)
-                                         : name == held;
+        const std::string_view held(names_.data() + slot.name_at, slot.name_size);
+        if (name.size() != held.size()) return false;
+        // Byte for byte first, inline: element names are lower case but for the odd
+        // document built by hand, and the names are short.
+        std::size_t i = 0;
+        while (i < name.size() && name[i] == held[i]) ++i;
+        return i == name.size() ||
+               (kind == FeatureKind::Type && text::equals_ignoring_ascii_case(name, held));
     }
 
     std::string names_;  // every added name, one after another
     std::vector<Pending> pending_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> rules_;
-    std::vector<Run> runs_;             // each bucket's runs in turn, when set
+    std::vector<Run> runs_;  // each bucket's runs in turn, when set
     std::vector<RunFeature> run_features_;
     std::vector<std::uint32_t> first_run_;  // by the place of a bucket's first rule
 };

@@ -56,6 +56,25 @@ class StackMatcher {
     bool top_has_other_attributes() const { return open_.back().other_attributes; }
     // Whether the top element is the root: its parent is the document node.
     bool top_is_root() const { return open_.back().root; }
+    // The top element's features above, copied out for a loop that tests many rules
+    // against them: a copy the loop holds in registers is not read again after each
+    // store the loop makes.
+    struct Top {
+        const dom::NodeKind::Element* element;
+        const std::string* id;  // null without an id attribute
+        const HashedName* classes;
+        std::uint32_t class_count;
+        std::uint32_t type_hash;
+        std::uint32_t id_hash;
+        bool root;
+        bool other_attributes;
+    };
+    Top top() const {
+        const Open& open = open_.back();
+        return Top{open.element,     open.id_value,        classes_.data() + open.first_class,
+                   open.class_count, open.type_hash,       open.id_hash,
+                   open.root,        open.other_attributes};
+    }
 
     // Adds the top element's id, classes and type to an ancestor filter, as
     // AncestorFilter::add_element would.

@@ -33,6 +33,7 @@ void SubjectTests::add(const Selector& selector) {
         tests_.resize(kept);
         names_.resize(kept_names);
         spans_.push_back(Span{});
+        anchored_.push_back(Anchored{});
     };
     if (selector.compounds.size() != 1) return give_up();
     const Compound& compound = selector.compounds[0];
@@ -112,10 +113,28 @@ void SubjectTests::add(const Selector& selector) {
     if (one_argument_test && span.count == 1) span.quick_alone = last;
     if (one_argument_test && span.count == 2 && span.anchor == 0) span.quick_anchored = last;
     spans_.push_back(span);
+    // match() anchored: the anchor alone is the call and its step; a quick form is
+    // charged most_steps, as the caller checks it can give.
+    Anchored way;
+    if (span.count == 1 && span.anchor == 0) {
+        way.form = Anchored::Form::Always;
+    } else if (span.quick_anchored != none) {
+        const Test& t = tests_[span.quick_anchored];
+        way.form = t.kind == Test::Kind::Not  ? Anchored::Form::NotTest
+                   : t.kind == Test::Kind::Is ? Anchored::Form::IsTest
+                                              : Anchored::Form::Test;
+        way.test = way.form == Anchored::Form::Test ? span.quick_anchored : span.quick_anchored + 1;
+    }
+    if (span.most_steps <= 0xFFFF) {
+        way.steps = static_cast<std::uint16_t>(span.most_steps);
+    } else {
+        way.form = Anchored::Form::None;
+    }
+    anchored_.push_back(way);
 }
 
 bool SubjectTests::match_places(const Span& span, const Compound& compound,
-                                const StackMatcher& stack, bool anchor_holds,
+                                const StackMatcher::Top& top, bool anchor_holds,
                                 std::uint64_t& steps) const {
     ++steps;  // the call
     const Test* test = tests_.data() + span.first;
@@ -125,7 +144,7 @@ bool SubjectTests::match_places(const Span& span, const Compound& compound,
         test += 1 + t.nested;
         if (anchor_holds && place == span.anchor) continue;
         if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
-            if (!holds(t, compound, stack)) return false;
+            if (!holds(t, compound, top)) return false;
             continue;
         }
         // The argument's call, then its tests until one fails.
@@ -133,7 +152,7 @@ bool SubjectTests::match_places(const Span& span, const Compound& compound,
         bool all = true;
         for (const Test* n = &t + 1; n != test && all; ++n) {
             ++steps;
-            all = holds(*n, compound, stack);
+            all = holds(*n, compound, top);
         }
         if (all != (t.kind == Test::Kind::Is)) return false;
     }
@@ -141,9 +160,8 @@ bool SubjectTests::match_places(const Span& span, const Compound& compound,
 }
 
 bool SubjectTests::attribute_test_holds(const Test& test, const Compound& compound,
-                                        const StackMatcher& stack) {
-    return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value),
-                           stack.top_element());
+                                        const StackMatcher::Top& top) {
+    return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value), *top.element);
 }
 
 }  // namespace tavnor::css
