@@ -506,6 +506,9 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     };
     // The universal rules, with their folded requirements beside them: most rules
     // are turned down by that word alone.
+    // With the stack matcher, the rules' one-word answers below are taken against a
+    // copy of the top element's features made once.
+    const StackMatcher::Top top = stack != nullptr ? stack->top() : StackMatcher::Top{};
     auto try_universal = [&] {
         // Room for every candidate first: taking a rule never grows the vector.
         matched.reserve(matched.size() + universal.size());
@@ -514,6 +517,17 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             if ((universal_folded[at] & ~folded) != 0) continue;
             const std::uint32_t index = universal[at];
             if (!ancestors.may_contain_all(ancestor_requirements[index].bits)) continue;
+            if (stack != nullptr) {
+                // As in the buckets below.
+                const SubjectTests::Fixed way = subject_tests.unanchored(index);
+                if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
+                    steps_left -= way.steps;
+                    if (subject_tests.holds_fixed(way, rules[index].selector, top)) {
+                        matched.push_back(index);
+                    }
+                    continue;
+                }
+            }
             if (answer(index, false)) matched.push_back(index);
         }
     };
@@ -537,14 +551,13 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                                      });
             return;
         }
-        const StackMatcher::Top top = stack->top();
         std::uint64_t left = steps_left;
         buckets.for_each_passing(
             found, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
-                const SubjectTests::Anchored way = subject_tests.anchored(index);
-                if (way.form != SubjectTests::Anchored::Form::None && left >= way.steps) {
+                const SubjectTests::Fixed way = subject_tests.anchored(index);
+                if (way.form != SubjectTests::Fixed::Form::None && left >= way.steps) {
                     left -= way.steps;
-                    if (subject_tests.holds_anchored(way, rules[index].selector, top)) {
+                    if (subject_tests.holds_fixed(way, rules[index].selector, top)) {
                         matched.push_back(index);
                     }
                     return;

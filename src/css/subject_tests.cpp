@@ -33,7 +33,8 @@ void SubjectTests::add(const Selector& selector) {
         tests_.resize(kept);
         names_.resize(kept_names);
         spans_.push_back(Span{});
-        anchored_.push_back(Anchored{});
+        anchored_.push_back(Fixed{});
+        unanchored_.push_back(Fixed{});
     };
     if (selector.compounds.size() != 1) return give_up();
     const Compound& compound = selector.compounds[0];
@@ -113,24 +114,27 @@ void SubjectTests::add(const Selector& selector) {
     if (one_argument_test && span.count == 1) span.quick_alone = last;
     if (one_argument_test && span.count == 2 && span.anchor == 0) span.quick_anchored = last;
     spans_.push_back(span);
-    // match() anchored: the anchor alone is the call and its step; a quick form is
-    // charged most_steps, as the caller checks it can give.
-    Anchored way;
-    if (span.count == 1 && span.anchor == 0) {
-        way.form = Anchored::Form::Always;
-    } else if (span.quick_anchored != none) {
-        const Test& t = tests_[span.quick_anchored];
-        way.form = t.kind == Test::Kind::Not  ? Anchored::Form::NotTest
-                   : t.kind == Test::Kind::Is ? Anchored::Form::IsTest
-                                              : Anchored::Form::Test;
-        way.test = way.form == Anchored::Form::Test ? span.quick_anchored : span.quick_anchored + 1;
-    }
-    if (span.most_steps <= 0xFFFF) {
+    // match()'s steps: the anchor alone, held, is the call and its place; a quick
+    // form is charged most_steps, as the caller checks it can give.
+    auto fixed = [&](std::uint32_t quick) {
+        Fixed way;
+        if (quick != none) {
+            const Test& t = tests_[quick];
+            way.form = t.kind == Test::Kind::Not  ? Fixed::Form::NotTest
+                       : t.kind == Test::Kind::Is ? Fixed::Form::IsTest
+                                                  : Fixed::Form::Test;
+            way.test = way.form == Fixed::Form::Test ? quick : quick + 1;
+        }
+        if (span.most_steps > 0xFFFF) way.form = Fixed::Form::None;
         way.steps = static_cast<std::uint16_t>(span.most_steps);
-    } else {
-        way.form = Anchored::Form::None;
+        return way;
+    };
+    Fixed anchored = fixed(span.quick_anchored);
+    if (span.count == 1 && span.anchor == 0) {
+        anchored.form = Fixed::Form::Always;
     }
-    anchored_.push_back(way);
+    anchored_.push_back(anchored);
+    unanchored_.push_back(fixed(span.quick_alone));
 }
 
 bool SubjectTests::match_places(const Span& span, const Compound& compound,

@@ -37,23 +37,24 @@ class SubjectTests {
     bool match(std::uint32_t rule, const Selector& selector, const StackMatcher& stack,
                bool anchor_holds, std::uint64_t& steps) const;
 
-    // The answer of a rule found under one of the element's own features (its id, a
-    // class, its type), when it takes a fixed number of steps whatever it answers: the
-    // anchor's test alone (`.c`: always, two steps) or the one test to run besides a
-    // held anchor (`p:not(.c)`). One word per rule, read by the candidate loop in
-    // place of the per-rule tables match() and Prepared's anchor-only test consult.
-    // None of these rules tells two siblings apart (their tests look only at the
-    // element's name, attributes and parent).
-    struct Anchored {
+    // The answer of a rule when it takes a fixed number of steps whatever it answers,
+    // for the candidate loop, which reads this one word per rule in place of the
+    // per-rule tables match() and Prepared's anchor-only test consult. Found under one
+    // of the element's own features (its id, a class, its type): the anchor's test
+    // alone (`.c`: always, two steps) or the one test to run besides a held anchor
+    // (`p:not(.c)`); found otherwise: a one-test rule (`:root`, `[hidden]`). None of
+    // these rules tells two siblings apart: their tests look only at the element's
+    // name, attributes and parent.
+    struct Fixed {
         enum class Form : std::uint8_t { None, Always, Test, NotTest, IsTest };
         std::uint32_t test = 0;   // in tests_, for Test, NotTest and IsTest
         std::uint16_t steps = 0;  // what match() would charge
         Form form = Form::None;
     };
-    Anchored anchored(std::uint32_t rule) const { return anchored_[rule]; }
-    // match(rule, selector, stack, true, steps) for a rule whose anchored() form is not
-    // None, without its steps.
-    bool holds_anchored(Anchored way, const Selector& selector, const StackMatcher::Top& top) const;
+    Fixed anchored(std::uint32_t rule) const { return anchored_[rule]; }
+    Fixed unanchored(std::uint32_t rule) const { return unanchored_[rule]; }
+    // match() for a rule with this word (not None), without its steps.
+    bool holds_fixed(Fixed way, const Selector& selector, const StackMatcher::Top& top) const;
 
   private:
     struct Test {
@@ -96,8 +97,9 @@ class SubjectTests {
     static bool attribute_test_holds(const Test& test, const Compound& compound,
                                      const StackMatcher::Top& top);
 
-    std::vector<Span> spans_;         // one per rule
-    std::vector<Anchored> anchored_;  // one per rule
+    std::vector<Span> spans_;        // one per rule
+    std::vector<Fixed> anchored_;    // one per rule
+    std::vector<Fixed> unanchored_;  // one per rule
     std::vector<Test> tests_;
     std::string names_;  // every test's name, one after another: copies stay valid
 };
@@ -148,18 +150,18 @@ class SubjectTests {
     return holds(t, compound, top);
 }
 
-[[gnu::always_inline]] inline bool SubjectTests::holds_anchored(
-    Anchored way, const Selector& selector, const StackMatcher::Top& top) const {
+[[gnu::always_inline]] inline bool SubjectTests::holds_fixed(Fixed way, const Selector& selector,
+                                                             const StackMatcher::Top& top) const {
     switch (way.form) {
-        case Anchored::Form::Always:
+        case Fixed::Form::Always:
             return true;
-        case Anchored::Form::Test:
+        case Fixed::Form::Test:
             return holds(tests_[way.test], selector.compounds[0], top);
-        case Anchored::Form::NotTest:
+        case Fixed::Form::NotTest:
             return !holds(tests_[way.test], selector.compounds[0], top);
-        case Anchored::Form::IsTest:
+        case Fixed::Form::IsTest:
             return holds(tests_[way.test], selector.compounds[0], top);
-        case Anchored::Form::None:
+        case Fixed::Form::None:
             break;
     }
     return false;

@@ -78,10 +78,11 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
                     EXPECT_EQ(spent, match_budget - left)
                         << answered[s] << " at <" << element.name << "> anchored " << anchored;
                     EXPECT_LE(spent, tests.most_steps(s)) << answered[s];
-                    // The one-word form the candidate loop takes for a found rule.
-                    const SubjectTests::Anchored way = tests.anchored(s);
-                    if (anchored && way.form != SubjectTests::Anchored::Form::None) {
-                        EXPECT_EQ(tests.holds_anchored(way, selectors[s], stack.top()), *plain)
+                    // The one-word form the candidate loop takes.
+                    const SubjectTests::Fixed way =
+                        anchored ? tests.anchored(s) : tests.unanchored(s);
+                    if (way.form != SubjectTests::Fixed::Form::None) {
+                        EXPECT_EQ(tests.holds_fixed(way, selectors[s], stack.top()), *plain)
                             << answered[s] << " at <" << element.name << ">";
                         EXPECT_EQ(way.steps, match_budget - left) << answered[s];
                         ++compared_anchored;
@@ -96,7 +97,7 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
     EXPECT_GT(compared_anchored, 40u);
 }
 
-// The candidate loop answers a found rule from its one word without noting, as the
+// The candidate loop answers a rule from its one word without noting, as the
 // matcher's callers do, that the rule could tell siblings apart: no rule with such a
 // word can. And the word of the anchor's test alone is the anchor-only rule's.
 TEST(SubjectTests, OneWordFormsAreOfRulesThatCannotTellSiblingsApart) {
@@ -131,12 +132,17 @@ TEST(SubjectTests, OneWordFormsAreOfRulesThatCannotTellSiblingsApart) {
         ASSERT_TRUE(selector.has_value()) << selectors[s];
         tests.add(*selector);
         const SelectorFacts facts = facts_of(*selector);
-        const SubjectTests::Anchored way = tests.anchored(s);
-        if (way.form == SubjectTests::Anchored::Form::None) continue;
+        const SubjectTests::Fixed found = tests.anchored(s);
+        const SubjectTests::Fixed alone = tests.unanchored(s);
+        EXPECT_EQ(found.form == SubjectTests::Fixed::Form::Always, facts.anchor_only)
+            << selectors[s];
+        EXPECT_NE(alone.form, SubjectTests::Fixed::Form::Always) << selectors[s];
+        if (found.form == SubjectTests::Fixed::Form::None &&
+            alone.form == SubjectTests::Fixed::Form::None) {
+            continue;
+        }
         ++with_word;
         EXPECT_FALSE(facts.sibling_sensitive) << selectors[s];
-        EXPECT_EQ(way.form == SubjectTests::Anchored::Form::Always, facts.anchor_only)
-            << selectors[s];
     }
     EXPECT_GE(with_word, 10u);
 }
