@@ -504,11 +504,11 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         }
         return found && *found;
     };
-    // The universal rules, with their folded requirements beside them: most rules
-    // are turned down by that word alone.
     // With the stack matcher, the rules' one-word answers below are taken against a
     // copy of the top element's features made once.
     const StackMatcher::Top top = stack != nullptr ? stack->top() : StackMatcher::Top{};
+    // The universal rules, with their folded requirements beside them: most rules
+    // are turned down by that word alone.
     auto try_universal = [&] {
         // Room for every candidate first: taking a rule never grows the vector.
         matched.reserve(matched.size() + universal.size());
