@@ -6,21 +6,34 @@ namespace tavnor::css {
 
 void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open) {
     // The id and class attributes in one pass: elements have few attributes, and
-    // their names are unique.
+    // their names are unique. Compared as views, which compare lengths first and the
+    // few bytes inline.
     const std::string* id_value = nullptr;
     const std::string* class_value = nullptr;
     for (const dom::Attribute& attribute : e.attributes) {
-        if (attribute.name == "id") {
+        const std::string_view name = attribute.name;
+        if (name == std::string_view("id")) {
             id_value = &attribute.value;
-        } else if (attribute.name == "class") {
+        } else if (name == std::string_view("class")) {
             class_value = &attribute.value;
         }
     }
-    Open open{id,       &e,       feature_hash(FeatureKind::Type, e.name),
-              0,        id_value, static_cast<std::uint32_t>(classes_.size()),
-              0,        0,        ancestors_open,
-              pushed_++};
-    if (open.id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *open.id_value);
+    // The open element below is the parent of one whose ancestors are open: an
+    // element, so this one is not the root. Only the others ask the document.
+    const bool root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
+    // Filled in place: the record is most of what a push writes.
+    Open& open = open_.emplace_back();
+    open.id = id;
+    open.element = &e;
+    open.type_hash = feature_hash(FeatureKind::Type, e.name);
+    open.id_value = id_value;
+    open.first_class = static_cast<std::uint32_t>(classes_.size());
+    open.ancestors_open = ancestors_open;
+    open.serial = pushed_++;
+    open.root = root;
+    open.other_attributes =
+        e.attributes.size() > (id_value != nullptr ? 1u : 0u) + (class_value != nullptr ? 1u : 0u);
+    if (id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *id_value);
     if (const std::string* list = class_value) {
         // Split as the matcher's class test and the ancestor filter split.
         const std::string_view words = *list;
@@ -30,7 +43,7 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
             std::size_t end = at;
             while (end < words.size() && !text::is_ascii_space(words[end])) ++end;
             if (end > at) {
-                const std::string_view word = words.substr(at, end - at);
+                const std::string_view word(words.data() + at, end - at);
                 classes_.push_back(HashedName{feature_hash(FeatureKind::Class, word), word});
                 ++open.class_count;
             }
@@ -38,13 +51,6 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
         }
     }
     open.first_held = static_cast<std::uint32_t>(held_.size());
-    // The open element below is the parent of one whose ancestors are open: an
-    // element, so this one is not the root. Only the others ask the document.
-    open.root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
-    open.other_attributes =
-        e.attributes.size() > (id_value != nullptr ? 1u : 0u) + (class_value != nullptr ? 1u : 0u);
-    open_.push_back(open);
-    if (latest_.empty()) latest_.assign(held_buckets, none);
     const auto at = static_cast<std::uint32_t>(open_.size() - 1);
     for_each_feature(open, [&](std::uint32_t hash) {
         std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
@@ -89,8 +95,8 @@ const StackMatcher::Compiled& StackMatcher::compile_rule(std::uint32_t rule,
         compile(selector, c.first_compound) ? Compiled::State::Stack : Compiled::State::Document;
     c.anchor_test = anchor_test(selector);
     const std::size_t last = selector.compounds.size() - 1;
-    c.anchor_then_search = c.state == Compiled::State::Stack && c.anchor_test != none &&
-                           last > 0 && compounds_[c.first_compound + last].test_count == 1 &&
+    c.anchor_then_search = c.state == Compiled::State::Stack && c.anchor_test != none && last > 0 &&
+                           compounds_[c.first_compound + last].test_count == 1 &&
                            selector.links[last - 1] == Link::Descendant;
     return c;
 }

@@ -27,7 +27,7 @@ namespace tavnor::css {
 class StackMatcher {
   public:
     StackMatcher(const dom::Document& document, const MatchContext& context)
-        : document_(document), context_(context) {}
+        : document_(document), context_(context), latest_(held_buckets, none) {}
 
     // Opens an element whose element ancestors are exactly the open ones when
     // `ancestors_open` (the first open element is then one without an element
