@@ -68,6 +68,9 @@ class RuleBuckets {
             std::uint64_t passing = run->all;
             const RunFeature* feature = run_features_.data() + run->first_feature;
             const AncestorFilter::Bits& bits = filter.bits();
+            // Unrolled: a type's bucket has some 25 features to test, at a few
+            // instructions each, and the loop's own count was a third of them.
+#pragma GCC unroll 4
             for (std::uint32_t f = 0; f < run->feature_count; ++f, ++feature) {
                 // AncestorFilter::may_contain with the words and bits taken ahead.
                 if ((bits[feature->first_word] & feature->first_bit) == 0 ||
@@ -144,7 +147,9 @@ class RuleBuckets {
                                            static_cast<std::uint8_t>(((hash >> 8) & 0xFF) >> 6)});
         ++run.feature_count;
     }
-    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t mask() const {
+        return slots_.size() - 1;
+    }
     bool same_name(FeatureKind kind, const Slot& slot, std::string_view name) const {
         const std::string_view held(names_.data() + slot.name_at, slot.name_size);
         if (name.size() != held.size()) return false;
