@@ -137,7 +137,7 @@ void SubjectTests::add(const Selector& selector) {
     unanchored_.push_back(fixed(span.quick_alone));
 }
 
-bool SubjectTests::match_places(const Span& span, const Compound& compound,
+bool SubjectTests::match_places(const Span& span, const Selector& selector,
                                 const StackMatcher::Top& top, bool anchor_holds,
                                 std::uint64_t& steps) const {
     ++steps;  // the call
@@ -148,7 +148,7 @@ bool SubjectTests::match_places(const Span& span, const Compound& compound,
         test += 1 + t.nested;
         if (anchor_holds && place == span.anchor) continue;
         if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
-            if (!holds(t, compound, top)) return false;
+            if (!holds(t, selector, top)) return false;
             continue;
         }
         // The argument's call, then its tests until one fails.
@@ -156,7 +156,7 @@ bool SubjectTests::match_places(const Span& span, const Compound& compound,
         bool all = true;
         for (const Test* n = &t + 1; n != test && all; ++n) {
             ++steps;
-            all = holds(*n, compound, top);
+            all = holds(*n, selector, top);
         }
         if (all != (t.kind == Test::Kind::Is)) return false;
     }

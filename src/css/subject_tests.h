@@ -84,7 +84,7 @@ class SubjectTests {
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
     // match() for the rules without a quick form: each place in turn.
-    bool match_places(const Span& span, const Compound& compound, const StackMatcher::Top& top,
+    bool match_places(const Span& span, const Selector& selector, const StackMatcher::Top& top,
                       bool anchor_holds, std::uint64_t& steps) const;
 
     // The plain form of one simple selector, when it has one.
@@ -92,7 +92,8 @@ class SubjectTests {
     std::string_view name(const Test& test) const {
         return std::string_view(names_.data() + test.name_at, test.name_size);
     }
-    bool holds(const Test& test, const Compound& compound, const StackMatcher::Top& top) const;
+    // The selector is read only by attribute tests, which are rare.
+    bool holds(const Test& test, const Selector& selector, const StackMatcher::Top& top) const;
     // holds() for attribute tests.
     static bool attribute_test_holds(const Test& test, const Compound& compound,
                                      const StackMatcher::Top& top);
@@ -105,8 +106,16 @@ class SubjectTests {
 };
 
 // Inline: the candidate loop asks for most rules of a type's bucket.
-[[gnu::always_inline]] inline bool SubjectTests::holds(const Test& test, const Compound& compound,
+[[gnu::always_inline]] inline bool SubjectTests::holds(const Test& test, const Selector& selector,
                                                        const StackMatcher::Top& top) const {
+    // A class first, without the switch's jump: most quick tests are (`p:not(.c)`).
+    if (test.kind == Test::Kind::Class) {
+        for (std::uint32_t i = 0; i < top.class_count; ++i) {
+            const StackMatcher::HashedName& c = top.classes[i];
+            if (c.hash == test.hash && c.name == name(test)) return true;
+        }
+        return false;
+    }
     switch (test.kind) {
         case Test::Kind::Type:
             return top.type_hash == test.hash &&
@@ -116,14 +125,10 @@ class SubjectTests {
         case Test::Kind::Id:
             return top.id != nullptr && top.id_hash == test.hash && *top.id == name(test);
         case Test::Kind::Class:
-            for (std::uint32_t i = 0; i < top.class_count; ++i) {
-                const StackMatcher::HashedName& c = top.classes[i];
-                if (c.hash == test.hash && c.name == name(test)) return true;
-            }
-            return false;
+            break;  // above
         case Test::Kind::Attribute:
             if (!test.of_id_or_class && !top.other_attributes) return false;
-            return attribute_test_holds(test, compound, top);
+            return attribute_test_holds(test, selector.compounds[0], top);
         case Test::Kind::Root:
             return top.root;
         case Test::Kind::Not:
@@ -138,16 +143,15 @@ class SubjectTests {
 [[gnu::always_inline]] inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
                                                        const StackMatcher& stack, bool anchor_holds,
                                                        std::uint64_t& steps) const {
-    const Compound& compound = selector.compounds[0];
     const Span& span = spans_[rule];
     const StackMatcher::Top top = stack.top();
     const std::uint32_t quick = anchor_holds ? span.quick_anchored : span.quick_alone;
-    if (quick == none) return match_places(span, compound, top, anchor_holds, steps);
+    if (quick == none) return match_places(span, selector, top, anchor_holds, steps);
     steps += span.most_steps;
     const Test& t = tests_[quick];
-    if (t.kind == Test::Kind::Not) return !holds(tests_[quick + 1], compound, top);
-    if (t.kind == Test::Kind::Is) return holds(tests_[quick + 1], compound, top);
-    return holds(t, compound, top);
+    if (t.kind == Test::Kind::Not) return !holds(tests_[quick + 1], selector, top);
+    if (t.kind == Test::Kind::Is) return holds(tests_[quick + 1], selector, top);
+    return holds(t, selector, top);
 }
 
 [[gnu::always_inline]] inline bool SubjectTests::holds_fixed(Fixed way, const Selector& selector,
@@ -156,11 +160,11 @@ class SubjectTests {
         case Fixed::Form::Always:
             return true;
         case Fixed::Form::Test:
-            return holds(tests_[way.test], selector.compounds[0], top);
+            return holds(tests_[way.test], selector, top);
         case Fixed::Form::NotTest:
-            return !holds(tests_[way.test], selector.compounds[0], top);
+            return !holds(tests_[way.test], selector, top);
         case Fixed::Form::IsTest:
-            return holds(tests_[way.test], selector.compounds[0], top);
+            return holds(tests_[way.test], selector, top);
         case Fixed::Form::None:
             break;
     }
