@@ -516,7 +516,12 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         for (std::size_t at = 0; at < universal.size(); ++at) {
             if ((universal_folded[at] & ~folded) != 0) continue;
             const std::uint32_t index = universal[at];
-            if (!ancestors.may_contain_all(ancestor_requirements[index].bits)) continue;
+            // A rule needing nothing (`:root`, `[hidden]`, most universal rules) has
+            // no bits to test.
+            if (universal_folded[at] != 0 &&
+                !ancestors.may_contain_all(ancestor_requirements[index].bits)) {
+                continue;
+            }
             if (stack != nullptr) {
                 // As in the buckets below.
                 const SubjectTests::Fixed way = subject_tests.unanchored(index);
