@@ -507,11 +507,12 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     // With the stack matcher, the rules' one-word answers below are taken against a
     // copy of the top element's features made once.
     const StackMatcher::Top top = stack != nullptr ? stack->top() : StackMatcher::Top{};
+    // The appends below check room themselves, and the vector, reused from element
+    // to element, soon has room for any element's rules: reserving ahead for each
+    // bucket cost more than it saved.
     // The universal rules, with their folded requirements beside them: most rules
     // are turned down by that word alone.
     auto try_universal = [&] {
-        // Room for every candidate first: taking a rule never grows the vector.
-        matched.reserve(matched.size() + universal.size());
         const std::uint64_t folded = ancestors.folded();
         for (std::size_t at = 0; at < universal.size(); ++at) {
             if ((universal_folded[at] & ~folded) != 0) continue;
@@ -548,7 +549,6 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     auto try_bucket = [&](FeatureKind kind, std::uint32_t hash, std::string_view name) {
         const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
         if (found.empty()) return;
-        matched.reserve(matched.size() + found.size());
         if (stack == nullptr) {
             buckets.for_each_passing(found, ancestors,
                                      [&] [[gnu::always_inline]] (std::uint32_t index) {
