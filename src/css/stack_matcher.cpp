@@ -60,12 +60,14 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
 }
 
 void StackMatcher::pop() {
-    const Open& top = open_.back();
-    for (std::size_t i = held_.size(); i-- > top.first_held;) {
+    // Copied out: the chains' numbers stored below could otherwise be them.
+    const std::uint32_t first_held = open_.back().first_held;
+    const std::uint32_t first_class = open_.back().first_class;
+    for (std::size_t i = held_.size(); i-- > first_held;) {
         latest_[held_[i].hash & (held_buckets - 1)] = held_[i].previous;
     }
-    held_.resize(top.first_held);
-    classes_.resize(top.first_class);
+    held_.erase(held_.begin() + first_held, held_.end());
+    classes_.erase(classes_.begin() + first_class, classes_.end());
     open_.pop_back();
 }
 
