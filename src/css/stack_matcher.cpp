@@ -34,29 +34,36 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
     open.other_attributes =
         e.attributes.size() > (id_value != nullptr ? 1u : 0u) + (class_value != nullptr ? 1u : 0u);
     if (id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *id_value);
-    if (const std::string* list = class_value) {
-        // Split as the matcher's class test and the ancestor filter split.
-        const std::string_view words = *list;
-        std::size_t at = 0;
-        while (at < words.size()) {
-            while (at < words.size() && text::is_ascii_space(words[at])) ++at;
-            std::size_t end = at;
-            while (end < words.size() && !text::is_ascii_space(words[end])) ++end;
-            if (end > at) {
-                const std::string_view word(words.data() + at, end - at);
-                classes_.push_back(HashedName{feature_hash(FeatureKind::Class, word), word});
-                ++open.class_count;
-            }
-            at = end;
-        }
-    }
+    // Every feature joins its bucket's chain as it is read, type, id, then classes.
     open.first_held = static_cast<std::uint32_t>(held_.size());
     const auto at = static_cast<std::uint32_t>(open_.size() - 1);
-    for_each_feature(open, [&](std::uint32_t hash) {
+    auto hold = [&](std::uint32_t hash) {
         std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
         held_.push_back(Held{hash, at, latest});
         latest = static_cast<std::uint32_t>(held_.size() - 1);
-    });
+    };
+    hold(open.type_hash);
+    if (id_value != nullptr) hold(open.id_hash);
+    if (const std::string* list = class_value) {
+        // Split as the matcher's class test and the ancestor filter split.
+        const std::string_view words = *list;
+        std::uint32_t count = 0;
+        std::size_t from = 0;
+        while (from < words.size()) {
+            while (from < words.size() && text::is_ascii_space(words[from])) ++from;
+            std::size_t end = from;
+            while (end < words.size() && !text::is_ascii_space(words[end])) ++end;
+            if (end > from) {
+                const std::string_view word(words.data() + from, end - from);
+                const std::uint32_t hash = feature_hash(FeatureKind::Class, word);
+                classes_.push_back(HashedName{hash, word});
+                hold(hash);
+                ++count;
+            }
+            from = end;
+        }
+        open.class_count = count;
+    }
 }
 
 void StackMatcher::pop() {
@@ -69,13 +76,6 @@ void StackMatcher::pop() {
     held_.erase(held_.begin() + first_held, held_.end());
     classes_.erase(classes_.begin() + first_class, classes_.end());
     open_.pop_back();
-}
-
-template <class Visit>
-void StackMatcher::for_each_feature(const Open& open, Visit&& visit) const {
-    visit(open.type_hash);
-    if (open.id_value != nullptr) visit(open.id_hash);
-    for (std::uint32_t i = 0; i < open.class_count; ++i) visit(classes_[open.first_class + i].hash);
 }
 
 void StackMatcher::add_top_to(AncestorFilter& filter) const {

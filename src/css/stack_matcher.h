@@ -158,8 +158,6 @@ class StackMatcher {
     bool parent_is_document(dom::NodeId id) const;
     static bool has_feature(Test::Kind kind);
     static bool charge(std::uint64_t steps, std::uint64_t& budget);
-    template <class Visit>
-    void for_each_feature(const Open& open, Visit&& visit) const;
     // The descendant walk for a compound of one type, id or class test.
     std::expected<bool, Error> search_holders(const Selector& selector,
                                               std::uint32_t first_compound, std::size_t k,
