@@ -100,6 +100,10 @@ const StackMatcher::Compiled& StackMatcher::compile_rule(std::uint32_t rule,
     c.anchor_then_search = c.state == Compiled::State::Stack && c.anchor_test != none && last > 0 &&
                            compounds_[c.first_compound + last].test_count == 1 &&
                            selector.links[last - 1] == Link::Descendant;
+    c.last = static_cast<std::uint32_t>(last);
+    if (c.state == Compiled::State::Stack) {
+        c.last_left_part = compounds_[c.first_compound + last].left_part;
+    }
     return c;
 }
 
@@ -419,11 +423,19 @@ std::expected<bool, Error> StackMatcher::search_remembered(const Selector& selec
     // steps are remembered for the element right below. A budget too small for the
     // steps the search took would have run out in it.
     const std::uint32_t left_part = compounds_[first_compound + k].left_part;
-    const std::uint32_t serial = open_[at - 1].serial;
-    if (const SearchMemo::Outcome* known = searches_.find(left_part, serial)) {
+    if (const SearchMemo::Outcome* known = searches_.find(left_part, open_[at - 1].serial)) {
         if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
         return known->found;
     }
+    return search_and_remember(selector, first_compound, k, at, budget);
+}
+
+std::expected<bool, Error> StackMatcher::search_and_remember(const Selector& selector,
+                                                             std::uint32_t first_compound,
+                                                             std::size_t k, std::size_t at,
+                                                             std::uint64_t& budget) const {
+    const std::uint32_t left_part = compounds_[first_compound + k].left_part;
+    const std::uint32_t serial = open_[at - 1].serial;
     const std::uint64_t before = budget;
     auto found = search_ancestors(selector, first_compound, k, at, budget);
     if (found && before - budget <= SearchMemo::max_steps) {
@@ -456,7 +468,7 @@ std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selecto
                                                std::uint64_t& budget, bool anchor_holds) {
     const Open& top = open_.back();
     const Compiled& c = compiled(rule, selector);
-    const std::size_t last = selector.compounds.size() - 1;
+    const std::size_t last = c.last;
     if (c.state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, last, document_, top.id, context_, budget);
     }
@@ -464,9 +476,16 @@ std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selecto
     constexpr std::uint64_t call_and_anchor = 2;
     if (anchor_holds && c.anchor_then_search && at > 0 && budget >= call_and_anchor) {
         // The call and the anchor's test, which holds; then what the walk below would
-        // reach through the last compound and its descendant combinator.
+        // reach through the last compound and its descendant combinator, which a
+        // sibling asked before more often than not (search_remembered, with the memo
+        // looked up here).
         budget -= call_and_anchor;
-        return search_remembered(selector, c.first_compound, last, at, budget);
+        if (const SearchMemo::Outcome* known =
+                searches_.find(c.last_left_part, open_[at - 1].serial)) {
+            if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
+            return known->found;
+        }
+        return search_and_remember(selector, c.first_compound, last, at, budget);
     }
     if (!spend(budget)) return std::unexpected(Error::MatchLimit);  // the call
     if (!anchor_holds || c.anchor_test == none) {

@@ -122,6 +122,8 @@ class StackMatcher {
         // combinator (`article .c p`, most rules that reach the matcher): anchored,
         // such a rule is the search above the parent that its children share.
         bool anchor_then_search = false;
+        std::uint32_t last = 0;            // the last compound's index
+        std::uint32_t last_left_part = 0;  // its left part's number, when it has one
     };
     struct Open {
         dom::NodeId id;
@@ -169,6 +171,10 @@ class StackMatcher {
     std::expected<bool, Error> search_remembered(const Selector& selector,
                                                  std::uint32_t first_compound, std::size_t k,
                                                  std::size_t at, std::uint64_t& budget) const;
+    // search_remembered after the memo had nothing: the search, then remembered.
+    std::expected<bool, Error> search_and_remember(const Selector& selector,
+                                                   std::uint32_t first_compound, std::size_t k,
+                                                   std::size_t at, std::uint64_t& budget) const;
     std::expected<bool, Error> search_ancestors(const Selector& selector,
                                                 std::uint32_t first_compound, std::size_t k,
                                                 std::size_t at, std::uint64_t& budget) const;
