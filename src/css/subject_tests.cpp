@@ -125,6 +125,9 @@ void SubjectTests::add(const Selector& selector) {
                                                   : Fixed::Form::Test;
             way.test = way.form == Fixed::Form::Test ? quick : quick + 1;
         }
+        // The caller compares the steps with what it has left rather than with its
+        // budget, the lesser of that and match_budget: the same while they are under it.
+        static_assert(0xFFFF < match_budget);
         if (span.most_steps > 0xFFFF) way.form = Fixed::Form::None;
         way.steps = static_cast<std::uint16_t>(span.most_steps);
         return way;
