@@ -25,6 +25,13 @@ bool SubjectTests::plain(const Simple& simple, Test& test) {
 }
 
 void SubjectTests::add(const Selector& selector) {
+    auto not_answered = [&] {
+        spans_.push_back(Span{});
+        anchored_.push_back(Fixed{});
+        unanchored_.push_back(Fixed{});
+    };
+    // Most of a sheet's selectors have several compounds: nothing to take back.
+    if (selector.compounds.size() != 1) return not_answered();
     Span span;
     span.first = static_cast<std::uint32_t>(tests_.size());
     const std::size_t kept = tests_.size();
@@ -32,11 +39,8 @@ void SubjectTests::add(const Selector& selector) {
     auto give_up = [&] {
         tests_.resize(kept);
         names_.resize(kept_names);
-        spans_.push_back(Span{});
-        anchored_.push_back(Fixed{});
-        unanchored_.push_back(Fixed{});
+        not_answered();
     };
-    if (selector.compounds.size() != 1) return give_up();
     const Compound& compound = selector.compounds[0];
     // As the matcher: the call, then a step per test; an argument costs its own
     // call and a step per test of it.
