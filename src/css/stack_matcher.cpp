@@ -1,5 +1,7 @@
 #include "css/stack_matcher.h"
 
+#include <algorithm>
+
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -198,46 +200,58 @@ std::uint32_t StackMatcher::left_part_number(const Selector& selector, std::uint
     // combinator after it: equal keys, equal left parts, each written out once.
     // Type, id and class tests are written out by name; the others, which point
     // into their own selector, by where they are kept, so that only their own
-    // selector shares them.
-    std::string& key = left_part_key_;
+    // selector shares them. Keys are words: a name is its length and its bytes eight
+    // to a word, and appending a word is a store where appending bytes to a string
+    // was a call.
+    std::vector<std::uint64_t>& key = left_part_key_;
     key.clear();
-    auto put = [&key](std::uint64_t number) {
-        key.append(reinterpret_cast<const char*>(&number), sizeof number);
-    };
-    put(before);
+    key.push_back(before);
     const Compound& compound = compounds_[first_compound + k - 1];
-    put(compound.test_count);
+    key.push_back(compound.test_count);
     for (std::uint32_t i = 0; i < compound.test_count; ++i) {
         const Test& test = tests_[compound.first_test + i];
-        put(static_cast<std::uint64_t>(test.kind));
+        key.push_back(static_cast<std::uint64_t>(test.kind));
         switch (test.kind) {
             case Test::Kind::Type:
             case Test::Kind::Id:
-            case Test::Kind::Class:
-                put(test.name.size());
-                key += test.name;
+            case Test::Kind::Class: {
+                const std::string_view name = test.name;
+                key.push_back(name.size());
+                for (std::size_t at = 0; at < name.size(); at += 8) {
+                    std::uint64_t word = 0;
+                    for (std::size_t b = 0; b < 8 && at + b < name.size(); ++b) {
+                        word |= std::uint64_t{static_cast<unsigned char>(name[at + b])} << (8 * b);
+                    }
+                    key.push_back(word);
+                }
                 break;
+            }
             case Test::Kind::Universal:
             case Test::Kind::Root:
                 break;
             case Test::Kind::Attribute:
             case Test::Kind::Not:
             case Test::Kind::Is:
-                put(compound.first_test + i);
+                key.push_back(compound.first_test + i);
                 break;
         }
     }
-    put(static_cast<std::uint64_t>(selector.links[k - 1]));
-    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    key.push_back(static_cast<std::uint64_t>(selector.links[k - 1]));
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+    for (std::uint64_t word : key) hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
     const std::uint32_t latest = left_parts_.find(hash);
     for (std::uint32_t n = latest; n != FlatIndex::none; n = left_part_keys_[n].previous) {
         const LeftPartKey& known = left_part_keys_[n];
-        if (std::string_view(left_part_text_).substr(known.at, known.size) == key) return n;
+        if (known.size == key.size() &&
+            std::equal(key.begin(), key.end(), left_part_words_.begin() + known.at)) {
+            return n;
+        }
     }
     const auto number = static_cast<std::uint32_t>(left_part_keys_.size());
-    left_part_keys_.push_back(LeftPartKey{static_cast<std::uint32_t>(left_part_text_.size()),
+    left_part_keys_.push_back(LeftPartKey{static_cast<std::uint32_t>(left_part_words_.size()),
                                           static_cast<std::uint32_t>(key.size()), latest});
-    left_part_text_ += key;
+    left_part_words_.insert(left_part_words_.end(), key.begin(), key.end());
     left_parts_.exchange(hash, number);
     return number;
 }

@@ -217,14 +217,14 @@ class StackMatcher {
     // Left parts by their keys (their tests, written out): the latest with each hash
     // of a key, and every key with the one before it of the same hash.
     struct LeftPartKey {
-        std::uint32_t at;  // in left_part_text_
+        std::uint32_t at;  // in left_part_words_
         std::uint32_t size;
         std::uint32_t previous;  // same hash, or FlatIndex::none
     };
     FlatIndex left_parts_;
-    std::vector<LeftPartKey> left_part_keys_;  // by number
-    std::string left_part_text_;               // every key, one after another
-    std::string left_part_key_;                // scratch for the keys
+    std::vector<LeftPartKey> left_part_keys_;     // by number
+    std::vector<std::uint64_t> left_part_words_;  // every key, one after another
+    std::vector<std::uint64_t> left_part_key_;    // scratch for the keys
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
     mutable SearchMemo searches_;
