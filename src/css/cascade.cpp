@@ -339,30 +339,74 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         }
         return found && *found;
     };
+    // With the stack matcher, the rules' one-word answers below are taken against a
+    // copy of the top element's features made once.
+    const StackMatcher::Top top = stack != nullptr ? stack->top() : StackMatcher::Top{};
+    // The appends below check room themselves, and the vector, reused from element
+    // to element, soon has room for any element's rules: reserving ahead for each
+    // bucket cost more than it saved.
     // The universal rules, with their folded requirements beside them: most rules
     // are turned down by that word alone.
     auto try_universal = [&] {
-        // Room for every candidate first: taking a rule never grows the vector.
-        matched.reserve(matched.size() + universal.size());
         const std::uint64_t folded = ancestors.folded();
         for (std::size_t at = 0; at < universal.size(); ++at) {
             if ((universal_folded[at] & ~folded) != 0) continue;
             const std::uint32_t index = universal[at];
-            if (!ancestors.may_contain_all(ancestor_requirements[index].bits)) continue;
+            // A rule needing nothing (`:root`, `[hidden]`, most universal rules) has
+            // no bits to test.
+            if (universal_folded[at] != 0 &&
+                !ancestors.may_contain_all(ancestor_requirements[index].bits)) {
+                continue;
+            }
+            if (stack != nullptr) {
+                // As in the buckets below.
+                const SubjectTests::Fixed way = subject_tests.unanchored(index);
+                if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
+                    steps_left -= way.steps;
+                    if (subject_tests.holds_fixed(way, rules[index].selector, top)) {
+                        matched.push_back(index);
+                    }
+                    continue;
+                }
+            }
             if (answer(index, false)) matched.push_back(index);
         }
     };
     // The buckets of the element's id, each of its classes in order, and its type;
     // the stack matcher has their hashes already. The buckets test each needed
-    // feature once for all their rules that need it.
+    // feature once for all their rules that need it. Most rules the walk lets
+    // through take fixed steps whatever they answer (`.c`, `p:not(.c)`): with the
+    // stack matcher, those are answered from their one word against the top
+    // element's features, with the steps left kept in a register, and only the
+    // others go through answer(). A budget too small for those steps is left to
+    // answer(), which then runs out as ever; the steps are under match_budget, so
+    // `given` is at least them exactly when steps_left is.
     auto try_bucket = [&](FeatureKind kind, std::uint32_t hash, std::string_view name) {
         const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
         if (found.empty()) return;
-        matched.reserve(matched.size() + found.size());
-        buckets.for_each_passing(found, ancestors,
-                                 [&] [[gnu::always_inline]] (std::uint32_t index) {
-                                     if (answer(index, true)) matched.push_back(index);
-                                 });
+        if (stack == nullptr) {
+            buckets.for_each_passing(found, ancestors,
+                                     [&] [[gnu::always_inline]] (std::uint32_t index) {
+                                         if (answer(index, true)) matched.push_back(index);
+                                     });
+            return;
+        }
+        std::uint64_t left = steps_left;
+        buckets.for_each_passing(
+            found, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
+                const SubjectTests::Fixed way = subject_tests.anchored(index);
+                if (way.form != SubjectTests::Fixed::Form::None && left >= way.steps) {
+                    left -= way.steps;
+                    if (subject_tests.holds_fixed(way, rules[index].selector, top)) {
+                        matched.push_back(index);
+                    }
+                    return;
+                }
+                steps_left = left;
+                if (answer(index, true)) matched.push_back(index);
+                left = steps_left;
+            });
+        steps_left = left;
     };
     if (stack != nullptr) {
         if (const std::string* id = stack->top_id()) {

@@ -58,14 +58,19 @@ class RuleBuckets {
     // After set_requirements(): calls `visit(rule)` for every rule of `found` (a span
     // find() returned) whose needed features the filter may all contain, in order:
     // the rules AncestorFilter::may_contain_all would let through, no others.
+    // Inline in its caller, so that what the visits keep in registers stays there.
     template <typename Visit>
-    void for_each_passing(std::span<const std::uint32_t> found, const AncestorFilter& filter,
-                          Visit&& visit) const {
+    [[gnu::always_inline]] void for_each_passing(std::span<const std::uint32_t> found,
+                                                 const AncestorFilter& filter,
+                                                 Visit&& visit) const {
         const Run* run = runs_.data() + first_run_[place_of(found)];
         for (std::size_t start = 0; start < found.size(); start += 64, ++run) {
             std::uint64_t passing = run->all;
             const RunFeature* feature = run_features_.data() + run->first_feature;
             const AncestorFilter::Bits& bits = filter.bits();
+            // Unrolled: a type's bucket has some 25 features to test, at a few
+            // instructions each, and the loop's own count was a third of them.
+#pragma GCC unroll 4
             for (std::uint32_t f = 0; f < run->feature_count; ++f, ++feature) {
                 // AncestorFilter::may_contain with the words and bits taken ahead.
                 if ((bits[feature->first_word] & feature->first_bit) == 0 ||
@@ -142,18 +147,25 @@ class RuleBuckets {
                                            static_cast<std::uint8_t>(((hash >> 8) & 0xFF) >> 6)});
         ++run.feature_count;
     }
-    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t mask() const {
+        return slots_.size() - 1;
+    }
     bool same_name(FeatureKind kind, const Slot& slot, std::string_view name) const {
-        const std::string_view held = std::string_view(names_).substr(slot.name_at, slot.name_size);
-        return kind == FeatureKind::Type ? text::equals_ignoring_ascii_case(name, held)
-                                         : name == held;
+        const std::string_view held(names_.data() + slot.name_at, slot.name_size);
+        if (name.size() != held.size()) return false;
+        // Byte for byte first, inline: element names are lower case but for the odd
+        // document built by hand, and the names are short.
+        std::size_t i = 0;
+        while (i < name.size() && name[i] == held[i]) ++i;
+        return i == name.size() ||
+               (kind == FeatureKind::Type && text::equals_ignoring_ascii_case(name, held));
     }
 
     std::string names_;  // every added name, one after another
     std::vector<Pending> pending_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> rules_;
-    std::vector<Run> runs_;             // each bucket's runs in turn, when set
+    std::vector<Run> runs_;  // each bucket's runs in turn, when set
     std::vector<RunFeature> run_features_;
     std::vector<std::uint32_t> first_run_;  // by the place of a bucket's first rule
 };

@@ -51,7 +51,7 @@ class SearchMemo {
     static std::uint64_t key_of(std::uint32_t prefix, std::uint32_t serial) {
         return std::uint64_t{serial} << 32 | prefix;
     }
-    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t mask() const { return mask_; }
     std::size_t home(std::uint64_t key) const {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask();
     }
@@ -72,11 +72,13 @@ class SearchMemo {
         std::size_t size = slots_.empty() ? 256 : slots_.size();
         while ((live.size() + 1) * 4 > size) size *= 2;
         slots_.assign(size, Slot{});
+        mask_ = size - 1;
         for (const Slot& slot : live) place(slot);
         count_ = live.size();
     }
 
     std::vector<Slot> slots_;
+    std::size_t mask_ = 0;  // slots_.size() - 1, kept: every probe takes it
     std::size_t count_ = 0;
 };
 

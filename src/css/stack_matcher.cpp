@@ -1,73 +1,83 @@
 #include "css/stack_matcher.h"
 
+#include <algorithm>
+
 #include "css/text.h"
 
 namespace tavnor::css {
 
 void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open) {
     // The id and class attributes in one pass: elements have few attributes, and
-    // their names are unique.
+    // their names are unique. Compared as views, which compare lengths first and the
+    // few bytes inline.
     const std::string* id_value = nullptr;
     const std::string* class_value = nullptr;
     for (const dom::Attribute& attribute : e.attributes) {
-        if (attribute.name == "id") {
+        const std::string_view name = attribute.name;
+        if (name == std::string_view("id")) {
             id_value = &attribute.value;
-        } else if (attribute.name == "class") {
+        } else if (name == std::string_view("class")) {
             class_value = &attribute.value;
         }
     }
-    Open open{id,       &e,       feature_hash(FeatureKind::Type, e.name),
-              0,        id_value, static_cast<std::uint32_t>(classes_.size()),
-              0,        0,        ancestors_open,
-              pushed_++};
-    if (open.id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *open.id_value);
-    if (const std::string* list = class_value) {
-        // Split as the matcher's class test and the ancestor filter split.
-        const std::string_view words = *list;
-        std::size_t at = 0;
-        while (at < words.size()) {
-            while (at < words.size() && text::is_ascii_space(words[at])) ++at;
-            std::size_t end = at;
-            while (end < words.size() && !text::is_ascii_space(words[end])) ++end;
-            if (end > at) {
-                const std::string_view word = words.substr(at, end - at);
-                classes_.push_back(HashedName{feature_hash(FeatureKind::Class, word), word});
-                ++open.class_count;
-            }
-            at = end;
-        }
-    }
-    open.first_held = static_cast<std::uint32_t>(held_.size());
     // The open element below is the parent of one whose ancestors are open: an
     // element, so this one is not the root. Only the others ask the document.
-    open.root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
+    const bool root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
+    // Filled in place: the record is most of what a push writes.
+    Open& open = open_.emplace_back();
+    open.id = id;
+    open.element = &e;
+    open.type_hash = feature_hash(FeatureKind::Type, e.name);
+    open.id_value = id_value;
+    open.first_class = static_cast<std::uint32_t>(classes_.size());
+    open.ancestors_open = ancestors_open;
+    open.serial = pushed_++;
+    open.root = root;
     open.other_attributes =
         e.attributes.size() > (id_value != nullptr ? 1u : 0u) + (class_value != nullptr ? 1u : 0u);
-    open_.push_back(open);
-    if (latest_.empty()) latest_.assign(held_buckets, none);
+    if (id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *id_value);
+    // Every feature joins its bucket's chain as it is read, type, id, then classes.
+    open.first_held = static_cast<std::uint32_t>(held_.size());
     const auto at = static_cast<std::uint32_t>(open_.size() - 1);
-    for_each_feature(open, [&](std::uint32_t hash) {
+    auto hold = [&](std::uint32_t hash) {
         std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
         held_.push_back(Held{hash, at, latest});
         latest = static_cast<std::uint32_t>(held_.size() - 1);
-    });
+    };
+    hold(open.type_hash);
+    if (id_value != nullptr) hold(open.id_hash);
+    if (const std::string* list = class_value) {
+        // Split as the matcher's class test and the ancestor filter split.
+        const std::string_view words = *list;
+        std::uint32_t count = 0;
+        std::size_t from = 0;
+        while (from < words.size()) {
+            while (from < words.size() && text::is_ascii_space(words[from])) ++from;
+            std::size_t end = from;
+            while (end < words.size() && !text::is_ascii_space(words[end])) ++end;
+            if (end > from) {
+                const std::string_view word(words.data() + from, end - from);
+                const std::uint32_t hash = feature_hash(FeatureKind::Class, word);
+                classes_.push_back(HashedName{hash, word});
+                hold(hash);
+                ++count;
+            }
+            from = end;
+        }
+        open.class_count = count;
+    }
 }
 
 void StackMatcher::pop() {
-    const Open& top = open_.back();
-    for (std::size_t i = held_.size(); i-- > top.first_held;) {
+    // Copied out: the chains' numbers stored below could otherwise be them.
+    const std::uint32_t first_held = open_.back().first_held;
+    const std::uint32_t first_class = open_.back().first_class;
+    for (std::size_t i = held_.size(); i-- > first_held;) {
         latest_[held_[i].hash & (held_buckets - 1)] = held_[i].previous;
     }
-    held_.resize(top.first_held);
-    classes_.resize(top.first_class);
+    held_.erase(held_.begin() + first_held, held_.end());
+    classes_.erase(classes_.begin() + first_class, classes_.end());
     open_.pop_back();
-}
-
-template <class Visit>
-void StackMatcher::for_each_feature(const Open& open, Visit&& visit) const {
-    visit(open.type_hash);
-    if (open.id_value != nullptr) visit(open.id_hash);
-    for (std::uint32_t i = 0; i < open.class_count; ++i) visit(classes_[open.first_class + i].hash);
 }
 
 void StackMatcher::add_top_to(AncestorFilter& filter) const {
@@ -89,9 +99,13 @@ const StackMatcher::Compiled& StackMatcher::compile_rule(std::uint32_t rule,
         compile(selector, c.first_compound) ? Compiled::State::Stack : Compiled::State::Document;
     c.anchor_test = anchor_test(selector);
     const std::size_t last = selector.compounds.size() - 1;
-    c.anchor_then_search = c.state == Compiled::State::Stack && c.anchor_test != none &&
-                           last > 0 && compounds_[c.first_compound + last].test_count == 1 &&
+    c.anchor_then_search = c.state == Compiled::State::Stack && c.anchor_test != none && last > 0 &&
+                           compounds_[c.first_compound + last].test_count == 1 &&
                            selector.links[last - 1] == Link::Descendant;
+    c.last = static_cast<std::uint32_t>(last);
+    if (c.state == Compiled::State::Stack) {
+        c.last_left_part = compounds_[c.first_compound + last].left_part;
+    }
     return c;
 }
 
@@ -186,46 +200,58 @@ std::uint32_t StackMatcher::left_part_number(const Selector& selector, std::uint
     // combinator after it: equal keys, equal left parts, each written out once.
     // Type, id and class tests are written out by name; the others, which point
     // into their own selector, by where they are kept, so that only their own
-    // selector shares them.
-    std::string& key = left_part_key_;
+    // selector shares them. Keys are words: a name is its length and its bytes eight
+    // to a word, and appending a word is a store where appending bytes to a string
+    // was a call.
+    std::vector<std::uint64_t>& key = left_part_key_;
     key.clear();
-    auto put = [&key](std::uint64_t number) {
-        key.append(reinterpret_cast<const char*>(&number), sizeof number);
-    };
-    put(before);
+    key.push_back(before);
     const Compound& compound = compounds_[first_compound + k - 1];
-    put(compound.test_count);
+    key.push_back(compound.test_count);
     for (std::uint32_t i = 0; i < compound.test_count; ++i) {
         const Test& test = tests_[compound.first_test + i];
-        put(static_cast<std::uint64_t>(test.kind));
+        key.push_back(static_cast<std::uint64_t>(test.kind));
         switch (test.kind) {
             case Test::Kind::Type:
             case Test::Kind::Id:
-            case Test::Kind::Class:
-                put(test.name.size());
-                key += test.name;
+            case Test::Kind::Class: {
+                const std::string_view name = test.name;
+                key.push_back(name.size());
+                for (std::size_t at = 0; at < name.size(); at += 8) {
+                    std::uint64_t word = 0;
+                    for (std::size_t b = 0; b < 8 && at + b < name.size(); ++b) {
+                        word |= std::uint64_t{static_cast<unsigned char>(name[at + b])} << (8 * b);
+                    }
+                    key.push_back(word);
+                }
                 break;
+            }
             case Test::Kind::Universal:
             case Test::Kind::Root:
                 break;
             case Test::Kind::Attribute:
             case Test::Kind::Not:
             case Test::Kind::Is:
-                put(compound.first_test + i);
+                key.push_back(compound.first_test + i);
                 break;
         }
     }
-    put(static_cast<std::uint64_t>(selector.links[k - 1]));
-    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    key.push_back(static_cast<std::uint64_t>(selector.links[k - 1]));
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+    for (std::uint64_t word : key) hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
     const std::uint32_t latest = left_parts_.find(hash);
     for (std::uint32_t n = latest; n != FlatIndex::none; n = left_part_keys_[n].previous) {
         const LeftPartKey& known = left_part_keys_[n];
-        if (std::string_view(left_part_text_).substr(known.at, known.size) == key) return n;
+        if (known.size == key.size() &&
+            std::equal(key.begin(), key.end(), left_part_words_.begin() + known.at)) {
+            return n;
+        }
     }
     const auto number = static_cast<std::uint32_t>(left_part_keys_.size());
-    left_part_keys_.push_back(LeftPartKey{static_cast<std::uint32_t>(left_part_text_.size()),
+    left_part_keys_.push_back(LeftPartKey{static_cast<std::uint32_t>(left_part_words_.size()),
                                           static_cast<std::uint32_t>(key.size()), latest});
-    left_part_text_ += key;
+    left_part_words_.insert(left_part_words_.end(), key.begin(), key.end());
     left_parts_.exchange(hash, number);
     return number;
 }
@@ -411,11 +437,19 @@ std::expected<bool, Error> StackMatcher::search_remembered(const Selector& selec
     // steps are remembered for the element right below. A budget too small for the
     // steps the search took would have run out in it.
     const std::uint32_t left_part = compounds_[first_compound + k].left_part;
-    const std::uint32_t serial = open_[at - 1].serial;
-    if (const SearchMemo::Outcome* known = searches_.find(left_part, serial)) {
+    if (const SearchMemo::Outcome* known = searches_.find(left_part, open_[at - 1].serial)) {
         if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
         return known->found;
     }
+    return search_and_remember(selector, first_compound, k, at, budget);
+}
+
+std::expected<bool, Error> StackMatcher::search_and_remember(const Selector& selector,
+                                                             std::uint32_t first_compound,
+                                                             std::size_t k, std::size_t at,
+                                                             std::uint64_t& budget) const {
+    const std::uint32_t left_part = compounds_[first_compound + k].left_part;
+    const std::uint32_t serial = open_[at - 1].serial;
     const std::uint64_t before = budget;
     auto found = search_ancestors(selector, first_compound, k, at, budget);
     if (found && before - budget <= SearchMemo::max_steps) {
@@ -448,7 +482,7 @@ std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selecto
                                                std::uint64_t& budget, bool anchor_holds) {
     const Open& top = open_.back();
     const Compiled& c = compiled(rule, selector);
-    const std::size_t last = selector.compounds.size() - 1;
+    const std::size_t last = c.last;
     if (c.state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, last, document_, top.id, context_, budget);
     }
@@ -456,9 +490,16 @@ std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selecto
     constexpr std::uint64_t call_and_anchor = 2;
     if (anchor_holds && c.anchor_then_search && at > 0 && budget >= call_and_anchor) {
         // The call and the anchor's test, which holds; then what the walk below would
-        // reach through the last compound and its descendant combinator.
+        // reach through the last compound and its descendant combinator, which a
+        // sibling asked before more often than not (search_remembered, with the memo
+        // looked up here).
         budget -= call_and_anchor;
-        return search_remembered(selector, c.first_compound, last, at, budget);
+        if (const SearchMemo::Outcome* known =
+                searches_.find(c.last_left_part, open_[at - 1].serial)) {
+            if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
+            return known->found;
+        }
+        return search_and_remember(selector, c.first_compound, last, at, budget);
     }
     if (!spend(budget)) return std::unexpected(Error::MatchLimit);  // the call
     if (!anchor_holds || c.anchor_test == none) {

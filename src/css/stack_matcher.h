@@ -27,7 +27,7 @@ namespace tavnor::css {
 class StackMatcher {
   public:
     StackMatcher(const dom::Document& document, const MatchContext& context)
-        : document_(document), context_(context) {}
+        : document_(document), context_(context), latest_(held_buckets, none) {}
 
     // Opens an element whose element ancestors are exactly the open ones when
     // `ancestors_open` (the first open element is then one without an element
@@ -56,6 +56,25 @@ class StackMatcher {
     bool top_has_other_attributes() const { return open_.back().other_attributes; }
     // Whether the top element is the root: its parent is the document node.
     bool top_is_root() const { return open_.back().root; }
+    // The top element's features above, copied out for a loop that tests many rules
+    // against them: a copy the loop holds in registers is not read again after each
+    // store the loop makes.
+    struct Top {
+        const dom::NodeKind::Element* element;
+        const std::string* id;  // null without an id attribute
+        const HashedName* classes;
+        std::uint32_t class_count;
+        std::uint32_t type_hash;
+        std::uint32_t id_hash;
+        bool root;
+        bool other_attributes;
+    };
+    Top top() const {
+        const Open& open = open_.back();
+        return Top{open.element,     open.id_value,        classes_.data() + open.first_class,
+                   open.class_count, open.type_hash,       open.id_hash,
+                   open.root,        open.other_attributes};
+    }
 
     // Adds the top element's id, classes and type to an ancestor filter, as
     // AncestorFilter::add_element would.
@@ -103,6 +122,8 @@ class StackMatcher {
         // combinator (`article .c p`, most rules that reach the matcher): anchored,
         // such a rule is the search above the parent that its children share.
         bool anchor_then_search = false;
+        std::uint32_t last = 0;            // the last compound's index
+        std::uint32_t last_left_part = 0;  // its left part's number, when it has one
     };
     struct Open {
         dom::NodeId id;
@@ -139,8 +160,6 @@ class StackMatcher {
     bool parent_is_document(dom::NodeId id) const;
     static bool has_feature(Test::Kind kind);
     static bool charge(std::uint64_t steps, std::uint64_t& budget);
-    template <class Visit>
-    void for_each_feature(const Open& open, Visit&& visit) const;
     // The descendant walk for a compound of one type, id or class test.
     std::expected<bool, Error> search_holders(const Selector& selector,
                                               std::uint32_t first_compound, std::size_t k,
@@ -152,6 +171,10 @@ class StackMatcher {
     std::expected<bool, Error> search_remembered(const Selector& selector,
                                                  std::uint32_t first_compound, std::size_t k,
                                                  std::size_t at, std::uint64_t& budget) const;
+    // search_remembered after the memo had nothing: the search, then remembered.
+    std::expected<bool, Error> search_and_remember(const Selector& selector,
+                                                   std::uint32_t first_compound, std::size_t k,
+                                                   std::size_t at, std::uint64_t& budget) const;
     std::expected<bool, Error> search_ancestors(const Selector& selector,
                                                 std::uint32_t first_compound, std::size_t k,
                                                 std::size_t at, std::uint64_t& budget) const;
@@ -194,14 +217,14 @@ class StackMatcher {
     // Left parts by their keys (their tests, written out): the latest with each hash
     // of a key, and every key with the one before it of the same hash.
     struct LeftPartKey {
-        std::uint32_t at;  // in left_part_text_
+        std::uint32_t at;  // in left_part_words_
         std::uint32_t size;
         std::uint32_t previous;  // same hash, or FlatIndex::none
     };
     FlatIndex left_parts_;
-    std::vector<LeftPartKey> left_part_keys_;  // by number
-    std::string left_part_text_;               // every key, one after another
-    std::string left_part_key_;                // scratch for the keys
+    std::vector<LeftPartKey> left_part_keys_;     // by number
+    std::vector<std::uint64_t> left_part_words_;  // every key, one after another
+    std::vector<std::uint64_t> left_part_key_;    // scratch for the keys
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
     mutable SearchMemo searches_;

@@ -25,6 +25,13 @@ bool SubjectTests::plain(const Simple& simple, Test& test) {
 }
 
 void SubjectTests::add(const Selector& selector) {
+    auto not_answered = [&] {
+        spans_.push_back(Span{});
+        anchored_.push_back(Fixed{});
+        unanchored_.push_back(Fixed{});
+    };
+    // Most of a sheet's selectors have several compounds: nothing to take back.
+    if (selector.compounds.size() != 1) return not_answered();
     Span span;
     span.first = static_cast<std::uint32_t>(tests_.size());
     const std::size_t kept = tests_.size();
@@ -32,9 +39,8 @@ void SubjectTests::add(const Selector& selector) {
     auto give_up = [&] {
         tests_.resize(kept);
         names_.resize(kept_names);
-        spans_.push_back(Span{});
+        not_answered();
     };
-    if (selector.compounds.size() != 1) return give_up();
     const Compound& compound = selector.compounds[0];
     // As the matcher: the call, then a step per test; an argument costs its own
     // call and a step per test of it.
@@ -112,10 +118,34 @@ void SubjectTests::add(const Selector& selector) {
     if (one_argument_test && span.count == 1) span.quick_alone = last;
     if (one_argument_test && span.count == 2 && span.anchor == 0) span.quick_anchored = last;
     spans_.push_back(span);
+    // match()'s steps: the anchor alone, held, is the call and its place; a quick
+    // form is charged most_steps, as the caller checks it can give.
+    auto fixed = [&](std::uint32_t quick) {
+        Fixed way;
+        if (quick != none) {
+            const Test& t = tests_[quick];
+            way.form = t.kind == Test::Kind::Not  ? Fixed::Form::NotTest
+                       : t.kind == Test::Kind::Is ? Fixed::Form::IsTest
+                                                  : Fixed::Form::Test;
+            way.test = way.form == Fixed::Form::Test ? quick : quick + 1;
+        }
+        // The caller compares the steps with what it has left rather than with its
+        // budget, the lesser of that and match_budget: the same while they are under it.
+        static_assert(0xFFFF < match_budget);
+        if (span.most_steps > 0xFFFF) way.form = Fixed::Form::None;
+        way.steps = static_cast<std::uint16_t>(span.most_steps);
+        return way;
+    };
+    Fixed anchored = fixed(span.quick_anchored);
+    if (span.count == 1 && span.anchor == 0) {
+        anchored.form = Fixed::Form::Always;
+    }
+    anchored_.push_back(anchored);
+    unanchored_.push_back(fixed(span.quick_alone));
 }
 
-bool SubjectTests::match_places(const Span& span, const Compound& compound,
-                                const StackMatcher& stack, bool anchor_holds,
+bool SubjectTests::match_places(const Span& span, const Selector& selector,
+                                const StackMatcher::Top& top, bool anchor_holds,
                                 std::uint64_t& steps) const {
     ++steps;  // the call
     const Test* test = tests_.data() + span.first;
@@ -125,7 +155,7 @@ bool SubjectTests::match_places(const Span& span, const Compound& compound,
         test += 1 + t.nested;
         if (anchor_holds && place == span.anchor) continue;
         if (t.kind != Test::Kind::Not && t.kind != Test::Kind::Is) {
-            if (!holds(t, compound, stack)) return false;
+            if (!holds(t, selector, top)) return false;
             continue;
         }
         // The argument's call, then its tests until one fails.
@@ -133,7 +163,7 @@ bool SubjectTests::match_places(const Span& span, const Compound& compound,
         bool all = true;
         for (const Test* n = &t + 1; n != test && all; ++n) {
             ++steps;
-            all = holds(*n, compound, stack);
+            all = holds(*n, selector, top);
         }
         if (all != (t.kind == Test::Kind::Is)) return false;
     }
@@ -141,9 +171,8 @@ bool SubjectTests::match_places(const Span& span, const Compound& compound,
 }
 
 bool SubjectTests::attribute_test_holds(const Test& test, const Compound& compound,
-                                        const StackMatcher& stack) {
-    return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value),
-                           stack.top_element());
+                                        const StackMatcher::Top& top) {
+    return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value), *top.element);
 }
 
 }  // namespace tavnor::css

@@ -37,6 +37,25 @@ class SubjectTests {
     bool match(std::uint32_t rule, const Selector& selector, const StackMatcher& stack,
                bool anchor_holds, std::uint64_t& steps) const;
 
+    // The answer of a rule when it takes a fixed number of steps whatever it answers,
+    // for the candidate loop, which reads this one word per rule in place of the
+    // per-rule tables match() and Prepared's anchor-only test consult. Found under one
+    // of the element's own features (its id, a class, its type): the anchor's test
+    // alone (`.c`: always, two steps) or the one test to run besides a held anchor
+    // (`p:not(.c)`); found otherwise: a one-test rule (`:root`, `[hidden]`). None of
+    // these rules tells two siblings apart: their tests look only at the element's
+    // name, attributes and parent.
+    struct Fixed {
+        enum class Form : std::uint8_t { None, Always, Test, NotTest, IsTest };
+        std::uint32_t test = 0;   // in tests_, for Test, NotTest and IsTest
+        std::uint16_t steps = 0;  // what match() would charge
+        Form form = Form::None;
+    };
+    Fixed anchored(std::uint32_t rule) const { return anchored_[rule]; }
+    Fixed unanchored(std::uint32_t rule) const { return unanchored_[rule]; }
+    // match() for a rule with this word (not None), without its steps.
+    bool holds_fixed(Fixed way, const Selector& selector, const StackMatcher::Top& top) const;
+
   private:
     struct Test {
         // Not and Is head their argument's `nested` plain tests, which follow them.
@@ -65,47 +84,53 @@ class SubjectTests {
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
     // match() for the rules without a quick form: each place in turn.
-    bool match_places(const Span& span, const Compound& compound, const StackMatcher& stack,
+    bool match_places(const Span& span, const Selector& selector, const StackMatcher::Top& top,
                       bool anchor_holds, std::uint64_t& steps) const;
 
     // The plain form of one simple selector, when it has one.
     bool plain(const Simple& simple, Test& test);
     std::string_view name(const Test& test) const {
-        return std::string_view(names_).substr(test.name_at, test.name_size);
+        return std::string_view(names_.data() + test.name_at, test.name_size);
     }
-    bool holds(const Test& test, const Compound& compound, const StackMatcher& stack) const;
+    // The selector is read only by attribute tests, which are rare.
+    bool holds(const Test& test, const Selector& selector, const StackMatcher::Top& top) const;
     // holds() for attribute tests.
     static bool attribute_test_holds(const Test& test, const Compound& compound,
-                                     const StackMatcher& stack);
+                                     const StackMatcher::Top& top);
 
-    std::vector<Span> spans_;  // one per rule
+    std::vector<Span> spans_;        // one per rule
+    std::vector<Fixed> anchored_;    // one per rule
+    std::vector<Fixed> unanchored_;  // one per rule
     std::vector<Test> tests_;
     std::string names_;  // every test's name, one after another: copies stay valid
 };
 
 // Inline: the candidate loop asks for most rules of a type's bucket.
-[[gnu::always_inline]] inline bool SubjectTests::holds(const Test& test, const Compound& compound,
-                                                       const StackMatcher& stack) const {
+[[gnu::always_inline]] inline bool SubjectTests::holds(const Test& test, const Selector& selector,
+                                                       const StackMatcher::Top& top) const {
+    // A class first, without the switch's jump: most quick tests are (`p:not(.c)`).
+    if (test.kind == Test::Kind::Class) {
+        for (std::uint32_t i = 0; i < top.class_count; ++i) {
+            const StackMatcher::HashedName& c = top.classes[i];
+            if (c.hash == test.hash && c.name == name(test)) return true;
+        }
+        return false;
+    }
     switch (test.kind) {
         case Test::Kind::Type:
-            return stack.top_type_hash() == test.hash &&
-                   text::equals_ignoring_ascii_case(stack.top_name(), name(test));
+            return top.type_hash == test.hash &&
+                   text::equals_ignoring_ascii_case(top.element->name, name(test));
         case Test::Kind::Universal:
             return true;
-        case Test::Kind::Id: {
-            const std::string* id = stack.top_id();
-            return id != nullptr && stack.top_id_hash() == test.hash && *id == name(test);
-        }
+        case Test::Kind::Id:
+            return top.id != nullptr && top.id_hash == test.hash && *top.id == name(test);
         case Test::Kind::Class:
-            for (const StackMatcher::HashedName& c : stack.top_classes()) {
-                if (c.hash == test.hash && c.name == name(test)) return true;
-            }
-            return false;
+            break;  // above
         case Test::Kind::Attribute:
-            if (!test.of_id_or_class && !stack.top_has_other_attributes()) return false;
-            return attribute_test_holds(test, compound, stack);
+            if (!test.of_id_or_class && !top.other_attributes) return false;
+            return attribute_test_holds(test, selector.compounds[0], top);
         case Test::Kind::Root:
-            return stack.top_is_root();
+            return top.root;
         case Test::Kind::Not:
         case Test::Kind::Is:
             break;  // answered by match(), which reads their arguments
@@ -118,15 +143,32 @@ class SubjectTests {
 [[gnu::always_inline]] inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
                                                        const StackMatcher& stack, bool anchor_holds,
                                                        std::uint64_t& steps) const {
-    const Compound& compound = selector.compounds[0];
     const Span& span = spans_[rule];
+    const StackMatcher::Top top = stack.top();
     const std::uint32_t quick = anchor_holds ? span.quick_anchored : span.quick_alone;
-    if (quick == none) return match_places(span, compound, stack, anchor_holds, steps);
+    if (quick == none) return match_places(span, selector, top, anchor_holds, steps);
     steps += span.most_steps;
     const Test& t = tests_[quick];
-    if (t.kind == Test::Kind::Not) return !holds(tests_[quick + 1], compound, stack);
-    if (t.kind == Test::Kind::Is) return holds(tests_[quick + 1], compound, stack);
-    return holds(t, compound, stack);
+    if (t.kind == Test::Kind::Not) return !holds(tests_[quick + 1], selector, top);
+    if (t.kind == Test::Kind::Is) return holds(tests_[quick + 1], selector, top);
+    return holds(t, selector, top);
+}
+
+[[gnu::always_inline]] inline bool SubjectTests::holds_fixed(Fixed way, const Selector& selector,
+                                                             const StackMatcher::Top& top) const {
+    switch (way.form) {
+        case Fixed::Form::Always:
+            return true;
+        case Fixed::Form::Test:
+            return holds(tests_[way.test], selector, top);
+        case Fixed::Form::NotTest:
+            return !holds(tests_[way.test], selector, top);
+        case Fixed::Form::IsTest:
+            return holds(tests_[way.test], selector, top);
+        case Fixed::Form::None:
+            break;
+    }
+    return false;
 }
 
 }  // namespace tavnor::css

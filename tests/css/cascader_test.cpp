@@ -322,6 +322,51 @@ TEST(Cascader, TwinSelectorsAreChargedAsIfEachWereMatched) {
     }
 }
 
+// A rule answered from its one word (a fixed number of steps whatever it answers)
+// when fewer steps are left than it takes must run out where the plain matcher
+// does, and one that fits must be charged exactly its steps. The twins leave 78 of
+// the element's steps, each filler (`span`, the anchor's test alone) takes two, and
+// `span:not(.z)` five.
+TEST(Cascader, OneWordAnswersAtTheEndOfTheElementsSteps) {
+    struct Case {
+        int fillers;
+        const char* last;  // the rule after them
+        std::uint64_t steps;
+        bool last_ran;
+    };
+    constexpr std::uint64_t twins = 3311 * 302;
+    const Case cases[] = {
+        {36, "span:not(.z)", twins + 36 * 2 + 5, true},          // six left
+        {37, "span:not(.z)", max_element_match_steps, false},    // four left
+        {38, "span", max_element_match_steps, true},             // two left, two taken
+        {39, "span", max_element_match_steps, false},            // none left
+        {37, "span:not(span)", max_element_match_steps, false},  // four left, of five
+        {0, "span:not(.z)", twins + 5, true},
+    };
+    testing::TreeBuilder tree;
+    dom::NodeId at = tree.element(tree.element(tree.element(tree.root(), "html"), "section"), "p");
+    for (int i = 0; i < 98; ++i) at = tree.element(at, "div");
+    tree.element(at, "span");
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < 3311; ++i) text += "section span { margin: 1px }\n";
+        for (int i = 0; i < c.fillers; ++i) text += "span { padding: 1px }\n";
+        text += c.last;
+        text += " { color: red }\n";
+        const Stylesheet author = *parse(text, sheet_limits);
+        const CascadeSheet sheets[] = {{&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const Walk reused =
+            cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, tree.document(), {}, reused, c.last);
+        EXPECT_EQ(reused.counts.match_steps, c.steps) << c.fillers << " " << c.last;
+        ASSERT_EQ(reused.results.size(), 102u);
+        ASSERT_TRUE(reused.results.back().has_value());
+        EXPECT_EQ(reused.results.back()->get("color") == "red", c.last_ran)
+            << c.fillers << " " << c.last;
+    }
+}
+
 // Ten rules that each spend their whole budget on a span under 100 divs (whose
 // section ancestor passes the ancestor filter but has no div child) use up the
 // element's steps, so the cheap rule after them never gets to match. A shared

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "css/selector_facts.h"
 #include "has_anchor.h"
 #include "html/parser.h"
 #include "stack_walk.h"
@@ -61,7 +62,7 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
     }
 
     StackMatcher stack(document, context);
-    std::size_t compared = 0, matched = 0;
+    std::size_t compared = 0, matched = 0, compared_anchored = 0;
     testing::for_each_open_element(
         document, stack, [&](dom::NodeId, const dom::NodeKind::Element& element) {
             for (std::uint32_t s = 0; s < std::size(answered); ++s) {
@@ -77,6 +78,15 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
                     EXPECT_EQ(spent, match_budget - left)
                         << answered[s] << " at <" << element.name << "> anchored " << anchored;
                     EXPECT_LE(spent, tests.most_steps(s)) << answered[s];
+                    // The one-word form the candidate loop takes.
+                    const SubjectTests::Fixed way =
+                        anchored ? tests.anchored(s) : tests.unanchored(s);
+                    if (way.form != SubjectTests::Fixed::Form::None) {
+                        EXPECT_EQ(tests.holds_fixed(way, selectors[s], stack.top()), *plain)
+                            << answered[s] << " at <" << element.name << ">";
+                        EXPECT_EQ(way.steps, match_budget - left) << answered[s];
+                        ++compared_anchored;
+                    }
                     ++compared;
                     matched += found ? 1 : 0;
                 }
@@ -84,6 +94,57 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
         });
     EXPECT_GT(compared, 150u);
     EXPECT_GT(matched, 40u);
+    EXPECT_GT(compared_anchored, 40u);
+}
+
+// The candidate loop answers a rule from its one word without noting, as the
+// matcher's callers do, that the rule could tell siblings apart: no rule with such a
+// word can. And the word of the anchor's test alone is the anchor-only rule's.
+TEST(SubjectTests, OneWordFormsAreOfRulesThatCannotTellSiblingsApart) {
+    const char* selectors[] = {
+        "p",
+        ".a",
+        "#x",
+        "p.a",
+        "p:not(.a)",
+        ":root",
+        ":root.a",
+        "p:is(.a)",
+        "[title]",
+        "p[title]",
+        "em:where(p)",
+        "p:first-child",
+        ".a:hover",
+        "p:empty",
+        "p:not(:hover)",
+        ".a > p",
+        "a + p",
+        "*",
+        ".a:not(p)",
+        "#x:is(#x)",
+        ".a.b",
+        ":not(.a):not(.b)",
+    };
+    SubjectTests tests;
+    std::size_t with_word = 0;
+    for (std::uint32_t s = 0; s < std::size(selectors); ++s) {
+        auto selector = parse_selector_depth(selectors[s], 0);
+        ASSERT_TRUE(selector.has_value()) << selectors[s];
+        tests.add(*selector);
+        const SelectorFacts facts = facts_of(*selector);
+        const SubjectTests::Fixed found = tests.anchored(s);
+        const SubjectTests::Fixed alone = tests.unanchored(s);
+        EXPECT_EQ(found.form == SubjectTests::Fixed::Form::Always, facts.anchor_only)
+            << selectors[s];
+        EXPECT_NE(alone.form, SubjectTests::Fixed::Form::Always) << selectors[s];
+        if (found.form == SubjectTests::Fixed::Form::None &&
+            alone.form == SubjectTests::Fixed::Form::None) {
+            continue;
+        }
+        ++with_word;
+        EXPECT_FALSE(facts.sibling_sensitive) << selectors[s];
+    }
+    EXPECT_GE(with_word, 10u);
 }
 
 }  // namespace
