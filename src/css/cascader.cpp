@@ -163,9 +163,9 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             select_winners();
             winners_.clear();
             for (const Leader& l : leaders_) {
-                const PreparedRule& rule = prepared_.rules[l.rule];
-                const auto index = static_cast<std::uint32_t>(rule.first_declaration + l.i);
-                if (!repeats_base(index, parent)) winners_.push_back(canonical(index));
+                if (!repeats_base(l.declaration, parent)) {
+                    winners_.push_back(canonical(l.declaration));
+                }
             }
             std::uint64_t winners_hash = 0;
             if (const auto* same = by_winners_.find(parent_identity, winners_, winners_hash)) {
@@ -225,18 +225,26 @@ void Cascader::pack_priorities() {
     constexpr std::uint64_t level_shift = 60;
     rule_spans_.clear();
     declaration_keys_.clear();
+    rule_ranks_.clear();
+    one_word_ = prepared_.declared_names.size() <= 64;
     for (std::size_t r = 0; r < prepared_.rules.size(); ++r) {
         const PreparedRule& rule = prepared_.rules[r];
         rule_spans_.push_back(RuleSpan{static_cast<std::uint32_t>(declaration_keys_.size()),
-                                       static_cast<std::uint32_t>(rule.declaration_count)});
+                                       static_cast<std::uint32_t>(rule.declaration_count),
+                                       static_cast<std::uint32_t>(rule.first_declaration)});
+        std::uint64_t ranks = 0;
         for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
             const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
             declaration_keys_.push_back(
                 DeclarationKey{std::uint64_t{level_of(rule.origin, d.important)} << level_shift |
                                    (rule_keys_[r] + i),
-                               d.name_rank});
+                               d.name_rank, static_cast<std::uint32_t>(r)});
+            if (one_word_) ranks |= std::uint64_t{1} << d.name_rank;
         }
+        if (one_word_) rule_ranks_.push_back(ranks);
     }
+    lead_key_.assign(prepared_.declared_names.size(), 0);
+    lead_at_.assign(prepared_.declared_names.size(), 0);
 }
 
 Priority Cascader::priority(const Leader& leader) const {
@@ -246,12 +254,17 @@ Priority Cascader::priority(const Leader& leader) const {
 }
 
 void Cascader::select_winners() {
+    if (!packed_known_) pack_priorities();
+    leaders_.clear();
+    if (packed_) {
+        select_packed_winners();
+        return;
+    }
     const std::size_t ranks = prepared_.declared_names.size();
     if (leader_of_rank_.size() < ranks) {
         leader_of_rank_.resize(ranks);
         ranks_present_.assign((ranks + 63) / 64, 0);
     }
-    if (!packed_known_) pack_priorities();
     // The leader so far of each name rank, its presence a bit: the bits then give
     // the winners in rank order, which is name order, without a sort.
     auto first_of_rank = [&](std::uint32_t rank) {
@@ -262,39 +275,76 @@ void Cascader::select_winners() {
         return first;
     };
     // As Cascaded::insert, a later declaration wins a tie.
-    if (packed_) {
-        // A rank without a leader keeps key 0, which any key ties, so the first
-        // declaration of a rank needs no test of its own.
-        for (std::uint32_t index : matched_) {
-            const RuleSpan span = rule_spans_[index];
-            for (std::uint32_t i = 0; i < span.count; ++i) {
-                const DeclarationKey& d = declaration_keys_[span.first + i];
-                ranks_present_[d.name_rank >> 6] |= std::uint64_t{1} << (d.name_rank & 63);
-                Leader& leader = leader_of_rank_[d.name_rank];
-                if (d.key >= leader.key) leader = Leader{d.key, index, i, d.name_rank};
-            }
-        }
-    } else {
-        for (std::uint32_t index : matched_) {
-            const PreparedRule& rule = prepared_.rules[index];
-            for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
-                // Every sheet declaration's name is ranked.
-                const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-                Leader& leader = leader_of_rank_[d.name_rank];
-                if (first_of_rank(d.name_rank) ||
-                    !(sheet_priority(rule, d, i) < priority(leader))) {
-                    leader = Leader{0, index, i, d.name_rank};
-                }
+    for (std::uint32_t index : matched_) {
+        const PreparedRule& rule = prepared_.rules[index];
+        for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
+            // Every sheet declaration's name is ranked.
+            const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
+            Leader& leader = leader_of_rank_[d.name_rank];
+            if (first_of_rank(d.name_rank) || !(sheet_priority(rule, d, i) < priority(leader))) {
+                leader = Leader{0, index, i, d.name_rank,
+                                static_cast<std::uint32_t>(rule.first_declaration + i)};
             }
         }
     }
-    leaders_.clear();
     for (std::size_t w = 0; w < ranks_present_.size(); ++w) {
         for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
-            Leader& leader =
-                leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
-            leaders_.push_back(leader);
-            leader.key = 0;
+            leaders_.push_back(
+                leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))]);
+        }
+        ranks_present_[w] = 0;
+    }
+}
+
+void Cascader::select_packed_winners() {
+    // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
+    // keeps key 0, which any key ties, so the first declaration of a rank needs no
+    // test of its own.
+    auto take = [&] [[gnu::always_inline]] (std::uint32_t first, std::uint32_t count) {
+        for (std::uint32_t at = first; at < first + count; ++at) {
+            const DeclarationKey& d = declaration_keys_[at];
+            std::uint64_t& lead = lead_key_[d.name_rank];
+            if (d.key >= lead) {
+                lead = d.key;
+                lead_at_[d.name_rank] = at;
+            }
+        }
+    };
+    // The ranks present, in rank order, which is name order: no sort.
+    auto add_leader = [&](std::size_t rank) {
+        const std::uint32_t at = lead_at_[rank];
+        lead_key_[rank] = 0;
+        const std::uint32_t rule = declaration_keys_[at].rule;
+        const RuleSpan& span = rule_spans_[rule];
+        const std::uint32_t i = at - span.first;
+        leaders_.push_back(
+            Leader{0, rule, i, static_cast<std::uint32_t>(rank), span.first_declaration + i});
+    };
+    if (one_word_) {
+        std::uint64_t present = 0;
+        for (std::uint32_t index : matched_) {
+            present |= rule_ranks_[index];
+            const RuleSpan span = rule_spans_[index];
+            take(span.first, span.count);
+        }
+        for (; present != 0; present &= present - 1) {
+            add_leader(static_cast<std::size_t>(__builtin_ctzll(present)));
+        }
+        return;
+    }
+    const std::size_t words = (prepared_.declared_names.size() + 63) / 64;
+    if (ranks_present_.size() < words) ranks_present_.assign(words, 0);
+    for (std::uint32_t index : matched_) {
+        const RuleSpan span = rule_spans_[index];
+        for (std::uint32_t at = span.first; at < span.first + span.count; ++at) {
+            const std::uint32_t rank = declaration_keys_[at].name_rank;
+            ranks_present_[rank >> 6] |= std::uint64_t{1} << (rank & 63);
+        }
+        take(span.first, span.count);
+    }
+    for (std::size_t w = 0; w < words; ++w) {
+        for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
+            add_leader(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
         }
         ranks_present_[w] = 0;
     }

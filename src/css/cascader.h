@@ -130,6 +130,7 @@ class Cascader {
     // candidate of every declaration (an element's rules declare about three times
     // as many as win, and most winner lists were seen before).
     void select_winners();
+    void select_packed_winners();  // when every rule's priorities are packed
 
     // The first declaration with the same physical name and value as the sheet
     // declaration `index`: winners that differ only in which rule declared the same
@@ -213,6 +214,7 @@ class Cascader {
         std::uint32_t rule;
         std::uint32_t i;  // of the rule's declarations
         std::uint32_t name_rank;
+        std::uint32_t declaration;  // in Prepared::declarations; set in leaders_ only
     };
     Priority priority(const Leader& leader) const;  // when not packed_
     // Valid where ranks_present_ has its bit; key 0 elsewhere, between elements.
@@ -226,13 +228,25 @@ class Cascader {
     struct RuleSpan {
         std::uint32_t first;  // in declaration_keys_
         std::uint32_t count;
+        std::uint32_t first_declaration;  // in Prepared::declarations
     };
     struct DeclarationKey {
         std::uint64_t key;  // level, then the rule's packed key plus the position in it
         std::uint32_t name_rank;
+        std::uint32_t rule;
     };
     std::vector<RuleSpan> rule_spans_;              // by rule, when packed_
     std::vector<DeclarationKey> declaration_keys_;  // by rule and declaration, when packed_
+    // The packed loop's leaders by name rank: the key so far (0 between elements,
+    // which every key ties) and where in declaration_keys_ it is. Two arrays of
+    // plain numbers, so that taking the lead stores twelve bytes, not a Leader.
+    std::vector<std::uint64_t> lead_key_;
+    std::vector<std::uint32_t> lead_at_;
+    // When every name rank fits one word (sheets name a few dozen properties): by
+    // rule, the bits of the ranks its declarations name, so that the ranks present
+    // are gathered per matched rule instead of per declaration.
+    bool one_word_ = false;
+    std::vector<std::uint64_t> rule_ranks_;
     std::vector<Leader> leaders_;
     std::vector<Candidate> candidates_;
     Memo by_rules_;
