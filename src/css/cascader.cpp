@@ -110,12 +110,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     AncestorFilter with_self = ancestors;
     matcher_.add_top_to(with_self);
     open_.push_back(Open{element, node, with_self, ancestors_open, 0, std::nullopt});
-    auto remember = [&](std::uint64_t steps, bool shareable,
-                        const std::expected<ComputedStyle, Error>& result) {
-        if (up_at) {
-            open_[up_at - 1].last = Sibling{
-                e, parent_identity, parent ? *parent : ComputedStyle{}, steps, shareable, result};
-        }
+    auto remember = [&](std::uint64_t steps, std::uint32_t shareable_result) {
+        if (up_at) open_[up_at - 1].last = Sibling{e, parent_identity, steps, shareable_result};
     };
 
     // The previous sibling with the same name and attributes, under the same parent
@@ -123,13 +119,13 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     // them looks at position, children or interaction state. Its style is this one.
     if (follows && reuse) {
         const Sibling& last = *open_[up_at - 1].last;
-        if (last.shareable && last.parent == parent_identity && last.element->name == e->name &&
-            last.element->attributes == e->attributes) {
+        if (last.result != none && last.parent == parent_identity &&
+            last.element->name == e->name && last.element->attributes == e->attributes) {
             counts_.match_steps += last.steps;
             ++counts_.shared_with_sibling;
-            std::expected<ComputedStyle, Error> result = last.result;
-            remember(last.steps, true, result);
-            return result;
+            const std::uint32_t shared = last.result;
+            remember(last.steps, shared);
+            return results_[shared];
         }
     }
 
@@ -140,7 +136,6 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     counts_.match_steps += record.steps;
     const bool has_style = e->attributes.contains("style");
 
-    std::expected<ComputedStyle, Error> result;
     if (has_style || !reuse) {
         Cascaded cascade(prepared_.declared_names.size());
         prepared_.insert_rules(matched_, cascade);
@@ -148,46 +143,45 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         const InlineStyle& inline_style = inline_style_of(style ? *style : std::string_view{});
         for (const Candidate& c : inline_style.candidates) cascade.insert(c);
         const TextOwner& inline_text = inline_style.text;
-        result =
-            prepared_.build(cascade.sorted(), parent, inline_text, reuse ? &var_results_ : nullptr);
         ++counts_.built;
+        remember(record.steps, none);
+        return prepared_.build(cascade.sorted(), parent, inline_text,
+                               reuse ? &var_results_ : nullptr);
+    }
+    // Without a style attribute the style follows from the parent's style and the
+    // matched rules, and more loosely from the winning declarations (by name and
+    // value), which several sets of rules can give.
+    std::uint64_t rules_hash = 0;
+    std::uint32_t result = by_rules_.find(parent_identity, matched_, rules_hash);
+    if (result != none) {
+        ++counts_.reused;
     } else {
-        // Without a style attribute the style follows from the parent's style and
-        // the matched rules, and more loosely from the winning declarations (by name
-        // and value), which several sets of rules can give.
-        std::uint64_t rules_hash = 0;
-        if (const auto* found = by_rules_.find(parent_identity, matched_, rules_hash)) {
-            result = *found;
+        select_winners();
+        winners_.clear();
+        for (const Leader& l : leaders_) {
+            if (!repeats_base(l.declaration, parent)) {
+                winners_.push_back(canonical(l.declaration));
+            }
+        }
+        std::uint64_t winners_hash = 0;
+        result = by_winners_.find(parent_identity, winners_, winners_hash);
+        if (result != none) {
             ++counts_.reused;
         } else {
-            select_winners();
-            winners_.clear();
+            candidates_.clear();
             for (const Leader& l : leaders_) {
-                if (!repeats_base(l.declaration, parent)) {
-                    winners_.push_back(canonical(l.declaration));
-                }
+                candidates_.push_back(prepared_.candidate_of(prepared_.rules[l.rule], l.i));
             }
-            std::uint64_t winners_hash = 0;
-            if (const auto* same = by_winners_.find(parent_identity, winners_, winners_hash)) {
-                result = *same;
-                ++counts_.reused;
-            } else {
-                candidates_.clear();
-                for (const Leader& l : leaders_) {
-                    candidates_.push_back(prepared_.candidate_of(prepared_.rules[l.rule], l.i));
-                }
-                result = prepared_.build(candidates_, parent, TextOwner{}, &var_results_);
-                if (result) result = intern(std::move(*result));
-                keep_parent(parent_identity, parent);
-                by_winners_.add(parent_identity, winners_, winners_hash, result);
-                ++counts_.built;
-            }
+            result = intern(prepared_.build(candidates_, parent, TextOwner{}, &var_results_));
             keep_parent(parent_identity, parent);
-            by_rules_.add(parent_identity, matched_, rules_hash, result);
+            by_winners_.add(parent_identity, winners_, winners_hash, result);
+            ++counts_.built;
         }
+        keep_parent(parent_identity, parent);
+        by_rules_.add(parent_identity, matched_, rules_hash, result);
     }
-    remember(record.steps, !has_style && !record.sibling_sensitive, result);
-    return result;
+    remember(record.steps, record.sibling_sensitive ? none : result);
+    return results_[result];
 }
 
 const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
@@ -387,8 +381,8 @@ bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
     return same_short_text(base, std::string_view(plain.data, plain.size));
 }
 
-const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
-    const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t& hash) const {
+std::uint32_t Cascader::Memo::find(const Parent& parent, const std::vector<std::uint32_t>& key,
+                                   std::uint64_t& hash) const {
     hash = mix(mix(mix(reinterpret_cast<std::uintptr_t>(parent.values),
                        reinterpret_cast<std::uintptr_t>(parent.custom)),
                    parent.present),
@@ -405,13 +399,13 @@ const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
     for (std::uint32_t at = heads_.find(hash); at != none; at = entries_[at].next) {
         const Entry& entry = entries_[at];
         if (entry.parent != parent || entry.count != key.size()) continue;
-        if (std::equal(key.begin(), key.end(), pool_.begin() + entry.first)) return &entry.result;
+        if (std::equal(key.begin(), key.end(), pool_.begin() + entry.first)) return entry.result;
     }
-    return nullptr;
+    return none;
 }
 
 void Cascader::Memo::add(const Parent& parent, const std::vector<std::uint32_t>& key,
-                         std::uint64_t hash, const std::expected<ComputedStyle, Error>& result) {
+                         std::uint64_t hash, std::uint32_t result) {
     const auto first = static_cast<std::uint32_t>(pool_.size());
     pool_.insert(pool_.end(), key.begin(), key.end());
     const auto at = static_cast<std::uint32_t>(entries_.size());
@@ -425,15 +419,20 @@ void Cascader::keep_parent(const Parent& identity, const ComputedStyle* parent) 
     last_kept_ = identity;
 }
 
-ComputedStyle Cascader::intern(ComputedStyle built) {
-    const std::uint64_t hash = content_hash(built);
-    for (std::uint32_t at = interned_by_hash_.find(hash); at != none; at = interned_next_[at]) {
-        if (interned_[at] == built) return interned_[at];
+std::uint32_t Cascader::intern(std::expected<ComputedStyle, Error> built) {
+    const auto added = static_cast<std::uint32_t>(results_.size());
+    if (!built) {
+        results_.push_back(std::move(built));
+        interned_next_.push_back(none);
+        return added;
     }
-    interned_next_.push_back(
-        interned_by_hash_.exchange(hash, static_cast<std::uint32_t>(interned_.size())));
-    interned_.push_back(built);
-    return built;
+    const std::uint64_t hash = content_hash(*built);
+    for (std::uint32_t at = interned_by_hash_.find(hash); at != none; at = interned_next_[at]) {
+        if (*results_[at] == *built) return at;
+    }
+    interned_next_.push_back(interned_by_hash_.exchange(hash, added));
+    results_.push_back(std::move(built));
+    return added;
 }
 
 std::unordered_map<dom::NodeId, ComputedStyle> compute_styles(const Prepared& prepared,

@@ -70,14 +70,16 @@ class Cascader {
     };
     static Parent identity_of(const ComputedStyle* parent);
 
-    // The last element child computed under an open element.
+    // The last element child computed under an open element. Only a shareable one
+    // is ever taken, and its result came through the memos, which keep both it
+    // (in results_) and its parent's storage (keep_parent): plain numbers here,
+    // no reference counts to take and drop per element.
     struct Sibling {
         const dom::NodeKind::Element* element;
         Parent parent;
-        ComputedStyle parent_kept;
         std::uint64_t steps;
-        bool shareable;  // no style attribute, no sibling-sensitive rule tested
-        std::expected<ComputedStyle, Error> result;
+        std::uint32_t result;  // in results_ when shareable (no style attribute, no
+                               // sibling-sensitive rule tested), else none
     };
     // An element of the walk whose descendants may follow.
     struct Open {
@@ -93,24 +95,24 @@ class Cascader {
     bool follows_last(Open& up, dom::NodeId child) const;
 
     // Styles built before, by parent and a list of numbers that decides the rest
-    // (the matched rules, or the winning declarations).
+    // (the matched rules, or the winning declarations), as positions in results_.
     class Memo {
       public:
-        const std::expected<ComputedStyle, Error>* find(const Parent& parent,
-                                                        const std::vector<std::uint32_t>& key,
-                                                        std::uint64_t& hash) const;
+        // The result's position, or none.
+        std::uint32_t find(const Parent& parent, const std::vector<std::uint32_t>& key,
+                           std::uint64_t& hash) const;
         // After find() missed, with the hash it gave. The parent's storage must be
         // kept alive by the caller (keep_parent) while the memo is used.
         void add(const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t hash,
-                 const std::expected<ComputedStyle, Error>& result);
+                 std::uint32_t result);
 
       private:
         struct Entry {
             Parent parent;
             std::uint32_t first;  // in pool_
             std::uint32_t count;
-            std::uint32_t next;  // the next entry with the same hash, or none
-            std::expected<ComputedStyle, Error> result;
+            std::uint32_t next;    // the next entry with the same hash, or none
+            std::uint32_t result;  // in results_
         };
         std::vector<Entry> entries_;
         std::vector<std::uint32_t> pool_;
@@ -161,9 +163,10 @@ class Cascader {
                (base->second.data() == plain.data || same_value(base->second, plain));
     }
 
-    // The style equal to `built` seen before, or `built` itself, remembered: equal
-    // styles then share one identity, and so do their children's memo keys.
-    ComputedStyle intern(ComputedStyle built);
+    // The position in results_ of the style equal to `built` seen before, or of
+    // `built` itself, added: equal styles then share one identity, and so do their
+    // children's memo keys. An error is added as it is.
+    std::uint32_t intern(std::expected<ComputedStyle, Error> built);
 
     // A style attribute's text read into candidates, once per text: pages repeat
     // the same few style attributes, and reading one costs more than the cascade
@@ -251,7 +254,9 @@ class Cascader {
     std::vector<Candidate> candidates_;
     Memo by_rules_;
     Memo by_winners_;
-    std::vector<ComputedStyle> interned_;
+    // Every distinct result the memos and siblings hand out, kept for the walk: the
+    // memos and siblings hold positions in it, and copy a style out only to return it.
+    std::vector<std::expected<ComputedStyle, Error>> results_;
     VarResults var_results_;
     FlatIndex interned_by_hash_;                // content hash to the latest style with it
     std::vector<std::uint32_t> interned_next_;  // by style: the one before with its hash
