@@ -156,21 +156,17 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     if (result != none) {
         ++counts_.reused;
     } else {
-        select_winners();
-        winners_.clear();
-        for (const Leader& l : leaders_) {
-            if (!repeats_base(l.declaration, parent)) {
-                winners_.push_back(canonical(l.declaration));
-            }
-        }
+        select_winners(parent);
         std::uint64_t winners_hash = 0;
         result = by_winners_.find(parent_identity, winners_, winners_hash);
         if (result != none) {
             ++counts_.reused;
         } else {
             candidates_.clear();
-            for (const Leader& l : leaders_) {
-                candidates_.push_back(prepared_.candidate_of(prepared_.rules[l.rule], l.i));
+            for (const Winner& w : leaders_) {
+                const PreparedRule& rule = prepared_.rules[w.rule];
+                candidates_.push_back(
+                    prepared_.candidate_of(rule, w.declaration - rule.first_declaration));
             }
             result = intern(prepared_.build(candidates_, parent, TextOwner{}, &var_results_));
             keep_parent(parent_identity, parent);
@@ -220,12 +216,12 @@ void Cascader::pack_priorities() {
     rule_spans_.clear();
     declaration_keys_.clear();
     rule_ranks_.clear();
+    declaration_of_key_.clear();
     one_word_ = prepared_.declared_names.size() <= 64;
     for (std::size_t r = 0; r < prepared_.rules.size(); ++r) {
         const PreparedRule& rule = prepared_.rules[r];
         rule_spans_.push_back(RuleSpan{static_cast<std::uint32_t>(declaration_keys_.size()),
-                                       static_cast<std::uint32_t>(rule.declaration_count),
-                                       static_cast<std::uint32_t>(rule.first_declaration)});
+                                       static_cast<std::uint32_t>(rule.declaration_count)});
         std::uint64_t ranks = 0;
         for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
             const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
@@ -233,6 +229,7 @@ void Cascader::pack_priorities() {
                 DeclarationKey{std::uint64_t{level_of(rule.origin, d.important)} << level_shift |
                                    (rule_keys_[r] + i),
                                d.name_rank, static_cast<std::uint32_t>(r)});
+            declaration_of_key_.push_back(static_cast<std::uint32_t>(rule.first_declaration + i));
             if (one_word_) ranks |= std::uint64_t{1} << d.name_rank;
         }
         if (one_word_) rule_ranks_.push_back(ranks);
@@ -247,11 +244,12 @@ Priority Cascader::priority(const Leader& leader) const {
                           leader.i);
 }
 
-void Cascader::select_winners() {
+void Cascader::select_winners(const ComputedStyle* parent) {
     if (!packed_known_) pack_priorities();
     leaders_.clear();
+    winners_.clear();
     if (packed_) {
-        select_packed_winners();
+        select_packed_winners(parent);
         return;
     }
     const std::size_t ranks = prepared_.declared_names.size();
@@ -276,21 +274,23 @@ void Cascader::select_winners() {
             const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
             Leader& leader = leader_of_rank_[d.name_rank];
             if (first_of_rank(d.name_rank) || !(sheet_priority(rule, d, i) < priority(leader))) {
-                leader = Leader{0, index, i, d.name_rank,
-                                static_cast<std::uint32_t>(rule.first_declaration + i)};
+                leader = Leader{0, index, i, d.name_rank};
             }
         }
     }
     for (std::size_t w = 0; w < ranks_present_.size(); ++w) {
         for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
-            leaders_.push_back(
-                leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))]);
+            const Leader& leader =
+                leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
+            const PreparedRule& rule = prepared_.rules[leader.rule];
+            add_winner(leader.rule, static_cast<std::uint32_t>(rule.first_declaration + leader.i),
+                       parent);
         }
         ranks_present_[w] = 0;
     }
 }
 
-void Cascader::select_packed_winners() {
+void Cascader::select_packed_winners(const ComputedStyle* parent) {
     // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
     // keeps key 0, which any key ties, so the first declaration of a rank needs no
     // test of its own.
@@ -308,11 +308,7 @@ void Cascader::select_packed_winners() {
     auto add_leader = [&](std::size_t rank) {
         const std::uint32_t at = lead_at_[rank];
         lead_key_[rank] = 0;
-        const std::uint32_t rule = declaration_keys_[at].rule;
-        const RuleSpan& span = rule_spans_[rule];
-        const std::uint32_t i = at - span.first;
-        leaders_.push_back(
-            Leader{0, rule, i, static_cast<std::uint32_t>(rank), span.first_declaration + i});
+        add_winner(declaration_keys_[at].rule, declaration_of_key_[at], parent);
     };
     if (one_word_) {
         std::uint64_t present = 0;

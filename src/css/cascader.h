@@ -131,8 +131,15 @@ class Cascader {
     // Prepared::insert_rules and Cascaded::sorted give, without making a
     // candidate of every declaration (an element's rules declare about three times
     // as many as win, and most winner lists were seen before).
-    void select_winners();
-    void select_packed_winners();  // when every rule's priorities are packed
+    // Also the winners' memo key into winners_: each winner's canonical
+    // declaration, unless it repeats what the element starts with under `parent`.
+    void select_winners(const ComputedStyle* parent);
+    void select_packed_winners(const ComputedStyle* parent);  // when packed_
+    // Appends one winner to leaders_ and, unless it repeats the base, to winners_.
+    void add_winner(std::uint32_t rule, std::uint32_t declaration, const ComputedStyle* parent) {
+        leaders_.push_back(Winner{rule, declaration});
+        if (!repeats_base(declaration, parent)) winners_.push_back(canonical(declaration));
+    }
 
     // The first declaration with the same physical name and value as the sheet
     // declaration `index`: winners that differ only in which rule declared the same
@@ -217,7 +224,6 @@ class Cascader {
         std::uint32_t rule;
         std::uint32_t i;  // of the rule's declarations
         std::uint32_t name_rank;
-        std::uint32_t declaration;  // in Prepared::declarations; set in leaders_ only
     };
     Priority priority(const Leader& leader) const;  // when not packed_
     // Valid where ranks_present_ has its bit; key 0 elsewhere, between elements.
@@ -231,13 +237,15 @@ class Cascader {
     struct RuleSpan {
         std::uint32_t first;  // in declaration_keys_
         std::uint32_t count;
-        std::uint32_t first_declaration;  // in Prepared::declarations
     };
     struct DeclarationKey {
         std::uint64_t key;  // level, then the rule's packed key plus the position in it
         std::uint32_t name_rank;
         std::uint32_t rule;
     };
+    // By position in declaration_keys_: the declaration's index in
+    // Prepared::declarations, read only for winners.
+    std::vector<std::uint32_t> declaration_of_key_;
     std::vector<RuleSpan> rule_spans_;              // by rule, when packed_
     std::vector<DeclarationKey> declaration_keys_;  // by rule and declaration, when packed_
     // The packed loop's leaders by name rank: the key so far (0 between elements,
@@ -250,7 +258,12 @@ class Cascader {
     // are gathered per matched rule instead of per declaration.
     bool one_word_ = false;
     std::vector<std::uint64_t> rule_ranks_;
-    std::vector<Leader> leaders_;
+    // A winning declaration of one name, with the rule that gave it.
+    struct Winner {
+        std::uint32_t rule;
+        std::uint32_t declaration;  // in Prepared::declarations
+    };
+    std::vector<Winner> leaders_;  // in name order
     std::vector<Candidate> candidates_;
     Memo by_rules_;
     Memo by_winners_;
