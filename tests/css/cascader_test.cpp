@@ -194,6 +194,43 @@ TEST(Cascader, WinnersOfSpecificitiesTooLargeToPack) {
     EXPECT_EQ(reused.results[6]->get("padding"), "1px");
 }
 
+// Sheets naming more than 64 properties keep the names present in several words,
+// per declaration instead of per rule: the winners, by importance, specificity
+// and order, on names in the first word and beyond it, are the plain ones.
+TEST(Cascader, WinnersOfSheetsNamingMoreThanSixtyFourProperties) {
+    std::string sheet;
+    for (int i = 0; i < 70; ++i) {
+        // Appended piece by piece: GCC 12 warns falsely on chains of + here.
+        std::string name = "x";
+        name += std::to_string(10 + i);
+        for (const char* part : {".a { ", ": a; color: red } .b { ", ": b !important }\np.a { ",
+                                 ": c; margin: 1px } p { "}) {
+            sheet += part;
+            sheet += name;
+        }
+        sheet += ": d; zoom: 1 }\n";
+    }
+    sheet += ".b { zoom: 2; color: blue } div p { zoom: 3 }";
+    auto parsed = html::parse(
+        "<!doctype html><body><div><p class=a>1</p><p class=b>2</p><p class='a b'>3</p>"
+        "<p>4</p><span class=a>5</span></div><p class=b>6</p>",
+        html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    const Stylesheet author = *parse(sheet, sheet_limits);
+    const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    ASSERT_GT(prepared.declared_names.size(), 64u);
+    const dom::Document& document = parsed->document;
+    const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+    expect_same_walks(prepared, document, {}, reused, "more than 64 names");
+    ASSERT_EQ(reused.results.size(), 10u);  // html, head, body, div, four p, span, p
+    EXPECT_EQ(reused.results[6]->get("x79"), "b");
+    EXPECT_EQ(reused.results[4]->get("x79"), "c");
+    EXPECT_EQ(reused.results[7]->get("zoom"), "3");
+    EXPECT_EQ(reused.results[9]->get("zoom"), "2");
+}
+
 TEST(Cascader, HoveredSiblingIsNotShared) {
     testing::TreeBuilder tree;
     const dom::NodeId html = tree.element(tree.root(), "html");
