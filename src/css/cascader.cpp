@@ -215,14 +215,12 @@ void Cascader::pack_priorities() {
     constexpr std::uint64_t level_shift = 60;
     rule_spans_.clear();
     declaration_keys_.clear();
-    rule_ranks_.clear();
     declaration_of_key_.clear();
     one_word_ = prepared_.declared_names.size() <= 64;
     for (std::size_t r = 0; r < prepared_.rules.size(); ++r) {
         const PreparedRule& rule = prepared_.rules[r];
-        rule_spans_.push_back(RuleSpan{static_cast<std::uint32_t>(declaration_keys_.size()),
-                                       static_cast<std::uint32_t>(rule.declaration_count)});
-        std::uint64_t ranks = 0;
+        RuleSpan span{0, static_cast<std::uint32_t>(declaration_keys_.size()),
+                      static_cast<std::uint32_t>(rule.declaration_count)};
         for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
             const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
             declaration_keys_.push_back(
@@ -230,9 +228,9 @@ void Cascader::pack_priorities() {
                                    (rule_keys_[r] + i),
                                d.name_rank, static_cast<std::uint32_t>(r)});
             declaration_of_key_.push_back(static_cast<std::uint32_t>(rule.first_declaration + i));
-            if (one_word_) ranks |= std::uint64_t{1} << d.name_rank;
+            if (one_word_) span.ranks |= std::uint64_t{1} << d.name_rank;
         }
-        if (one_word_) rule_ranks_.push_back(ranks);
+        rule_spans_.push_back(span);
     }
     lead_key_.assign(prepared_.declared_names.size(), 0);
     lead_at_.assign(prepared_.declared_names.size(), 0);
@@ -313,8 +311,8 @@ void Cascader::select_packed_winners(const ComputedStyle* parent) {
     if (one_word_) {
         std::uint64_t present = 0;
         for (std::uint32_t index : matched_) {
-            present |= rule_ranks_[index];
-            const RuleSpan span = rule_spans_[index];
+            const RuleSpan& span = rule_spans_[index];
+            present |= span.ranks;
             take(span.first, span.count);
         }
         for (; present != 0; present &= present - 1) {

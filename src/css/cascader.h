@@ -234,7 +234,12 @@ class Cascader {
     bool packed_known_ = false;
     bool packed_ = false;
     std::vector<std::uint64_t> rule_keys_;
+    // A rule's place in declaration_keys_, and when every name rank fits one word
+    // (sheets name a few dozen properties) the bits of the ranks its declarations
+    // name, so that the ranks present are gathered per matched rule instead of
+    // per declaration. One read per matched rule.
     struct RuleSpan {
+        std::uint64_t ranks;  // when one_word_
         std::uint32_t first;  // in declaration_keys_
         std::uint32_t count;
     };
@@ -253,11 +258,7 @@ class Cascader {
     // plain numbers, so that taking the lead stores twelve bytes, not a Leader.
     std::vector<std::uint64_t> lead_key_;
     std::vector<std::uint32_t> lead_at_;
-    // When every name rank fits one word (sheets name a few dozen properties): by
-    // rule, the bits of the ranks its declarations name, so that the ranks present
-    // are gathered per matched rule instead of per declaration.
-    bool one_word_ = false;
-    std::vector<std::uint64_t> rule_ranks_;
+    bool one_word_ = false;  // every name rank fits one word
     // A winning declaration of one name, with the rule that gave it.
     struct Winner {
         std::uint32_t rule;
