@@ -71,12 +71,14 @@ Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
     return Parent{parent->values.identity(), parent->custom.identity(), true};
 }
 
-bool Cascader::follows_last(Open& up, dom::NodeId child) const {
-    bool adjacent = up.last.has_value();
+bool Cascader::follows_last(Open& up, dom::NodeId child, Adjacency adjacency) const {
+    bool adjacent = adjacency == Adjacency::Tell && up.last.has_value();
     const auto& children = up.node->children;  // a view: no copy
     while (up.next_child < children.size() && children[up.next_child] != child) {
-        const dom::NodeKind* kind = document_.kind(children[up.next_child]);
-        if (kind != nullptr && kind->element() != nullptr) adjacent = false;  // one was skipped
+        if (adjacent) {
+            const dom::NodeKind* kind = document_.kind(children[up.next_child]);
+            if (kind != nullptr && kind->element() != nullptr) adjacent = false;  // one was skipped
+        }
         ++up.next_child;
     }
     if (up.next_child == children.size()) return false;  // out of order: no cursor to trust
@@ -103,7 +105,19 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     const bool ancestors_open = up ? up->ancestors_open : !element_parent;
     const Parent parent_identity = identity_of(parent);
     const bool reuse = reuse_ == StyleReuse::SiblingsAndMemo;
-    const bool follows = up != nullptr && follows_last(*up, element);
+    // The previous sibling's style is this one's when it was shareable, under the
+    // same parent style, with the same name and attributes, and right before this
+    // element. Adjacency is asked last: it reads the kind of every node in between.
+    std::uint32_t sibling_result = none;
+    if (up != nullptr) {
+        const std::optional<Sibling>& last = up->last;
+        const bool alike = reuse && last && last->result != none &&
+                           last->parent == parent_identity && last->element->name == e->name &&
+                           last->element->attributes == e->attributes;
+        if (follows_last(*up, element, alike ? Adjacency::Tell : Adjacency::Skip)) {
+            sibling_result = last->result;
+        }
+    }
 
     // The element opens before it is matched: the stack matcher matches its top.
     matcher_.push(element, *e, ancestors_open);
@@ -117,16 +131,12 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     // The previous sibling with the same name and attributes, under the same parent
     // style, matched every rule it tested exactly as this element would: none of
     // them looks at position, children or interaction state. Its style is this one.
-    if (follows && reuse) {
-        const Sibling& last = *open_[up_at - 1].last;
-        if (last.result != none && last.parent == parent_identity &&
-            last.element->name == e->name && last.element->attributes == e->attributes) {
-            counts_.match_steps += last.steps;
-            ++counts_.shared_with_sibling;
-            const std::uint32_t shared = last.result;
-            remember(last.steps, shared);
-            return results_[shared];
-        }
+    if (sibling_result != none) {
+        const std::uint64_t steps = open_[up_at - 1].last->steps;
+        counts_.match_steps += steps;
+        ++counts_.shared_with_sibling;
+        remember(steps, sibling_result);
+        return results_[sibling_result];
     }
 
     MatchRecord record;

@@ -90,9 +90,11 @@ class Cascader {
         std::size_t next_child = 0;  // where to look for the next child among its children
         std::optional<Sibling> last;
     };
-    // Moves the open element's child cursor past `child`; whether `last` is the
-    // element right before it among the element children.
-    bool follows_last(Open& up, dom::NodeId child) const;
+    // Moves the open element's child cursor past `child`; with Adjacency::Tell,
+    // whether `last` is the element right before it among the element children
+    // (which reads the kind of every child passed over), else false.
+    enum class Adjacency : std::uint8_t { Tell, Skip };
+    bool follows_last(Open& up, dom::NodeId child, Adjacency adjacency) const;
 
     // Styles built before, by parent and a list of numbers that decides the rest
     // (the matched rules, or the winning declarations), as positions in results_.
