@@ -206,7 +206,10 @@ void Cascader::pack_priorities() {
     constexpr std::uint64_t count_bits = 10, order_bits = 30;
     packed_ = prepared_.total < (std::uint64_t{1} << order_bits);
     rule_keys_.clear();
+    rule_keys_.reserve(prepared_.rules.size());
+    std::size_t keys = 0;  // declarations of all rules, each selector of a list apart
     for (const PreparedRule& rule : prepared_.rules) {
+        keys += rule.declaration_count;
         const Specificity& s = rule.selector.specificity;
         if (s.ids >> count_bits || s.classes >> count_bits || s.types >> count_bits) {
             packed_ = false;
@@ -226,6 +229,9 @@ void Cascader::pack_priorities() {
     rule_spans_.clear();
     declaration_keys_.clear();
     declaration_of_key_.clear();
+    rule_spans_.reserve(prepared_.rules.size());
+    declaration_keys_.reserve(keys);
+    declaration_of_key_.reserve(keys);
     one_word_ = prepared_.declared_names.size() <= 64;
     for (std::size_t r = 0; r < prepared_.rules.size(); ++r) {
         const PreparedRule& rule = prepared_.rules[r];
