@@ -146,27 +146,39 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     counts_.match_steps += record.steps;
     const bool has_style = e->attributes.contains("style");
 
-    if (has_style || !reuse) {
+    const InlineStyle* style = nullptr;
+    if (has_style) {
+        const std::string* text = e->attributes.find("style");
+        style = &inline_style_of(text ? *text : std::string_view{});
+        if (!packed_known_) pack_priorities();
+    }
+    if (!reuse || (style != nullptr && !inline_joins_winners(*style))) {
         Cascaded cascade(prepared_.declared_names.size());
         prepared_.insert_rules(matched_, cascade);
-        const std::string* style = e->attributes.find("style");
-        const InlineStyle& inline_style = inline_style_of(style ? *style : std::string_view{});
-        for (const Candidate& c : inline_style.candidates) cascade.insert(c);
-        const TextOwner& inline_text = inline_style.text;
+        const TextOwner* inline_text = nullptr;
+        if (style != nullptr) {
+            for (const Candidate& c : style->candidates) cascade.insert(c);
+            inline_text = &style->text;
+        }
         ++counts_.built;
         remember(record.steps, none);
-        return prepared_.build(cascade.sorted(), parent, inline_text,
+        return prepared_.build(cascade.sorted(), parent, inline_text ? *inline_text : TextOwner{},
                                reuse ? &var_results_ : nullptr);
     }
-    // Without a style attribute the style follows from the parent's style and the
-    // matched rules, and more loosely from the winning declarations (by name and
-    // value), which several sets of rules can give.
+    // The style follows from the parent's style and the matched rules (with the
+    // style attribute's text, when there is one), and more loosely from the
+    // winning declarations (by name and value), which several sets of rules can
+    // give. A style attribute is not remembered by its rules: its elements are few.
     std::uint64_t rules_hash = 0;
-    std::uint32_t result = by_rules_.find(parent_identity, matched_, rules_hash);
+    std::uint32_t result = style ? none : by_rules_.find(parent_identity, matched_, rules_hash);
     if (result != none) {
         ++counts_.reused;
     } else {
-        select_winners(parent);
+        if (style != nullptr) {
+            select_packed_winners(parent, style);
+        } else {
+            select_winners(parent);
+        }
         std::uint64_t winners_hash = 0;
         result = by_winners_.find(parent_identity, winners_, winners_hash);
         if (result != none) {
@@ -174,19 +186,25 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         } else {
             candidates_.clear();
             for (const Winner& w : leaders_) {
+                if (w.rule == none) {
+                    candidates_.push_back(style->candidates[w.declaration]);
+                    continue;
+                }
                 const PreparedRule& rule = prepared_.rules[w.rule];
                 candidates_.push_back(
                     prepared_.candidate_of(rule, w.declaration - rule.first_declaration));
             }
-            result = intern(prepared_.build(candidates_, parent, TextOwner{}, &var_results_));
+            result = intern(prepared_.build(candidates_, parent,
+                                            style ? style->text : TextOwner{}, &var_results_));
             keep_parent(parent_identity, parent);
             by_winners_.add(parent_identity, winners_, winners_hash, result);
             ++counts_.built;
         }
         keep_parent(parent_identity, parent);
-        by_rules_.add(parent_identity, matched_, rules_hash, result);
+        if (style == nullptr) by_rules_.add(parent_identity, matched_, rules_hash, result);
     }
-    remember(record.steps, record.sibling_sensitive ? none : result);
+    // An element with a style attribute never lends its style to a sibling.
+    remember(record.steps, style || record.sibling_sensitive ? none : result);
     return results_[result];
 }
 
@@ -195,6 +213,9 @@ const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
     if (found != inline_styles_.end()) return found->second;
     InlineStyle read;
     read.text = prepared_.style_attribute_candidates(style, read.candidates);
+    read.number = static_cast<std::uint32_t>(inline_styles_.size());
+    read.ranked = std::all_of(read.candidates.begin(), read.candidates.end(),
+                              [](const Candidate& c) { return c.rank != unranked; });
     return inline_styles_.emplace(std::string(style), std::move(read)).first->second;
 }
 
@@ -225,7 +246,6 @@ void Cascader::pack_priorities() {
     // What the packed loop of select_winners reads, side by side: each rule's
     // declarations with their whole key and name rank. The selectors of one list
     // share declarations but not keys, so each rule has its own.
-    constexpr std::uint64_t level_shift = 60;
     rule_spans_.clear();
     declaration_keys_.clear();
     declaration_of_key_.clear();
@@ -260,12 +280,12 @@ Priority Cascader::priority(const Leader& leader) const {
 
 void Cascader::select_winners(const ComputedStyle* parent) {
     if (!packed_known_) pack_priorities();
-    leaders_.clear();
-    winners_.clear();
     if (packed_) {
-        select_packed_winners(parent);
+        select_packed_winners(parent, nullptr);
         return;
     }
+    leaders_.clear();
+    winners_.clear();
     const std::size_t ranks = prepared_.declared_names.size();
     if (leader_of_rank_.size() < ranks) {
         leader_of_rank_.resize(ranks);
@@ -304,7 +324,9 @@ void Cascader::select_winners(const ComputedStyle* parent) {
     }
 }
 
-void Cascader::select_packed_winners(const ComputedStyle* parent) {
+void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineStyle* style) {
+    leaders_.clear();
+    winners_.clear();
     // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
     // keeps key 0, which any key ties, so the first declaration of a rank needs no
     // test of its own.
@@ -319,11 +341,7 @@ void Cascader::select_packed_winners(const ComputedStyle* parent) {
         }
     };
     // The ranks present, in rank order, which is name order: no sort.
-    auto add_leader = [&](std::size_t rank) {
-        const std::uint32_t at = lead_at_[rank];
-        lead_key_[rank] = 0;
-        add_winner(declaration_keys_[at].rule, declaration_of_key_[at], parent);
-    };
+    auto add_leader = [&](std::size_t rank) { add_packed_leader(rank, parent); };
     if (one_word_) {
         std::uint64_t present = 0;
         for (std::uint32_t index : matched_) {
@@ -331,9 +349,13 @@ void Cascader::select_packed_winners(const ComputedStyle* parent) {
             present |= span.ranks;
             take(span.first, span.count);
         }
-        for (; present != 0; present &= present - 1) {
-            add_leader(static_cast<std::size_t>(__builtin_ctzll(present)));
+        if (style == nullptr) {
+            for (; present != 0; present &= present - 1) {
+                add_leader(static_cast<std::size_t>(__builtin_ctzll(present)));
+            }
+            return;
         }
+        add_style_winners(parent, *style, present);
         return;
     }
     const std::size_t words = (prepared_.declared_names.size() + 63) / 64;
@@ -352,6 +374,47 @@ void Cascader::select_packed_winners(const ComputedStyle* parent) {
         }
         ranks_present_[w] = 0;
     }
+}
+
+void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
+                                 std::uint64_t present) {
+    // The style attribute's candidates come after every sheet declaration: one
+    // takes its name from the leader so far unless that leader's level is
+    // higher (a tie in level goes to the style attribute, whose inline bit
+    // comes next in a priority, and between two of its own to the later).
+    if (inline_leader_.size() < prepared_.declared_names.size()) {
+        inline_leader_.assign(prepared_.declared_names.size(), none);
+    }
+    std::uint64_t inline_ranks = 0;
+    for (std::uint32_t i = 0; i < style.candidates.size(); ++i) {
+        const Candidate& c = style.candidates[i];
+        const std::uint64_t bit = std::uint64_t{1} << c.rank;
+        std::uint32_t& leader = inline_leader_[c.rank];
+        if (leader != none) {
+            if (c.priority.level < style.candidates[leader].priority.level) continue;
+        } else if ((present & bit) != 0) {
+            if (c.priority.level < lead_key_[c.rank] >> level_shift) continue;
+        }
+        leader = i;
+        inline_ranks |= bit;
+    }
+    inline_winners_.clear();
+    for (present |= inline_ranks; present != 0; present &= present - 1) {
+        const auto rank = static_cast<std::size_t>(__builtin_ctzll(present));
+        if ((inline_ranks >> rank & 1) == 0) {
+            add_packed_leader(rank, parent);
+            continue;
+        }
+        lead_key_[rank] = 0;
+        leaders_.push_back(Winner{none, inline_leader_[rank]});
+        inline_winners_.push_back(inline_leader_[rank]);
+        inline_leader_[rank] = none;
+    }
+    // No sheet declaration's canonical number is none, so keys with and without
+    // a style attribute never meet.
+    winners_.push_back(none);
+    winners_.push_back(style.number);
+    winners_.insert(winners_.end(), inline_winners_.begin(), inline_winners_.end());
 }
 
 std::uint32_t Cascader::find_canonical(std::uint32_t index) {

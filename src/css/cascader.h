@@ -136,9 +136,29 @@ class Cascader {
     // Also the winners' memo key into winners_: each winner's canonical
     // declaration, unless it repeats what the element starts with under `parent`.
     void select_winners(const ComputedStyle* parent);
-    void select_packed_winners(const ComputedStyle* parent);  // when packed_
+    // The same when packed_, with the candidates of a style attribute taking part
+    // as Cascaded::insert would take them after the sheets' (when given, packed_
+    // and one_word_ hold and every candidate is ranked: inline_joins_winners).
+    // The key then ends with `none`, the style attribute's number and the
+    // positions of its candidates that won.
+    struct InlineStyle;
+    void select_packed_winners(const ComputedStyle* parent, const InlineStyle* style);
+    // The leaders of the ranks `present` (lead_key_ and lead_at_ filled by the
+    // one-word loop) joined by the style attribute's candidates, into leaders_ and
+    // winners_. Out of line: few elements have a style attribute.
+    [[gnu::noinline]] void add_style_winners(const ComputedStyle* parent,
+                                             const InlineStyle& style, std::uint64_t present);
+    // The packed leader of `rank`, added as a winner; its lead is cleared. This and
+    // add_winner are inline at every caller: they run for every winner, and GCC
+    // leaves them out of line once select_packed_winners has three callers of them.
+    [[gnu::always_inline]] void add_packed_leader(std::size_t rank, const ComputedStyle* parent) {
+        const std::uint32_t at = lead_at_[rank];
+        lead_key_[rank] = 0;
+        add_winner(declaration_keys_[at].rule, declaration_of_key_[at], parent);
+    }
     // Appends one winner to leaders_ and, unless it repeats the base, to winners_.
-    void add_winner(std::uint32_t rule, std::uint32_t declaration, const ComputedStyle* parent) {
+    [[gnu::always_inline]] void add_winner(std::uint32_t rule, std::uint32_t declaration,
+                                           const ComputedStyle* parent) {
         leaders_.push_back(Winner{rule, declaration});
         if (!repeats_base(declaration, parent)) winners_.push_back(canonical(declaration));
     }
@@ -183,7 +203,18 @@ class Cascader {
     struct InlineStyle {
         TextOwner text;
         std::vector<Candidate> candidates;
+        std::uint32_t number;  // in the order the texts were first read
+        bool ranked;           // every candidate's name is declared in the sheets
     };
+    // Whether the element's style attribute can join the winners of select_winners,
+    // so that the style goes through the winners' memo like any other.
+    bool inline_joins_winners(const InlineStyle& style) const {
+        return packed_ && one_word_ && style.ranked;
+    }
+    // select_packed_winners' scratch: by rank, the position of the style attribute's
+    // candidate leading it, or none; and the positions that won, in rank order.
+    std::vector<std::uint32_t> inline_leader_;
+    std::vector<std::uint32_t> inline_winners_;
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const {
@@ -233,6 +264,7 @@ class Cascader {
     std::vector<std::uint64_t> ranks_present_;  // a bit per name rank, none between elements
     // Each rule's specificity and order packed into one number, when they fit.
     void pack_priorities();
+    static constexpr std::uint64_t level_shift = 60;  // of the level in a packed key
     bool packed_known_ = false;
     bool packed_ = false;
     std::vector<std::uint64_t> rule_keys_;
@@ -261,10 +293,11 @@ class Cascader {
     std::vector<std::uint64_t> lead_key_;
     std::vector<std::uint32_t> lead_at_;
     bool one_word_ = false;  // every name rank fits one word
-    // A winning declaration of one name, with the rule that gave it.
+    // A winning declaration of one name, with the rule that gave it; or, with rule
+    // none, the style attribute's candidate at `declaration`.
     struct Winner {
         std::uint32_t rule;
-        std::uint32_t declaration;  // in Prepared::declarations
+        std::uint32_t declaration;  // in Prepared::declarations (or the candidates)
     };
     std::vector<Winner> leaders_;  // in name order
     std::vector<Candidate> candidates_;

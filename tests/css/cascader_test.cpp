@@ -231,6 +231,61 @@ TEST(Cascader, WinnersOfSheetsNamingMoreThanSixtyFourProperties) {
     EXPECT_EQ(reused.results[9]->get("zoom"), "2");
 }
 
+// A style attribute joins the sheets' winners and goes through the winners' memo:
+// against the plain computation for importance on both sides (the user-agent
+// sheet's !important above everything), names repeated in one attribute, names
+// no sheet declares, custom properties and var(), keywords, empty and unreadable
+// attributes, and the same text under different parents and rules.
+TEST(Cascader, StyleAttributesJoinTheSheetsWinners) {
+    struct Case {
+        const char* name;
+        const char* user_agent;
+        const char* author;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"importance", "p { color: gray !important; margin: 1px } div { display: block }",
+         "p { color: red !important; margin: 2px !important } .a { padding: 1px }",
+         "<div><p style='color: green; margin: 3px !important; padding: 2px'>1</p>"
+         "<p class=a style='color: green; margin: 3px !important; padding: 2px'>2</p>"
+         "<p style='padding: 2px !important'>3</p><p class=a style='padding: 2px'>4</p></div>"},
+        {"names repeated in one attribute", "p { margin: 1px }", ".a { color: red }",
+         "<div><p style='color: red !important; color: blue; margin: 1px; margin: 2px'>1</p>"
+         "<p class=a style='color: blue; color: green'>2</p>"
+         "<p style='color: red !important; color: blue; margin: 1px; margin: 2px'>3</p></div>"},
+        {"names no sheet declares", "p { margin: 1px }", ".a { color: red }",
+         "<div><p style='zoom: 2; color: blue'>1</p><p class=a style='zoom: 2'>2</p>"
+         "<p class=a style='color: blue'>3</p></div>"},
+        {"custom properties and var()", "p { margin: 1px }",
+         ":root { --x: 1px } p { width: var(--x); padding: var(--y, 4px) } .a { --y: 2px }",
+         "<div class=a><p style='--x: 5px'>1</p><p style='width: var(--x, 3px)'>2</p>"
+         "<p style='--y: 6px; margin: var(--y)'>3</p><p style='width: var(x)'>4</p></div>"
+         "<div><p style='--x: 5px'>5</p><p style='width: var(--x, 3px)'>6</p></div>"},
+        {"keywords under different parents", "p { margin: 1px }",
+         ".a { color: red; margin: 7px } .b { color: blue }",
+         "<div class=a><p style='color: inherit; margin: inherit'>1</p>"
+         "<p style='color: initial; margin: unset'>2</p></div>"
+         "<div class=b><p style='color: inherit; margin: inherit'>3</p>"
+         "<p style='color: initial; margin: unset'>4</p></div>"},
+        {"empty and unreadable attributes", "p { margin: 1px }", ".a { color: red }",
+         "<div><p style=''>1</p><p class=a style='color:'>2</p><p style='}{'>3</p>"
+         "<p class=a>4</p><p style=''>5</p></div>"},
+    };
+    for (const Case& c : cases) {
+        auto parsed =
+            html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
+        ASSERT_TRUE(parsed.has_value()) << c.name;
+        const Stylesheet ua = *parse(c.user_agent, sheet_limits);
+        const Stylesheet author = *parse(c.author, sheet_limits);
+        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const dom::Document& document = parsed->document;
+        const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, document, {}, reused, c.name);
+        EXPECT_GT(reused.counts.reused, 0u) << c.name;
+    }
+}
+
 TEST(Cascader, HoveredSiblingIsNotShared) {
     testing::TreeBuilder tree;
     const dom::NodeId html = tree.element(tree.root(), "html");
