@@ -225,44 +225,41 @@ void Cascader::pack_priorities() {
     // level, 10 of each specificity count, 30 of order. A rule's declarations
     // follow its order, and none reaches the total.
     constexpr std::uint64_t count_bits = 10, order_bits = 30;
-    packed_ = prepared_.total < (std::uint64_t{1} << order_bits);
-    rule_keys_.clear();
-    rule_keys_.reserve(prepared_.rules.size());
-    std::size_t keys = 0;  // declarations of all rules, each selector of a list apart
-    for (const PreparedRule& rule : prepared_.rules) {
-        keys += rule.declaration_count;
-        const Specificity& s = rule.selector.specificity;
-        if (s.ids >> count_bits || s.classes >> count_bits || s.types >> count_bits) {
-            packed_ = false;
-            break;
-        }
-        rule_keys_.push_back(std::uint64_t{s.ids} << (order_bits + 2 * count_bits) |
-                             std::uint64_t{s.classes} << (order_bits + count_bits) |
-                             std::uint64_t{s.types} << order_bits | rule.order);
-    }
-    if (!packed_) rule_keys_.clear();
     packed_known_ = true;
+    packed_ = prepared_.total < (std::uint64_t{1} << order_bits);
     if (!packed_) return;
     // What the packed loop of select_winners reads, side by side: each rule's
-    // declarations with their whole key and name rank. The selectors of one list
-    // share declarations but not keys, so each rule has its own.
+    // declarations with their whole key and name rank, in one pass over the rules.
+    // The selectors of one list share declarations but not keys, so each rule has
+    // its own: a list of one-declaration rules (the user-agent sheet's) takes a
+    // key per selector, which the room for one more per rule covers.
     rule_spans_.clear();
     declaration_keys_.clear();
     declaration_of_key_.clear();
     rule_spans_.reserve(prepared_.rules.size());
-    declaration_keys_.reserve(keys);
-    declaration_of_key_.reserve(keys);
+    declaration_keys_.reserve(prepared_.declarations.size() + prepared_.rules.size());
+    declaration_of_key_.reserve(prepared_.declarations.size() + prepared_.rules.size());
     one_word_ = prepared_.declared_names.size() <= 64;
     for (std::size_t r = 0; r < prepared_.rules.size(); ++r) {
         const PreparedRule& rule = prepared_.rules[r];
+        const Specificity& s = rule.selector.specificity;
+        if (s.ids >> count_bits || s.classes >> count_bits || s.types >> count_bits) {
+            packed_ = false;
+            rule_spans_.clear();
+            declaration_keys_.clear();
+            declaration_of_key_.clear();
+            return;
+        }
+        const std::uint64_t rule_key = std::uint64_t{s.ids} << (order_bits + 2 * count_bits) |
+                                       std::uint64_t{s.classes} << (order_bits + count_bits) |
+                                       std::uint64_t{s.types} << order_bits | rule.order;
         RuleSpan span{0, static_cast<std::uint32_t>(declaration_keys_.size()),
                       static_cast<std::uint32_t>(rule.declaration_count)};
         for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
             const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-            declaration_keys_.push_back(
-                DeclarationKey{std::uint64_t{level_of(rule.origin, d.important)} << level_shift |
-                                   (rule_keys_[r] + i),
-                               d.name_rank, static_cast<std::uint32_t>(r)});
+            declaration_keys_.push_back(DeclarationKey{
+                std::uint64_t{level_of(rule.origin, d.important)} << level_shift | (rule_key + i),
+                d.name_rank, static_cast<std::uint32_t>(r)});
             declaration_of_key_.push_back(static_cast<std::uint32_t>(rule.first_declaration + i));
             if (one_word_) span.ranks |= std::uint64_t{1} << d.name_rank;
         }

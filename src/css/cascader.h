@@ -267,7 +267,6 @@ class Cascader {
     static constexpr std::uint64_t level_shift = 60;  // of the level in a packed key
     bool packed_known_ = false;
     bool packed_ = false;
-    std::vector<std::uint64_t> rule_keys_;
     // A rule's place in declaration_keys_, and when every name rank fits one word
     // (sheets name a few dozen properties) the bits of the ranks its declarations
     // name, so that the ranks present are gathered per matched rule instead of
