@@ -226,6 +226,9 @@ void Cascader::pack_priorities() {
     // follow its order, and none reaches the total.
     constexpr std::uint64_t count_bits = 10, order_bits = 30;
     packed_known_ = true;
+    // What repeats_base and canonical remember, by declaration, for either loop.
+    canonical_of_.assign(prepared_.declarations.size(), none);
+    plain_values_.assign(prepared_.declarations.size(), PlainValue{});
     packed_ = prepared_.total < (std::uint64_t{1} << order_bits);
     if (!packed_) return;
     // What the packed loop of select_winners reads, side by side: each rule's
@@ -415,7 +418,6 @@ void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle&
 }
 
 std::uint32_t Cascader::find_canonical(std::uint32_t index) {
-    if (canonical_of_.empty()) canonical_of_.assign(prepared_.declarations.size(), none);
     std::uint32_t& known = canonical_of_[index];
     const PreparedDeclaration& d = prepared_.declarations[index];
     std::vector<std::uint32_t>& same_value = canonical_by_value_[d.value];
@@ -427,7 +429,6 @@ std::uint32_t Cascader::find_canonical(std::uint32_t index) {
 }
 
 void Cascader::find_plain_value(std::uint32_t index) {
-    if (plain_values_.empty()) plain_values_.resize(prepared_.declarations.size());
     // As the build decides a declared value: trimmed, keywords resolved, and a value
     // over the limit an error that the memo must not hide.
     const PreparedDeclaration& d = prepared_.declarations[index];

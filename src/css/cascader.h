@@ -167,7 +167,7 @@ class Cascader {
     // declaration `index`: winners that differ only in which rule declared the same
     // thing build the same style.
     std::uint32_t canonical(std::uint32_t index) {
-        if (index < canonical_of_.size() && canonical_of_[index] != none) {
+        if (canonical_of_[index] != none) {
             return canonical_of_[index];
         }
         return find_canonical(index);
@@ -180,7 +180,7 @@ class Cascader {
     // out of the key and the winner lists that differ only by such declarations
     // meet (`color` repeated on a child of an element that set it).
     bool repeats_base(std::uint32_t index, const ComputedStyle* parent) {
-        if (index >= plain_values_.size() || !plain_values_[index].known) {
+        if (!plain_values_[index].known) {
             find_plain_value(index);
         }
         const PlainValue& plain = plain_values_[index];
@@ -232,7 +232,9 @@ class Cascader {
     std::vector<Open> open_;
     StackMatcher matcher_;  // holds the same elements as open_
 
-    std::vector<std::uint32_t> canonical_of_;  // by declaration, none until asked
+    // By declaration, none until asked; sized with the packed tables, before any
+    // winner is asked about.
+    std::vector<std::uint32_t> canonical_of_;
     // By declaration, what repeats_base compares: its value as the style would hold
     // it, or nothing when it can never repeat the base (custom, var(), a keyword).
     struct PlainValue {
