@@ -697,7 +697,13 @@ std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>
         if (c.custom) continue;
         if (!c.has_var) {
             if (c.value.size() > max_value_bytes) return std::unexpected(Error::ValueLimit);
-            outcomes.push_back(decide(c, c.value, parent));
+            // Most declared values are plain text: decide() would store them trimmed.
+            const std::string_view value = trimmed(c.value);
+            if (wide_keyword(value) == WideKeyword::None) {
+                outcomes.push_back(Outcome{c.name, c.id, Outcome::Kind::Set, value});
+            } else {
+                outcomes.push_back(decide(c, c.value, parent));
+            }
             continue;
         }
         auto resolve = [&]() -> VarResults::Result {
