@@ -45,6 +45,24 @@ std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
     return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
 }
 
+// A hash of a storage address, for the table of results by their values' storage.
+std::uint64_t identity_hash(const void* identity) {
+    return mix(0x2545F4914F6CDD1Dull, reinterpret_cast<std::uintptr_t>(identity));
+}
+
+// The known properties a child takes from its parent, in id order.
+const std::vector<PropertyId>& inherited_properties() {
+    static const std::vector<PropertyId> all = [] {
+        std::vector<PropertyId> out;
+        for (PropertyId id = 0; id < known_property_count; ++id) {
+            const PropertyInfo* info = find_property(known_property_names[id]);
+            if (info != nullptr && info->inherited) out.push_back(id);
+        }
+        return out;
+    }();
+    return all;
+}
+
 std::uint64_t content_hash(const ComputedStyle& style) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (const PropertyMap* map : {&style.values, &style.custom}) {
@@ -123,7 +141,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     matcher_.push(element, *e, ancestors_open);
     AncestorFilter with_self = ancestors;
     matcher_.add_top_to(with_self);
-    open_.push_back(Open{element, node, with_self, ancestors_open, 0, std::nullopt});
+    open_.push_back(Open{element, node, with_self, ancestors_open, 0, std::nullopt, Parent{}, none});
     auto remember = [&](std::uint64_t steps, std::uint32_t shareable_result) {
         if (up_at) open_[up_at - 1].last = Sibling{e, parent_identity, steps, shareable_result};
     };
@@ -169,8 +187,38 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     // style attribute's text, when there is one), and more loosely from the
     // winning declarations (by name and value), which several sets of rules can
     // give. A style attribute is not remembered by its rules: its elements are few.
+    // The memos know the parent by its lineage, and a style built under it is kept
+    // under the lineage unless building it read past the lineage (then under the
+    // parent's storage, where a lookup by lineage that missed looks too).
+    Parent memo_parent = parent_identity;
+    if (parent != nullptr) {
+        std::uint32_t lineage = none;
+        if (up_at != 0 && open_[up_at - 1].lineage_parent == parent_identity) {
+            lineage = open_[up_at - 1].parent_lineage;
+        } else {
+            lineage = lineage_of_parent(*parent);
+            if (up_at != 0) {
+                open_[up_at - 1].lineage_parent = parent_identity;
+                open_[up_at - 1].parent_lineage = lineage;
+            }
+        }
+        if (lineage != none) memo_parent = Parent{nullptr, nullptr, true, lineage};
+    }
+    const bool also_by_storage = any_read_past_lineage_ && !(memo_parent == parent_identity);
+    auto find = [&](const Memo& memo, const std::vector<std::uint32_t>& key, std::uint64_t& hash,
+                    bool& past_lineage) {
+        std::uint32_t found = memo.find(memo_parent, key, hash);
+        past_lineage = false;
+        if (found == none && also_by_storage) {
+            std::uint64_t by_storage = 0;
+            found = memo.find(parent_identity, key, by_storage);
+            past_lineage = found != none;
+        }
+        return found;
+    };
     std::uint64_t rules_hash = 0;
-    std::uint32_t result = style ? none : by_rules_.find(parent_identity, matched_, rules_hash);
+    bool past_lineage = false;
+    std::uint32_t result = style ? none : find(by_rules_, matched_, rules_hash, past_lineage);
     if (result != none) {
         ++counts_.reused;
     } else {
@@ -180,7 +228,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             select_winners(parent);
         }
         std::uint64_t winners_hash = 0;
-        result = by_winners_.find(parent_identity, winners_, winners_hash);
+        result = find(by_winners_, winners_, winners_hash, past_lineage);
         if (result != none) {
             ++counts_.reused;
         } else {
@@ -194,14 +242,26 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                 candidates_.push_back(
                     prepared_.candidate_of(rule, w.declaration - rule.first_declaration));
             }
-            result = intern(prepared_.build(candidates_, parent,
-                                            style ? style->text : TextOwner{}, &var_results_));
+            // Asked before interning: an equal style kept before may share another
+            // parent's custom properties, under which the substitutions differ.
+            auto built =
+                prepared_.build(candidates_, parent, style ? style->text : TextOwner{},
+                                &var_results_);
+            past_lineage = built && read_past_lineage(*built);
+            result = intern(std::move(built));
+            any_read_past_lineage_ = any_read_past_lineage_ || past_lineage;
             keep_parent(parent_identity, parent);
-            by_winners_.add(parent_identity, winners_, winners_hash, result);
+            if (past_lineage) winners_hash = Memo::hash_of(parent_identity, winners_);
+            by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_, winners_hash,
+                            result);
             ++counts_.built;
         }
         keep_parent(parent_identity, parent);
-        if (style == nullptr) by_rules_.add(parent_identity, matched_, rules_hash, result);
+        if (style == nullptr) {
+            if (past_lineage) rules_hash = Memo::hash_of(parent_identity, matched_);
+            by_rules_.add(past_lineage ? parent_identity : memo_parent, matched_, rules_hash,
+                          result);
+        }
     }
     // An element with a style attribute never lends its style to a sibling.
     remember(record.steps, style || record.sibling_sensitive ? none : result);
@@ -216,6 +276,7 @@ const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
     read.number = static_cast<std::uint32_t>(inline_styles_.size());
     read.ranked = std::all_of(read.candidates.begin(), read.candidates.end(),
                               [](const Candidate& c) { return c.rank != unranked; });
+
     return inline_styles_.emplace(std::string(style), std::move(read)).first->second;
 }
 
@@ -452,11 +513,11 @@ bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
     return same_short_text(base, std::string_view(plain.data, plain.size));
 }
 
-std::uint32_t Cascader::Memo::find(const Parent& parent, const std::vector<std::uint32_t>& key,
-                                   std::uint64_t& hash) const {
-    hash = mix(mix(mix(reinterpret_cast<std::uintptr_t>(parent.values),
+[[gnu::always_inline]] inline std::uint64_t Cascader::Memo::hash_of(
+    const Parent& parent, const std::vector<std::uint32_t>& key) {
+    std::uint64_t hash = mix(mix(mix(reinterpret_cast<std::uintptr_t>(parent.values),
                        reinterpret_cast<std::uintptr_t>(parent.custom)),
-                   parent.present),
+                   std::uint64_t{parent.lineage} << 1 | std::uint64_t{parent.present}),
                key.size());
     // Two numbers per round: the rounds are a chain of dependent multiplies, and
     // keys run to a few dozen numbers. The size is mixed in first, so an odd last
@@ -467,6 +528,12 @@ std::uint32_t Cascader::Memo::find(const Parent& parent, const std::vector<std::
         hash = mix(hash, std::uint64_t{number[0]} | std::uint64_t{number[1]} << 32);
     }
     if (number != end) hash = mix(hash, *number);
+    return hash;
+}
+
+std::uint32_t Cascader::Memo::find(const Parent& parent, const std::vector<std::uint32_t>& key,
+                                   std::uint64_t& hash) const {
+    hash = hash_of(parent, key);
     for (std::uint32_t at = heads_.find(hash); at != none; at = entries_[at].next) {
         const Entry& entry = entries_[at];
         if (entry.parent != parent || entry.count != key.size()) continue;
@@ -495,6 +562,8 @@ std::uint32_t Cascader::intern(std::expected<ComputedStyle, Error> built) {
     if (!built) {
         results_.push_back(std::move(built));
         interned_next_.push_back(none);
+        same_values_hash_.push_back(none);
+        lineage_by_result_.push_back(none);
         return added;
     }
     const std::uint64_t hash = content_hash(*built);
@@ -502,8 +571,73 @@ std::uint32_t Cascader::intern(std::expected<ComputedStyle, Error> built) {
         if (*results_[at] == *built) return at;
     }
     interned_next_.push_back(interned_by_hash_.exchange(hash, added));
+    same_values_hash_.push_back(
+        results_by_values_.exchange(identity_hash(built->values.identity()), added));
+    lineage_by_result_.push_back(none);
     results_.push_back(std::move(built));
     return added;
+}
+
+bool Cascader::read_past_lineage(const ComputedStyle& built) const {
+    // Of the parent's values the build reads only its custom properties and its
+    // inherited properties (the lineage), but for `inherit` on another property:
+    // declared, or what a var() gave, which the walk's substitutions remember
+    // under the custom properties the build used when it shared its parent's.
+    for (const Candidate& c : candidates_) {
+        if (c.custom || (c.info != nullptr && c.info->inherited)) continue;
+        if (!c.has_var) {
+            if (text::trim(c.value) == "inherit") return true;
+            continue;
+        }
+        const VarResults::Result* resolved = var_results_.find(built.custom, c.value);
+        if (resolved == nullptr) return true;  // resolved afresh: not known here
+        if (!resolved->has_value() || !resolved->value().has_value()) continue;  // no text
+        if (text::trim(*resolved->value().value()) == "inherit") return true;
+    }
+    return false;
+}
+
+std::uint32_t Cascader::lineage_of_parent(const ComputedStyle& parent) {
+    const void* values = parent.values.identity();
+    for (std::uint32_t at = results_by_values_.find(identity_hash(values)); at != none;
+         at = same_values_hash_[at]) {
+        const ComputedStyle& known = *results_[at];
+        if (known.values.identity() == values && known.custom.identity() == parent.custom.identity()) {
+            return lineage_of(at);
+        }
+    }
+    return none;
+}
+
+std::uint32_t Cascader::lineage_of(std::uint32_t result) {
+    if (lineage_by_result_[result] != none) return lineage_by_result_[result];
+    const ComputedStyle& style = *results_[result];
+    const std::vector<PropertyId>& inherited = inherited_properties();
+    std::uint64_t hash = mix(0x84222325CBF29CE4ull, style.custom.size());
+    for (PropertyId id : inherited) {
+        const PropertyMap::Entry* entry = style.values.entry(id);
+        hash = entry ? mix_text(hash, entry->second) : mix(hash, 0x9E3779B97F4A7C15ull);
+    }
+    for (const auto& entry : style.custom) hash = mix_text(mix_text(hash, entry.first), entry.second);
+    auto same = [&](const ComputedStyle& other) {
+        if (!(other.custom == style.custom)) return false;
+        for (PropertyId id : inherited) {
+            const PropertyMap::Entry* a = style.values.entry(id);
+            const PropertyMap::Entry* b = other.values.entry(id);
+            if ((a == nullptr) != (b == nullptr)) return false;
+            if (a != nullptr && std::string_view(a->second) != std::string_view(b->second)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::uint32_t at = lineages_by_hash_.find(hash); at != none; at = lineage_before_[at]) {
+        if (same(*results_[lineage_first_[at]])) return lineage_by_result_[result] = at;
+    }
+    const auto added = static_cast<std::uint32_t>(lineage_first_.size());
+    lineage_before_.push_back(lineages_by_hash_.exchange(hash, added));
+    lineage_first_.push_back(result);
+    return lineage_by_result_[result] = added;
 }
 
 std::unordered_map<dom::NodeId, ComputedStyle> compute_styles(const Prepared& prepared,

@@ -60,11 +60,13 @@ class Cascader {
   private:
     // A parent style as the memo knows it: two styles with the same storage hold
     // the same values. The style itself is kept so that its storage is not freed
-    // and reused for another style while the identity is remembered.
+    // and reused for another style while the identity is remembered. Or, for the
+    // memos only, the parent's lineage (values and custom null, see lineage_of).
     struct Parent {
         const void* values = nullptr;
         const void* custom = nullptr;
         bool present = false;
+        std::uint32_t lineage = 0xFFFFFFFF;
 
         friend bool operator==(const Parent&, const Parent&) = default;
     };
@@ -89,6 +91,10 @@ class Cascader {
         bool ancestors_open;         // every element ancestor is open below it
         std::size_t next_child = 0;  // where to look for the next child among its children
         std::optional<Sibling> last;
+        // The lineage of the parent style its children were last given, found once
+        // for all of them.
+        Parent lineage_parent;
+        std::uint32_t parent_lineage = 0xFFFFFFFF;
     };
     // Moves the open element's child cursor past `child`; with Adjacency::Tell,
     // whether `last` is the element right before it among the element children
@@ -103,6 +109,7 @@ class Cascader {
         // The result's position, or none.
         std::uint32_t find(const Parent& parent, const std::vector<std::uint32_t>& key,
                            std::uint64_t& hash) const;
+        static std::uint64_t hash_of(const Parent& parent, const std::vector<std::uint32_t>& key);
         // After find() missed, with the hash it gave. The parent's storage must be
         // kept alive by the caller (keep_parent) while the memo is used.
         void add(const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t hash,
@@ -196,6 +203,29 @@ class Cascader {
     // `built` itself, added: equal styles then share one identity, and so do their
     // children's memo keys. An error is added as it is.
     std::uint32_t intern(std::expected<ComputedStyle, Error> built);
+
+    // A style's lineage: its values of the inherited properties and its custom
+    // properties, numbered so that equal ones share a number. A child's style
+    // depends on its parent only through these, unless building it read another of
+    // the parent's values (`inherit` on a property that is not inherited, declared
+    // or given by var()), which is the same for every parent of one lineage and
+    // the same winners. So the memos key children by their parent's lineage, and
+    // cousins under parents that differ only in margins or display meet; a style
+    // whose build read past the lineage is kept under the parent's storage.
+    // lineage_of_parent: none when the parent is not one of results_ (the plain
+    // path built it).
+    std::uint32_t lineage_of_parent(const ComputedStyle& parent);
+    std::uint32_t lineage_of(std::uint32_t result);
+    // Whether building `built` from candidates_ read more of the parent than its
+    // lineage; true when that cannot be told.
+    bool read_past_lineage(const ComputedStyle& built) const;
+    bool any_read_past_lineage_ = false;  // some build of the walk did
+    FlatIndex results_by_values_;                   // values storage to a result holding it
+    std::vector<std::uint32_t> same_values_hash_;   // by result: the one before with its hash
+    std::vector<std::uint32_t> lineage_by_result_;  // by result: its lineage, none until asked
+    std::vector<std::uint32_t> lineage_first_;      // by lineage: a result that has it
+    std::vector<std::uint32_t> lineage_before_;     // by lineage: the one before with its hash
+    FlatIndex lineages_by_hash_;
 
     // A style attribute's text read into candidates, once per text: pages repeat
     // the same few style attributes, and reading one costs more than the cascade

@@ -286,6 +286,60 @@ TEST(Cascader, StyleAttributesJoinTheSheetsWinners) {
     }
 }
 
+// The memos know a parent by its lineage (inherited values and custom
+// properties), so cousins under parents that differ only in other values share
+// styles; a style whose build read another of the parent's values (`inherit` on a
+// property that is not inherited, declared or given by var()) must not be shared
+// by lineage. Parents below differ in width, margin or an unknown property only.
+TEST(Cascader, StylesKeptByTheParentsLineageOnlyWhenTheyReadNoMore) {
+    struct Case {
+        const char* name;
+        const char* sheet;
+        const char* body;
+        bool some_reused;  // cousins meet in the memos
+    };
+    const Case cases[] = {
+        {"inherit on properties that are not inherited",
+         ".w1 { width: 10px; margin: 1px; foo: a } .w2 { width: 20px; margin: 2px; foo: b }"
+         " .k { width: inherit } .m { margin: inherit; color: red } .f { foo: inherit }",
+         "<div class=w1><p class=k>1</p><p class=m>2</p><p class=f>3</p></div>"
+         "<div class=w2><p class=k>4</p><p class=m>5</p><p class=f>6</p></div>"
+         "<div class=w1><p class=k>7</p><p class=m>8</p></div>",
+         true},
+        {"inherit given by var()",
+         ":root { --a: inher } .w1 { width: 10px } .w2 { width: 20px }"
+         " .k { width: var(--missing, inherit) } .j { width: var(--a)it; color: blue }",
+         "<div class=w1><p class=k>1</p><p class=j>2</p></div>"
+         "<div class=w2><p class=k>3</p><p class=j>4</p></div>",
+         false},
+        {"what the lineage holds", ".w1 { width: 10px } .w2 { width: 20px; --x: 2px }"
+         " .w3 { width: 30px; color: red } p { height: var(--x, 1px); color: inherit }"
+         " .u { width: unset; color: unset }",
+         "<div class=w1><p>1</p><p class=u>2</p></div><div class=w2><p>3</p><p class=u>4</p>"
+         "</div><div class=w3><p>5</p><p class=u>6</p></div><div class=w1><p>7</p></div>",
+         true},
+        {"custom properties with var() in the parent",
+         ".w1 { width: 10px; --y: var(--z, 3px) } .w2 { width: 20px; --y: var(--z, 3px) }"
+         " .k { width: var(--y) } .i { width: var(--nope, inherit) }",
+         "<div class=w1><p class=k>1</p><p class=i>2</p></div>"
+         "<div class=w2><p class=k>3</p><p class=i>4</p></div>",
+         true},
+    };
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    for (const Case& c : cases) {
+        auto parsed =
+            html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
+        ASSERT_TRUE(parsed.has_value()) << c.name;
+        const Stylesheet author = *parse(c.sheet, sheet_limits);
+        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const dom::Document& document = parsed->document;
+        const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, document, {}, reused, c.name);
+        EXPECT_EQ(reused.counts.reused > 0, c.some_reused) << c.name;
+    }
+}
+
 TEST(Cascader, HoveredSiblingIsNotShared) {
     testing::TreeBuilder tree;
     const dom::NodeId html = tree.element(tree.root(), "html");
