@@ -70,6 +70,27 @@ struct Outcome {
     std::string_view value;  // for Set
 };
 
+// text::trim, with its common case inline: decide() trims every declared value.
+std::string_view trimmed(std::string_view s) {
+    auto visible_ascii = [](char c) { return c > 0x20 && static_cast<unsigned char>(c) < 0x80; };
+    if (!s.empty() && visible_ascii(s.front()) && visible_ascii(s.back())) return s;
+    return text::trim(s);
+}
+
+// The CSS-wide keywords step 9 handles, told apart by length first: decide() tests
+// every declared value against all three, and few values are five or seven bytes.
+enum class WideKeyword : std::uint8_t { None, Inherit, Unset, Initial };
+WideKeyword wide_keyword(std::string_view value) {
+    auto is = [&](const char(&word)[8]) { return std::memcmp(value.data(), word, 7) == 0; };
+    if (value.size() == 7) {
+        if (is("inherit")) return WideKeyword::Inherit;
+        if (is("initial")) return WideKeyword::Initial;
+    } else if (value.size() == 5 && std::memcmp(value.data(), "unset", 5) == 0) {
+        return WideKeyword::Unset;
+    }
+    return WideKeyword::None;
+}
+
 // Step 9 for one property whose declared value resolved to `resolved` (nothing when
 // it did not resolve).
 Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
@@ -96,16 +117,21 @@ Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
         }
         return Outcome{name, c.id, Kind::Keep, {}};
     }
-    std::string_view value = text::trim(*resolved);
-    if (value == "inherit") {
-        const Text* up = from_parent();
-        return up ? set(*up) : initial_or_erase();
+    const std::string_view value = trimmed(*resolved);
+    switch (wide_keyword(value)) {
+        case WideKeyword::Inherit: {
+            const Text* up = from_parent();
+            return up ? set(*up) : initial_or_erase();
+        }
+        case WideKeyword::Unset: {
+            const Text* up = inherited ? from_parent() : nullptr;
+            return up ? set(*up) : initial_or_erase();
+        }
+        case WideKeyword::Initial:
+            return initial_or_erase();
+        case WideKeyword::None:
+            break;
     }
-    if (value == "unset") {
-        const Text* up = inherited ? from_parent() : nullptr;
-        return up ? set(*up) : initial_or_erase();
-    }
-    if (value == "initial") return initial_or_erase();
     return set(value);
 }
 
@@ -550,7 +576,13 @@ std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>
         if (c.custom) continue;
         if (!c.has_var) {
             if (c.value.size() > max_value_bytes) return std::unexpected(Error::ValueLimit);
-            outcomes.push_back(decide(c, c.value, parent));
+            // Most declared values are plain text: decide() would store them trimmed.
+            const std::string_view value = trimmed(c.value);
+            if (wide_keyword(value) == WideKeyword::None) {
+                outcomes.push_back(Outcome{c.name, c.id, Outcome::Kind::Set, value});
+            } else {
+                outcomes.push_back(decide(c, c.value, parent));
+            }
             continue;
         }
         auto resolve = [&]() -> VarResults::Result {

@@ -45,6 +45,24 @@ std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
     return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
 }
 
+// A hash of a storage address, for the table of results by their values' storage.
+std::uint64_t identity_hash(const void* identity) {
+    return mix(0x2545F4914F6CDD1Dull, reinterpret_cast<std::uintptr_t>(identity));
+}
+
+// The known properties a child takes from its parent, in id order.
+const std::vector<PropertyId>& inherited_properties() {
+    static const std::vector<PropertyId> all = [] {
+        std::vector<PropertyId> out;
+        for (PropertyId id = 0; id < known_property_count; ++id) {
+            const PropertyInfo* info = find_property(known_property_names[id]);
+            if (info != nullptr && info->inherited) out.push_back(id);
+        }
+        return out;
+    }();
+    return all;
+}
+
 std::uint64_t content_hash(const ComputedStyle& style) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (const PropertyMap* map : {&style.values, &style.custom}) {
@@ -71,12 +89,14 @@ Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
     return Parent{parent->values.identity(), parent->custom.identity(), true};
 }
 
-bool Cascader::follows_last(Open& up, dom::NodeId child) const {
-    bool adjacent = up.last.has_value();
+bool Cascader::follows_last(Open& up, dom::NodeId child, Adjacency adjacency) const {
+    bool adjacent = adjacency == Adjacency::Tell && up.last.has_value();
     const auto& children = up.node->children;  // a view: no copy
     while (up.next_child < children.size() && children[up.next_child] != child) {
-        const dom::NodeKind* kind = document_.kind(children[up.next_child]);
-        if (kind != nullptr && kind->element() != nullptr) adjacent = false;  // one was skipped
+        if (adjacent) {
+            const dom::NodeKind* kind = document_.kind(children[up.next_child]);
+            if (kind != nullptr && kind->element() != nullptr) adjacent = false;  // one was skipped
+        }
         ++up.next_child;
     }
     if (up.next_child == children.size()) return false;  // out of order: no cursor to trust
@@ -103,34 +123,38 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     const bool ancestors_open = up ? up->ancestors_open : !element_parent;
     const Parent parent_identity = identity_of(parent);
     const bool reuse = reuse_ == StyleReuse::SiblingsAndMemo;
-    const bool follows = up != nullptr && follows_last(*up, element);
+    // The previous sibling's style is this one's when it was shareable, under the
+    // same parent style, with the same name and attributes, and right before this
+    // element. Adjacency is asked last: it reads the kind of every node in between.
+    std::uint32_t sibling_result = none;
+    if (up != nullptr) {
+        const std::optional<Sibling>& last = up->last;
+        const bool alike = reuse && last && last->result != none &&
+                           last->parent == parent_identity && last->element->name == e->name &&
+                           last->element->attributes == e->attributes;
+        if (follows_last(*up, element, alike ? Adjacency::Tell : Adjacency::Skip)) {
+            sibling_result = last->result;
+        }
+    }
 
     // The element opens before it is matched: the stack matcher matches its top.
     matcher_.push(element, *e, ancestors_open);
     AncestorFilter with_self = ancestors;
     matcher_.add_top_to(with_self);
-    open_.push_back(Open{element, node, with_self, ancestors_open, 0, std::nullopt});
-    auto remember = [&](std::uint64_t steps, bool shareable,
-                        const std::expected<ComputedStyle, Error>& result) {
-        if (up_at) {
-            open_[up_at - 1].last = Sibling{
-                e, parent_identity, parent ? *parent : ComputedStyle{}, steps, shareable, result};
-        }
+    open_.push_back(Open{element, node, with_self, ancestors_open, 0, std::nullopt, Parent{}, none});
+    auto remember = [&](std::uint64_t steps, std::uint32_t shareable_result) {
+        if (up_at) open_[up_at - 1].last = Sibling{e, parent_identity, steps, shareable_result};
     };
 
     // The previous sibling with the same name and attributes, under the same parent
     // style, matched every rule it tested exactly as this element would: none of
     // them looks at position, children or interaction state. Its style is this one.
-    if (follows && reuse) {
-        const Sibling& last = *open_[up_at - 1].last;
-        if (last.shareable && last.parent == parent_identity && last.element->name == e->name &&
-            last.element->attributes == e->attributes) {
-            counts_.match_steps += last.steps;
-            ++counts_.shared_with_sibling;
-            std::expected<ComputedStyle, Error> result = last.result;
-            remember(last.steps, true, result);
-            return result;
-        }
+    if (sibling_result != none) {
+        const std::uint64_t steps = open_[up_at - 1].last->steps;
+        counts_.match_steps += steps;
+        ++counts_.shared_with_sibling;
+        remember(steps, sibling_result);
+        return results_[sibling_result];
     }
 
     MatchRecord record;
@@ -140,54 +164,108 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     counts_.match_steps += record.steps;
     const bool has_style = e->attributes.contains("style");
 
-    std::expected<ComputedStyle, Error> result;
-    if (has_style || !reuse) {
+    const InlineStyle* style = nullptr;
+    if (has_style) {
+        const std::string* text = e->attributes.find("style");
+        style = &inline_style_of(text ? *text : std::string_view{});
+        if (!packed_known_) pack_priorities();
+    }
+    if (!reuse || (style != nullptr && !inline_joins_winners(*style))) {
         Cascaded cascade(prepared_.declared_names.size());
         prepared_.insert_rules(matched_, cascade);
-        const std::string* style = e->attributes.find("style");
-        const InlineStyle& inline_style = inline_style_of(style ? *style : std::string_view{});
-        for (const Candidate& c : inline_style.candidates) cascade.insert(c);
-        const TextOwner& inline_text = inline_style.text;
-        result =
-            prepared_.build(cascade.sorted(), parent, inline_text, reuse ? &var_results_ : nullptr);
+        const TextOwner* inline_text = nullptr;
+        if (style != nullptr) {
+            for (const Candidate& c : style->candidates) cascade.insert(c);
+            inline_text = &style->text;
+        }
         ++counts_.built;
+        remember(record.steps, none);
+        return prepared_.build(cascade.sorted(), parent, inline_text ? *inline_text : TextOwner{},
+                               reuse ? &var_results_ : nullptr);
+    }
+    // The style follows from the parent's style and the matched rules (with the
+    // style attribute's text, when there is one), and more loosely from the
+    // winning declarations (by name and value), which several sets of rules can
+    // give. A style attribute is not remembered by its rules: its elements are few.
+    // The memos know the parent by its lineage, and a style built under it is kept
+    // under the lineage unless building it read past the lineage (then under the
+    // parent's storage, where a lookup by lineage that missed looks too).
+    Parent memo_parent = parent_identity;
+    if (parent != nullptr) {
+        std::uint32_t lineage = none;
+        if (up_at != 0 && open_[up_at - 1].lineage_parent == parent_identity) {
+            lineage = open_[up_at - 1].parent_lineage;
+        } else {
+            lineage = lineage_of_parent(*parent);
+            if (up_at != 0) {
+                open_[up_at - 1].lineage_parent = parent_identity;
+                open_[up_at - 1].parent_lineage = lineage;
+            }
+        }
+        if (lineage != none) memo_parent = Parent{nullptr, nullptr, true, lineage};
+    }
+    const bool also_by_storage = any_read_past_lineage_ && !(memo_parent == parent_identity);
+    auto find = [&](const Memo& memo, const std::vector<std::uint32_t>& key, std::uint64_t& hash,
+                    bool& past_lineage) {
+        std::uint32_t found = memo.find(memo_parent, key, hash);
+        past_lineage = false;
+        if (found == none && also_by_storage) {
+            std::uint64_t by_storage = 0;
+            found = memo.find(parent_identity, key, by_storage);
+            past_lineage = found != none;
+        }
+        return found;
+    };
+    std::uint64_t rules_hash = 0;
+    bool past_lineage = false;
+    std::uint32_t result = style ? none : find(by_rules_, matched_, rules_hash, past_lineage);
+    if (result != none) {
+        ++counts_.reused;
     } else {
-        // Without a style attribute the style follows from the parent's style and
-        // the matched rules, and more loosely from the winning declarations (by name
-        // and value), which several sets of rules can give.
-        std::uint64_t rules_hash = 0;
-        if (const auto* found = by_rules_.find(parent_identity, matched_, rules_hash)) {
-            result = *found;
+        if (style != nullptr) {
+            select_packed_winners(parent, style);
+        } else {
+            select_winners(parent);
+        }
+        std::uint64_t winners_hash = 0;
+        result = find(by_winners_, winners_, winners_hash, past_lineage);
+        if (result != none) {
             ++counts_.reused;
         } else {
-            select_winners();
-            winners_.clear();
-            for (const Leader& l : leaders_) {
-                const PreparedRule& rule = prepared_.rules[l.rule];
-                const auto index = static_cast<std::uint32_t>(rule.first_declaration + l.i);
-                if (!repeats_base(index, parent)) winners_.push_back(canonical(index));
-            }
-            std::uint64_t winners_hash = 0;
-            if (const auto* same = by_winners_.find(parent_identity, winners_, winners_hash)) {
-                result = *same;
-                ++counts_.reused;
-            } else {
-                candidates_.clear();
-                for (const Leader& l : leaders_) {
-                    candidates_.push_back(prepared_.candidate_of(prepared_.rules[l.rule], l.i));
+            candidates_.clear();
+            for (const Winner& w : leaders_) {
+                if (w.rule == none) {
+                    candidates_.push_back(style->candidates[w.declaration]);
+                    continue;
                 }
-                result = prepared_.build(candidates_, parent, TextOwner{}, &var_results_);
-                if (result) result = intern(std::move(*result));
-                keep_parent(parent_identity, parent);
-                by_winners_.add(parent_identity, winners_, winners_hash, result);
-                ++counts_.built;
+                const PreparedRule& rule = prepared_.rules[w.rule];
+                candidates_.push_back(
+                    prepared_.candidate_of(rule, w.declaration - rule.first_declaration));
             }
+            // Asked before interning: an equal style kept before may share another
+            // parent's custom properties, under which the substitutions differ.
+            auto built =
+                prepared_.build(candidates_, parent, style ? style->text : TextOwner{},
+                                &var_results_);
+            past_lineage = built && read_past_lineage(*built);
+            result = intern(std::move(built));
+            any_read_past_lineage_ = any_read_past_lineage_ || past_lineage;
             keep_parent(parent_identity, parent);
-            by_rules_.add(parent_identity, matched_, rules_hash, result);
+            if (past_lineage) winners_hash = Memo::hash_of(parent_identity, winners_);
+            by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_, winners_hash,
+                            result);
+            ++counts_.built;
+        }
+        keep_parent(parent_identity, parent);
+        if (style == nullptr) {
+            if (past_lineage) rules_hash = Memo::hash_of(parent_identity, matched_);
+            by_rules_.add(past_lineage ? parent_identity : memo_parent, matched_, rules_hash,
+                          result);
         }
     }
-    remember(record.steps, !has_style && !record.sibling_sensitive, result);
-    return result;
+    // An element with a style attribute never lends its style to a sibling.
+    remember(record.steps, style || record.sibling_sensitive ? none : result);
+    return results_[result];
 }
 
 const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
@@ -195,6 +273,10 @@ const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
     if (found != inline_styles_.end()) return found->second;
     InlineStyle read;
     read.text = prepared_.style_attribute_candidates(style, read.candidates);
+    read.number = static_cast<std::uint32_t>(inline_styles_.size());
+    read.ranked = std::all_of(read.candidates.begin(), read.candidates.end(),
+                              [](const Candidate& c) { return c.rank != unranked; });
+
     return inline_styles_.emplace(std::string(style), std::move(read)).first->second;
 }
 
@@ -204,39 +286,51 @@ void Cascader::pack_priorities() {
     // level, 10 of each specificity count, 30 of order. A rule's declarations
     // follow its order, and none reaches the total.
     constexpr std::uint64_t count_bits = 10, order_bits = 30;
+    packed_known_ = true;
+    // What repeats_base and canonical remember, by declaration, for either loop.
+    canonical_of_.assign(prepared_.declarations.size(), none);
+    plain_values_.assign(prepared_.declarations.size(), PlainValue{});
     packed_ = prepared_.total < (std::uint64_t{1} << order_bits);
-    rule_keys_.clear();
-    for (const PreparedRule& rule : prepared_.rules) {
+    if (!packed_) return;
+    // What the packed loop of select_winners reads, side by side: each rule's
+    // declarations with their whole key and name rank, in one pass over the rules.
+    // The selectors of one list share declarations but not keys, so each rule has
+    // its own: a list of one-declaration rules (the user-agent sheet's) takes a
+    // key per selector, which the room for one more per rule covers.
+    rule_spans_.clear();
+    declaration_keys_.clear();
+    declaration_of_key_.clear();
+    rule_spans_.reserve(prepared_.rules.size());
+    declaration_keys_.reserve(prepared_.declarations.size() + prepared_.rules.size());
+    declaration_of_key_.reserve(prepared_.declarations.size() + prepared_.rules.size());
+    one_word_ = prepared_.declared_names.size() <= 64;
+    for (std::size_t r = 0; r < prepared_.rules.size(); ++r) {
+        const PreparedRule& rule = prepared_.rules[r];
         const Specificity& s = rule.selector.specificity;
         if (s.ids >> count_bits || s.classes >> count_bits || s.types >> count_bits) {
             packed_ = false;
-            break;
+            rule_spans_.clear();
+            declaration_keys_.clear();
+            declaration_of_key_.clear();
+            return;
         }
-        rule_keys_.push_back(std::uint64_t{s.ids} << (order_bits + 2 * count_bits) |
-                             std::uint64_t{s.classes} << (order_bits + count_bits) |
-                             std::uint64_t{s.types} << order_bits | rule.order);
-    }
-    if (!packed_) rule_keys_.clear();
-    packed_known_ = true;
-    if (!packed_) return;
-    // What the packed loop of select_winners reads, side by side: each rule's
-    // declarations with their whole key and name rank. The selectors of one list
-    // share declarations but not keys, so each rule has its own.
-    constexpr std::uint64_t level_shift = 60;
-    rule_spans_.clear();
-    declaration_keys_.clear();
-    for (std::size_t r = 0; r < prepared_.rules.size(); ++r) {
-        const PreparedRule& rule = prepared_.rules[r];
-        rule_spans_.push_back(RuleSpan{static_cast<std::uint32_t>(declaration_keys_.size()),
-                                       static_cast<std::uint32_t>(rule.declaration_count)});
+        const std::uint64_t rule_key = std::uint64_t{s.ids} << (order_bits + 2 * count_bits) |
+                                       std::uint64_t{s.classes} << (order_bits + count_bits) |
+                                       std::uint64_t{s.types} << order_bits | rule.order;
+        RuleSpan span{0, static_cast<std::uint32_t>(declaration_keys_.size()),
+                      static_cast<std::uint32_t>(rule.declaration_count)};
         for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
             const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-            declaration_keys_.push_back(
-                DeclarationKey{std::uint64_t{level_of(rule.origin, d.important)} << level_shift |
-                                   (rule_keys_[r] + i),
-                               d.name_rank});
+            declaration_keys_.push_back(DeclarationKey{
+                std::uint64_t{level_of(rule.origin, d.important)} << level_shift | (rule_key + i),
+                d.name_rank, static_cast<std::uint32_t>(r)});
+            declaration_of_key_.push_back(static_cast<std::uint32_t>(rule.first_declaration + i));
+            if (one_word_) span.ranks |= std::uint64_t{1} << d.name_rank;
         }
+        rule_spans_.push_back(span);
     }
+    lead_key_.assign(prepared_.declared_names.size(), 0);
+    lead_at_.assign(prepared_.declared_names.size(), 0);
 }
 
 Priority Cascader::priority(const Leader& leader) const {
@@ -245,13 +339,19 @@ Priority Cascader::priority(const Leader& leader) const {
                           leader.i);
 }
 
-void Cascader::select_winners() {
+void Cascader::select_winners(const ComputedStyle* parent) {
+    if (!packed_known_) pack_priorities();
+    if (packed_) {
+        select_packed_winners(parent, nullptr);
+        return;
+    }
+    leaders_.clear();
+    winners_.clear();
     const std::size_t ranks = prepared_.declared_names.size();
     if (leader_of_rank_.size() < ranks) {
         leader_of_rank_.resize(ranks);
         ranks_present_.assign((ranks + 63) / 64, 0);
     }
-    if (!packed_known_) pack_priorities();
     // The leader so far of each name rank, its presence a bit: the bits then give
     // the winners in rank order, which is name order, without a sort.
     auto first_of_rank = [&](std::uint32_t rank) {
@@ -262,46 +362,123 @@ void Cascader::select_winners() {
         return first;
     };
     // As Cascaded::insert, a later declaration wins a tie.
-    if (packed_) {
-        // A rank without a leader keeps key 0, which any key ties, so the first
-        // declaration of a rank needs no test of its own.
-        for (std::uint32_t index : matched_) {
-            const RuleSpan span = rule_spans_[index];
-            for (std::uint32_t i = 0; i < span.count; ++i) {
-                const DeclarationKey& d = declaration_keys_[span.first + i];
-                ranks_present_[d.name_rank >> 6] |= std::uint64_t{1} << (d.name_rank & 63);
-                Leader& leader = leader_of_rank_[d.name_rank];
-                if (d.key >= leader.key) leader = Leader{d.key, index, i, d.name_rank};
-            }
-        }
-    } else {
-        for (std::uint32_t index : matched_) {
-            const PreparedRule& rule = prepared_.rules[index];
-            for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
-                // Every sheet declaration's name is ranked.
-                const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-                Leader& leader = leader_of_rank_[d.name_rank];
-                if (first_of_rank(d.name_rank) ||
-                    !(sheet_priority(rule, d, i) < priority(leader))) {
-                    leader = Leader{0, index, i, d.name_rank};
-                }
+    for (std::uint32_t index : matched_) {
+        const PreparedRule& rule = prepared_.rules[index];
+        for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
+            // Every sheet declaration's name is ranked.
+            const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
+            Leader& leader = leader_of_rank_[d.name_rank];
+            if (first_of_rank(d.name_rank) || !(sheet_priority(rule, d, i) < priority(leader))) {
+                leader = Leader{0, index, i, d.name_rank};
             }
         }
     }
-    leaders_.clear();
     for (std::size_t w = 0; w < ranks_present_.size(); ++w) {
         for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
-            Leader& leader =
+            const Leader& leader =
                 leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
-            leaders_.push_back(leader);
-            leader.key = 0;
+            const PreparedRule& rule = prepared_.rules[leader.rule];
+            add_winner(leader.rule, static_cast<std::uint32_t>(rule.first_declaration + leader.i),
+                       parent);
         }
         ranks_present_[w] = 0;
     }
 }
 
+void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineStyle* style) {
+    leaders_.clear();
+    winners_.clear();
+    // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
+    // keeps key 0, which any key ties, so the first declaration of a rank needs no
+    // test of its own.
+    auto take = [&] [[gnu::always_inline]] (std::uint32_t first, std::uint32_t count) {
+        for (std::uint32_t at = first; at < first + count; ++at) {
+            const DeclarationKey& d = declaration_keys_[at];
+            std::uint64_t& lead = lead_key_[d.name_rank];
+            if (d.key >= lead) {
+                lead = d.key;
+                lead_at_[d.name_rank] = at;
+            }
+        }
+    };
+    // The ranks present, in rank order, which is name order: no sort.
+    auto add_leader = [&](std::size_t rank) { add_packed_leader(rank, parent); };
+    if (one_word_) {
+        std::uint64_t present = 0;
+        for (std::uint32_t index : matched_) {
+            const RuleSpan& span = rule_spans_[index];
+            present |= span.ranks;
+            take(span.first, span.count);
+        }
+        if (style == nullptr) {
+            for (; present != 0; present &= present - 1) {
+                add_leader(static_cast<std::size_t>(__builtin_ctzll(present)));
+            }
+            return;
+        }
+        add_style_winners(parent, *style, present);
+        return;
+    }
+    const std::size_t words = (prepared_.declared_names.size() + 63) / 64;
+    if (ranks_present_.size() < words) ranks_present_.assign(words, 0);
+    for (std::uint32_t index : matched_) {
+        const RuleSpan span = rule_spans_[index];
+        for (std::uint32_t at = span.first; at < span.first + span.count; ++at) {
+            const std::uint32_t rank = declaration_keys_[at].name_rank;
+            ranks_present_[rank >> 6] |= std::uint64_t{1} << (rank & 63);
+        }
+        take(span.first, span.count);
+    }
+    for (std::size_t w = 0; w < words; ++w) {
+        for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
+            add_leader(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+        }
+        ranks_present_[w] = 0;
+    }
+}
+
+void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
+                                 std::uint64_t present) {
+    // The style attribute's candidates come after every sheet declaration: one
+    // takes its name from the leader so far unless that leader's level is
+    // higher (a tie in level goes to the style attribute, whose inline bit
+    // comes next in a priority, and between two of its own to the later).
+    if (inline_leader_.size() < prepared_.declared_names.size()) {
+        inline_leader_.assign(prepared_.declared_names.size(), none);
+    }
+    std::uint64_t inline_ranks = 0;
+    for (std::uint32_t i = 0; i < style.candidates.size(); ++i) {
+        const Candidate& c = style.candidates[i];
+        const std::uint64_t bit = std::uint64_t{1} << c.rank;
+        std::uint32_t& leader = inline_leader_[c.rank];
+        if (leader != none) {
+            if (c.priority.level < style.candidates[leader].priority.level) continue;
+        } else if ((present & bit) != 0) {
+            if (c.priority.level < lead_key_[c.rank] >> level_shift) continue;
+        }
+        leader = i;
+        inline_ranks |= bit;
+    }
+    inline_winners_.clear();
+    for (present |= inline_ranks; present != 0; present &= present - 1) {
+        const auto rank = static_cast<std::size_t>(__builtin_ctzll(present));
+        if ((inline_ranks >> rank & 1) == 0) {
+            add_packed_leader(rank, parent);
+            continue;
+        }
+        lead_key_[rank] = 0;
+        leaders_.push_back(Winner{none, inline_leader_[rank]});
+        inline_winners_.push_back(inline_leader_[rank]);
+        inline_leader_[rank] = none;
+    }
+    // No sheet declaration's canonical number is none, so keys with and without
+    // a style attribute never meet.
+    winners_.push_back(none);
+    winners_.push_back(style.number);
+    winners_.insert(winners_.end(), inline_winners_.begin(), inline_winners_.end());
+}
+
 std::uint32_t Cascader::find_canonical(std::uint32_t index) {
-    if (canonical_of_.empty()) canonical_of_.assign(prepared_.declarations.size(), none);
     std::uint32_t& known = canonical_of_[index];
     const PreparedDeclaration& d = prepared_.declarations[index];
     std::vector<std::uint32_t>& same_value = canonical_by_value_[d.value];
@@ -313,7 +490,6 @@ std::uint32_t Cascader::find_canonical(std::uint32_t index) {
 }
 
 void Cascader::find_plain_value(std::uint32_t index) {
-    if (plain_values_.empty()) plain_values_.resize(prepared_.declarations.size());
     // As the build decides a declared value: trimmed, keywords resolved, and a value
     // over the limit an error that the memo must not hide.
     const PreparedDeclaration& d = prepared_.declarations[index];
@@ -337,11 +513,11 @@ bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
     return same_short_text(base, std::string_view(plain.data, plain.size));
 }
 
-const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
-    const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t& hash) const {
-    hash = mix(mix(mix(reinterpret_cast<std::uintptr_t>(parent.values),
+[[gnu::always_inline]] inline std::uint64_t Cascader::Memo::hash_of(
+    const Parent& parent, const std::vector<std::uint32_t>& key) {
+    std::uint64_t hash = mix(mix(mix(reinterpret_cast<std::uintptr_t>(parent.values),
                        reinterpret_cast<std::uintptr_t>(parent.custom)),
-                   parent.present),
+                   std::uint64_t{parent.lineage} << 1 | std::uint64_t{parent.present}),
                key.size());
     // Two numbers per round: the rounds are a chain of dependent multiplies, and
     // keys run to a few dozen numbers. The size is mixed in first, so an odd last
@@ -352,16 +528,22 @@ const std::expected<ComputedStyle, Error>* Cascader::Memo::find(
         hash = mix(hash, std::uint64_t{number[0]} | std::uint64_t{number[1]} << 32);
     }
     if (number != end) hash = mix(hash, *number);
+    return hash;
+}
+
+std::uint32_t Cascader::Memo::find(const Parent& parent, const std::vector<std::uint32_t>& key,
+                                   std::uint64_t& hash) const {
+    hash = hash_of(parent, key);
     for (std::uint32_t at = heads_.find(hash); at != none; at = entries_[at].next) {
         const Entry& entry = entries_[at];
         if (entry.parent != parent || entry.count != key.size()) continue;
-        if (std::equal(key.begin(), key.end(), pool_.begin() + entry.first)) return &entry.result;
+        if (std::equal(key.begin(), key.end(), pool_.begin() + entry.first)) return entry.result;
     }
-    return nullptr;
+    return none;
 }
 
 void Cascader::Memo::add(const Parent& parent, const std::vector<std::uint32_t>& key,
-                         std::uint64_t hash, const std::expected<ComputedStyle, Error>& result) {
+                         std::uint64_t hash, std::uint32_t result) {
     const auto first = static_cast<std::uint32_t>(pool_.size());
     pool_.insert(pool_.end(), key.begin(), key.end());
     const auto at = static_cast<std::uint32_t>(entries_.size());
@@ -375,15 +557,87 @@ void Cascader::keep_parent(const Parent& identity, const ComputedStyle* parent) 
     last_kept_ = identity;
 }
 
-ComputedStyle Cascader::intern(ComputedStyle built) {
-    const std::uint64_t hash = content_hash(built);
-    for (std::uint32_t at = interned_by_hash_.find(hash); at != none; at = interned_next_[at]) {
-        if (interned_[at] == built) return interned_[at];
+std::uint32_t Cascader::intern(std::expected<ComputedStyle, Error> built) {
+    const auto added = static_cast<std::uint32_t>(results_.size());
+    if (!built) {
+        results_.push_back(std::move(built));
+        interned_next_.push_back(none);
+        same_values_hash_.push_back(none);
+        lineage_by_result_.push_back(none);
+        return added;
     }
-    interned_next_.push_back(
-        interned_by_hash_.exchange(hash, static_cast<std::uint32_t>(interned_.size())));
-    interned_.push_back(built);
-    return built;
+    const std::uint64_t hash = content_hash(*built);
+    for (std::uint32_t at = interned_by_hash_.find(hash); at != none; at = interned_next_[at]) {
+        if (*results_[at] == *built) return at;
+    }
+    interned_next_.push_back(interned_by_hash_.exchange(hash, added));
+    same_values_hash_.push_back(
+        results_by_values_.exchange(identity_hash(built->values.identity()), added));
+    lineage_by_result_.push_back(none);
+    results_.push_back(std::move(built));
+    return added;
+}
+
+bool Cascader::read_past_lineage(const ComputedStyle& built) const {
+    // Of the parent's values the build reads only its custom properties and its
+    // inherited properties (the lineage), but for `inherit` on another property:
+    // declared, or what a var() gave, which the walk's substitutions remember
+    // under the custom properties the build used when it shared its parent's.
+    for (const Candidate& c : candidates_) {
+        if (c.custom || (c.info != nullptr && c.info->inherited)) continue;
+        if (!c.has_var) {
+            if (text::trim(c.value) == "inherit") return true;
+            continue;
+        }
+        const VarResults::Result* resolved = var_results_.find(built.custom, c.value);
+        if (resolved == nullptr) return true;  // resolved afresh: not known here
+        if (!resolved->has_value() || !resolved->value().has_value()) continue;  // no text
+        if (text::trim(*resolved->value().value()) == "inherit") return true;
+    }
+    return false;
+}
+
+std::uint32_t Cascader::lineage_of_parent(const ComputedStyle& parent) {
+    const void* values = parent.values.identity();
+    for (std::uint32_t at = results_by_values_.find(identity_hash(values)); at != none;
+         at = same_values_hash_[at]) {
+        const ComputedStyle& known = *results_[at];
+        if (known.values.identity() == values && known.custom.identity() == parent.custom.identity()) {
+            return lineage_of(at);
+        }
+    }
+    return none;
+}
+
+std::uint32_t Cascader::lineage_of(std::uint32_t result) {
+    if (lineage_by_result_[result] != none) return lineage_by_result_[result];
+    const ComputedStyle& style = *results_[result];
+    const std::vector<PropertyId>& inherited = inherited_properties();
+    std::uint64_t hash = mix(0x84222325CBF29CE4ull, style.custom.size());
+    for (PropertyId id : inherited) {
+        const PropertyMap::Entry* entry = style.values.entry(id);
+        hash = entry ? mix_text(hash, entry->second) : mix(hash, 0x9E3779B97F4A7C15ull);
+    }
+    for (const auto& entry : style.custom) hash = mix_text(mix_text(hash, entry.first), entry.second);
+    auto same = [&](const ComputedStyle& other) {
+        if (!(other.custom == style.custom)) return false;
+        for (PropertyId id : inherited) {
+            const PropertyMap::Entry* a = style.values.entry(id);
+            const PropertyMap::Entry* b = other.values.entry(id);
+            if ((a == nullptr) != (b == nullptr)) return false;
+            if (a != nullptr && std::string_view(a->second) != std::string_view(b->second)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::uint32_t at = lineages_by_hash_.find(hash); at != none; at = lineage_before_[at]) {
+        if (same(*results_[lineage_first_[at]])) return lineage_by_result_[result] = at;
+    }
+    const auto added = static_cast<std::uint32_t>(lineage_first_.size());
+    lineage_before_.push_back(lineages_by_hash_.exchange(hash, added));
+    lineage_first_.push_back(result);
+    return lineage_by_result_[result] = added;
 }
 
 std::unordered_map<dom::NodeId, ComputedStyle> compute_styles(const Prepared& prepared,

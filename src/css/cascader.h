@@ -60,24 +60,28 @@ class Cascader {
   private:
     // A parent style as the memo knows it: two styles with the same storage hold
     // the same values. The style itself is kept so that its storage is not freed
-    // and reused for another style while the identity is remembered.
+    // and reused for another style while the identity is remembered. Or, for the
+    // memos only, the parent's lineage (values and custom null, see lineage_of).
     struct Parent {
         const void* values = nullptr;
         const void* custom = nullptr;
         bool present = false;
+        std::uint32_t lineage = 0xFFFFFFFF;
 
         friend bool operator==(const Parent&, const Parent&) = default;
     };
     static Parent identity_of(const ComputedStyle* parent);
 
-    // The last element child computed under an open element.
+    // The last element child computed under an open element. Only a shareable one
+    // is ever taken, and its result came through the memos, which keep both it
+    // (in results_) and its parent's storage (keep_parent): plain numbers here,
+    // no reference counts to take and drop per element.
     struct Sibling {
         const dom::NodeKind::Element* element;
         Parent parent;
-        ComputedStyle parent_kept;
         std::uint64_t steps;
-        bool shareable;  // no style attribute, no sibling-sensitive rule tested
-        std::expected<ComputedStyle, Error> result;
+        std::uint32_t result;  // in results_ when shareable (no style attribute, no
+                               // sibling-sensitive rule tested), else none
     };
     // An element of the walk whose descendants may follow.
     struct Open {
@@ -87,30 +91,37 @@ class Cascader {
         bool ancestors_open;         // every element ancestor is open below it
         std::size_t next_child = 0;  // where to look for the next child among its children
         std::optional<Sibling> last;
+        // The lineage of the parent style its children were last given, found once
+        // for all of them.
+        Parent lineage_parent;
+        std::uint32_t parent_lineage = 0xFFFFFFFF;
     };
-    // Moves the open element's child cursor past `child`; whether `last` is the
-    // element right before it among the element children.
-    bool follows_last(Open& up, dom::NodeId child) const;
+    // Moves the open element's child cursor past `child`; with Adjacency::Tell,
+    // whether `last` is the element right before it among the element children
+    // (which reads the kind of every child passed over), else false.
+    enum class Adjacency : std::uint8_t { Tell, Skip };
+    bool follows_last(Open& up, dom::NodeId child, Adjacency adjacency) const;
 
     // Styles built before, by parent and a list of numbers that decides the rest
-    // (the matched rules, or the winning declarations).
+    // (the matched rules, or the winning declarations), as positions in results_.
     class Memo {
       public:
-        const std::expected<ComputedStyle, Error>* find(const Parent& parent,
-                                                        const std::vector<std::uint32_t>& key,
-                                                        std::uint64_t& hash) const;
+        // The result's position, or none.
+        std::uint32_t find(const Parent& parent, const std::vector<std::uint32_t>& key,
+                           std::uint64_t& hash) const;
+        static std::uint64_t hash_of(const Parent& parent, const std::vector<std::uint32_t>& key);
         // After find() missed, with the hash it gave. The parent's storage must be
         // kept alive by the caller (keep_parent) while the memo is used.
         void add(const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t hash,
-                 const std::expected<ComputedStyle, Error>& result);
+                 std::uint32_t result);
 
       private:
         struct Entry {
             Parent parent;
             std::uint32_t first;  // in pool_
             std::uint32_t count;
-            std::uint32_t next;  // the next entry with the same hash, or none
-            std::expected<ComputedStyle, Error> result;
+            std::uint32_t next;    // the next entry with the same hash, or none
+            std::uint32_t result;  // in results_
         };
         std::vector<Entry> entries_;
         std::vector<std::uint32_t> pool_;
@@ -129,13 +140,41 @@ class Cascader {
     // Prepared::insert_rules and Cascaded::sorted give, without making a
     // candidate of every declaration (an element's rules declare about three times
     // as many as win, and most winner lists were seen before).
-    void select_winners();
+    // Also the winners' memo key into winners_: each winner's canonical
+    // declaration, unless it repeats what the element starts with under `parent`.
+    void select_winners(const ComputedStyle* parent);
+    // The same when packed_, with the candidates of a style attribute taking part
+    // as Cascaded::insert would take them after the sheets' (when given, packed_
+    // and one_word_ hold and every candidate is ranked: inline_joins_winners).
+    // The key then ends with `none`, the style attribute's number and the
+    // positions of its candidates that won.
+    struct InlineStyle;
+    void select_packed_winners(const ComputedStyle* parent, const InlineStyle* style);
+    // The leaders of the ranks `present` (lead_key_ and lead_at_ filled by the
+    // one-word loop) joined by the style attribute's candidates, into leaders_ and
+    // winners_. Out of line: few elements have a style attribute.
+    [[gnu::noinline]] void add_style_winners(const ComputedStyle* parent,
+                                             const InlineStyle& style, std::uint64_t present);
+    // The packed leader of `rank`, added as a winner; its lead is cleared. This and
+    // add_winner are inline at every caller: they run for every winner, and GCC
+    // leaves them out of line once select_packed_winners has three callers of them.
+    [[gnu::always_inline]] void add_packed_leader(std::size_t rank, const ComputedStyle* parent) {
+        const std::uint32_t at = lead_at_[rank];
+        lead_key_[rank] = 0;
+        add_winner(declaration_keys_[at].rule, declaration_of_key_[at], parent);
+    }
+    // Appends one winner to leaders_ and, unless it repeats the base, to winners_.
+    [[gnu::always_inline]] void add_winner(std::uint32_t rule, std::uint32_t declaration,
+                                           const ComputedStyle* parent) {
+        leaders_.push_back(Winner{rule, declaration});
+        if (!repeats_base(declaration, parent)) winners_.push_back(canonical(declaration));
+    }
 
     // The first declaration with the same physical name and value as the sheet
     // declaration `index`: winners that differ only in which rule declared the same
     // thing build the same style.
     std::uint32_t canonical(std::uint32_t index) {
-        if (index < canonical_of_.size() && canonical_of_[index] != none) {
+        if (canonical_of_[index] != none) {
             return canonical_of_[index];
         }
         return find_canonical(index);
@@ -148,7 +187,7 @@ class Cascader {
     // out of the key and the winner lists that differ only by such declarations
     // meet (`color` repeated on a child of an element that set it).
     bool repeats_base(std::uint32_t index, const ComputedStyle* parent) {
-        if (index >= plain_values_.size() || !plain_values_[index].known) {
+        if (!plain_values_[index].known) {
             find_plain_value(index);
         }
         const PlainValue& plain = plain_values_[index];
@@ -160,9 +199,33 @@ class Cascader {
                (base->second.data() == plain.data || same_value(base->second, plain));
     }
 
-    // The style equal to `built` seen before, or `built` itself, remembered: equal
-    // styles then share one identity, and so do their children's memo keys.
-    ComputedStyle intern(ComputedStyle built);
+    // The position in results_ of the style equal to `built` seen before, or of
+    // `built` itself, added: equal styles then share one identity, and so do their
+    // children's memo keys. An error is added as it is.
+    std::uint32_t intern(std::expected<ComputedStyle, Error> built);
+
+    // A style's lineage: its values of the inherited properties and its custom
+    // properties, numbered so that equal ones share a number. A child's style
+    // depends on its parent only through these, unless building it read another of
+    // the parent's values (`inherit` on a property that is not inherited, declared
+    // or given by var()), which is the same for every parent of one lineage and
+    // the same winners. So the memos key children by their parent's lineage, and
+    // cousins under parents that differ only in margins or display meet; a style
+    // whose build read past the lineage is kept under the parent's storage.
+    // lineage_of_parent: none when the parent is not one of results_ (the plain
+    // path built it).
+    std::uint32_t lineage_of_parent(const ComputedStyle& parent);
+    std::uint32_t lineage_of(std::uint32_t result);
+    // Whether building `built` from candidates_ read more of the parent than its
+    // lineage; true when that cannot be told.
+    bool read_past_lineage(const ComputedStyle& built) const;
+    bool any_read_past_lineage_ = false;  // some build of the walk did
+    FlatIndex results_by_values_;                   // values storage to a result holding it
+    std::vector<std::uint32_t> same_values_hash_;   // by result: the one before with its hash
+    std::vector<std::uint32_t> lineage_by_result_;  // by result: its lineage, none until asked
+    std::vector<std::uint32_t> lineage_first_;      // by lineage: a result that has it
+    std::vector<std::uint32_t> lineage_before_;     // by lineage: the one before with its hash
+    FlatIndex lineages_by_hash_;
 
     // A style attribute's text read into candidates, once per text: pages repeat
     // the same few style attributes, and reading one costs more than the cascade
@@ -170,7 +233,18 @@ class Cascader {
     struct InlineStyle {
         TextOwner text;
         std::vector<Candidate> candidates;
+        std::uint32_t number;  // in the order the texts were first read
+        bool ranked;           // every candidate's name is declared in the sheets
     };
+    // Whether the element's style attribute can join the winners of select_winners,
+    // so that the style goes through the winners' memo like any other.
+    bool inline_joins_winners(const InlineStyle& style) const {
+        return packed_ && one_word_ && style.ranked;
+    }
+    // select_packed_winners' scratch: by rank, the position of the style attribute's
+    // candidate leading it, or none; and the positions that won, in rank order.
+    std::vector<std::uint32_t> inline_leader_;
+    std::vector<std::uint32_t> inline_winners_;
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const {
@@ -188,7 +262,9 @@ class Cascader {
     std::vector<Open> open_;
     StackMatcher matcher_;  // holds the same elements as open_
 
-    std::vector<std::uint32_t> canonical_of_;  // by declaration, none until asked
+    // By declaration, none until asked; sized with the packed tables, before any
+    // winner is asked about.
+    std::vector<std::uint32_t> canonical_of_;
     // By declaration, what repeats_base compares: its value as the style would hold
     // it, or nothing when it can never repeat the base (custom, var(), a keyword).
     struct PlainValue {
@@ -220,24 +296,47 @@ class Cascader {
     std::vector<std::uint64_t> ranks_present_;  // a bit per name rank, none between elements
     // Each rule's specificity and order packed into one number, when they fit.
     void pack_priorities();
+    static constexpr std::uint64_t level_shift = 60;  // of the level in a packed key
     bool packed_known_ = false;
     bool packed_ = false;
-    std::vector<std::uint64_t> rule_keys_;
+    // A rule's place in declaration_keys_, and when every name rank fits one word
+    // (sheets name a few dozen properties) the bits of the ranks its declarations
+    // name, so that the ranks present are gathered per matched rule instead of
+    // per declaration. One read per matched rule.
     struct RuleSpan {
+        std::uint64_t ranks;  // when one_word_
         std::uint32_t first;  // in declaration_keys_
         std::uint32_t count;
     };
     struct DeclarationKey {
         std::uint64_t key;  // level, then the rule's packed key plus the position in it
         std::uint32_t name_rank;
+        std::uint32_t rule;
     };
+    // By position in declaration_keys_: the declaration's index in
+    // Prepared::declarations, read only for winners.
+    std::vector<std::uint32_t> declaration_of_key_;
     std::vector<RuleSpan> rule_spans_;              // by rule, when packed_
     std::vector<DeclarationKey> declaration_keys_;  // by rule and declaration, when packed_
-    std::vector<Leader> leaders_;
+    // The packed loop's leaders by name rank: the key so far (0 between elements,
+    // which every key ties) and where in declaration_keys_ it is. Two arrays of
+    // plain numbers, so that taking the lead stores twelve bytes, not a Leader.
+    std::vector<std::uint64_t> lead_key_;
+    std::vector<std::uint32_t> lead_at_;
+    bool one_word_ = false;  // every name rank fits one word
+    // A winning declaration of one name, with the rule that gave it; or, with rule
+    // none, the style attribute's candidate at `declaration`.
+    struct Winner {
+        std::uint32_t rule;
+        std::uint32_t declaration;  // in Prepared::declarations (or the candidates)
+    };
+    std::vector<Winner> leaders_;  // in name order
     std::vector<Candidate> candidates_;
     Memo by_rules_;
     Memo by_winners_;
-    std::vector<ComputedStyle> interned_;
+    // Every distinct result the memos and siblings hand out, kept for the walk: the
+    // memos and siblings hold positions in it, and copy a style out only to return it.
+    std::vector<std::expected<ComputedStyle, Error>> results_;
     VarResults var_results_;
     FlatIndex interned_by_hash_;                // content hash to the latest style with it
     std::vector<std::uint32_t> interned_next_;  // by style: the one before with its hash

@@ -125,6 +125,14 @@ TEST(Cascade, InheritanceKeywordsAndPhysicalNames) {
         {"p { float: left; float: initial }", "float", "(none)", "(none)"},
         {"p { list-style-type: square }", "list-style-type", "square", "square"},
         {"p { Color: RED }", "color", "RED", "RED"},
+        // Near the keywords: only the exact, trimmed words are keywords.
+        {"p { color: red } span { color: \t inherit \n}", "color", "red", "red"},
+        {"p { color: red } span { color: INHERIT }", "color", "red", "INHERIT"},
+        {"p { width: 7px } span { width: inherits }", "width", "7px", "inherits"},
+        {"p { width: 7px } span { width: initia1 }", "width", "7px", "initia1"},
+        {"p { display: unsets }", "display", "unsets", "inline"},
+        {"p { display:  unset  }", "display", "inline", "inline"},
+        {"p { width: 5px } span { width: \u3000inherit }", "width", "5px", "5px"},
     };
     for (const Case& c : cases) {
         Page page(c.author);

@@ -194,6 +194,152 @@ TEST(Cascader, WinnersOfSpecificitiesTooLargeToPack) {
     EXPECT_EQ(reused.results[6]->get("padding"), "1px");
 }
 
+// Sheets naming more than 64 properties keep the names present in several words,
+// per declaration instead of per rule: the winners, by importance, specificity
+// and order, on names in the first word and beyond it, are the plain ones.
+TEST(Cascader, WinnersOfSheetsNamingMoreThanSixtyFourProperties) {
+    std::string sheet;
+    for (int i = 0; i < 70; ++i) {
+        // Appended piece by piece: GCC 12 warns falsely on chains of + here.
+        std::string name = "x";
+        name += std::to_string(10 + i);
+        for (const char* part : {".a { ", ": a; color: red } .b { ", ": b !important }\np.a { ",
+                                 ": c; margin: 1px } p { "}) {
+            sheet += part;
+            sheet += name;
+        }
+        sheet += ": d; zoom: 1 }\n";
+    }
+    sheet += ".b { zoom: 2; color: blue } div p { zoom: 3 }";
+    auto parsed = html::parse(
+        "<!doctype html><body><div><p class=a>1</p><p class=b>2</p><p class='a b'>3</p>"
+        "<p>4</p><span class=a>5</span></div><p class=b>6</p>",
+        html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    const Stylesheet author = *parse(sheet, sheet_limits);
+    const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    ASSERT_GT(prepared.declared_names.size(), 64u);
+    const dom::Document& document = parsed->document;
+    const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+    expect_same_walks(prepared, document, {}, reused, "more than 64 names");
+    ASSERT_EQ(reused.results.size(), 10u);  // html, head, body, div, four p, span, p
+    EXPECT_EQ(reused.results[6]->get("x79"), "b");
+    EXPECT_EQ(reused.results[4]->get("x79"), "c");
+    EXPECT_EQ(reused.results[7]->get("zoom"), "3");
+    EXPECT_EQ(reused.results[9]->get("zoom"), "2");
+}
+
+// A style attribute joins the sheets' winners and goes through the winners' memo:
+// against the plain computation for importance on both sides (the user-agent
+// sheet's !important above everything), names repeated in one attribute, names
+// no sheet declares, custom properties and var(), keywords, empty and unreadable
+// attributes, and the same text under different parents and rules.
+TEST(Cascader, StyleAttributesJoinTheSheetsWinners) {
+    struct Case {
+        const char* name;
+        const char* user_agent;
+        const char* author;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"importance", "p { color: gray !important; margin: 1px } div { display: block }",
+         "p { color: red !important; margin: 2px !important } .a { padding: 1px }",
+         "<div><p style='color: green; margin: 3px !important; padding: 2px'>1</p>"
+         "<p class=a style='color: green; margin: 3px !important; padding: 2px'>2</p>"
+         "<p style='padding: 2px !important'>3</p><p class=a style='padding: 2px'>4</p></div>"},
+        {"names repeated in one attribute", "p { margin: 1px }", ".a { color: red }",
+         "<div><p style='color: red !important; color: blue; margin: 1px; margin: 2px'>1</p>"
+         "<p class=a style='color: blue; color: green'>2</p>"
+         "<p style='color: red !important; color: blue; margin: 1px; margin: 2px'>3</p></div>"},
+        {"names no sheet declares", "p { margin: 1px }", ".a { color: red }",
+         "<div><p style='zoom: 2; color: blue'>1</p><p class=a style='zoom: 2'>2</p>"
+         "<p class=a style='color: blue'>3</p></div>"},
+        {"custom properties and var()", "p { margin: 1px }",
+         ":root { --x: 1px } p { width: var(--x); padding: var(--y, 4px) } .a { --y: 2px }",
+         "<div class=a><p style='--x: 5px'>1</p><p style='width: var(--x, 3px)'>2</p>"
+         "<p style='--y: 6px; margin: var(--y)'>3</p><p style='width: var(x)'>4</p></div>"
+         "<div><p style='--x: 5px'>5</p><p style='width: var(--x, 3px)'>6</p></div>"},
+        {"keywords under different parents", "p { margin: 1px }",
+         ".a { color: red; margin: 7px } .b { color: blue }",
+         "<div class=a><p style='color: inherit; margin: inherit'>1</p>"
+         "<p style='color: initial; margin: unset'>2</p></div>"
+         "<div class=b><p style='color: inherit; margin: inherit'>3</p>"
+         "<p style='color: initial; margin: unset'>4</p></div>"},
+        {"empty and unreadable attributes", "p { margin: 1px }", ".a { color: red }",
+         "<div><p style=''>1</p><p class=a style='color:'>2</p><p style='}{'>3</p>"
+         "<p class=a>4</p><p style=''>5</p></div>"},
+    };
+    for (const Case& c : cases) {
+        auto parsed =
+            html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
+        ASSERT_TRUE(parsed.has_value()) << c.name;
+        const Stylesheet ua = *parse(c.user_agent, sheet_limits);
+        const Stylesheet author = *parse(c.author, sheet_limits);
+        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const dom::Document& document = parsed->document;
+        const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, document, {}, reused, c.name);
+        EXPECT_GT(reused.counts.reused, 0u) << c.name;
+    }
+}
+
+// The memos know a parent by its lineage (inherited values and custom
+// properties), so cousins under parents that differ only in other values share
+// styles; a style whose build read another of the parent's values (`inherit` on a
+// property that is not inherited, declared or given by var()) must not be shared
+// by lineage. Parents below differ in width, margin or an unknown property only.
+TEST(Cascader, StylesKeptByTheParentsLineageOnlyWhenTheyReadNoMore) {
+    struct Case {
+        const char* name;
+        const char* sheet;
+        const char* body;
+        bool some_reused;  // cousins meet in the memos
+    };
+    const Case cases[] = {
+        {"inherit on properties that are not inherited",
+         ".w1 { width: 10px; margin: 1px; foo: a } .w2 { width: 20px; margin: 2px; foo: b }"
+         " .k { width: inherit } .m { margin: inherit; color: red } .f { foo: inherit }",
+         "<div class=w1><p class=k>1</p><p class=m>2</p><p class=f>3</p></div>"
+         "<div class=w2><p class=k>4</p><p class=m>5</p><p class=f>6</p></div>"
+         "<div class=w1><p class=k>7</p><p class=m>8</p></div>",
+         true},
+        {"inherit given by var()",
+         ":root { --a: inher } .w1 { width: 10px } .w2 { width: 20px }"
+         " .k { width: var(--missing, inherit) } .j { width: var(--a)it; color: blue }",
+         "<div class=w1><p class=k>1</p><p class=j>2</p></div>"
+         "<div class=w2><p class=k>3</p><p class=j>4</p></div>",
+         false},
+        {"what the lineage holds", ".w1 { width: 10px } .w2 { width: 20px; --x: 2px }"
+         " .w3 { width: 30px; color: red } p { height: var(--x, 1px); color: inherit }"
+         " .u { width: unset; color: unset }",
+         "<div class=w1><p>1</p><p class=u>2</p></div><div class=w2><p>3</p><p class=u>4</p>"
+         "</div><div class=w3><p>5</p><p class=u>6</p></div><div class=w1><p>7</p></div>",
+         true},
+        {"custom properties with var() in the parent",
+         ".w1 { width: 10px; --y: var(--z, 3px) } .w2 { width: 20px; --y: var(--z, 3px) }"
+         " .k { width: var(--y) } .i { width: var(--nope, inherit) }",
+         "<div class=w1><p class=k>1</p><p class=i>2</p></div>"
+         "<div class=w2><p class=k>3</p><p class=i>4</p></div>",
+         true},
+    };
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    for (const Case& c : cases) {
+        auto parsed =
+            html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
+        ASSERT_TRUE(parsed.has_value()) << c.name;
+        const Stylesheet author = *parse(c.sheet, sheet_limits);
+        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const dom::Document& document = parsed->document;
+        const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, document, {}, reused, c.name);
+        EXPECT_EQ(reused.counts.reused > 0, c.some_reused) << c.name;
+    }
+}
+
 TEST(Cascader, HoveredSiblingIsNotShared) {
     testing::TreeBuilder tree;
     const dom::NodeId html = tree.element(tree.root(), "html");

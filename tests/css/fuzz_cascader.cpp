@@ -22,14 +22,19 @@ using namespace tavnor;
 const css::Interaction no_interaction{};
 
 // Runs of identical siblings (sharing), repeated shapes under different ancestors
-// (the memos), and a deep chain (long ancestor searches).
+// (the memos), a deep chain (long ancestor searches), and style attributes, the
+// same texts under different rules and parents (their winners join the sheets').
 dom::Document sibling_page() {
     std::string markup =
         "<!doctype html><body class=page><main id=m><section class='c d'>"
         "<p>a</p><p>b</p><p class=c>c</p><p>d</p><a href=x>e</a><a href=x>f</a></section>"
         "<ul><li>1<li class=c>2<li>3<li>4</ul><article><div><div><div><div><div><div>"
         "<p class=c>deep<span id=s>x</span></p></div></div></div></div></div></div></article>"
-        "<section><p>a</p><p>b</p><p class=c>c</p></section></main>";
+        "<section><p>a</p><p>b</p><p class=c>c</p></section>"
+        "<section class=c><p style='color: red'>s</p><p style='color: red'>t</p>"
+        "<p class=c style='margin: 1px !important; color: blue; color: green !important'>u</p>"
+        "<div style='display: inline; --v: 2px; width: var(--v)'><p style='color: inherit'>v"
+        "</p><p class=c style='color: red'>w</p></div></section></main>";
     return std::move(*html::parse(markup, html::page_options)).document;
 }
 
