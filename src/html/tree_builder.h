@@ -14,12 +14,22 @@
 #include "html/diagnostics.h"
 #include "html/open_elements.h"
 #include "html/token.h"
+#include "html/token_bytes.h"
 
 namespace tavnor::html {
 
 enum class Mode : std::uint8_t { Initial, BeforeHead, InHead, AfterHead, InBody, AfterBody };
 
 using Step = std::expected<void, dom::Error>;
+
+// A name for Builder::element(): a token's string is passed on as it is, bytes
+// still in the input become one.
+inline std::string&& owned_name(std::string& name) {
+    return std::move(name);
+}
+inline std::string owned_name(const TokenBytes& name) {
+    return name;
+}
 
 class Builder {
   public:
@@ -31,6 +41,15 @@ class Builder {
         return !open.empty() && open.back().is(kRawText | kEscapableRawText);
     }
     Step consume(Token&& token, Diagnostics& diagnostics, std::size_t offset);
+    // consume for the tokens that Tokenizer::next_view hands over as bytes, outside
+    // raw text. In the body away from tables, nearly always, the body rules take
+    // the bytes as they are; elsewhere they are built into `token`, the loop's, and
+    // consumed.
+    Step consume_text(TokenBytes data, Token& token, Diagnostics& diagnostics, std::size_t offset);
+    Step consume_start_tag(TokenBytes name, ElementId element, Token& token,
+                           Diagnostics& diagnostics, std::size_t offset);
+    Step consume_end_tag(TokenBytes name, ElementId element, Token& token, Diagnostics& diagnostics,
+                         std::size_t offset);
     std::expected<dom::NodeId, dom::Error> ensure_body();
 
     std::optional<dom::NodeId> html;
@@ -50,6 +69,11 @@ class Builder {
     Mode mode = Mode::Initial;
 
   private:
+    // consume for a token the consume_ calls above build, in `token`, from `parts`.
+    template <typename Kind, typename... Parts>
+    [[gnu::noinline]] Step consume_built(Token& token, Diagnostics& diagnostics, std::size_t offset,
+                                         Parts&&... parts);
+
     // Where a new node goes: at the end of `parent`, or before `before`.
     struct Place {
         dom::NodeId parent;
@@ -64,10 +88,28 @@ class Builder {
     Step consume_other(Token& token);
     Step dispatch(Token& token);
     Step in_body(Token& token);
+    // Whether in_body would send a text or tag straight to its rule: no table
+    // open, the current node no table part, no fostering under way.
+    bool away_from_tables() const {
+        return !foster && !open.has_table() && !(current_flags() & kTableIsh);
+    }
     Step in_body_near_table(Token& token);  // in_body with table rules and fostering
+    // The same for text and plain tags still in the input.
+    Step text_near_table(TokenBytes data);
+    Step start_near_table(ElementId kind, TokenBytes name);
+    Step end_near_table(ElementId kind, std::string_view name);
     Step body_text(std::string& data);
+    // The same for text still in the input, turned into a string only where it is
+    // stored.
+    Step body_text(TokenBytes data);
     Step body_start(StartTag& tag);
-    Step body_end(const EndTag& tag);
+    // body_start after the "image" rename, for a name held in a string or still in
+    // the input (TokenBytes).
+    template <typename Name>
+    Step body_start_tag(ElementId kind, Name&& name, dom::Attributes&& attributes,
+                        bool self_closing);
+    // `name` is compared only for elements outside the sets (Other).
+    Step body_end(ElementId kind, std::string_view name);
 
     // --- tree.cpp: creating and inserting
     std::expected<dom::NodeId, dom::Error> ensure_html();
@@ -136,6 +178,12 @@ class Builder {
 
     // --- tree_tables.cpp: true when the token was a table-structure token
     std::expected<bool, dom::Error> table_rules(Token& token);
+    // The same for a start tag (its name a string or bytes in the input; moved from
+    // only when taken) and for an end tag, which never fails.
+    template <typename Name>
+    std::expected<bool, dom::Error> table_start(ElementId kind, Name& name,
+                                                dom::Attributes&& attributes, bool self_closing);
+    bool table_end(ElementId kind);
     Step insert_table_part(ElementId part);
     void close_cell();
 
