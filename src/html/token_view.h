@@ -26,27 +26,31 @@ class TokenView {
     // The longest view; longer tokens are read into the caller's token instead.
     static constexpr std::size_t max_bytes = std::numeric_limits<std::uint32_t>::max();
 
-    constexpr TokenView(TokenRead read) : size_(read.bits()), kind_(Kind::Read) {}
+    constexpr TokenView(TokenRead read)
+        : meta_(read.bits() | std::uint64_t{static_cast<std::uint8_t>(Kind::Read)} << 32) {}
     template <typename E>
     constexpr TokenView(std::unexpected<E> failure) : TokenView(TokenRead(failure)) {}
     constexpr TokenView(Kind kind, std::string_view bytes, ElementId element)
         : data_(bytes.data()),
-          size_(static_cast<std::uint32_t>(bytes.size())),
-          kind_(kind),
-          element_(element) {}
+          meta_(bytes.size() | std::uint64_t{static_cast<std::uint8_t>(kind)} << 32 |
+                std::uint64_t{static_cast<std::uint8_t>(element)} << 40) {}
 
-    constexpr Kind kind() const { return kind_; }
+    constexpr Kind kind() const { return static_cast<Kind>(meta_ >> 32 & 0xFF); }
     // Only for Kind::Read.
-    constexpr TokenRead read() const { return TokenRead::from_bits(size_); }
+    constexpr TokenRead read() const {
+        return TokenRead::from_bits(static_cast<std::uint32_t>(meta_));
+    }
     // Only for the other kinds.
-    constexpr std::string_view bytes() const { return std::string_view(data_, size_); }
-    constexpr ElementId element() const { return element_; }
+    constexpr std::string_view bytes() const {
+        return std::string_view(data_, static_cast<std::uint32_t>(meta_));
+    }
+    constexpr ElementId element() const { return static_cast<ElementId>(meta_ >> 40 & 0xFF); }
 
   private:
     const char* data_ = nullptr;
-    std::uint32_t size_;
-    Kind kind_;
-    ElementId element_ = ElementId::Other;
+    // The size or the TokenRead word, the kind and the element id, packed by
+    // arithmetic: fields of a struct were put together a byte at a time.
+    std::uint64_t meta_;
 };
 
 }  // namespace tavnor::html

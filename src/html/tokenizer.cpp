@@ -186,7 +186,9 @@ TokenBytes Tokenizer::decoded_bytes(std::string_view bytes) const {
     return in_text ? input_bytes(bytes) : TokenBytes{bytes, scratch_.data() + scratch_.size()};
 }
 
-TokenView Tokenizer::character_data(Diagnostics& diagnostics) {
+// In line in next_view, which then needs no frame of its own for a text run; runs
+// with references are decoded out of line.
+[[gnu::always_inline]] inline TokenView Tokenizer::character_data(Diagnostics& diagnostics) {
     std::size_t start = position_;
     // Most runs hold no reference: when the run ends before any '&', it is the
     // token as it stands, which is what references() would return for it.
@@ -197,6 +199,12 @@ TokenView Tokenizer::character_data(Diagnostics& diagnostics) {
         position_ = end;
         return viewed(TokenView::Kind::Text, text_.substr(start, end - start), ElementId::Other);
     }
+    return character_data_with_references(stop, diagnostics);
+}
+
+[[gnu::noinline]] TokenView Tokenizer::character_data_with_references(std::size_t stop,
+                                                                      Diagnostics& diagnostics) {
+    const std::size_t start = position_;
     std::size_t end = find_byte(text_, '<', stop);
     if (end == npos) end = text_.size();
     std::string_view run = text_.substr(start, end - start);
@@ -268,7 +276,8 @@ Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
     return emit<Comment>(std::move(data));
 }
 
-TokenView Tokenizer::tag(Diagnostics& diagnostics) {
+// In line in next_view, as character_data is.
+[[gnu::always_inline]] inline TokenView Tokenizer::tag(Diagnostics& diagnostics) {
     const std::size_t open = position_;
     const std::size_t n = text_.size();
     const bool end_tag = open + 1 < n && text_[open + 1] == '/';

@@ -80,6 +80,8 @@ class Tokenizer {
     Result tag_with_attributes(std::size_t open, bool end_tag, std::size_t name_start,
                                std::size_t at, Diagnostics& diagnostics);
     TokenView character_data(Diagnostics& diagnostics);
+    // The run from the position, whose first '&' is at `stop`.
+    TokenView character_data_with_references(std::size_t stop, Diagnostics& diagnostics);
     // A view of these input bytes, or for more than a view holds, the token built
     // from them in *out_.
     TokenView viewed(TokenView::Kind kind, std::string_view bytes, ElementId element) {
