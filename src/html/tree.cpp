@@ -562,7 +562,18 @@ Step Builder::end_near_table(ElementId kind, std::string_view name) {
     return step;
 }
 
-Step Builder::body_text(TokenBytes data) {
+// In line in the token loop for nearly every text of a page: nothing to reopen,
+// no NUL anywhere, its first byte kept and no fostering, it goes at the end of the
+// current node. Everything else is body_text_steps.
+[[gnu::always_inline]] inline Step Builder::body_text(TokenBytes data) {
+    if (!page_has_nul && !skip_newline && !foster && !data.bytes.empty() && nothing_to_reopen())
+        [[likely]] {
+        return document.append_character_data(current(), data);
+    }
+    return body_text_steps(data);
+}
+
+[[gnu::noinline]] Step Builder::body_text_steps(TokenBytes data) {
     // A page with a NUL byte takes the way that looks for NULs in every text.
     if (page_has_nul) {
         std::string text = data;

@@ -102,6 +102,7 @@ class Builder {
     // The same for text still in the input, turned into a string only where it is
     // stored.
     Step body_text(TokenBytes data);
+    Step body_text_steps(TokenBytes data);
     Step body_start(StartTag& tag);
     // body_start after the "image" rename, for a name held in a string or still in
     // the input (TokenBytes).
@@ -155,8 +156,11 @@ class Builder {
     // nearly every text and inline tag, and mostly with nothing to do: the list's
     // last entry is a marker or still open.
     Step reconstruct() {
-        if (active.empty() || !active.back() || open.contains(*active.back())) return {};
+        if (nothing_to_reopen()) return {};
         return reopen_formatting();
+    }
+    bool nothing_to_reopen() const {
+        return active.empty() || !active.back() || open.contains(*active.back());
     }
     Step reopen_formatting();
     void clear_to_marker();
