@@ -1,6 +1,6 @@
-// What Tokenizer::next_view returns to the page's token loop: the three commonest
-// tokens (text without references, "<name>" and "</name>") as the input bytes they
-// are made of, anything else as next() returns it, read into the loop's token.
+// What Tokenizer::next_view returns to the page's token loop: the commonest tokens
+// (text, "<name>" and "</name>") as the bytes they are made of, anything else as
+// next() returns it, read into the loop's token.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,8 @@ class TokenView {
     enum class Kind : std::uint8_t {
         Read,      // what next() would have returned; a token went into the caller's
         Text,      // bytes(): the text as it stands
+        Decoded,   // bytes(): the text with its references decoded, in the tokenizer's
+                   // buffer until its next call (Tokenizer::decoded_bytes)
         StartTag,  // bytes(): the name, in lower case; no attributes, not self-closing
         EndTag,    // bytes(): the name, in lower case
     };

@@ -68,6 +68,9 @@ TokenRead Tokenizer::next(const std::optional<RawContext>& raw, Diagnostics& dia
         case TokenView::Kind::Text:
             token.emplace<Text>(input_bytes(view.bytes()));
             return true;
+        case TokenView::Kind::Decoded:
+            token.emplace<Text>(decoded_bytes(view.bytes()));
+            return true;
         case TokenView::Kind::StartTag:
             token.emplace<StartTag>(input_bytes(view.bytes()), dom::Attributes(), false,
                                     view.element());
@@ -106,6 +109,8 @@ TokenView Tokenizer::next_view(Diagnostics& diagnostics, Token& token) {
             return emit<StartTag>(input_bytes(bytes), dom::Attributes(), false, element);
         case TokenView::Kind::EndTag:
             return emit<EndTag>(input_bytes(bytes), element);
+        case TokenView::Kind::Decoded:
+            return emit<Text>(decoded_bytes(bytes));
         default:
             return emit<Text>(input_bytes(bytes));
     }
@@ -215,7 +220,7 @@ TokenBytes Tokenizer::decoded_bytes(std::string_view bytes) const {
                           diagnostics, start, max_token_bytes_, scratch_);
     if (!decoded) return std::unexpected(decoded.error());
     position_ = end;
-    return emit<Text>(decoded_bytes(*decoded));
+    return viewed(TokenView::Kind::Decoded, *decoded, ElementId::Other);
 }
 
 Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {

@@ -37,14 +37,17 @@ class Tokenizer {
     TokenRead next(const std::optional<RawContext>& raw, Diagnostics& diagnostics, Token& token);
 
     // next() outside raw text for a loop that takes the commonest tokens without
-    // building them: text without references and tags such as "<p>" and "</em>"
-    // come back as their bytes, and `token` is left as it was; every other token
-    // is read into `token`, and the view says what next() would have returned.
+    // building them: text and tags such as "<p>" and "</em>" come back as their
+    // bytes, and `token` is left as it was; every other token is read into
+    // `token`, and the view says what next() would have returned.
     TokenView next_view(Diagnostics& diagnostics, Token& token);
 
     // The end of the memory that may be read from the text: a loop building a
     // string from a view's bytes may copy sixteen bytes at a time up to there.
     const char* readable_end() const { return text_.data() + text_.size(); }
+    // The end of the memory that may be read from a Decoded view's bytes: text
+    // is always decoded into the tokenizer's buffer.
+    const char* decoded_end() const { return scratch_.data() + scratch_.size(); }
 
     // The same, the token returned: nothing at the end of the input.
     std::expected<std::optional<Token>, Error> next(const std::optional<RawContext>& raw,
@@ -99,6 +102,8 @@ class Tokenizer {
     TokenBytes input_bytes(std::string_view bytes) const {
         return TokenBytes{bytes, text_.data() + text_.size()};
     }
+    // Bytes that decoding returned (a part of the input, or of the buffer it
+    // decodes into), with the end of the memory readable from them.
     TokenBytes decoded_bytes(std::string_view bytes) const;
 
     std::string_view text_;

@@ -61,7 +61,9 @@ std::expected<ParseResult, Error> build(std::string_view text, const ParseOption
         } else {
             // Text and plain tags come as their bytes, without a token built for them.
             const TokenView view = tokenizer.next_view(diagnostics, token);
-            const TokenBytes bytes{view.bytes(), readable_end};
+            const TokenBytes bytes{view.bytes(), view.kind() == TokenView::Kind::Decoded
+                                                     ? tokenizer.decoded_end()
+                                                     : readable_end};
             switch (view.kind()) {
                 case TokenView::Kind::Read: {
                     const TokenRead read = view.read();
@@ -71,6 +73,7 @@ std::expected<ParseResult, Error> build(std::string_view text, const ParseOption
                     break;
                 }
                 case TokenView::Kind::Text:
+                case TokenView::Kind::Decoded:
                     step = builder.consume_text(bytes, token, diagnostics, offset);
                     break;
                 case TokenView::Kind::StartTag:

@@ -169,8 +169,8 @@ TEST(Tokenizer, OneReusedTokenReadsAsFreshTokens) {
     }
 }
 
-// The page's loop takes text without references and tags such as "<p>" as their
-// bytes; everything else is read into its token, and a view leaves that untouched.
+// The page's loop takes text and tags such as "<p>" as their bytes; everything
+// else is read into its token, and a view leaves that untouched.
 TEST(Tokenizer, ViewsOnlyOfPlainTextAndTags) {
     using Kind = TokenView::Kind;
     const std::tuple<std::string_view, Kind, std::string_view> cases[] = {
@@ -181,7 +181,8 @@ TEST(Tokenizer, ViewsOnlyOfPlainTextAndTags) {
         {"<p>", Kind::StartTag, "p"},
         {"<custom-el>", Kind::StartTag, "custom-el"},
         {"</em>", Kind::EndTag, "em"},
-        {"a&amp;b", Kind::Read, ""},
+        {"a&amp;b", Kind::Decoded, "a&b"},
+        {"&lt;p&gt;<p>", Kind::Decoded, "<p>"},
         {"<P>", Kind::Read, ""},
         {"<p a>", Kind::Read, ""},
         {"<br/>", Kind::Read, ""},
