@@ -365,8 +365,12 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
     if (mode == Mode::InBody) [[likely]] {
         diagnostics_ = &diagnostics;
         offset_ = offset;
-        if (away_from_tables()) [[likely]]
+        if (away_from_tables()) [[likely]] {
+            // A formatting element's end tag is decided by the adoption agency,
+            // whose usual case is in line; body_end would send it there.
+            if (flags_of(element) & kFormatting) return adoption(element);
             return body_end(element, name.bytes);
+        }
         return end_near_table(element, name.bytes);
     }
     return consume_built<EndTag>(token, diagnostics, offset, name, element);
@@ -698,7 +702,7 @@ Step Builder::body_start_tag(ElementId kind, Name&& name, dom::Attributes&& attr
     if (self_closing && !is_void) {
         report("non-void-html-element-start-tag-with-trailing-solidus");
     }
-    auto inserted = element(owned_name(name), kind, std::move(attributes), !is_void);
+    auto inserted = element(name_for_element(name), kind, std::move(attributes), !is_void);
     if (!inserted) return std::unexpected(inserted.error());
     if (flags & kFormatting) add_format(*inserted);
     if (marker) active.emplace_back(std::nullopt);

@@ -22,12 +22,12 @@ enum class Mode : std::uint8_t { Initial, BeforeHead, InHead, AfterHead, InBody,
 
 using Step = std::expected<void, dom::Error>;
 
-// A name for Builder::element(): a token's string is passed on as it is, bytes
-// still in the input become one.
-inline std::string&& owned_name(std::string& name) {
+// A name for Builder::element(): a token's string is moved on, bytes still in the
+// input are passed as they are.
+inline std::string&& name_for_element(std::string& name) {
     return std::move(name);
 }
-inline std::string owned_name(const TokenBytes& name) {
+inline const TokenBytes& name_for_element(const TokenBytes& name) {
     return name;
 }
 
@@ -119,6 +119,16 @@ class Builder {
     // its rule.
     std::expected<dom::NodeId, dom::Error> element(std::string&& name, ElementId kind,
                                                    dom::Attributes&& attributes, bool push);
+    // The same for a name still in the input, which the stack copies from there
+    // once the node exists. In line in the start-tag rules that take a tag's bytes:
+    // nearly every element of a page is inserted here.
+    [[gnu::always_inline]] std::expected<dom::NodeId, dom::Error> element(
+        const TokenBytes& name, ElementId kind, dom::Attributes&& attributes, bool push) {
+        if (foster) return placed_element(name, kind, std::move(attributes), push);
+        auto created = document.append_new_element(current(), name, std::move(attributes));
+        if (created && push) open.push(*created, name, kind);
+        return created;
+    }
     // element() while fostering: where the node goes is looked for.
     std::expected<dom::NodeId, dom::Error> placed_element(std::string&& name, ElementId kind,
                                                           dom::Attributes&& attributes, bool push);

@@ -89,7 +89,7 @@ std::expected<bool, dom::Error> Builder::table_start(ElementId kind, Name& name,
         const bool push = kind != el::col;
         const bool marker = cell || kind == el::caption;
         if (self_closing && push) report("non-void-html-element-start-tag-with-trailing-solidus");
-        auto inserted = element(owned_name(name), kind, std::move(attributes), push);
+        auto inserted = element(name_for_element(name), kind, std::move(attributes), push);
         if (!inserted) return std::unexpected(inserted.error());
         if (marker) active.emplace_back(std::nullopt);
         return true;
