@@ -121,6 +121,8 @@ const Case cases[] = {
      B("p(b(b(b(b)))),b(b(b(\"x\")))"), ""},
     {"<p><b id=1><b id=2><b><b></p>x", B("p(b[id=1](b[id=2](b(b)))),b[id=1](b[id=2](b(b(\"x\"))))"),
      ""},
+    {"<b><object><div><b><b><b><b></div>x</object>y",  // counted after the marker only
+     B("b(object(div(b(b(b(b)))),b(b(b(\"x\")))),\"y\")"), ""},
     {"<i><b></i>x", B("i(b),b(\"x\")"), "6:misnested-formatting"},
     {"<b>x</i>", B("b(\"x\")"), "4:unexpected-end-tag"},
     // an end tag for the current node, the list's last entry, and for ones that are not
