@@ -98,15 +98,17 @@ std::expected<bool, dom::Error> Builder::table_start(ElementId kind, Name& name,
 
 bool Builder::table_end(ElementId kind) {
     if (!is_table_end(kind)) return false;
-    if (!open.topmost(kind, {})) {
+    const std::optional<std::size_t> at = open.topmost(kind, {});
+    if (!at) {
         report("unexpected-table-end-tag");
         return true;
     }
+    // For these the element found is where pop_to would stop.
     if (is_cell(kind) || kind == el::caption) {
-        pop_to(kind);
+        open.truncate(*at);
         clear_to_marker();
     } else if (kind == el::colgroup) {
-        pop_to(kind);
+        open.truncate(*at);
     } else {
         close_cell();
         pop_to(kind);
