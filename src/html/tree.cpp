@@ -334,7 +334,9 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
     if (mode == Mode::InBody) [[likely]] {
         diagnostics_ = &diagnostics;
         offset_ = offset;
-        if (away_from_tables()) [[likely]]
+        // Text never goes through the table rules: only directly in a table part
+        // can it need fostering. So text in a cell takes body_text's way too.
+        if (!foster && !(current_flags() & kTableIsh)) [[likely]]
             return body_text(data);
         return text_near_table(data);
     }
