@@ -50,6 +50,9 @@ std::expected<ParseResult, Error> build(std::string_view text, const ParseOption
     // takes apart.
     Token token;
     const char* const readable_end = tokenizer.readable_end();
+    // The page's one collector: the body rules below report to it without being
+    // told again for every token.
+    builder.report_to(diagnostics);
     for (;;) {
         const std::size_t offset = tokenizer.position();
         Step step;
@@ -332,7 +335,6 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
                                                          Diagnostics& diagnostics,
                                                          std::size_t offset) {
     if (mode == Mode::InBody) [[likely]] {
-        diagnostics_ = &diagnostics;
         offset_ = offset;
         // Text never goes through the table rules: only directly in a table part
         // can it need fostering. So text in a cell takes body_text's way too.
@@ -350,7 +352,6 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
     // html merges into html in every mode, and image is renamed by body_start.
     if (mode == Mode::InBody && element != el::html &&
         !(element == ElementId::Other && name.bytes == "image")) [[likely]] {
-        diagnostics_ = &diagnostics;
         offset_ = offset;
         if (away_from_tables()) [[likely]] {
             return body_start_tag(element, name, dom::Attributes(), false);
@@ -365,7 +366,6 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
                                                             Token& token, Diagnostics& diagnostics,
                                                             std::size_t offset) {
     if (mode == Mode::InBody) [[likely]] {
-        diagnostics_ = &diagnostics;
         offset_ = offset;
         if (away_from_tables()) [[likely]] {
             // A formatting element's end tag is decided by the adoption agency,

@@ -41,10 +41,12 @@ class Builder {
         return !open.empty() && open.back().is(kRawText | kEscapableRawText);
     }
     Step consume(Token&& token, Diagnostics& diagnostics, std::size_t offset);
+    // Where the consume_ calls below report, set once for the page.
+    void report_to(Diagnostics& diagnostics) { diagnostics_ = &diagnostics; }
     // consume for the tokens that Tokenizer::next_view hands over as bytes, outside
-    // raw text. In the body away from tables, nearly always, the body rules take
-    // the bytes as they are; elsewhere they are built into `token`, the loop's, and
-    // consumed.
+    // raw text. In the body, nearly always, the body rules take the bytes as they
+    // are and report where report_to said; elsewhere the bytes are built into
+    // `token`, the loop's, and consumed with `diagnostics`.
     Step consume_text(TokenBytes data, Token& token, Diagnostics& diagnostics, std::size_t offset);
     Step consume_start_tag(TokenBytes name, ElementId element, Token& token,
                            Diagnostics& diagnostics, std::size_t offset);
