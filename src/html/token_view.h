@@ -21,7 +21,7 @@ class TokenView {
         Read,      // what next() would have returned; a token went into the caller's
         Text,      // bytes(): the text as it stands
         Decoded,   // bytes(): the text with its references decoded, in the tokenizer's
-                   // buffer until its next call (Tokenizer::decoded_bytes)
+                   // buffer until its next call, readable to Tokenizer::decoded_end()
         StartTag,  // bytes(): the name, in lower case; no attributes, not self-closing
         EndTag,    // bytes(): the name, in lower case
     };
