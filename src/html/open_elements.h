@@ -59,6 +59,11 @@ class OpenElements {
         entries_.emplace_back(id, element, TokenBytes{name, name.data() + name.capacity() + 1});
         if (entries_.back().is(kTable)) ++tables_;
     }
+    // For a name still in the input.
+    void push(dom::NodeId id, const TokenBytes& name, ElementId element) {
+        entries_.emplace_back(id, element, name);
+        if (entries_.back().is(kTable)) ++tables_;
+    }
     void insert(std::size_t at, dom::NodeId id, std::string_view name) { add(at, entry(id, name)); }
     void pop() {
         if (entries_.back().is(kTable)) --tables_;

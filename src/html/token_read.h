@@ -25,6 +25,14 @@ class TokenRead {
     // Whether a token was read; only when has_value().
     constexpr bool operator*() const { return (bits_ & kStateMask) == kToken; }
     // Only when !has_value().
+    // The whole word, for a TokenView that carries it (from_bits reads it back).
+    constexpr std::uint32_t bits() const { return bits_; }
+    static constexpr TokenRead from_bits(std::uint32_t bits) {
+        TokenRead read(false);
+        read.bits_ = bits;
+        return read;
+    }
+
     constexpr Error error() const {
         const auto kind = static_cast<Error::Kind>((bits_ >> 8) & 0xFF);
         const auto dom = static_cast<dom::Error>((bits_ >> 16) & 0xFF);

@@ -53,14 +53,39 @@ std::string_view trim(std::string_view s) {
 
 TokenRead Tokenizer::next(const std::optional<RawContext>& raw, Diagnostics& diagnostics,
                           Token& token) {
-    if (position_ >= text_.size()) return false;
-    out_ = &token;
-    if (max_token_bytes_ == 0) return std::unexpected(Error::Kind::TokenLimit);
     if (raw) {
+        if (position_ >= text_.size()) return false;
+        out_ = &token;
+        if (max_token_bytes_ == 0) return std::unexpected(Error::Kind::TokenLimit);
         std::size_t end = raw->name == "plaintext" ? text_.size() : raw_text_end(*raw);
         // When the closing tag is right here, it is read below as ordinary content.
         if (end != position_) return raw_text(*raw, end, diagnostics);
     }
+    const TokenView view = next_view(diagnostics, token);
+    switch (view.kind()) {
+        case TokenView::Kind::Read:
+            return view.read();
+        case TokenView::Kind::Text:
+            token.emplace<Text>(input_bytes(view.bytes()));
+            return true;
+        case TokenView::Kind::Decoded:
+            token.emplace<Text>(decoded_bytes(view.bytes()));
+            return true;
+        case TokenView::Kind::StartTag:
+            token.emplace<StartTag>(input_bytes(view.bytes()), dom::Attributes(), false,
+                                    view.element());
+            return true;
+        case TokenView::Kind::EndTag:
+            token.emplace<EndTag>(input_bytes(view.bytes()), view.element());
+            return true;
+    }
+    return false;
+}
+
+TokenView Tokenizer::next_view(Diagnostics& diagnostics, Token& token) {
+    if (position_ >= text_.size()) return TokenRead(false);
+    out_ = &token;
+    if (max_token_bytes_ == 0) return TokenRead(std::unexpected(Error::Kind::TokenLimit));
     // Each producer builds its token in place in the caller's (no intermediate
     // moves of the large token variant) and checks the token's final weight itself.
     const char* at = text_.data() + position_;
@@ -75,6 +100,20 @@ TokenRead Tokenizer::next(const std::optional<RawContext>& raw, Diagnostics& dia
     }
     if (left >= 3 && at[1] == '/' && at[2] == '>') return bogus_comment(diagnostics);
     return tag(diagnostics);
+}
+
+[[gnu::noinline]] TokenView Tokenizer::built(TokenView::Kind kind, std::string_view bytes,
+                                             ElementId element) {
+    switch (kind) {
+        case TokenView::Kind::StartTag:
+            return emit<StartTag>(input_bytes(bytes), dom::Attributes(), false, element);
+        case TokenView::Kind::EndTag:
+            return emit<EndTag>(input_bytes(bytes), element);
+        case TokenView::Kind::Decoded:
+            return emit<Text>(decoded_bytes(bytes));
+        default:
+            return emit<Text>(input_bytes(bytes));
+    }
 }
 
 std::size_t Tokenizer::raw_text_end(const RawContext& raw) const {
@@ -152,7 +191,9 @@ TokenBytes Tokenizer::decoded_bytes(std::string_view bytes) const {
     return in_text ? input_bytes(bytes) : TokenBytes{bytes, scratch_.data() + scratch_.size()};
 }
 
-Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
+// In line in next_view, which then needs no frame of its own for a text run; runs
+// with references are decoded out of line.
+[[gnu::always_inline]] inline TokenView Tokenizer::character_data(Diagnostics& diagnostics) {
     std::size_t start = position_;
     // Most runs hold no reference: when the run ends before any '&', it is the
     // token as it stands, which is what references() would return for it.
@@ -161,8 +202,14 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
         const std::size_t end = stop == npos ? text_.size() : stop;
         if (too_big(end - start)) return std::unexpected(Error::Kind::TokenLimit);
         position_ = end;
-        return emit<Text>(input_bytes(text_.substr(start, end - start)));
+        return viewed(TokenView::Kind::Text, text_.substr(start, end - start), ElementId::Other);
     }
+    return character_data_with_references(stop, diagnostics);
+}
+
+[[gnu::noinline]] TokenView Tokenizer::character_data_with_references(std::size_t stop,
+                                                                      Diagnostics& diagnostics) {
+    const std::size_t start = position_;
     std::size_t end = find_byte(text_, '<', stop);
     if (end == npos) end = text_.size();
     std::string_view run = text_.substr(start, end - start);
@@ -173,7 +220,7 @@ Tokenizer::Result Tokenizer::character_data(Diagnostics& diagnostics) {
                           diagnostics, start, max_token_bytes_, scratch_);
     if (!decoded) return std::unexpected(decoded.error());
     position_ = end;
-    return emit<Text>(decoded_bytes(*decoded));
+    return viewed(TokenView::Kind::Decoded, *decoded, ElementId::Other);
 }
 
 Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
@@ -234,14 +281,15 @@ Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
     return emit<Comment>(std::move(data));
 }
 
-Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
+// In line in next_view, as character_data is.
+[[gnu::always_inline]] inline TokenView Tokenizer::tag(Diagnostics& diagnostics) {
     const std::size_t open = position_;
     const std::size_t n = text_.size();
     const bool end_tag = open + 1 < n && text_[open + 1] == '/';
     std::size_t i = open + (end_tag ? 2 : 1);
     if (i >= n || !ascii::is_alpha(text_[i])) {
         position_ = open + 1;
-        return emit<Text>("<");
+        return viewed(TokenView::Kind::Text, text_.substr(open, 1), ElementId::Other);
     }
     const std::size_t name_start = i;
     // Names are mostly in lower case already: one pass finds their end and that
@@ -253,8 +301,8 @@ Tokenizer::Result Tokenizer::tag(Diagnostics& diagnostics) {
         position_ = i + 1;
         const std::string_view written = text_.substr(name_start, i - name_start);
         const ElementId element = element_id(written, text_.data() + text_.size());
-        if (end_tag) return emit<EndTag>(input_bytes(written), element);
-        return emit<StartTag>(input_bytes(written), dom::Attributes(), false, element);
+        return viewed(end_tag ? TokenView::Kind::EndTag : TokenView::Kind::StartTag, written,
+                      element);
     }
     return tag_with_attributes(open, end_tag, name_start, i, diagnostics);
 }

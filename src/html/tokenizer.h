@@ -17,6 +17,7 @@
 #include "html/token.h"
 #include "html/token_bytes.h"
 #include "html/token_read.h"
+#include "html/token_view.h"
 
 namespace tavnor::html {
 
@@ -34,6 +35,19 @@ class Tokenizer {
     // call, the optional's flag was written a byte at a time and read back as a
     // whole, which stalled every token.
     TokenRead next(const std::optional<RawContext>& raw, Diagnostics& diagnostics, Token& token);
+
+    // next() outside raw text for a loop that takes the commonest tokens without
+    // building them: text and tags such as "<p>" and "</em>" come back as their
+    // bytes, and `token` is left as it was; every other token is read into
+    // `token`, and the view says what next() would have returned.
+    TokenView next_view(Diagnostics& diagnostics, Token& token);
+
+    // The end of the memory that may be read from the text: a loop building a
+    // string from a view's bytes may copy sixteen bytes at a time up to there.
+    const char* readable_end() const { return text_.data() + text_.size(); }
+    // The end of the memory that may be read from a Decoded view's bytes: text
+    // is always decoded into the tokenizer's buffer.
+    const char* decoded_end() const { return scratch_.data() + scratch_.size(); }
 
     // The same, the token returned: nothing at the end of the input.
     std::expected<std::optional<Token>, Error> next(const std::optional<RawContext>& raw,
@@ -63,12 +77,23 @@ class Tokenizer {
     Result comment(Diagnostics& diagnostics);
     Result doctype_token(Diagnostics& diagnostics);
     Result bogus_comment(Diagnostics& diagnostics);
-    Result tag(Diagnostics& diagnostics);
+    TokenView tag(Diagnostics& diagnostics);
     // The rest of a tag whose name starts at `name_start` and was scanned up to
     // `at`: anything but a lower-case name closed at once.
     Result tag_with_attributes(std::size_t open, bool end_tag, std::size_t name_start,
                                std::size_t at, Diagnostics& diagnostics);
-    Result character_data(Diagnostics& diagnostics);
+    TokenView character_data(Diagnostics& diagnostics);
+    // The run from the position, whose first '&' is at `stop`.
+    TokenView character_data_with_references(std::size_t stop, Diagnostics& diagnostics);
+    // A view of these input bytes, or for more than a view holds, the token built
+    // from them in *out_.
+    TokenView viewed(TokenView::Kind kind, std::string_view bytes, ElementId element) {
+        if (bytes.size() <= TokenView::max_bytes) [[likely]] {
+            return TokenView(kind, bytes, element);
+        }
+        return built(kind, bytes, element);
+    }
+    TokenView built(TokenView::Kind kind, std::string_view bytes, ElementId element);
     // Where a "</name" that ends the raw text of `raw` starts (the end if none).
     std::size_t raw_text_end(const RawContext& raw) const;
     bool too_big(std::size_t bytes) const { return bytes > max_token_bytes_; }
@@ -77,6 +102,8 @@ class Tokenizer {
     TokenBytes input_bytes(std::string_view bytes) const {
         return TokenBytes{bytes, text_.data() + text_.size()};
     }
+    // Bytes that decoding returned (a part of the input, or of the buffer it
+    // decodes into), with the end of the memory readable from them.
     TokenBytes decoded_bytes(std::string_view bytes) const;
 
     std::string_view text_;

@@ -49,20 +49,49 @@ std::expected<ParseResult, Error> build(std::string_view text, const ParseOption
     // One token for the whole page, which the tokenizer fills and the builder
     // takes apart.
     Token token;
-    // Outside raw text, nearly always, no context is built for the token: building
-    // the optional cost more than the rest of the loop's own work.
-    static constexpr std::optional<RawContext> outside_raw_text;
+    const char* const readable_end = tokenizer.readable_end();
+    // The page's one collector: the body rules below report to it without being
+    // told again for every token.
+    builder.report_to(diagnostics);
     for (;;) {
-        std::size_t offset = tokenizer.position();
-        auto read = builder.in_raw_text()
-                        ? tokenizer.next(builder.raw_context(), diagnostics, token)
-                        : tokenizer.next(outside_raw_text, diagnostics, token);
-        if (!read) return std::unexpected(read.error());
-        if (!*read) break;
-        if (auto step = builder.consume(std::move(token), diagnostics, offset); !step) {
-            return std::unexpected(Error(step.error()));
+        const std::size_t offset = tokenizer.position();
+        Step step;
+        if (builder.in_raw_text()) [[unlikely]] {
+            const TokenRead read = tokenizer.next(builder.raw_context(), diagnostics, token);
+            if (!read) return std::unexpected(read.error());
+            if (!*read) break;
+            step = builder.consume(std::move(token), diagnostics, offset);
+        } else {
+            // Text and plain tags come as their bytes, without a token built for them.
+            const TokenView view = tokenizer.next_view(diagnostics, token);
+            const TokenBytes bytes{view.bytes(), view.kind() == TokenView::Kind::Decoded
+                                                     ? tokenizer.decoded_end()
+                                                     : readable_end};
+            switch (view.kind()) {
+                case TokenView::Kind::Read: {
+                    const TokenRead read = view.read();
+                    if (!read) return std::unexpected(read.error());
+                    if (!*read) goto input_ended;
+                    step = builder.consume(std::move(token), diagnostics, offset);
+                    break;
+                }
+                case TokenView::Kind::Text:
+                case TokenView::Kind::Decoded:
+                    step = builder.consume_text(bytes, token, diagnostics, offset);
+                    break;
+                case TokenView::Kind::StartTag:
+                    step = builder.consume_start_tag(bytes, view.element(), token, diagnostics,
+                                                     offset);
+                    break;
+                case TokenView::Kind::EndTag:
+                    step =
+                        builder.consume_end_tag(bytes, view.element(), token, diagnostics, offset);
+                    break;
+            }
         }
+        if (!step) return std::unexpected(Error(step.error()));
     }
+input_ended:
     if (!builder.body) {
         if (auto body = builder.ensure_body(); !body) return std::unexpected(Error(body.error()));
     }
@@ -300,6 +329,62 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
     return consume_other(token);
 }
 
+// The three below go in line into the token loop; what they do not take in the
+// body is built and consumed out of line.
+[[gnu::always_inline]] inline Step Builder::consume_text(TokenBytes data, Token& token,
+                                                         Diagnostics& diagnostics,
+                                                         std::size_t offset) {
+    if (mode == Mode::InBody) [[likely]] {
+        offset_ = offset;
+        // Text never goes through the table rules: only directly in a table part
+        // can it need fostering. So text in a cell takes body_text's way too.
+        if (!foster && !(current_flags() & kTableIsh)) [[likely]]
+            return body_text(data);
+        return text_near_table(data);
+    }
+    return consume_built<Text>(token, diagnostics, offset, data);
+}
+
+[[gnu::always_inline]] inline Step Builder::consume_start_tag(TokenBytes name, ElementId element,
+                                                              Token& token,
+                                                              Diagnostics& diagnostics,
+                                                              std::size_t offset) {
+    // html merges into html in every mode, and image is renamed by body_start.
+    if (mode == Mode::InBody && element != el::html &&
+        !(element == ElementId::Other && name.bytes == "image")) [[likely]] {
+        offset_ = offset;
+        if (away_from_tables()) [[likely]] {
+            return body_start_tag(element, name, dom::Attributes(), false);
+        }
+        return start_near_table(element, name);
+    }
+    return consume_built<StartTag>(token, diagnostics, offset, name, dom::Attributes(), false,
+                                   element);
+}
+
+[[gnu::always_inline]] inline Step Builder::consume_end_tag(TokenBytes name, ElementId element,
+                                                            Token& token, Diagnostics& diagnostics,
+                                                            std::size_t offset) {
+    if (mode == Mode::InBody) [[likely]] {
+        offset_ = offset;
+        if (away_from_tables()) [[likely]] {
+            // A formatting element's end tag is decided by the adoption agency,
+            // whose usual case is in line; body_end would send it there.
+            if (flags_of(element) & kFormatting) return adoption(element);
+            return body_end(element, name.bytes);
+        }
+        return end_near_table(element, name.bytes);
+    }
+    return consume_built<EndTag>(token, diagnostics, offset, name, element);
+}
+
+template <typename Kind, typename... Parts>
+[[gnu::noinline]] Step Builder::consume_built(Token& token, Diagnostics& diagnostics,
+                                              std::size_t offset, Parts&&... parts) {
+    token.emplace<Kind>(std::forward<Parts>(parts)...);
+    return consume(std::move(token), diagnostics, offset);
+}
+
 Step Builder::consume_other(Token& token) {
     // Content of a raw-text element: its text goes straight in, its end tag pops it.
     if (current_flags() & (kRawText | kEscapableRawText)) {
@@ -421,10 +506,11 @@ Step Builder::dispatch(Token& token) {
 Step Builder::in_body(Token& token) {
     // Away from tables (none open, the current node no table part, no fostering
     // under way) the rules below reduce to this.
-    if (!foster && !open.has_table() && !(current_flags() & kTableIsh)) {
+    if (away_from_tables()) {
         if (Text* text_token = std::get_if<Text>(&token)) return body_text(text_token->data);
         if (StartTag* start = std::get_if<StartTag>(&token)) return body_start(*start);
-        if (const EndTag* end = std::get_if<EndTag>(&token)) return body_end(*end);
+        if (const EndTag* end = std::get_if<EndTag>(&token))
+            return body_end(end->element, end->name);
         return {};
     }
     return in_body_near_table(token);
@@ -447,10 +533,66 @@ Step Builder::in_body(Token& token) {
     } else if (StartTag* start = std::get_if<StartTag>(&token)) {
         step = body_start(*start);
     } else if (const EndTag* end = std::get_if<EndTag>(&token)) {
-        step = body_end(*end);
+        step = body_end(end->element, end->name);
     }
     foster = saved;
     return step;
+}
+
+// in_body_near_table's steps for each of the three.
+Step Builder::text_near_table(TokenBytes data) {
+    // The table rules take tags alone.
+    const bool saved = foster;
+    foster = (current_flags() & kTableIsh) && !ascii::only_spaces(data.bytes);
+    const Step step = body_text(data);
+    foster = saved;
+    return step;
+}
+
+Step Builder::start_near_table(ElementId kind, TokenBytes name) {
+    if (open.has_table()) {
+        auto handled = table_start(kind, name, dom::Attributes(), false);
+        if (!handled) return std::unexpected(handled.error());
+        if (*handled) return {};
+    }
+    const bool saved = foster;
+    foster = (current_flags() & kTableIsh) != 0;
+    const Step step = body_start_tag(kind, name, dom::Attributes(), false);
+    foster = saved;
+    return step;
+}
+
+Step Builder::end_near_table(ElementId kind, std::string_view name) {
+    if (open.has_table() && table_end(kind)) return {};
+    const bool saved = foster;
+    foster = (current_flags() & kTableIsh) != 0;
+    const Step step = body_end(kind, name);
+    foster = saved;
+    return step;
+}
+
+// In line in the token loop for nearly every text of a page: nothing to reopen,
+// no NUL anywhere, its first byte kept and no fostering, it goes at the end of the
+// current node. Everything else is body_text_steps.
+[[gnu::always_inline]] inline Step Builder::body_text(TokenBytes data) {
+    if (!page_has_nul && !skip_newline && !foster && !data.bytes.empty() && nothing_to_reopen())
+        [[likely]] {
+        return document.append_character_data(current(), data);
+    }
+    return body_text_steps(data);
+}
+
+[[gnu::noinline]] Step Builder::body_text_steps(TokenBytes data) {
+    // A page with a NUL byte takes the way that looks for NULs in every text.
+    if (page_has_nul) {
+        std::string text = data;
+        return body_text(text);
+    }
+    if (auto reopened = reconstruct(); !reopened) return reopened;
+    if (!skip_newline && !foster && !data.bytes.empty()) {
+        return document.append_character_data(current(), data);
+    }
+    return text(data);
 }
 
 Step Builder::body_text(std::string& data) {
@@ -473,10 +615,16 @@ Step Builder::body_start(StartTag& tag) {
         tag.name = "img";
         tag.element = el::img;
     }
-    const ElementId kind = tag.element;
+    return body_start_tag(tag.element, std::move(tag.name), std::move(tag.attributes),
+                          tag.self_closing);
+}
+
+template <typename Name>
+Step Builder::body_start_tag(ElementId kind, Name&& name, dom::Attributes&& attributes,
+                             bool self_closing) {
     if (kind == el::body) {
         if (!body) return {};
-        return merge_attrs(*body, tag.attributes);
+        return merge_attrs(*body, attributes);
     }
     if (kind == el::head) {
         report("unexpected-start-tag");
@@ -553,10 +701,10 @@ Step Builder::body_start(StartTag& tag) {
         if (auto reopened = reconstruct(); !reopened) return reopened;
     }
     const bool is_void = (flags & kVoid) != 0;
-    if (tag.self_closing && !is_void) {
+    if (self_closing && !is_void) {
         report("non-void-html-element-start-tag-with-trailing-solidus");
     }
-    auto inserted = element(std::move(tag.name), kind, std::move(tag.attributes), !is_void);
+    auto inserted = element(name_for_element(name), kind, std::move(attributes), !is_void);
     if (!inserted) return std::unexpected(inserted.error());
     if (flags & kFormatting) add_format(*inserted);
     if (marker) active.emplace_back(std::nullopt);
@@ -564,8 +712,7 @@ Step Builder::body_start(StartTag& tag) {
     return {};
 }
 
-Step Builder::body_end(const EndTag& tag) {
-    const ElementId kind = tag.element;
+Step Builder::body_end(ElementId kind, std::string_view name) {
     const std::uint16_t flags = flags_of(kind);
     if (kind == el::p) return close_p();
     if (kind == el::body || kind == el::html) {
@@ -617,7 +764,7 @@ Step Builder::body_end(const EndTag& tag) {
         }
         return {};
     }
-    generic_end(kind, tag.name);
+    generic_end(kind, name);
     return {};
 }
 

@@ -14,12 +14,22 @@
 #include "html/diagnostics.h"
 #include "html/open_elements.h"
 #include "html/token.h"
+#include "html/token_bytes.h"
 
 namespace tavnor::html {
 
 enum class Mode : std::uint8_t { Initial, BeforeHead, InHead, AfterHead, InBody, AfterBody };
 
 using Step = std::expected<void, dom::Error>;
+
+// A name for Builder::element(): a token's string is moved on, bytes still in the
+// input are passed as they are.
+inline std::string&& name_for_element(std::string& name) {
+    return std::move(name);
+}
+inline const TokenBytes& name_for_element(const TokenBytes& name) {
+    return name;
+}
 
 class Builder {
   public:
@@ -31,6 +41,17 @@ class Builder {
         return !open.empty() && open.back().is(kRawText | kEscapableRawText);
     }
     Step consume(Token&& token, Diagnostics& diagnostics, std::size_t offset);
+    // Where the consume_ calls below report, set once for the page.
+    void report_to(Diagnostics& diagnostics) { diagnostics_ = &diagnostics; }
+    // consume for the tokens that Tokenizer::next_view hands over as bytes, outside
+    // raw text. In the body, nearly always, the body rules take the bytes as they
+    // are and report where report_to said; elsewhere the bytes are built into
+    // `token`, the loop's, and consumed with `diagnostics`.
+    Step consume_text(TokenBytes data, Token& token, Diagnostics& diagnostics, std::size_t offset);
+    Step consume_start_tag(TokenBytes name, ElementId element, Token& token,
+                           Diagnostics& diagnostics, std::size_t offset);
+    Step consume_end_tag(TokenBytes name, ElementId element, Token& token, Diagnostics& diagnostics,
+                         std::size_t offset);
     std::expected<dom::NodeId, dom::Error> ensure_body();
 
     std::optional<dom::NodeId> html;
@@ -50,6 +71,11 @@ class Builder {
     Mode mode = Mode::Initial;
 
   private:
+    // consume for a token the consume_ calls above build, in `token`, from `parts`.
+    template <typename Kind, typename... Parts>
+    [[gnu::noinline]] Step consume_built(Token& token, Diagnostics& diagnostics, std::size_t offset,
+                                         Parts&&... parts);
+
     // Where a new node goes: at the end of `parent`, or before `before`.
     struct Place {
         dom::NodeId parent;
@@ -64,10 +90,29 @@ class Builder {
     Step consume_other(Token& token);
     Step dispatch(Token& token);
     Step in_body(Token& token);
+    // Whether in_body would send a text or tag straight to its rule: no table
+    // open, the current node no table part, no fostering under way.
+    bool away_from_tables() const {
+        return !foster && !open.has_table() && !(current_flags() & kTableIsh);
+    }
     Step in_body_near_table(Token& token);  // in_body with table rules and fostering
+    // The same for text and plain tags still in the input.
+    Step text_near_table(TokenBytes data);
+    Step start_near_table(ElementId kind, TokenBytes name);
+    Step end_near_table(ElementId kind, std::string_view name);
     Step body_text(std::string& data);
+    // The same for text still in the input, turned into a string only where it is
+    // stored.
+    Step body_text(TokenBytes data);
+    Step body_text_steps(TokenBytes data);
     Step body_start(StartTag& tag);
-    Step body_end(const EndTag& tag);
+    // body_start after the "image" rename, for a name held in a string or still in
+    // the input (TokenBytes).
+    template <typename Name>
+    Step body_start_tag(ElementId kind, Name&& name, dom::Attributes&& attributes,
+                        bool self_closing);
+    // `name` is compared only for elements outside the sets (Other).
+    Step body_end(ElementId kind, std::string_view name);
 
     // --- tree.cpp: creating and inserting
     std::expected<dom::NodeId, dom::Error> ensure_html();
@@ -76,6 +121,16 @@ class Builder {
     // its rule.
     std::expected<dom::NodeId, dom::Error> element(std::string&& name, ElementId kind,
                                                    dom::Attributes&& attributes, bool push);
+    // The same for a name still in the input, which the stack copies from there
+    // once the node exists. In line in the start-tag rules that take a tag's bytes:
+    // nearly every element of a page is inserted here.
+    [[gnu::always_inline]] std::expected<dom::NodeId, dom::Error> element(
+        const TokenBytes& name, ElementId kind, dom::Attributes&& attributes, bool push) {
+        if (foster) return placed_element(name, kind, std::move(attributes), push);
+        auto created = document.append_new_element(current(), name, std::move(attributes));
+        if (created && push) open.push(*created, name, kind);
+        return created;
+    }
     // element() while fostering: where the node goes is looked for.
     std::expected<dom::NodeId, dom::Error> placed_element(std::string&& name, ElementId kind,
                                                           dom::Attributes&& attributes, bool push);
@@ -113,8 +168,11 @@ class Builder {
     // nearly every text and inline tag, and mostly with nothing to do: the list's
     // last entry is a marker or still open.
     Step reconstruct() {
-        if (active.empty() || !active.back() || open.contains(*active.back())) return {};
+        if (nothing_to_reopen()) return {};
         return reopen_formatting();
+    }
+    bool nothing_to_reopen() const {
+        return active.empty() || !active.back() || open.contains(*active.back());
     }
     Step reopen_formatting();
     void clear_to_marker();
@@ -136,6 +194,12 @@ class Builder {
 
     // --- tree_tables.cpp: true when the token was a table-structure token
     std::expected<bool, dom::Error> table_rules(Token& token);
+    // The same for a start tag (its name a string or bytes in the input; moved from
+    // only when taken) and for an end tag, which never fails.
+    template <typename Name>
+    std::expected<bool, dom::Error> table_start(ElementId kind, Name& name,
+                                                dom::Attributes&& attributes, bool self_closing);
+    bool table_end(ElementId kind);
     Step insert_table_part(ElementId part);
     void close_cell();
 

@@ -28,6 +28,12 @@ std::optional<std::size_t> Builder::active_index(NodeId node) const {
 }
 
 void Builder::add_format(NodeId element) {
+    // Nothing listed since the last marker, as for most formatting elements of a
+    // page (the one before was closed already): no copies to count.
+    if (active.empty() || !active.back()) {
+        active.emplace_back(element);
+        return;
+    }
     const NodeKind::Element* added = document.kind(element)->element();
     std::size_t same = 0;
     std::optional<std::size_t> earliest;

@@ -45,7 +45,17 @@ Step Builder::insert_table_part(ElementId part) {
 
 std::expected<bool, dom::Error> Builder::table_rules(Token& token) {
     if (StartTag* tag = std::get_if<StartTag>(&token)) {
-        const ElementId kind = tag->element;
+        return table_start(tag->element, tag->name, std::move(tag->attributes), tag->self_closing);
+    }
+    if (const EndTag* end = std::get_if<EndTag>(&token)) return table_end(end->element);
+    return false;
+}
+
+template <typename Name>
+std::expected<bool, dom::Error> Builder::table_start(ElementId kind, Name& name,
+                                                     dom::Attributes&& attributes,
+                                                     bool self_closing) {
+    {
         const bool cell = is_cell(kind);
         const bool row = kind == el::tr;
         const bool part = is_section(kind) || kind == el::caption || kind == el::colgroup;
@@ -78,31 +88,37 @@ std::expected<bool, dom::Error> Builder::table_rules(Token& token) {
 
         const bool push = kind != el::col;
         const bool marker = cell || kind == el::caption;
-        if (tag->self_closing && push)
-            report("non-void-html-element-start-tag-with-trailing-solidus");
-        auto inserted = element(std::move(tag->name), kind, std::move(tag->attributes), push);
+        if (self_closing && push) report("non-void-html-element-start-tag-with-trailing-solidus");
+        auto inserted = element(name_for_element(name), kind, std::move(attributes), push);
         if (!inserted) return std::unexpected(inserted.error());
         if (marker) active.emplace_back(std::nullopt);
         return true;
     }
+}
 
-    const EndTag* end = std::get_if<EndTag>(&token);
-    if (end == nullptr || !is_table_end(end->element)) return false;
-    const ElementId kind = end->element;
-    if (!open.topmost(kind, {})) {
+bool Builder::table_end(ElementId kind) {
+    if (!is_table_end(kind)) return false;
+    const std::optional<std::size_t> at = open.topmost(kind, {});
+    if (!at) {
         report("unexpected-table-end-tag");
         return true;
     }
+    // For these the element found is where pop_to would stop.
     if (is_cell(kind) || kind == el::caption) {
-        pop_to(kind);
+        open.truncate(*at);
         clear_to_marker();
     } else if (kind == el::colgroup) {
-        pop_to(kind);
+        open.truncate(*at);
     } else {
         close_cell();
         pop_to(kind);
     }
     return true;
 }
+
+template std::expected<bool, dom::Error> Builder::table_start(ElementId, std::string&,
+                                                              dom::Attributes&&, bool);
+template std::expected<bool, dom::Error> Builder::table_start(ElementId, TokenBytes&,
+                                                              dom::Attributes&&, bool);
 
 }  // namespace tavnor::html

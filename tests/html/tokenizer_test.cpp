@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <variant>
 
 #include "token_printer.h"
@@ -165,6 +166,48 @@ TEST(Tokenizer, OneReusedTokenReadsAsFreshTokens) {
             Token taken = std::move(token);  // what the builder leaves behind
         }
         EXPECT_EQ(reused.position(), fresh.position()) << "input: " << c.input;
+    }
+}
+
+// The page's loop takes text and tags such as "<p>" as their bytes; everything
+// else is read into its token, and a view leaves that untouched.
+TEST(Tokenizer, ViewsOnlyOfPlainTextAndTags) {
+    using Kind = TokenView::Kind;
+    const std::tuple<std::string_view, Kind, std::string_view> cases[] = {
+        {"words and more", Kind::Text, "words and more"},
+        {"x<p>", Kind::Text, "x"},
+        {"<", Kind::Text, "<"},
+        {"< b", Kind::Text, "<"},
+        {"<p>", Kind::StartTag, "p"},
+        {"<custom-el>", Kind::StartTag, "custom-el"},
+        {"</em>", Kind::EndTag, "em"},
+        {"a&amp;b", Kind::Decoded, "a&b"},
+        {"&lt;p&gt;<p>", Kind::Decoded, "<p>"},
+        {"<P>", Kind::Read, ""},
+        {"<p a>", Kind::Read, ""},
+        {"<br/>", Kind::Read, ""},
+        {"<p", Kind::Read, ""},
+        {"</p >", Kind::Read, ""},
+        {"<!--c-->", Kind::Read, ""},
+        {"<!doctype html>", Kind::Read, ""},
+    };
+    for (const auto& [input, kind, bytes] : cases) {
+        Diagnostics diagnostics(10);
+        Tokenizer tokenizer(input, 1 << 20, 1024);
+        Token token = Comment{"before"};
+        const TokenView view = tokenizer.next_view(diagnostics, token);
+        ASSERT_EQ(view.kind(), kind) << "input: " << input;
+        if (kind == Kind::Read) continue;
+        EXPECT_EQ(view.bytes(), bytes) << "input: " << input;
+        EXPECT_EQ(token, Token(Comment{"before"})) << "input: " << input;
+        if (kind != Kind::Text) {
+            EXPECT_EQ(view.element(), element_id(bytes)) << "input: " << input;
+        }
+        // What next() reads from the same place.
+        Tokenizer again(input, 1 << 20, 1024);
+        auto read = again.next(std::nullopt, diagnostics);
+        ASSERT_TRUE(read.has_value() && read->has_value()) << "input: " << input;
+        EXPECT_EQ(again.position(), tokenizer.position()) << "input: " << input;
     }
 }
 

@@ -1,8 +1,17 @@
 // Tree construction: insertion modes, implied elements, formatting elements and the
 // adoption agency, tables and foster parenting, and the codes each step reports.
+#include "html/tree.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "html/parser.h"
+#include "html/tokenizer.h"
+#include "html/tree_builder.h"
+#include "html/tree_dump.h"
 #include "token_printer.h"
 #include "tree_shape.h"
 
@@ -112,6 +121,8 @@ const Case cases[] = {
      B("p(b(b(b(b)))),b(b(b(\"x\")))"), ""},
     {"<p><b id=1><b id=2><b><b></p>x", B("p(b[id=1](b[id=2](b(b)))),b[id=1](b[id=2](b(b(\"x\"))))"),
      ""},
+    {"<b><object><div><b><b><b><b></div>x</object>y",  // counted after the marker only
+     B("b(object(div(b(b(b(b)))),b(b(b(\"x\")))),\"y\")"), ""},
     {"<i><b></i>x", B("i(b),b(\"x\")"), "6:misnested-formatting"},
     {"<b>x</i>", B("b(\"x\")"), "4:unexpected-end-tag"},
     // an end tag for the current node, the list's last entry, and for ones that are not
@@ -149,6 +160,70 @@ TEST(TreeBuilder, Shapes) {
         ASSERT_TRUE(result.has_value()) << c.input << ": " << to_string(result.error());
         EXPECT_EQ(testing::shape(result->document), c.tree) << "input: " << c.input;
         EXPECT_EQ(testing::print(result->errors), c.errors) << "input: " << c.input;
+    }
+}
+
+// Every token read whole and consumed, as the page's loop did before it took text
+// and plain tags from the input as they stand.
+std::string built_token_by_token(std::string_view text, const ParseOptions& options) {
+    Diagnostics diagnostics(options.max_errors);
+    Builder builder(dom::Document::make(options.limits()).value());
+    builder.page_has_nul = text.find('\0') != std::string_view::npos;
+    Tokenizer tokenizer(text, options.max_token_bytes, options.max_attributes);
+    Token token;
+    for (;;) {
+        const std::size_t offset = tokenizer.position();
+        const TokenRead read = tokenizer.next(builder.raw_context(), diagnostics, token);
+        if (!read) return "#failed " + to_string(read.error());
+        if (!*read) break;
+        if (auto step = builder.consume(std::move(token), diagnostics, offset); !step) {
+            return "#failed " + to_string(Error(step.error()));
+        }
+    }
+    if (auto body = builder.ensure_body(); !body) {
+        return "#failed " + to_string(Error(body.error()));
+    }
+    return dump_result(ParseResult{std::move(builder.document), diagnostics.take_errors(),
+                                   diagnostics.truncated(), builder.quirks});
+}
+
+std::string built(std::string_view text, const ParseOptions& options) {
+    auto result = build(text, options);
+    return result ? dump_result(*result) : "#failed " + to_string(result.error());
+}
+
+// Text and plain tags skip the token on the way to the body rules, in tables, near
+// them and in every mode: the same documents, reports and failures as tokens give.
+TEST(TreeBuilder, TokensTakenFromTheInputBuildAsTokensDo) {
+    std::vector<std::string> inputs;
+    for (const Case& c : cases) inputs.emplace_back(c.input);
+    inputs.insert(inputs.end(),
+                  {"<table>x<tr>y<td>z</td> </tr>w</table>v", "<table><tbody> <tr><th>a</th>",
+                   "<table><caption>c</caption><colgroup><col></colgroup><tr><td>d</td>",
+                   "<table><div>x</div><p>y</p></table>", "<table></em></p></br></tbody></td>",
+                   "a\0b<table>\0<tr>c\0</table>", "<table><image><html><body></table>",
+                   "<table><td><table><td>x</td></table>y</table>z", "<title>x</title><p>a",
+                   " <!-- c --> <head> <meta> </head> <p>x</body> y </html> z <p>",
+                   "<pre>\nx</pre><textarea>\ny</textarea>", "<P>A</P><DIV>b</Div>"});
+    std::string tables;
+    for (int i = 0; i < 40; ++i) tables += "<table><tr><td><b>x<p>y</table><i>z";
+    inputs.push_back(tables);
+    const std::filesystem::path golden = std::filesystem::path(TAVNOR_HTML_GOLDEN_DIR) / "input";
+    for (const auto& entry : std::filesystem::directory_iterator(golden)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        inputs.push_back(bytes.str());
+    }
+    ParseOptions tight = page_options;
+    tight.max_nodes = 40;
+    tight.max_depth = 9;
+    tight.max_errors = 3;
+    for (const std::string& input : inputs) {
+        for (const ParseOptions& options : {page_options, tight}) {
+            EXPECT_EQ(built(input, options), built_token_by_token(input, options))
+                << "input: " << input;
+        }
     }
 }
 
