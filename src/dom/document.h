@@ -18,6 +18,7 @@
 #include "dom/node.h"
 #include "dom/node_id.h"
 #include "dom/parent_depths.h"
+#include "dom/text_pool.h"
 
 namespace tavnor::dom {
 
@@ -180,6 +181,9 @@ class Document {
     template <typename Payload, typename... Args>
     std::expected<NodeId, Error> place_new(NodeId parent, std::size_t depth,
                                            std::size_t total_bytes, Args&&... args);
+    // A new text's bytes from the builder's string: a short one in the in-place
+    // buffer, a longer one copied into the pool; the string is left empty.
+    void store_text(TextData& text, std::string&& data);
     // append_new_text given remembered_child_depth(parent).
     std::expected<NodeId, Error> append_new_text(NodeId parent, std::optional<std::size_t> depth,
                                                  std::string&& data);
@@ -197,9 +201,10 @@ class Document {
     Node& node(NodeId id) { return *slots_[id.index].node; }
     const Node& node(NodeId id) const { return *slots_[id.index].node; }
 
-    // Declared before the slots, so that it is destroyed after the lists that point
-    // into it.
+    // Declared before the slots, so that they are destroyed after the lists and
+    // texts that point into them.
     ChildArena children_;
+    TextPool texts_;
     std::vector<Slot> slots_;
     std::vector<std::size_t> free_;  // vacant slot indexes, reused last-in first-out
     std::uint64_t identity_;
