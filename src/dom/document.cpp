@@ -63,12 +63,6 @@ struct DetachedNode {
     }
 }
 
-[[gnu::always_inline]] inline void fill(NodeKind::Element& element, std::string&& name,
-                                        Attributes&& attributes) {
-    move_into(element.name, std::move(name));
-    element.attributes = std::move(attributes);
-}
-
 // An element's charge: its name and every attribute's name and value; nothing on
 // overflow.
 std::optional<std::size_t> element_bytes(std::string_view name, const Attributes& attributes) {
@@ -246,7 +240,7 @@ template <typename Payload, typename... Args>
     if constexpr (std::is_same_v<Payload, NodeKind::Text>) {
         store_text(payload.data, std::forward<Args>(args)...);
     } else {
-        fill(payload, std::forward<Args>(args)...);
+        store_element(payload, std::forward<Args>(args)...);
     }
     added.parent = parent;
     node(parent).children.push_back(*id, children_);
@@ -257,11 +251,22 @@ template <typename Payload, typename... Args>
     return id;
 }
 
+[[gnu::always_inline]] inline void Document::store_element(NodeKind::Element& element,
+                                                           std::string&& name,
+                                                           Attributes&& attributes) {
+    move_into(element.name, std::move(name));
+    if (!attributes.empty()) {
+        element.attributes.adopt_into(
+            attributes, pool_.take_for<Attribute>(attributes.size()),
+            [](std::string& to, std::string&& from) { move_into(to, std::move(from)); });
+    }
+}
+
 [[gnu::always_inline]] inline void Document::store_text(TextData& text, std::string&& data) {
     if (data.capacity() == in_place_string) {
         move_into(text.owned(), std::move(data));
     } else {
-        text.set_pooled(texts_.copy(data), data.size());
+        text.set_pooled(pool_.copy(data), data.size());
         data.clear();  // as a move would leave it
     }
 }
