@@ -242,6 +242,9 @@ template <typename Payload, typename... Args>
     } else {
         store_element(payload, std::forward<Args>(args)...);
     }
+    // A taken slot's node is detached: said here, the link is stored without a
+    // test of the optional's flag.
+    if (added.parent.has_value()) __builtin_unreachable();
     added.parent = parent;
     node(parent).children.push_back(*id, children_);
     // What append_created remembers for a new leaf: an element is where the next
