@@ -1,15 +1,22 @@
 // Attributes: an element's attribute map, always ordered by the byte order of the
-// names. A sorted flat vector: elements carry few attributes, and lookups and
-// enumeration are what the tokenizer, cascade and scripts do most.
+// names. A sorted flat list: elements carry few attributes, and lookups and
+// enumeration are what the tokenizer, cascade and scripts do most. Read like a
+// vector of pairs (range-for, size, contiguous). A list built by the tokenizer owns
+// a heap block; the Document moves the pairs of the lists it stores into its pool,
+// so that dropping a page does not free one block per element that had any (some
+// 28,000 on an article page). A pooled list that grows, or a copy, owns a heap
+// block again.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace tavnor::dom {
 
@@ -22,40 +29,75 @@ struct Attribute {
 
 class Attributes {
   public:
-    using const_iterator = std::vector<Attribute>::const_iterator;
+    using value_type = Attribute;
+    using const_iterator = const Attribute*;
+    using iterator = const Attribute*;
 
     Attributes() = default;
+    Attributes(const Attributes& other) {
+        if (other.size_ == 0) return;
+        data_ = allocate(other.size_);
+        capacity_ = other.size_;
+        heap_ = 1;
+        std::uninitialized_copy(other.begin(), other.end(), data_);
+        size_ = other.size_;
+    }
+    // A move keeps a pooled block where it is, as a moved children list keeps its
+    // arena block: both stay valid while their document lives.
+    Attributes(Attributes&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(other.capacity_),
+          heap_(other.heap_) {
+        other.capacity_ = 0;
+        other.heap_ = 0;
+    }
+    Attributes& operator=(const Attributes& other) {
+        if (this != &other) {
+            Attributes copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+    Attributes& operator=(Attributes&& other) noexcept {
+        Attributes moved(std::move(other));
+        swap(moved);  // the old pairs go with `moved`
+        return *this;
+    }
+    ~Attributes() { release(); }
 
-    std::size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
-    const_iterator begin() const { return items_.begin(); }
-    const_iterator end() const { return items_.end(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Attribute* data() const { return data_; }
+    const_iterator begin() const { return data_; }
+    const_iterator end() const { return data_ + size_; }
+    const Attribute& operator[](std::size_t i) const { return data_[i]; }
 
     // The value stored under exactly this name, or null.
     const std::string* find(std::string_view name) const {
-        auto it = lower(name);
-        return it != items_.end() && it->name == name ? &it->value : nullptr;
+        const Attribute* it = lower(name);
+        return it != end() && it->name == name ? &it->value : nullptr;
     }
     bool contains(std::string_view name) const { return find(name) != nullptr; }
 
     // Stores the pair, replacing an existing value; returns the value replaced.
     std::optional<std::string> set(std::string name, std::string value) {
-        auto it = lower(name);
-        if (it != items_.end() && it->name == name) {
+        Attribute* it = lower(name);
+        if (it != end() && it->name == name) {
             std::string old = std::move(it->value);
             it->value = std::move(value);
             return old;
         }
-        items_.insert(it, Attribute{std::move(name), std::move(value)});
+        emplace_at(index_of(it), std::move(name), std::move(value));
         return std::nullopt;
     }
 
     // Adds the pair only when the name is absent (the first value wins); returns
     // whether it was added.
     bool insert(std::string name, std::string value) {
-        auto it = lower(name);
-        if (it != items_.end() && it->name == name) return false;
-        items_.insert(it, Attribute{std::move(name), std::move(value)});
+        Attribute* it = lower(name);
+        if (it != end() && it->name == name) return false;
+        emplace_at(index_of(it), std::move(name), std::move(value));
         return true;
     }
 
@@ -67,9 +109,8 @@ class Attributes {
         bool present = false;
     };
     Position position(std::string_view name) const {
-        auto it = lower(name);
-        return {static_cast<std::size_t>(it - items_.begin()),
-                it != items_.end() && it->name == name};
+        const Attribute* it = lower(name);
+        return {static_cast<std::size_t>(it - begin()), it != end() && it->name == name};
     }
 
     // Adds a pair under a name that position() found absent, with no change in
@@ -78,32 +119,112 @@ class Attributes {
     // instead of being built first and moved in twice.
     template <typename Name, typename Value>
     void insert_at(Position where, Name&& name, Value&& value) {
-        items_.emplace(items_.begin() + static_cast<std::ptrdiff_t>(where.index),
-                       std::forward<Name>(name), std::forward<Value>(value));
+        emplace_at(where.index, std::forward<Name>(name), std::forward<Value>(value));
     }
 
     // Removes the pair; returns its value, or nothing when the name was absent.
     std::optional<std::string> erase(std::string_view name) {
-        auto it = lower(name);
-        if (it == items_.end() || it->name != name) return std::nullopt;
+        Attribute* it = lower(name);
+        if (it == end() || it->name != name) return std::nullopt;
         std::string old = std::move(it->value);
-        items_.erase(it);
+        std::move(it + 1, data_ + size_, it);
+        std::destroy_at(data_ + size_ - 1);
+        --size_;
         return old;
     }
 
-    friend bool operator==(const Attributes&, const Attributes&) = default;
+    void swap(Attributes& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        const std::uint32_t capacity = capacity_, heap = heap_;
+        capacity_ = other.capacity_;
+        heap_ = other.heap_;
+        other.capacity_ = capacity;
+        other.heap_ = heap;
+    }
+
+    friend bool operator==(const Attributes& a, const Attributes& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
 
   private:
-    std::vector<Attribute>::iterator lower(std::string_view name) {
-        return std::lower_bound(items_.begin(), items_.end(), name,
-                                [](const Attribute& a, std::string_view n) { return a.name < n; });
-    }
-    const_iterator lower(std::string_view name) const {
-        return std::lower_bound(items_.begin(), items_.end(), name,
-                                [](const Attribute& a, std::string_view n) { return a.name < n; });
+    friend class Document;
+
+    // Takes over the pairs of `from` in `block`, room the document's pool set aside
+    // for from.size() pairs, each string moved by `move_string`. `from` is left
+    // empty, as a move leaves it; this list must be empty.
+    template <typename MoveString>
+    void adopt_into(Attributes& from, Attribute* block, MoveString move_string) {
+        for (std::uint32_t i = 0; i < from.size_; ++i) {
+            Attribute* to = std::construct_at(block + i);
+            move_string(to->name, std::move(from.data_[i].name));
+            move_string(to->value, std::move(from.data_[i].value));
+        }
+        data_ = block;
+        size_ = from.size_;
+        capacity_ = from.size_;
+        heap_ = 0;
+        std::destroy(from.data_, from.data_ + from.size_);
+        from.size_ = 0;
     }
 
-    std::vector<Attribute> items_;  // sorted by name; names are unique
+    Attribute* lower(std::string_view name) const {
+        return std::lower_bound(data_, data_ + size_, name,
+                                [](const Attribute& a, std::string_view n) { return a.name < n; });
+    }
+    std::size_t index_of(const Attribute* it) const { return static_cast<std::size_t>(it - data_); }
+
+    static Attribute* allocate(std::size_t count) {
+        return static_cast<Attribute*>(::operator new(count * sizeof(Attribute)));
+    }
+
+    // Builds a pair at `index` (at most size()), shifting the later ones up.
+    template <typename... Args>
+    void emplace_at(std::size_t index, Args&&... args) {
+        if (size_ == capacity_) {
+            regrow_with(index, std::forward<Args>(args)...);
+            return;
+        }
+        if (index == size_) {
+            std::construct_at(data_ + size_, std::forward<Args>(args)...);
+        } else {
+            Attribute made(std::forward<Args>(args)...);
+            std::construct_at(data_ + size_, std::move(data_[size_ - 1]));
+            std::move_backward(data_ + index, data_ + size_ - 1, data_ + size_);
+            data_[index] = std::move(made);
+        }
+        ++size_;
+    }
+    // emplace_at on a full list: the pairs move to a heap block twice the size,
+    // with the new one built in its place. A pooled block is left to the pool.
+    template <typename... Args>
+    void regrow_with(std::size_t index, Args&&... args) {
+        const std::size_t capacity = capacity_ == 0 ? 1 : std::size_t{capacity_} * 2;
+        Attribute* block = allocate(capacity);
+        std::construct_at(block + index, std::forward<Args>(args)...);
+        std::uninitialized_move(data_, data_ + index, block);
+        std::uninitialized_move(data_ + index, data_ + size_, block + index + 1);
+        const std::uint32_t size = size_;
+        release();
+        data_ = block;
+        size_ = size + 1;
+        capacity_ = static_cast<std::uint32_t>(capacity);
+        heap_ = 1;
+    }
+    // Destroys the pairs and hands a heap block back.
+    void release() {
+        std::destroy(data_, data_ + size_);
+        if (heap_) ::operator delete(data_);
+        data_ = nullptr;
+        size_ = 0;
+        capacity_ = 0;
+        heap_ = 0;
+    }
+
+    Attribute* data_ = nullptr;  // sorted by name; names are unique
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ : 31 = 0;
+    std::uint32_t heap_ : 1 = 0;  // data_ came from the heap, not a document's pool
 };
 
 }  // namespace tavnor::dom

@@ -17,11 +17,25 @@ std::optional<std::size_t> checked_add(std::size_t a, std::size_t b) {
     return sum;
 }
 
-std::string* character_data(NodeKind& kind) {
-    if (auto* text = std::get_if<NodeKind::Text>(&kind.value)) return &text->data;
-    if (auto* comment = std::get_if<NodeKind::Comment>(&kind.value)) return &comment->data;
-    return nullptr;
+// The character data of a Text or Comment node, either of which is set and
+// extended alike.
+struct CharacterData {
+    TextData* text = nullptr;
+    std::string* comment = nullptr;
+
+    explicit operator bool() const { return text != nullptr || comment != nullptr; }
+    std::size_t size() const { return text ? text->size() : comment->size(); }
+};
+
+CharacterData character_data(NodeKind& kind) {
+    if (auto* text = std::get_if<NodeKind::Text>(&kind.value)) return {&text->data, nullptr};
+    if (auto* comment = std::get_if<NodeKind::Comment>(&kind.value))
+        return {nullptr, &comment->data};
+    return {};
 }
+
+// What a string holds before it allocates.
+constexpr std::size_t in_place_string = 15;
 
 // Converts to a slot's node, so that a new slot is built with its node in place
 // rather than zeroed as a vacant slot first and filled after.
@@ -37,7 +51,7 @@ struct DetachedNode {
 // the same without the call, and nearly every name and text of a page is that
 // short. The source is left empty, as a move leaves it.
 [[gnu::always_inline]] inline void move_into(std::string& to, std::string&& from) {
-    constexpr std::size_t in_place = 15;  // what a string holds before allocating
+    constexpr std::size_t in_place = in_place_string;
     if (from.capacity() == in_place) {
         to.resize_and_overwrite(in_place, [&from](char* buffer, std::size_t) {
             std::memcpy(buffer, from.data(), in_place + 1);
@@ -47,15 +61,6 @@ struct DetachedNode {
     } else {
         to = std::move(from);
     }
-}
-
-[[gnu::always_inline]] inline void fill(NodeKind::Element& element, std::string&& name,
-                                        Attributes&& attributes) {
-    move_into(element.name, std::move(name));
-    element.attributes = std::move(attributes);
-}
-[[gnu::always_inline]] inline void fill(NodeKind::Text& text, std::string&& data) {
-    move_into(text.data, std::move(data));
 }
 
 // An element's charge: its name and every attribute's name and value; nothing on
@@ -231,7 +236,15 @@ template <typename Payload, typename... Args>
     // take_slot leaves a document-kind placeholder, which has nothing to destroy:
     // said here, the emplace below skips its destruction by kind.
     if (added.kind.value.index() != 0) __builtin_unreachable();
-    fill(added.kind.value.emplace<Payload>(), std::forward<Args>(args)...);
+    Payload& payload = added.kind.value.template emplace<Payload>();
+    if constexpr (std::is_same_v<Payload, NodeKind::Text>) {
+        store_text(payload.data, std::forward<Args>(args)...);
+    } else {
+        store_element(payload, std::forward<Args>(args)...);
+    }
+    // A taken slot's node is detached: said here, the link is stored without a
+    // test of the optional's flag.
+    if (added.parent.has_value()) __builtin_unreachable();
     added.parent = parent;
     node(parent).children.push_back(*id, children_);
     // What append_created remembers for a new leaf: an element is where the next
@@ -239,6 +252,26 @@ template <typename Payload, typename... Args>
     if constexpr (std::is_same_v<Payload, NodeKind::Element>)
         parent_depths_.remember(id->index, id->generation, depth + 1);
     return id;
+}
+
+[[gnu::always_inline]] inline void Document::store_element(NodeKind::Element& element,
+                                                           std::string&& name,
+                                                           Attributes&& attributes) {
+    move_into(element.name, std::move(name));
+    if (!attributes.empty()) {
+        element.attributes.adopt_into(
+            attributes, pool_.take_for<Attribute>(attributes.size()),
+            [](std::string& to, std::string&& from) { move_into(to, std::move(from)); });
+    }
+}
+
+[[gnu::always_inline]] inline void Document::store_text(TextData& text, std::string&& data) {
+    if (data.capacity() == in_place_string) {
+        move_into(text.owned(), std::move(data));
+    } else {
+        text.set_pooled(pool_.copy(data), data.size());
+        data.clear();  // as a move would leave it
+    }
 }
 
 std::expected<NodeId, Error> Document::attach_or_remove(NodeId parent,
@@ -495,22 +528,30 @@ std::expected<std::optional<std::string>, Error> Document::remove_attribute(Node
 
 std::expected<void, Error> Document::set_text(NodeId id, std::string data) {
     if (!valid(id)) return std::unexpected(Error::InvalidId);
-    std::string* current = character_data(node(id).kind);
-    if (current == nullptr) return std::unexpected(Error::InvalidKind);
-    std::expected<std::size_t, Error> total = budget_after(current->size(), data.size());
+    const CharacterData current = character_data(node(id).kind);
+    if (!current) return std::unexpected(Error::InvalidKind);
+    std::expected<std::size_t, Error> total = budget_after(current.size(), data.size());
     if (!total) return std::unexpected(total.error());
-    *current = std::move(data);
+    if (current.text) {
+        current.text->assign(std::move(data));
+    } else {
+        *current.comment = std::move(data);
+    }
     bytes_ = *total;
     return {};
 }
 
 std::expected<void, Error> Document::append_text(NodeId id, std::string_view data) {
     if (!valid(id)) return std::unexpected(Error::InvalidId);
-    std::string* current = character_data(node(id).kind);
-    if (current == nullptr) return std::unexpected(Error::InvalidKind);
+    const CharacterData current = character_data(node(id).kind);
+    if (!current) return std::unexpected(Error::InvalidKind);
     std::expected<std::size_t, Error> total = budget_after(0, data.size());
     if (!total) return std::unexpected(total.error());
-    current->append(data);
+    if (current.text) {
+        current.text->append(data);
+    } else {
+        current.comment->append(data);
+    }
     bytes_ = *total;
     return {};
 }

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dom/byte_pool.h"
 #include "dom/child_arena.h"
 #include "dom/error.h"
 #include "dom/limits.h"
@@ -22,8 +24,10 @@
 namespace tavnor::dom {
 
 // One arena entry. The generation only grows: it is bumped each time the node is
-// removed, so that handles to the removed node never become valid again.
-struct Slot {
+// removed, so that handles to the removed node never become valid again. Aligned
+// to cache lines: a slot's 120 bytes then take two lines, not three, and finding
+// a slot by index stays a shift.
+struct alignas(64) Slot {
     // First, so that a handle check and the node's parent link share a cache line:
     // walks up the tree read both for every ancestor.
     std::uint64_t generation = 0;
@@ -40,7 +44,16 @@ class Document {
     static std::expected<Document, Error> make(Limits limits);
 
     Document(Document&&) noexcept = default;
-    Document& operator=(Document&&) noexcept = default;
+    // Drops the old nodes before the pool and arena they live in, which assigning
+    // member by member would replace first (pooled attribute pairs are destroyed
+    // where they lie).
+    Document& operator=(Document&& other) noexcept {
+        if (this != &other) {
+            std::destroy_at(this);
+            std::construct_at(this, std::move(other));
+        }
+        return *this;
+    }
     // Not copyable: a copy would issue handles under the same identity.
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -180,6 +193,12 @@ class Document {
     template <typename Payload, typename... Args>
     std::expected<NodeId, Error> place_new(NodeId parent, std::size_t depth,
                                            std::size_t total_bytes, Args&&... args);
+    // A new element's name and attributes from the builder's: the name moved, the
+    // attribute pairs moved into the pool; both are left empty.
+    void store_element(NodeKind::Element& element, std::string&& name, Attributes&& attributes);
+    // A new text's bytes from the builder's string: a short one in the in-place
+    // buffer, a longer one copied into the pool; the string is left empty.
+    void store_text(TextData& text, std::string&& data);
     // append_new_text given remembered_child_depth(parent).
     std::expected<NodeId, Error> append_new_text(NodeId parent, std::optional<std::size_t> depth,
                                                  std::string&& data);
@@ -197,9 +216,10 @@ class Document {
     Node& node(NodeId id) { return *slots_[id.index].node; }
     const Node& node(NodeId id) const { return *slots_[id.index].node; }
 
-    // Declared before the slots, so that it is destroyed after the lists that point
-    // into it.
+    // Declared before the slots, so that they are destroyed after the lists and
+    // texts that point into them.
     ChildArena children_;
+    BytePool pool_;
     std::vector<Slot> slots_;
     std::vector<std::size_t> free_;  // vacant slot indexes, reused last-in first-out
     std::uint64_t identity_;

@@ -9,6 +9,7 @@
 #include "dom/attributes.h"
 #include "dom/node_id.h"
 #include "dom/node_list.h"
+#include "dom/text_data.h"
 
 namespace tavnor::dom {
 
@@ -23,7 +24,7 @@ struct NodeKind {
         friend bool operator==(const Element&, const Element&) = default;
     };
     struct Text {
-        std::string data;
+        TextData data;
         friend bool operator==(const Text&, const Text&) = default;
     };
     struct Comment {

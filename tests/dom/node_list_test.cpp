@@ -79,6 +79,16 @@ TEST(NodeList, CopiesAndOutsideGrowthOwnTheirMemory) {
         NodeId extra = new_text(doc);
         for (int i = 0; i < 4; ++i) (*doc.get_mut(doc.root()))->children.push_back(extra);
         EXPECT_EQ(doc.get(doc.root()).value()->children.size(), 9u);
+        // Grown by the document again past that heap block: its handles move back
+        // into the arena, in order.
+        std::vector<NodeId> all = expected;
+        all.insert(all.end(), 4, extra);
+        for (int i = 0; i < 12; ++i) {
+            NodeId t = new_text(doc);
+            ASSERT_TRUE(doc.append(doc.root(), t).has_value());
+            all.push_back(t);
+        }
+        EXPECT_EQ(as_vector(doc.get(doc.root()).value()->children), all);
     }  // the document and its arena are gone
     EXPECT_EQ(copy, expected);
     copy.push_back(expected.front());
