@@ -211,7 +211,7 @@ std::expected<NodeId, Error> Document::create_element(std::string&& name, Attrib
 }
 
 [[gnu::always_inline]] inline std::expected<std::size_t, Error> Document::total_with_text(
-    const std::string& data) const {
+    std::string_view data) const {
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
     return budget_after(0, data.size());
 }
@@ -274,6 +274,14 @@ template <typename Payload, typename... Args>
     }
 }
 
+[[gnu::always_inline]] inline void Document::store_text(TextData& text, std::string_view data) {
+    if (data.size() <= in_place_string) {
+        text.owned().assign(data);
+    } else {
+        text.set_pooled(pool_.copy(data), data.size());
+    }
+}
+
 std::expected<NodeId, Error> Document::attach_or_remove(NodeId parent,
                                                         std::expected<NodeId, Error> created) {
     if (!created) return created;
@@ -306,11 +314,21 @@ std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::st
     return place_new<NodeKind::Text>(parent, *depth, *total, std::move(data));
 }
 
+[[gnu::always_inline]] inline std::expected<NodeId, Error> Document::append_new_text(
+    NodeId parent, std::optional<std::size_t> depth, std::string_view data) {
+    if (!depth) return attach_or_remove(parent, create_text(std::string(data)));
+    std::expected<std::size_t, Error> total = total_with_text(data);
+    if (!total) return std::unexpected(total.error());
+    return place_new<NodeKind::Text>(parent, *depth, *total, data);
+}
+
 std::expected<NodeId, Error> Document::append_new_text(NodeId parent, std::string&& data) {
     return append_new_text(parent, remembered_child_depth(parent), std::move(data));
 }
 
-std::expected<void, Error> Document::append_character_data(NodeId parent, std::string&& data) {
+template <typename Data>
+[[gnu::always_inline]] inline std::expected<void, Error> Document::append_character_data_from(
+    NodeId parent, Data&& data) {
     if (!valid(parent)) return std::unexpected(Error::InvalidId);
     if (const NodeList& children = node(parent).children; !children.empty()) {
         const NodeId last = children.back();
@@ -319,10 +337,18 @@ std::expected<void, Error> Document::append_character_data(NodeId parent, std::s
     // remembered_child_depth without checking the parent again.
     std::optional<std::size_t> depth = parent_depths_.find(parent.index, parent.generation);
     if (depth && *depth >= limits_.max_depth) depth.reset();
-    if (auto created = append_new_text(parent, depth, std::move(data)); !created) {
+    if (auto created = append_new_text(parent, depth, std::forward<Data>(data)); !created) {
         return std::unexpected(created.error());
     }
     return {};
+}
+
+std::expected<void, Error> Document::append_character_data(NodeId parent, std::string&& data) {
+    return append_character_data_from(parent, std::move(data));
+}
+
+std::expected<void, Error> Document::append_character_data(NodeId parent, std::string_view data) {
+    return append_character_data_from(parent, data);
 }
 
 std::expected<void, Error> Document::append(NodeId parent, NodeId child) {

@@ -113,6 +113,13 @@ class Document {
     // when that is a Text node (as append_text would), else in a new text node (as
     // append_new_text would). InvalidId when parent is not valid.
     std::expected<void, Error> append_character_data(NodeId parent, std::string&& data);
+    // The same for bytes the caller still holds (a tree builder's view of its input):
+    // a long text goes straight into the document's pool, with no string built for
+    // it on the way.
+    std::expected<void, Error> append_character_data(NodeId parent, std::string_view data);
+    std::expected<void, Error> append_character_data(NodeId parent, const char* data) {
+        return append_character_data(parent, std::string_view(data));
+    }
     // Puts child under parent immediately before reference.
     std::expected<void, Error> insert_before(NodeId parent, NodeId child, NodeId reference);
     // Moves every child of `from`, in order, to the end of `to`'s children. The same
@@ -186,7 +193,7 @@ class Document {
     // appends so that both paths fail alike.
     std::expected<std::size_t, Error> total_with_element(const std::string& name,
                                                          const Attributes& attributes) const;
-    std::expected<std::size_t, Error> total_with_text(const std::string& data) const;
+    std::expected<std::size_t, Error> total_with_text(std::string_view data) const;
 
     // The fused path's end, once create's checks passed and parent is remembered
     // with this child depth: a slot holding the payload made from args, under parent.
@@ -199,9 +206,16 @@ class Document {
     // A new text's bytes from the builder's string: a short one in the in-place
     // buffer, a longer one copied into the pool; the string is left empty.
     void store_text(TextData& text, std::string&& data);
+    void store_text(TextData& text, std::string_view data);
     // append_new_text given remembered_child_depth(parent).
     std::expected<NodeId, Error> append_new_text(NodeId parent, std::optional<std::size_t> depth,
                                                  std::string&& data);
+    std::expected<NodeId, Error> append_new_text(NodeId parent, std::optional<std::size_t> depth,
+                                                 std::string_view data);
+    // append_character_data's common part: to the last child when that is a text,
+    // else a new text node; `data` is a std::string&& or a std::string_view.
+    template <typename Data>
+    std::expected<void, Error> append_character_data_from(NodeId parent, Data&& data);
     // The slow path: append_created of a node just created, removed on failure.
     std::expected<NodeId, Error> attach_or_remove(NodeId parent,
                                                   std::expected<NodeId, Error> created);

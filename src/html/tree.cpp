@@ -577,7 +577,7 @@ Step Builder::end_near_table(ElementId kind, std::string_view name) {
 [[gnu::always_inline]] inline Step Builder::body_text(TokenBytes data) {
     if (!page_has_nul && !skip_newline && !foster && !data.bytes.empty() && nothing_to_reopen())
         [[likely]] {
-        return document.append_character_data(current(), data);
+        return document.append_character_data(current(), data.bytes);
     }
     return body_text_steps(data);
 }
@@ -590,7 +590,7 @@ Step Builder::end_near_table(ElementId kind, std::string_view name) {
     }
     if (auto reopened = reconstruct(); !reopened) return reopened;
     if (!skip_newline && !foster && !data.bytes.empty()) {
-        return document.append_character_data(current(), data);
+        return document.append_character_data(current(), data.bytes);
     }
     return text(data);
 }

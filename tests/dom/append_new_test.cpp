@@ -124,6 +124,13 @@ TEST(AppendNew, NamesAndTextsOfEveryLengthArriveWhole) {
         const Node* node = doc.find(holder);
         ASSERT_EQ(node->children.size(), 1u);
         EXPECT_EQ(doc.kind(node->children[0])->text()->data, source) << source.size();
+
+        const NodeId viewed = doc.append_new_element(inner, "p", {}).value();
+        ASSERT_TRUE(doc.append_character_data(viewed, std::string_view(source)).has_value());
+        ASSERT_TRUE(doc.append_character_data(viewed, std::string_view(source)).has_value());
+        const Node* joined = doc.find(viewed);
+        ASSERT_EQ(joined->children.size(), 1u);
+        EXPECT_EQ(doc.kind(joined->children[0])->text()->data, source + source) << source.size();
     }
 }
 
@@ -173,8 +180,12 @@ TEST(AppendNew, AgreesWithCreateThenAppend) {
                 }
                 case 3: {
                     std::string data = text_of(next(41));
-                    EXPECT_EQ(fast.append_character_data(parent, std::string(data)),
-                              character_data_by_hand(plain, mirror(parent, plain), data));
+                    // Both forms a builder uses: a string it hands over, and a view
+                    // of bytes it still holds.
+                    auto got = step % 2 == 0
+                                   ? fast.append_character_data(parent, std::string(data))
+                                   : fast.append_character_data(parent, std::string_view(data));
+                    EXPECT_EQ(got, character_data_by_hand(plain, mirror(parent, plain), data));
                     break;
                 }
                 case 4: {
