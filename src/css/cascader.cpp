@@ -5,6 +5,7 @@
 
 #include "css/cascaded.h"
 #include "css/custom_properties.h"
+#include "css/prepared_tables.h"
 #include "css/properties.h"
 #include "css/short_text_hash.h"
 #include "css/text.h"
@@ -82,7 +83,8 @@ Cascader::Cascader(const Prepared& prepared, const dom::Document& document,
       document_(document),
       interaction_(interaction),
       reuse_(reuse),
-      matcher_(document, interaction) {}
+      matcher_(document, interaction),
+      keys_(prepared.tables_->packed) {}
 
 Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
     if (parent == nullptr) return Parent{};
@@ -168,7 +170,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     if (has_style) {
         const std::string* text = e->attributes.find("style");
         style = &inline_style_of(text ? *text : std::string_view{});
-        if (!packed_known_) pack_priorities();
+        if (!winner_tables_sized_) size_winner_tables();
     }
     if (!reuse || (style != nullptr && !inline_joins_winners(*style))) {
         Cascaded cascade(prepared_.declared_names.size());
@@ -280,55 +282,12 @@ const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
     return inline_styles_.emplace(std::string(style), std::move(read)).first->second;
 }
 
-void Cascader::pack_priorities() {
-    // Level, specificity and source order in one number, ordered as Priority is,
-    // when every part fits its bits (always but for absurd sheets): 3 bits of
-    // level, 10 of each specificity count, 30 of order. A rule's declarations
-    // follow its order, and none reaches the total.
-    constexpr std::uint64_t count_bits = 10, order_bits = 30;
-    packed_known_ = true;
+void Cascader::size_winner_tables() {
+    winner_tables_sized_ = true;
     // What repeats_base and canonical remember, by declaration, for either loop.
     canonical_of_.assign(prepared_.declarations.size(), none);
     plain_values_.assign(prepared_.declarations.size(), PlainValue{});
-    packed_ = prepared_.total < (std::uint64_t{1} << order_bits);
-    if (!packed_) return;
-    // What the packed loop of select_winners reads, side by side: each rule's
-    // declarations with their whole key and name rank, in one pass over the rules.
-    // The selectors of one list share declarations but not keys, so each rule has
-    // its own: a list of one-declaration rules (the user-agent sheet's) takes a
-    // key per selector, which the room for one more per rule covers.
-    rule_spans_.clear();
-    declaration_keys_.clear();
-    declaration_of_key_.clear();
-    rule_spans_.reserve(prepared_.rules.size());
-    declaration_keys_.reserve(prepared_.declarations.size() + prepared_.rules.size());
-    declaration_of_key_.reserve(prepared_.declarations.size() + prepared_.rules.size());
-    one_word_ = prepared_.declared_names.size() <= 64;
-    for (std::size_t r = 0; r < prepared_.rules.size(); ++r) {
-        const PreparedRule& rule = prepared_.rules[r];
-        const Specificity& s = rule.selector.specificity;
-        if (s.ids >> count_bits || s.classes >> count_bits || s.types >> count_bits) {
-            packed_ = false;
-            rule_spans_.clear();
-            declaration_keys_.clear();
-            declaration_of_key_.clear();
-            return;
-        }
-        const std::uint64_t rule_key = std::uint64_t{s.ids} << (order_bits + 2 * count_bits) |
-                                       std::uint64_t{s.classes} << (order_bits + count_bits) |
-                                       std::uint64_t{s.types} << order_bits | rule.order;
-        RuleSpan span{0, static_cast<std::uint32_t>(declaration_keys_.size()),
-                      static_cast<std::uint32_t>(rule.declaration_count)};
-        for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
-            const PreparedDeclaration& d = prepared_.declarations[rule.first_declaration + i];
-            declaration_keys_.push_back(DeclarationKey{
-                std::uint64_t{level_of(rule.origin, d.important)} << level_shift | (rule_key + i),
-                d.name_rank, static_cast<std::uint32_t>(r)});
-            declaration_of_key_.push_back(static_cast<std::uint32_t>(rule.first_declaration + i));
-            if (one_word_) span.ranks |= std::uint64_t{1} << d.name_rank;
-        }
-        rule_spans_.push_back(span);
-    }
+    if (!keys_.packed) return;
     lead_key_.assign(prepared_.declared_names.size(), 0);
     lead_at_.assign(prepared_.declared_names.size(), 0);
 }
@@ -340,8 +299,8 @@ Priority Cascader::priority(const Leader& leader) const {
 }
 
 void Cascader::select_winners(const ComputedStyle* parent) {
-    if (!packed_known_) pack_priorities();
-    if (packed_) {
+    if (!winner_tables_sized_) size_winner_tables();
+    if (keys_.packed) {
         select_packed_winners(parent, nullptr);
         return;
     }
@@ -388,25 +347,31 @@ void Cascader::select_winners(const ComputedStyle* parent) {
 void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineStyle* style) {
     leaders_.clear();
     winners_.clear();
+    // The tables as plain pointers, read once: the keys are the shared tables',
+    // one more indirection per declaration otherwise.
+    const PackedPriorities::DeclarationKey* const keys = keys_.keys.data();
+    const PackedPriorities::RuleSpan* const spans = keys_.rule_spans.data();
+    std::uint64_t* const lead_key = lead_key_.data();
+    std::uint32_t* const lead_at = lead_at_.data();
     // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
     // keeps key 0, which any key ties, so the first declaration of a rank needs no
     // test of its own.
     auto take = [&] [[gnu::always_inline]] (std::uint32_t first, std::uint32_t count) {
         for (std::uint32_t at = first; at < first + count; ++at) {
-            const DeclarationKey& d = declaration_keys_[at];
-            std::uint64_t& lead = lead_key_[d.name_rank];
+            const PackedPriorities::DeclarationKey& d = keys[at];
+            std::uint64_t& lead = lead_key[d.name_rank];
             if (d.key >= lead) {
                 lead = d.key;
-                lead_at_[d.name_rank] = at;
+                lead_at[d.name_rank] = at;
             }
         }
     };
     // The ranks present, in rank order, which is name order: no sort.
     auto add_leader = [&](std::size_t rank) { add_packed_leader(rank, parent); };
-    if (one_word_) {
+    if (keys_.one_word) {
         std::uint64_t present = 0;
         for (std::uint32_t index : matched_) {
-            const RuleSpan& span = rule_spans_[index];
+            const PackedPriorities::RuleSpan& span = spans[index];
             present |= span.ranks;
             take(span.first, span.count);
         }
@@ -422,9 +387,9 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
     const std::size_t words = (prepared_.declared_names.size() + 63) / 64;
     if (ranks_present_.size() < words) ranks_present_.assign(words, 0);
     for (std::uint32_t index : matched_) {
-        const RuleSpan span = rule_spans_[index];
+        const PackedPriorities::RuleSpan span = spans[index];
         for (std::uint32_t at = span.first; at < span.first + span.count; ++at) {
-            const std::uint32_t rank = declaration_keys_[at].name_rank;
+            const std::uint32_t rank = keys[at].name_rank;
             ranks_present_[rank >> 6] |= std::uint64_t{1} << (rank & 63);
         }
         take(span.first, span.count);
@@ -454,7 +419,7 @@ void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle&
         if (leader != none) {
             if (c.priority.level < style.candidates[leader].priority.level) continue;
         } else if ((present & bit) != 0) {
-            if (c.priority.level < lead_key_[c.rank] >> level_shift) continue;
+            if (c.priority.level < lead_key_[c.rank] >> PackedPriorities::level_shift) continue;
         }
         leader = i;
         inline_ranks |= bit;

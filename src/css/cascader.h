@@ -18,6 +18,7 @@
 #include "css/cascade.h"
 #include "css/cascaded.h"
 #include "css/flat_index.h"
+#include "css/packed_priorities.h"
 #include "css/stack_matcher.h"
 #include "css/var_results.h"
 
@@ -143,9 +144,10 @@ class Cascader {
     // Also the winners' memo key into winners_: each winner's canonical
     // declaration, unless it repeats what the element starts with under `parent`.
     void select_winners(const ComputedStyle* parent);
-    // The same when packed_, with the candidates of a style attribute taking part
-    // as Cascaded::insert would take them after the sheets' (when given, packed_
-    // and one_word_ hold and every candidate is ranked: inline_joins_winners).
+    // The same when keys_.packed, with the candidates of a style attribute taking
+    // part as Cascaded::insert would take them after the sheets' (when given,
+    // keys_.packed and keys_.one_word hold and every candidate is ranked:
+    // inline_joins_winners).
     // The key then ends with `none`, the style attribute's number and the
     // positions of its candidates that won.
     struct InlineStyle;
@@ -161,7 +163,7 @@ class Cascader {
     [[gnu::always_inline]] void add_packed_leader(std::size_t rank, const ComputedStyle* parent) {
         const std::uint32_t at = lead_at_[rank];
         lead_key_[rank] = 0;
-        add_winner(declaration_keys_[at].rule, declaration_of_key_[at], parent);
+        add_winner(keys_.keys[at].rule, keys_.declaration_of_key[at], parent);
     }
     // Appends one winner to leaders_ and, unless it repeats the base, to winners_.
     [[gnu::always_inline]] void add_winner(std::uint32_t rule, std::uint32_t declaration,
@@ -239,7 +241,7 @@ class Cascader {
     // Whether the element's style attribute can join the winners of select_winners,
     // so that the style goes through the winners' memo like any other.
     bool inline_joins_winners(const InlineStyle& style) const {
-        return packed_ && one_word_ && style.ranked;
+        return keys_.packed && keys_.one_word && style.ranked;
     }
     // select_packed_winners' scratch: by rank, the position of the style attribute's
     // candidate leading it, or none; and the positions that won, in rank order.
@@ -285,45 +287,26 @@ class Cascader {
     // select_winners' scratch: the winner so far by name rank; and the winners as
     // candidates, to build.
     struct Leader {
-        std::uint64_t key;  // the packed priority, when packed_
+        std::uint64_t key;  // the packed priority, when keys_.packed
         std::uint32_t rule;
         std::uint32_t i;  // of the rule's declarations
         std::uint32_t name_rank;
     };
-    Priority priority(const Leader& leader) const;  // when not packed_
+    Priority priority(const Leader& leader) const;  // when not keys_.packed
     // Valid where ranks_present_ has its bit; key 0 elsewhere, between elements.
     std::vector<Leader> leader_of_rank_;
     std::vector<std::uint64_t> ranks_present_;  // a bit per name rank, none between elements
-    // Each rule's specificity and order packed into one number, when they fit.
-    void pack_priorities();
-    static constexpr std::uint64_t level_shift = 60;  // of the level in a packed key
-    bool packed_known_ = false;
-    bool packed_ = false;
-    // A rule's place in declaration_keys_, and when every name rank fits one word
-    // (sheets name a few dozen properties) the bits of the ranks its declarations
-    // name, so that the ranks present are gathered per matched rule instead of
-    // per declaration. One read per matched rule.
-    struct RuleSpan {
-        std::uint64_t ranks;  // when one_word_
-        std::uint32_t first;  // in declaration_keys_
-        std::uint32_t count;
-    };
-    struct DeclarationKey {
-        std::uint64_t key;  // level, then the rule's packed key plus the position in it
-        std::uint32_t name_rank;
-        std::uint32_t rule;
-    };
-    // By position in declaration_keys_: the declaration's index in
-    // Prepared::declarations, read only for winners.
-    std::vector<std::uint32_t> declaration_of_key_;
-    std::vector<RuleSpan> rule_spans_;              // by rule, when packed_
-    std::vector<DeclarationKey> declaration_keys_;  // by rule and declaration, when packed_
+    // Each declaration's priority packed into one number, when every part fits:
+    // built with the shared tables, read by every walk over them.
+    const PackedPriorities& keys_;
+    // Sizes the tables below, the first time a winner is chosen.
+    void size_winner_tables();
+    bool winner_tables_sized_ = false;
     // The packed loop's leaders by name rank: the key so far (0 between elements,
-    // which every key ties) and where in declaration_keys_ it is. Two arrays of
-    // plain numbers, so that taking the lead stores twelve bytes, not a Leader.
+    // which every key ties) and where in keys_.keys it is. Two arrays of plain
+    // numbers, so that taking the lead stores twelve bytes, not a Leader.
     std::vector<std::uint64_t> lead_key_;
     std::vector<std::uint32_t> lead_at_;
-    bool one_word_ = false;  // every name rank fits one word
     // A winning declaration of one name, with the rule that gave it; or, with rule
     // none, the style attribute's candidate at `declaration`.
     struct Winner {

@@ -167,6 +167,7 @@ PreparedTables::PreparedTables(std::span<const CascadeSheet> sheets, const Media
     for (std::uint32_t rank = 0; rank < by_name.size(); ++rank) rank_of[by_name[rank]] = rank;
     for (PreparedDeclaration& d : declarations) d.name_rank = rank_of[d.name_rank];
     std::sort(declared_names.begin(), declared_names.end());
+    packed = pack_priorities(rules, declarations, total, declared_names.size());
 }
 
 PreparedTables::~PreparedTables() {

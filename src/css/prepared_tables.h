@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "css/cascade.h"
+#include "css/packed_priorities.h"
 #include "css/selector_cache.h"
 
 namespace tavnor::css {
@@ -45,6 +46,9 @@ struct PreparedTables {
     std::vector<PreparedDeclaration> declarations;
     std::vector<std::string_view> declared_names;
     TextOwner declaration_text;
+    // What the Cascader's winners loop reads, derived from the rules once for every
+    // walk over them.
+    PackedPriorities packed;
 
     // Every media condition evaluated, once each, in the order first met. The
     // environment is read through these alone, so the tables are those of any

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "css/cascaded.h"
+#include "css/packed_priorities.h"
 #include "css/user_agent_sheet.h"
 #include "html/parser.h"
 #include "tree_builder.h"
@@ -542,6 +544,75 @@ TEST(Cascader, StepBudgetRunningOutInARunOfIdenticalSiblings) {
     }
     EXPECT_EQ(reused.counts.shared_with_sibling, 4u);  // three of the first run, one of the last
     EXPECT_GE(reused.counts.match_steps, 7 * max_element_match_steps);
+}
+
+// The winners loop compares packed keys instead of priorities: for every two
+// declarations of one name the keys must order as their priorities do, over
+// origins, importance, specificities, selector lists and order. A specificity past
+// the packed bits leaves the keys out, and the winners are then chosen by priority.
+TEST(Cascader, PackedKeysOrderAsPriorities) {
+    std::string many_classes = "p";
+    for (int i = 0; i < 1100; ++i) many_classes += ".a";
+    struct Case {
+        const char* name;
+        std::string sheet;
+        bool packed;
+    };
+    const Case cases[] = {
+        {"origins, importance, specificity and order",
+         "p, .a, #b, div > p.a { color: red; margin: 1px !important; color: green }\n"
+         "#b.a { color: blue !important } p { margin: 2px } * { color: gray; zoom: 2 }\n"
+         ".a .a { zoom: 3 !important; margin: 3px }",
+         true},
+        {"a specificity past the packed bits",
+         many_classes + " { color: red } #b { color: blue } p.a { margin: 1px }", false},
+    };
+    auto parsed =
+        html::parse("<!doctype html><body><div><p class=a id=b>1</p><p class=a>2</p><p>3</p></div>",
+                    html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    for (const Case& c : cases) {
+        const Stylesheet author = *parse(c.sheet, sheet_limits);
+        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const PackedPriorities keys = pack_priorities(
+            prepared.rules, prepared.declarations, prepared.total, prepared.declared_names.size());
+        EXPECT_EQ(keys.packed, c.packed) << c.name;
+        if (keys.packed) {
+            ASSERT_EQ(keys.rule_spans.size(), prepared.rules.size()) << c.name;
+            // Each key with the priority it stands for, grouped by name.
+            std::vector<std::vector<std::pair<std::uint64_t, Priority>>> by_name(
+                prepared.declared_names.size());
+            for (std::uint32_t r = 0; r < prepared.rules.size(); ++r) {
+                const PreparedRule& rule = prepared.rules[r];
+                const PackedPriorities::RuleSpan& span = keys.rule_spans[r];
+                ASSERT_EQ(span.count, rule.declaration_count) << c.name;
+                for (std::uint32_t i = 0; i < span.count; ++i) {
+                    const PackedPriorities::DeclarationKey& key = keys.keys[span.first + i];
+                    const std::uint32_t index = keys.declaration_of_key[span.first + i];
+                    ASSERT_EQ(index, rule.first_declaration + i) << c.name;
+                    const PreparedDeclaration& d = prepared.declarations[index];
+                    EXPECT_EQ(key.rule, r) << c.name;
+                    EXPECT_EQ(key.name_rank, d.name_rank) << c.name;
+                    if (keys.one_word) {
+                        EXPECT_NE(span.ranks >> d.name_rank & 1, 0u) << c.name;
+                    }
+                    by_name[d.name_rank].emplace_back(key.key, sheet_priority(rule, d, i));
+                }
+            }
+            for (const auto& same_name : by_name) {
+                for (const auto& [key_a, priority_a] : same_name) {
+                    for (const auto& [key_b, priority_b] : same_name) {
+                        ASSERT_EQ(key_a <=> key_b, priority_a <=> priority_b) << c.name;
+                    }
+                }
+            }
+        }
+        const Walk reused =
+            cascader_walk(prepared, parsed->document, {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, parsed->document, {}, reused, c.name);
+    }
 }
 
 }  // namespace

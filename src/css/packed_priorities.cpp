@@ -1,0 +1,51 @@
+#include "css/packed_priorities.h"
+
+#include "css/cascaded.h"
+
+namespace tavnor::css {
+
+PackedPriorities pack_priorities(std::span<const PreparedRule> rules,
+                                 std::span<const PreparedDeclaration> declarations,
+                                 std::uint64_t total, std::size_t name_count) {
+    // Level, specificity and source order in one number, ordered as Priority is,
+    // when every part fits its bits: 3 bits of level, 10 of each specificity
+    // count, 30 of order. A rule's declarations follow its order, and none reaches
+    // the total.
+    constexpr std::uint64_t count_bits = 10, order_bits = 30;
+    PackedPriorities out;
+    if (total >= (std::uint64_t{1} << order_bits)) return out;
+    // The selectors of one list share declarations but not keys, so each rule has
+    // its own: a list of one-declaration rules (the user-agent sheet's) takes a
+    // key per selector, which the room for one more per rule covers.
+    out.rule_spans.reserve(rules.size());
+    out.keys.reserve(declarations.size() + rules.size());
+    out.declaration_of_key.reserve(declarations.size() + rules.size());
+    out.one_word = name_count <= 64;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const PreparedRule& rule = rules[r];
+        const Specificity& s = rule.selector.specificity;
+        if (s.ids >> count_bits || s.classes >> count_bits || s.types >> count_bits) {
+            return PackedPriorities{};
+        }
+        const std::uint64_t rule_key = std::uint64_t{s.ids} << (order_bits + 2 * count_bits) |
+                                       std::uint64_t{s.classes} << (order_bits + count_bits) |
+                                       std::uint64_t{s.types} << order_bits | rule.order;
+        PackedPriorities::RuleSpan span{0, static_cast<std::uint32_t>(out.keys.size()),
+                                        static_cast<std::uint32_t>(rule.declaration_count)};
+        for (std::uint32_t i = 0; i < rule.declaration_count; ++i) {
+            const PreparedDeclaration& d = declarations[rule.first_declaration + i];
+            out.keys.push_back(PackedPriorities::DeclarationKey{
+                std::uint64_t{level_of(rule.origin, d.important)} << PackedPriorities::level_shift |
+                    (rule_key + i),
+                d.name_rank, static_cast<std::uint32_t>(r)});
+            out.declaration_of_key.push_back(
+                static_cast<std::uint32_t>(rule.first_declaration + i));
+            if (out.one_word) span.ranks |= std::uint64_t{1} << d.name_rank;
+        }
+        out.rule_spans.push_back(span);
+    }
+    out.packed = true;
+    return out;
+}
+
+}  // namespace tavnor::css

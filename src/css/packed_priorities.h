@@ -1,0 +1,51 @@
+// Each sheet declaration's priority (level, specificity, order) packed into one
+// number, laid out per rule for the Cascader's loop that picks the winners of a
+// matched list. It depends on the prepared rules alone, so it is built once with
+// the shared tables (css/prepared_tables.h) instead of once per walk.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "css/cascade.h"
+
+namespace tavnor::css {
+
+struct PackedPriorities {
+    // Of the level in a packed key; below it the rule's specificity and order plus
+    // the declaration's position in the rule.
+    static constexpr std::uint64_t level_shift = 60;
+
+    // A rule's place in `keys`, and when every name rank fits one word (sheets name
+    // a few dozen properties) the bits of the ranks its declarations name, so that
+    // the ranks present are gathered per matched rule instead of per declaration.
+    struct RuleSpan {
+        std::uint64_t ranks;  // when one_word
+        std::uint32_t first;  // in keys
+        std::uint32_t count;
+    };
+    struct DeclarationKey {
+        std::uint64_t key;  // ordered as the declarations' Priority
+        std::uint32_t name_rank;
+        std::uint32_t rule;
+    };
+
+    // Whether every part fitted its bits (always but for absurd sheets); when not,
+    // the other fields are empty and the winners are chosen by Priority.
+    bool packed = false;
+    bool one_word = false;             // every name rank fits one word
+    std::vector<RuleSpan> rule_spans;  // by rule
+    std::vector<DeclarationKey> keys;  // by rule and declaration
+    // By position in keys: the declaration's index among the prepared declarations,
+    // read only for winners.
+    std::vector<std::uint32_t> declaration_of_key;
+};
+
+// `total` is the declaration count of all rules, `name_count` how many names they
+// declare.
+PackedPriorities pack_priorities(std::span<const PreparedRule> rules,
+                                 std::span<const PreparedDeclaration> declarations,
+                                 std::uint64_t total, std::size_t name_count);
+
+}  // namespace tavnor::css
