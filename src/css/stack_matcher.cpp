@@ -1,7 +1,5 @@
 #include "css/stack_matcher.h"
 
-#include <algorithm>
-
 #include "css/text.h"
 
 namespace tavnor::css {

@@ -53,16 +53,19 @@ bool StackRules::compile(const Selector& selector, std::uint32_t& first_compound
         if (link != Link::Descendant && link != Link::Child) return false;
     }
     // A selector's compounds, and a compound's tests, are contiguous: their places
-    // are taken before any argument selector adds its own.
+    // are taken before any argument selector adds its own. The sizes are read once:
+    // the stores into the tables below could otherwise be to them.
+    const std::size_t compound_count = selector.compounds.size();
     first_compound = static_cast<std::uint32_t>(compounds_.size());
-    compounds_.resize(compounds_.size() + selector.compounds.size());
-    for (std::size_t k = 0; k < selector.compounds.size(); ++k) {
+    compounds_.resize(compounds_.size() + compound_count);
+    for (std::size_t k = 0; k < compound_count; ++k) {
         const css::Compound& compound = selector.compounds[k];
+        const std::size_t test_count = compound.size();
         const auto first_test = static_cast<std::uint32_t>(tests_.size());
         compounds_[first_compound + k] =
-            Compound{first_test, static_cast<std::uint32_t>(compound.size())};
-        tests_.resize(tests_.size() + compound.size(), Test{Test::Kind::Universal});
-        for (std::size_t i = 0; i < compound.size(); ++i) {
+            Compound{first_test, static_cast<std::uint32_t>(test_count)};
+        tests_.resize(tests_.size() + test_count, Test{Test::Kind::Universal});
+        for (std::size_t i = 0; i < test_count; ++i) {
             const Simple& simple = compound[i];
             Test test{Test::Kind::Universal};
             if (const auto* type = std::get_if<Simple::Type>(&simple.value)) {
@@ -108,7 +111,7 @@ bool StackRules::compile(const Selector& selector, std::uint32_t& first_compound
             tests_[first_test + i] = test;
         }
     }
-    for (std::size_t k = 1; k < selector.compounds.size(); ++k) {
+    for (std::size_t k = 1; k < compound_count; ++k) {
         const std::uint32_t before = k == 1 ? none : compounds_[first_compound + k - 1].left_part;
         compounds_[first_compound + k].left_part =
             left_part_number(selector, first_compound, k, before);
