@@ -356,9 +356,10 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             }
         }
         std::uint64_t budget = given;
-        auto found = stack ? stack->match(index, rule.selector, budget, anchored)
-                           : match_at(rule.selector, rule.selector.compounds.size() - 1, document,
-                                      element, interaction, budget);
+        auto found =
+            stack ? stack->match(tables_->stack_rules, index, rule.selector, budget, anchored)
+                  : match_at(rule.selector, rule.selector.compounds.size() - 1, document, element,
+                             interaction, budget);
         steps_left -= given - budget;
         if (twin != no_twins && found && known_count < known.size()) {
             known[known_count++] = Known{twin, static_cast<std::uint32_t>(given - budget), *found};

@@ -154,7 +154,29 @@ PreparedTables::PreparedTables(std::span<const CascadeSheet> sheets, const Media
     }
     // Once every rule is in place: the tests point into the selectors.
     for (const PreparedRule& rule : rules) subject_tests.add(rule.selector);
+    // Only the rules the matcher is asked about: the subject tests answer the others,
+    // and the anchor-only ones need no test. Should one of those still reach it (a
+    // budget too small for the subject tests' steps), it goes to match_at, which
+    // answers with the same steps.
+    // A rule with an equal selector before it (`main section p` over several blocks)
+    // takes that one's compiled form.
     twins = number_twins(rules, twin_hashes);
+    std::vector<std::uint32_t> first_twin;  // by twin number: the first rule with it
+    for (std::uint32_t r = 0; r < rules.size(); ++r) {
+        if (subject_tests.answers(r) || anchor_only[r]) continue;
+        const std::uint32_t twin = twins[r];
+        if (twin == Prepared::no_twins) {
+            stack_rules.add(r, rules[r].selector);
+            continue;
+        }
+        if (twin >= first_twin.size()) first_twin.resize(twin + 1, Prepared::no_twins);
+        if (first_twin[twin] == Prepared::no_twins) {
+            first_twin[twin] = r;
+            stack_rules.add(r, rules[r].selector);
+        } else {
+            stack_rules.share(r, first_twin[twin]);
+        }
+    }
     keep_declaration_text();
 
     // Replace first-appearance numbers by positions in name order.

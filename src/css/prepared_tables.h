@@ -14,6 +14,7 @@
 #include "css/cascade.h"
 #include "css/packed_priorities.h"
 #include "css/selector_cache.h"
+#include "css/stack_rules.h"
 
 namespace tavnor::css {
 
@@ -39,6 +40,9 @@ struct PreparedTables {
     std::vector<std::uint8_t> anchor_only;
     std::vector<std::uint32_t> twins;
     SubjectTests subject_tests;
+    // The rules the stack matcher meets, compiled here once rather than by every
+    // walk; read only through Prepared::match_rules, so no view in Prepared.
+    StackRules stack_rules;
     RuleBuckets buckets;
     std::vector<std::uint32_t> universal;
     std::vector<std::uint64_t> universal_folded;

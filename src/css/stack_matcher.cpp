@@ -1,7 +1,5 @@
 #include "css/stack_matcher.h"
 
-#include <algorithm>
-
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -88,174 +86,6 @@ void StackMatcher::add_top_to(AncestorFilter& filter) const {
         filter.add(classes_[top.first_class + i].hash);
 }
 
-const StackMatcher::Compiled& StackMatcher::compile_rule(std::uint32_t rule,
-                                                         const Selector& selector) {
-    if (rule >= compiled_.size())
-        compiled_.resize(std::max<std::size_t>(rule + 1, 2 * compiled_.size()));
-    Compiled& c = compiled_[rule];
-    if (c.state != Compiled::State::Unknown) return c;
-    // A selector that cannot be compiled leaves unused entries behind: harmless.
-    c.state =
-        compile(selector, c.first_compound) ? Compiled::State::Stack : Compiled::State::Document;
-    c.anchor_test = anchor_test(selector);
-    const std::size_t last = selector.compounds.size() - 1;
-    c.anchor_then_search = c.state == Compiled::State::Stack && c.anchor_test != none && last > 0 &&
-                           compounds_[c.first_compound + last].test_count == 1 &&
-                           selector.links[last - 1] == Link::Descendant;
-    c.last = static_cast<std::uint32_t>(last);
-    if (c.state == Compiled::State::Stack) {
-        c.last_left_part = compounds_[c.first_compound + last].left_part;
-    }
-    return c;
-}
-
-std::uint32_t StackMatcher::anchor_test(const Selector& selector) {
-    // The simple selector Selector::anchor takes: the first id, else the first
-    // class, else the first type of the last compound.
-    const css::Compound& last = selector.compounds.back();
-    for (std::size_t kind = 0; kind < 3; ++kind) {
-        for (std::size_t i = 0; i < last.size(); ++i) {
-            const Simple::Value& v = last[i].value;
-            if ((kind == 0 && std::holds_alternative<Simple::Id>(v)) ||
-                (kind == 1 && std::holds_alternative<Simple::Class>(v)) ||
-                (kind == 2 && std::holds_alternative<Simple::Type>(v))) {
-                return static_cast<std::uint32_t>(i);
-            }
-        }
-    }
-    return none;
-}
-
-bool StackMatcher::compile(const Selector& selector, std::uint32_t& first_compound) {
-    for (Link link : selector.links) {
-        if (link != Link::Descendant && link != Link::Child) return false;
-    }
-    // A selector's compounds, and a compound's tests, are contiguous: their places
-    // are taken before any argument selector adds its own.
-    first_compound = static_cast<std::uint32_t>(compounds_.size());
-    compounds_.resize(compounds_.size() + selector.compounds.size());
-    for (std::size_t k = 0; k < selector.compounds.size(); ++k) {
-        const css::Compound& compound = selector.compounds[k];
-        const auto first_test = static_cast<std::uint32_t>(tests_.size());
-        compounds_[first_compound + k] =
-            Compound{first_test, static_cast<std::uint32_t>(compound.size())};
-        tests_.resize(tests_.size() + compound.size(), Test{Test::Kind::Universal});
-        for (std::size_t i = 0; i < compound.size(); ++i) {
-            const Simple& simple = compound[i];
-            Test test{Test::Kind::Universal};
-            if (const auto* type = std::get_if<Simple::Type>(&simple.value)) {
-                test =
-                    Test{Test::Kind::Type, feature_hash(FeatureKind::Type, type->name), type->name};
-            } else if (std::holds_alternative<Simple::Universal>(simple.value)) {
-                test = Test{Test::Kind::Universal};
-            } else if (const auto* id = std::get_if<Simple::Id>(&simple.value)) {
-                test = Test{Test::Kind::Id, feature_hash(FeatureKind::Id, id->name), id->name};
-            } else if (const auto* cls = std::get_if<Simple::Class>(&simple.value)) {
-                test =
-                    Test{Test::Kind::Class, feature_hash(FeatureKind::Class, cls->name), cls->name};
-            } else if (const auto* attribute = std::get_if<Simple::Attribute>(&simple.value)) {
-                test = Test{Test::Kind::Attribute};
-                test.attribute = attribute;
-            } else {
-                const auto& pseudo = std::get<Simple::Pseudo>(simple.value).pseudo.value;
-                const std::vector<Selector>* arguments = nullptr;
-                if (const auto* p = std::get_if<PseudoClass::Not>(&pseudo)) {
-                    test = Test{Test::Kind::Not};
-                    arguments = &p->selectors;
-                } else if (const auto* p = std::get_if<PseudoClass::Is>(&pseudo)) {
-                    test = Test{Test::Kind::Is};
-                    arguments = &p->selectors;
-                } else if (const auto* p = std::get_if<PseudoClass::Where>(&pseudo)) {
-                    test = Test{Test::Kind::Is};  // matched alike; only specificity differs
-                    arguments = &p->selectors;
-                } else if (std::holds_alternative<PseudoClass::Root>(pseudo)) {
-                    tests_[first_test + i] = Test{Test::Kind::Root};
-                    continue;
-                } else {
-                    return false;  // structural and state pseudo-classes need the document
-                }
-                test.first_nested = static_cast<std::uint32_t>(nested_.size());
-                test.nested_count = static_cast<std::uint32_t>(arguments->size());
-                nested_.resize(nested_.size() + arguments->size());
-                for (std::size_t a = 0; a < arguments->size(); ++a) {
-                    std::uint32_t nested_first = 0;
-                    if (!compile((*arguments)[a], nested_first)) return false;
-                    nested_[test.first_nested + a] = Nested{&(*arguments)[a], nested_first};
-                }
-            }
-            tests_[first_test + i] = test;
-        }
-    }
-    for (std::size_t k = 1; k < selector.compounds.size(); ++k) {
-        const std::uint32_t before = k == 1 ? none : compounds_[first_compound + k - 1].left_part;
-        compounds_[first_compound + k].left_part =
-            left_part_number(selector, first_compound, k, before);
-    }
-    return true;
-}
-
-std::uint32_t StackMatcher::left_part_number(const Selector& selector, std::uint32_t first_compound,
-                                             std::size_t k, std::uint32_t before) {
-    // The number of the left part of compound k - 1, then compound k - 1 and the
-    // combinator after it: equal keys, equal left parts, each written out once.
-    // Type, id and class tests are written out by name; the others, which point
-    // into their own selector, by where they are kept, so that only their own
-    // selector shares them. Keys are words: a name is its length and its bytes eight
-    // to a word, and appending a word is a store where appending bytes to a string
-    // was a call.
-    std::vector<std::uint64_t>& key = left_part_key_;
-    key.clear();
-    key.push_back(before);
-    const Compound& compound = compounds_[first_compound + k - 1];
-    key.push_back(compound.test_count);
-    for (std::uint32_t i = 0; i < compound.test_count; ++i) {
-        const Test& test = tests_[compound.first_test + i];
-        key.push_back(static_cast<std::uint64_t>(test.kind));
-        switch (test.kind) {
-            case Test::Kind::Type:
-            case Test::Kind::Id:
-            case Test::Kind::Class: {
-                const std::string_view name = test.name;
-                key.push_back(name.size());
-                for (std::size_t at = 0; at < name.size(); at += 8) {
-                    std::uint64_t word = 0;
-                    for (std::size_t b = 0; b < 8 && at + b < name.size(); ++b) {
-                        word |= std::uint64_t{static_cast<unsigned char>(name[at + b])} << (8 * b);
-                    }
-                    key.push_back(word);
-                }
-                break;
-            }
-            case Test::Kind::Universal:
-            case Test::Kind::Root:
-                break;
-            case Test::Kind::Attribute:
-            case Test::Kind::Not:
-            case Test::Kind::Is:
-                key.push_back(compound.first_test + i);
-                break;
-        }
-    }
-    key.push_back(static_cast<std::uint64_t>(selector.links[k - 1]));
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull;
-    for (std::uint64_t word : key) hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 32;
-    const std::uint32_t latest = left_parts_.find(hash);
-    for (std::uint32_t n = latest; n != FlatIndex::none; n = left_part_keys_[n].previous) {
-        const LeftPartKey& known = left_part_keys_[n];
-        if (known.size == key.size() &&
-            std::equal(key.begin(), key.end(), left_part_words_.begin() + known.at)) {
-            return n;
-        }
-    }
-    const auto number = static_cast<std::uint32_t>(left_part_keys_.size());
-    left_part_keys_.push_back(LeftPartKey{static_cast<std::uint32_t>(left_part_words_.size()),
-                                          static_cast<std::uint32_t>(key.size()), latest});
-    left_part_words_.insert(left_part_words_.end(), key.begin(), key.end());
-    left_parts_.exchange(hash, number);
-    return number;
-}
-
 namespace {
 
 bool spend(std::uint64_t& budget) {
@@ -308,7 +138,7 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
             // Each argument from its own last compound, its call paid as match() pays.
             bool any = false;
             for (std::uint32_t i = 0; i < test.nested_count && !any; ++i) {
-                const Nested& nested = nested_[test.first_nested + i];
+                const Nested& nested = rules_->nested_[test.first_nested + i];
                 if (!spend(budget)) return std::unexpected(Error::MatchLimit);
                 if (nested.selector->compounds.size() > 1) {
                     auto found = match_compound(*nested.selector, nested.first_compound,
@@ -318,11 +148,11 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
                     continue;
                 }
                 // match_compound of a one-compound argument (most of them), in place.
-                const Compound& compound = compounds_[nested.first_compound];
+                const Compound& compound = rules_->compounds_[nested.first_compound];
                 any = true;
                 for (std::uint32_t t = 0; t < compound.test_count && any; ++t) {
                     if (!spend(budget)) return std::unexpected(Error::MatchLimit);
-                    auto held = holds(tests_[compound.first_test + t], at, budget);
+                    auto held = holds(rules_->tests_[compound.first_test + t], at, budget);
                     if (!held) return held;
                     any = *held;
                 }
@@ -370,7 +200,7 @@ std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector
                                                         std::size_t at,
                                                         std::uint64_t& budget) const {
     constexpr std::uint64_t per_ancestor = 3;
-    const Test& test = tests_[compounds_[first_compound + k - 1].first_test];
+    const Test& test = rules_->tests_[rules_->compounds_[first_compound + k - 1].first_test];
     std::size_t from = at;  // the ancestors below `from` are still to walk
     // Holders of features in one bucket, nearest first.
     for (std::uint32_t r = latest_[test.hash & (held_buckets - 1)]; r != none;
@@ -399,10 +229,10 @@ std::expected<bool, Error> StackMatcher::match_compound(const Selector& selector
                                                         std::uint32_t first_compound, std::size_t k,
                                                         std::size_t at,
                                                         std::uint64_t& budget) const {
-    const Compound& compound = compounds_[first_compound + k];
+    const Compound& compound = rules_->compounds_[first_compound + k];
     for (std::uint32_t i = 0; i < compound.test_count; ++i) {
         if (!spend(budget)) return std::unexpected(Error::MatchLimit);
-        auto held = holds(tests_[compound.first_test + i], at, budget);
+        auto held = holds(rules_->tests_[compound.first_test + i], at, budget);
         if (!held || !*held) return held;
     }
     if (k == 0) return true;
@@ -436,7 +266,7 @@ std::expected<bool, Error> StackMatcher::search_remembered(const Selector& selec
     // The search depends only on the open elements below `at`, so its answer and
     // steps are remembered for the element right below. A budget too small for the
     // steps the search took would have run out in it.
-    const std::uint32_t left_part = compounds_[first_compound + k].left_part;
+    const std::uint32_t left_part = rules_->compounds_[first_compound + k].left_part;
     if (const SearchMemo::Outcome* known = searches_.find(left_part, open_[at - 1].serial)) {
         if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
         return known->found;
@@ -448,7 +278,7 @@ std::expected<bool, Error> StackMatcher::search_and_remember(const Selector& sel
                                                              std::uint32_t first_compound,
                                                              std::size_t k, std::size_t at,
                                                              std::uint64_t& budget) const {
-    const std::uint32_t left_part = compounds_[first_compound + k].left_part;
+    const std::uint32_t left_part = rules_->compounds_[first_compound + k].left_part;
     const std::uint32_t serial = open_[at - 1].serial;
     const std::uint64_t before = budget;
     auto found = search_ancestors(selector, first_compound, k, at, budget);
@@ -466,8 +296,8 @@ std::expected<bool, Error> StackMatcher::search_ancestors(const Selector& select
                                                           std::uint32_t first_compound,
                                                           std::size_t k, std::size_t at,
                                                           std::uint64_t& budget) const {
-    const Compound& next = compounds_[first_compound + k - 1];
-    if (next.test_count == 1 && has_feature(tests_[next.first_test].kind)) {
+    const Compound& next = rules_->compounds_[first_compound + k - 1];
+    if (next.test_count == 1 && has_feature(rules_->tests_[next.first_test].kind)) {
         return search_holders(selector, first_compound, k, at, budget);
     }
     for (std::size_t up = at; up-- > 0;) {
@@ -478,14 +308,19 @@ std::expected<bool, Error> StackMatcher::search_ancestors(const Selector& select
     return false;
 }
 
-std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selector& selector,
-                                               std::uint64_t& budget, bool anchor_holds) {
+std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uint32_t rule,
+                                               const Selector& selector, std::uint64_t& budget,
+                                               bool anchor_holds) {
     const Open& top = open_.back();
-    const Compiled& c = compiled(rule, selector);
-    const std::size_t last = c.last;
-    if (c.state != Compiled::State::Stack || !top.ancestors_open) {
-        return match_at(selector, last, document_, top.id, context_, budget);
+    const Compiled* compiled = rules.find(rule);
+    if (compiled == nullptr || compiled->state != Compiled::State::Stack || !top.ancestors_open) {
+        return match_at(selector, selector.compounds.size() - 1, document_, top.id, context_,
+                        budget);
     }
+    // The searches below read the compiled forms through rules_.
+    rules_ = &rules;
+    const Compiled& c = *compiled;
+    const std::size_t last = c.last;
     const std::size_t at = open_.size() - 1;
     constexpr std::uint64_t call_and_anchor = 2;
     if (anchor_holds && c.anchor_then_search && at > 0 && budget >= call_and_anchor) {
@@ -506,11 +341,11 @@ std::expected<bool, Error> StackMatcher::match(std::uint32_t rule, const Selecto
         return match_compound(selector, c.first_compound, last, at, budget);
     }
     // match_compound for the last compound, without running the anchor's test.
-    const Compound& compound = compounds_[c.first_compound + last];
+    const Compound& compound = rules_->compounds_[c.first_compound + last];
     for (std::uint32_t i = 0; i < compound.test_count; ++i) {
         if (!spend(budget)) return std::unexpected(Error::MatchLimit);
         if (i == c.anchor_test) continue;
-        auto held = holds(tests_[compound.first_test + i], at, budget);
+        auto held = holds(rules_->tests_[compound.first_test + i], at, budget);
         if (!held || !*held) return held;
     }
     if (last == 0) return true;

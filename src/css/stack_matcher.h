@@ -16,10 +16,10 @@
 
 #include "css/ancestor_filter.h"
 #include "css/error.h"
-#include "css/flat_index.h"
 #include "css/matching.h"
 #include "css/search_memo.h"
 #include "css/selectors.h"
+#include "css/stack_rules.h"
 #include "dom/document.h"
 
 namespace tavnor::css {
@@ -81,50 +81,21 @@ class StackMatcher {
     void add_top_to(AncestorFilter& filter) const;
 
     // Whether `selector` matches the top element: match_at's result, with exactly
-    // the steps match_at would take from `budget`. `rule` numbers the selector for
-    // the compiled forms kept across calls; one number, one selector.
+    // the steps match_at would take from `budget`. `rule` numbers the selector in
+    // `rules`, its compiled form; a rule never compiled there is left to match_at.
+    // A walk keeps to one `rules`: the searches it remembers are numbered by them.
     // With `anchor_holds`, the caller found the rule under one of the top element's
     // own features (its id, a class, its type), so the test of the last compound
     // that Selector::anchor names holds: it is charged its step but not run.
-    std::expected<bool, Error> match(std::uint32_t rule, const Selector& selector,
-                                     std::uint64_t& budget, bool anchor_holds = false);
+    std::expected<bool, Error> match(const StackRules& rules, std::uint32_t rule,
+                                     const Selector& selector, std::uint64_t& budget,
+                                     bool anchor_holds = false);
 
   private:
-    // One simple selector in the form the stack can answer.
-    struct Test {
-        enum class Kind : std::uint8_t { Type, Universal, Id, Class, Attribute, Not, Is, Root };
-        Kind kind;
-        std::uint32_t hash = 0;      // feature_hash of the name (type, id, class)
-        std::string_view name = {};  // points into the selector
-        const Simple::Attribute* attribute = nullptr;
-        std::uint32_t first_nested = 0;  // Not and Is (also :where): the argument selectors
-        std::uint32_t nested_count = 0;
-    };
-    // An argument selector of :not, :is or :where.
-    struct Nested {
-        const Selector* selector;
-        std::uint32_t first_compound;
-    };
-    struct Compound {
-        std::uint32_t first_test;
-        std::uint32_t test_count;
-        // The number of the part left of this compound (the compounds before it and
-        // the combinators after them), the same for every selector that has the same
-        // tests there; unused for a first compound.
-        std::uint32_t left_part = 0;
-    };
-    struct Compiled {
-        enum class State : std::uint8_t { Unknown, Stack, Document };
-        State state = State::Unknown;
-        std::uint32_t first_compound = 0;
-        std::uint32_t anchor_test = none;  // in the last compound, for a selector with an anchor
-        // Whether the last compound is the anchor's test alone after a descendant
-        // combinator (`article .c p`, most rules that reach the matcher): anchored,
-        // such a rule is the search above the parent that its children share.
-        bool anchor_then_search = false;
-        std::uint32_t last = 0;            // the last compound's index
-        std::uint32_t last_left_part = 0;  // its left part's number, when it has one
-    };
+    using Test = StackRules::Test;
+    using Nested = StackRules::Nested;
+    using Compound = StackRules::Compound;
+    using Compiled = StackRules::Compiled;
     struct Open {
         dom::NodeId id;
         const dom::NodeKind::Element* element;
@@ -140,17 +111,6 @@ class StackMatcher {
         bool other_attributes = false;
     };
 
-    const Compiled& compiled(std::uint32_t rule, const Selector& selector) {
-        if (rule < compiled_.size() && compiled_[rule].state != Compiled::State::Unknown) {
-            return compiled_[rule];
-        }
-        return compile_rule(rule, selector);
-    }
-    const Compiled& compile_rule(std::uint32_t rule, const Selector& selector);
-    // Where the test Selector::anchor names is in the last compound, or none.
-    static std::uint32_t anchor_test(const Selector& selector);
-    // Adds the selector's compounds and tests; false when one needs the document.
-    bool compile(const Selector& selector, std::uint32_t& first_compound);
     std::expected<bool, Error> holds(const Test& test, std::size_t at, std::uint64_t& budget) const;
     // holds() for the tests that look at more than the element's name, id and
     // classes.
@@ -187,20 +147,12 @@ class StackMatcher {
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;
 
-    // Numbers the left part of compound k of a selector being compiled (the tests of
-    // compounds 0 to k - 1 and the combinators after them), given the number of the
-    // left part of compound k - 1 (none for k = 1).
-    std::uint32_t left_part_number(const Selector& selector, std::uint32_t first_compound,
-                                   std::size_t k, std::uint32_t before);
-
     const dom::Document& document_;
     const MatchContext& context_;
     std::vector<Open> open_;
     std::vector<HashedName> classes_;
-    std::vector<Compiled> compiled_;  // by rule number
-    std::vector<Compound> compounds_;
-    std::vector<Test> tests_;
-    std::vector<Nested> nested_;
+    // The compiled forms of the rules of the match() being answered.
+    const StackRules* rules_ = nullptr;
     // Every feature (type, id, class) of the open elements, chained per bucket of
     // its hash from the nearest element to the farthest: latest_ holds the nearest
     // of each bucket. Popping an element restores the buckets its features took.
@@ -214,17 +166,6 @@ class StackMatcher {
     std::vector<Held> held_;
     std::vector<std::uint32_t> latest_;
     std::uint32_t pushed_ = 0;
-    // Left parts by their keys (their tests, written out): the latest with each hash
-    // of a key, and every key with the one before it of the same hash.
-    struct LeftPartKey {
-        std::uint32_t at;  // in left_part_words_
-        std::uint32_t size;
-        std::uint32_t previous;  // same hash, or FlatIndex::none
-    };
-    FlatIndex left_parts_;
-    std::vector<LeftPartKey> left_part_keys_;     // by number
-    std::vector<std::uint64_t> left_part_words_;  // every key, one after another
-    std::vector<std::uint64_t> left_part_key_;    // scratch for the keys
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
     mutable SearchMemo searches_;

@@ -105,37 +105,58 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
     for (std::uint64_t b = 0; b < 60; ++b) budgets.push_back(b);
     budgets.push_back(match_budget);
 
-    StackMatcher stack(document, context);
+    // The compiled forms as the cascade's tables hold them: each selector's own; an
+    // equal selector's, parsed apart, as a rule takes its twin's; or none, which
+    // leaves every selector to match_at. One matcher per table: a walk keeps to one.
+    std::vector<Selector> twins;
+    StackRules own, shared;
+    const StackRules none;
+    const auto count = static_cast<std::uint32_t>(parsed_selectors.size());
+    for (std::uint32_t s = 0; s < count; ++s) {
+        own.add(s, parsed_selectors[s]);
+        twins.push_back(*parse_selector_depth(selectors[s], 0));
+    }
+    for (std::uint32_t s = 0; s < count; ++s) {
+        shared.add(count + s, twins[s]);
+        shared.share(s, count + s);
+    }
+    const StackRules* const tables[] = {&own, &shared, &none};
     std::size_t elements = 0;
     std::size_t anchored_matches = 0;
-    testing::for_each_open_element(
-        document, stack, [&](dom::NodeId id, const dom::NodeKind::Element& element) {
-            ++elements;
-            for (std::size_t s = 0; s < parsed_selectors.size(); ++s) {
-                const Selector& selector = parsed_selectors[s];
-                for (std::uint64_t budget : budgets) {
-                    std::uint64_t plain_left = budget, stack_left = budget;
-                    auto plain = match_at(selector, selector.compounds.size() - 1, document, id,
-                                          context, plain_left);
-                    auto found = stack.match(static_cast<std::uint32_t>(s), selector, stack_left);
-                    EXPECT_EQ(describe(found, stack_left), describe(plain, plain_left))
-                        << selectors[s] << " at <" << element.name << "> with budget " << budget;
-                    // As the cascade asks for a rule it found under one of the element's
-                    // own features.
-                    if (has_anchor(element, selector.anchor())) {
-                        std::uint64_t anchored_left = budget;
-                        auto anchored = stack.match(static_cast<std::uint32_t>(s), selector,
-                                                    anchored_left, true);
-                        EXPECT_EQ(describe(anchored, anchored_left), describe(plain, plain_left))
-                            << selectors[s] << " anchored at <" << element.name << "> with budget "
+    for (const StackRules* rules : tables) {
+        StackMatcher stack(document, context);
+        testing::for_each_open_element(
+            document, stack, [&](dom::NodeId id, const dom::NodeKind::Element& element) {
+                ++elements;
+                for (std::size_t s = 0; s < parsed_selectors.size(); ++s) {
+                    const Selector& selector = parsed_selectors[s];
+                    for (std::uint64_t budget : budgets) {
+                        std::uint64_t plain_left = budget, stack_left = budget;
+                        auto plain = match_at(selector, selector.compounds.size() - 1, document, id,
+                                              context, plain_left);
+                        auto found = stack.match(*rules, static_cast<std::uint32_t>(s), selector,
+                                                 stack_left);
+                        EXPECT_EQ(describe(found, stack_left), describe(plain, plain_left))
+                            << selectors[s] << " at <" << element.name << "> with budget "
                             << budget;
-                        ++anchored_matches;
+                        // As the cascade asks for a rule it found under one of the element's
+                        // own features.
+                        if (has_anchor(element, selector.anchor())) {
+                            std::uint64_t anchored_left = budget;
+                            auto anchored = stack.match(*rules, static_cast<std::uint32_t>(s),
+                                                        selector, anchored_left, true);
+                            EXPECT_EQ(describe(anchored, anchored_left),
+                                      describe(plain, plain_left))
+                                << selectors[s] << " anchored at <" << element.name
+                                << "> with budget " << budget;
+                            ++anchored_matches;
+                        }
                     }
                 }
-            }
-        });
-    EXPECT_GT(elements, 15u);
-    EXPECT_GT(anchored_matches, 100u);
+            });
+    }
+    EXPECT_GT(elements, 3 * 15u);
+    EXPECT_GT(anchored_matches, 3 * 100u);
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
         selectors.push_back(std::move(*selector));
     }
 
+    StackRules rules;
+    for (std::uint32_t s = 0; s < selectors.size(); ++s) rules.add(s, selectors[s]);
     StackMatcher stack(document, context);
     std::size_t compared = 0, matched = 0, compared_anchored = 0;
     testing::for_each_open_element(
@@ -70,7 +72,7 @@ TEST(SubjectTests, AgreeWithTheStackMatcherStepForStep) {
                     // Anchored only as the cascade asks: found under the element's own feature.
                     if (anchored && !has_anchor(element, selectors[s].anchor())) continue;
                     std::uint64_t left = match_budget;
-                    auto plain = stack.match(s, selectors[s], left, anchored);
+                    auto plain = stack.match(rules, s, selectors[s], left, anchored);
                     ASSERT_TRUE(plain.has_value());
                     std::uint64_t spent = 0;
                     const bool found = tests.match(s, selectors[s], stack, anchored, spent);
