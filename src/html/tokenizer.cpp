@@ -322,7 +322,12 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
     const std::size_t name_size = plain_name ? written_name.size() : rewritten_name.size();
     if (consumed_too_much()) return std::unexpected(Error::Kind::TokenLimit);
 
-    dom::Attributes attributes;
+    // A start tag's pairs are read straight into the caller's token, into the list
+    // the last start tag left there: the document copies or moves the pairs out
+    // and leaves that list empty with its block, so most tags allocate none. An
+    // end tag's attributes are read and dropped.
+    dom::Attributes dropped;
+    dom::Attributes& attributes = end_tag ? dropped : reused_start_tag().attributes;
     std::size_t weight = name_size;  // name plus every kept attribute's name and value
     bool self_closing = false;
     bool had_attributes = false;
@@ -420,11 +425,24 @@ Tokenizer::Result Tokenizer::tag_with_attributes(std::size_t open, bool end_tag,
     }
     if (too_big(weight)) return std::unexpected(Error::Kind::TokenLimit);
     position_ = i;
+    StartTag& tag = std::get<StartTag>(*out_);
     if (plain_name) {
-        return emit<StartTag>(input_bytes(written_name), std::move(attributes), self_closing,
-                              element);
+        tag.name.assign(written_name);
+    } else {
+        tag.name = std::move(rewritten_name);
     }
-    return emit<StartTag>(std::move(rewritten_name), std::move(attributes), self_closing, element);
+    tag.self_closing = self_closing;
+    tag.element = element;
+    return true;
+}
+
+StartTag& Tokenizer::reused_start_tag() {
+    StartTag* tag = std::get_if<StartTag>(out_);
+    if (tag == nullptr) return out_->emplace<StartTag>();
+    // Pairs the builder left in the list (a tag it dropped, or merged by copying)
+    // go, and the block with them: rare, and Attributes empties only that way.
+    if (!tag->attributes.empty()) tag->attributes = dom::Attributes();
+    return *tag;
 }
 
 std::optional<std::pair<std::string, std::string_view>> quoted(std::string_view text) {

@@ -82,6 +82,9 @@ class Tokenizer {
     // `at`: anything but a lower-case name closed at once.
     Result tag_with_attributes(std::size_t open, bool end_tag, std::size_t name_start,
                                std::size_t at, Diagnostics& diagnostics);
+    // The StartTag in *out_ for a start tag read with its attributes: the one
+    // already there, its attribute list emptied with its block kept, or a new one.
+    StartTag& reused_start_tag();
     TokenView character_data(Diagnostics& diagnostics);
     // The run from the position, whose first '&' is at `stop`.
     TokenView character_data_with_references(std::size_t stop, Diagnostics& diagnostics);

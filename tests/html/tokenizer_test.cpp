@@ -10,6 +10,7 @@
 #include <tuple>
 #include <variant>
 
+#include "dom/document.h"
 #include "token_printer.h"
 
 namespace tavnor::html {
@@ -166,6 +167,50 @@ TEST(Tokenizer, OneReusedTokenReadsAsFreshTokens) {
             Token taken = std::move(token);  // what the builder leaves behind
         }
         EXPECT_EQ(reused.position(), fresh.position()) << "input: " << c.input;
+    }
+}
+
+// A start tag's attributes are read into the list the last one left in the token.
+// Whatever the builder left there, the pairs read equal fresh ones: the pairs
+// themselves (a tag it dropped), the list as a document leaves it once it has
+// taken the pairs (empty, its block kept), or a moved-from token.
+TEST(Tokenizer, ReusedAttributeListsReadAsFresh) {
+    const std::string_view pages[] = {
+        "<a href=x class=\"long enough to leave the in-place buffer\" id=y><b c=d>"
+        "<i e f g h=i></i><p><em lang=en>t</em><br title='&amp;&lt;'>",
+        "<div a=1 b=2 c=3 d=4 e=5></div><span>x</span><img src=s><div></div>",
+        "<X Y=Z>t<!--c--><q r=s><?pi?><q r=s r=t></Q u=v><br/><br a/>",
+    };
+    using LeaveBehind = void (*)(Token&, dom::Document&);
+    const LeaveBehind leave_behinds[] = {
+        [](Token&, dom::Document&) {},
+        [](Token& token, dom::Document& document) {
+            if (auto* tag = std::get_if<StartTag>(&token)) {
+                ASSERT_TRUE(document.append_new_element(document.root(), std::move(tag->name),
+                                                        std::move(tag->attributes)));
+            }
+        },
+        [](Token& token, dom::Document&) { Token taken = std::move(token); },
+    };
+    for (const LeaveBehind leave_behind : leave_behinds) {
+        for (const std::string_view page : pages) {
+            Diagnostics fresh_diagnostics(100);
+            Diagnostics reused_diagnostics(100);
+            Tokenizer fresh(page, 1 << 20, 1024);
+            Tokenizer reused(page, 1 << 20, 1024);
+            dom::Document document = *dom::Document::make(dom::page_limits);
+            Token token;
+            for (int guard = 0; guard < 1000; ++guard) {
+                auto expected = fresh.next(std::nullopt, fresh_diagnostics);
+                auto read = reused.next(std::nullopt, reused_diagnostics, token);
+                ASSERT_TRUE(read && expected) << "page: " << page;
+                ASSERT_EQ(*read, expected->has_value()) << "page: " << page;
+                if (!*read) break;
+                EXPECT_EQ(token, **expected) << "page: " << page;
+                leave_behind(token, document);
+            }
+            EXPECT_EQ(reused.position(), fresh.position()) << "page: " << page;
+        }
     }
 }
 
