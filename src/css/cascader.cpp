@@ -284,10 +284,13 @@ const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
 
 void Cascader::size_winner_tables() {
     winner_tables_sized_ = true;
-    // What repeats_base and canonical remember, by declaration, for either loop.
-    canonical_of_.assign(prepared_.declarations.size(), none);
+    // What repeats_base and canonical remember, by declaration; the packed tables
+    // number canonical declarations themselves.
     plain_values_.assign(prepared_.declarations.size(), PlainValue{});
-    if (!keys_.packed) return;
+    if (!keys_.packed) {
+        canonical_of_.assign(prepared_.declarations.size(), none);
+        return;
+    }
     lead_key_.assign(prepared_.declared_names.size(), 0);
     lead_at_.assign(prepared_.declared_names.size(), 0);
 }

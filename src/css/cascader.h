@@ -176,6 +176,7 @@ class Cascader {
     // declaration `index`: winners that differ only in which rule declared the same
     // thing build the same style.
     std::uint32_t canonical(std::uint32_t index) {
+        if (keys_.packed) return keys_.canonical[index];
         if (canonical_of_[index] != none) {
             return canonical_of_[index];
         }

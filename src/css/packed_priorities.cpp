@@ -1,8 +1,45 @@
 #include "css/packed_priorities.h"
 
 #include "css/cascaded.h"
+#include "css/short_text_hash.h"
 
 namespace tavnor::css {
+
+namespace {
+
+std::vector<std::uint32_t> canonical_declarations(
+    std::span<const PreparedDeclaration> declarations) {
+    // Open addressing over at least twice as many slots as declarations, each
+    // holding the first declaration of its name and value: one probe and one
+    // short compare per declaration in the common case.
+    constexpr std::uint32_t empty = 0xFFFFFFFF;
+    std::size_t size = 16;
+    while (size < 2 * declarations.size()) size *= 2;
+    const std::size_t mask = size - 1;
+    std::vector<std::uint32_t> slots(size, empty);
+    std::vector<std::uint32_t> canonical(declarations.size());
+    for (std::size_t index = 0; index < declarations.size(); ++index) {
+        const PreparedDeclaration& d = declarations[index];
+        const std::uint64_t hash =
+            (short_text_hash(d.value) ^ d.name_rank) * 0x9E3779B97F4A7C15ull;
+        for (std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;; at = (at + 1) & mask) {
+            std::uint32_t& slot = slots[at];
+            if (slot == empty) {
+                slot = static_cast<std::uint32_t>(index);
+                canonical[index] = slot;
+                break;
+            }
+            const PreparedDeclaration& other = declarations[slot];
+            if (other.name_rank == d.name_rank && same_short_text(other.value, d.value)) {
+                canonical[index] = slot;
+                break;
+            }
+        }
+    }
+    return canonical;
+}
+
+}  // namespace
 
 PackedPriorities pack_priorities(std::span<const PreparedRule> rules,
                                  std::span<const PreparedDeclaration> declarations,
@@ -44,6 +81,7 @@ PackedPriorities pack_priorities(std::span<const PreparedRule> rules,
         }
         out.rule_spans.push_back(span);
     }
+    out.canonical = canonical_declarations(declarations);
     out.packed = true;
     return out;
 }

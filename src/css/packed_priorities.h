@@ -40,6 +40,11 @@ struct PackedPriorities {
     // By position in keys: the declaration's index among the prepared declarations,
     // read only for winners.
     std::vector<std::uint32_t> declaration_of_key;
+    // By declaration: the first declaration with the same name and value text.
+    // Winner lists that differ only in which rule declared the same thing build
+    // the same style, so the winners' memo keys them by these; numbered here once
+    // instead of looked up by value in every walk.
+    std::vector<std::uint32_t> canonical;
 };
 
 // `total` is the declaration count of all rules, `name_count` how many names they

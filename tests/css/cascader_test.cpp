@@ -615,5 +615,45 @@ TEST(Cascader, PackedKeysOrderAsPriorities) {
     }
 }
 
+// The winners' memo keys a winner by its canonical declaration, numbered with the
+// packed keys through a hash of the value's edge bytes: it must be the first
+// declaration of the same name and value text, whatever the hash confuses (values
+// alike at both ends, one value under several names, spacing and case).
+TEST(Cascader, CanonicalDeclarationsAreTheFirstOfTheirNameAndValue) {
+    const char* sheets_text[] = {
+        "p { margin: 1px 2px 3px 4px 5px 6px; padding: 1px 2px 3px 4px 5px 6px }\n"
+        "p.a { margin: 1px 2px 9px 4px 5px 6px; margin: 1px 2px 3px 4px 5px 6px }\n"
+        "div p { padding: 1px 2px 3px 4px 5px 6px; margin: 1px 2px 9px 4px 5px 6px }",
+        "p, div { color: red; background-color: red } .a { color: RED; color:  red }\n"
+        "#b { color: red; --x: red; --y: red } p { --x: red; color: var(--x) }",
+    };
+    auto parsed =
+        html::parse("<!doctype html><body><div><p class=a id=b>1</p><p class=a>2</p><p>3</p></div>",
+                    html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    for (const char* text : sheets_text) {
+        const Stylesheet author = *parse(text, sheet_limits);
+        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+        const Prepared prepared(sheets, page_env);
+        const PackedPriorities keys = pack_priorities(
+            prepared.rules, prepared.declarations, prepared.total, prepared.declared_names.size());
+        ASSERT_TRUE(keys.packed) << text;
+        ASSERT_EQ(keys.canonical.size(), prepared.declarations.size()) << text;
+        for (std::uint32_t i = 0; i < prepared.declarations.size(); ++i) {
+            const PreparedDeclaration& d = prepared.declarations[i];
+            std::uint32_t first = 0;
+            while (prepared.declarations[first].name != d.name ||
+                   prepared.declarations[first].value != d.value) {
+                ++first;
+            }
+            EXPECT_EQ(keys.canonical[i], first) << text << ": " << d.name << ": " << d.value;
+        }
+        const Walk reused =
+            cascader_walk(prepared, parsed->document, {}, StyleReuse::SiblingsAndMemo);
+        expect_same_walks(prepared, parsed->document, {}, reused, text);
+    }
+}
+
 }  // namespace
 }  // namespace tavnor::css
