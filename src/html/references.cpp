@@ -120,6 +120,14 @@ std::size_t longest_named(std::string_view run, std::size_t at, ReferenceContext
     return after;
 }
 
+// low_bytes[n] keeps the first n bytes of a little-endian word and clears the rest:
+// one load and an `and` per reference instead of a compare, shifts and a branch.
+constexpr std::array<std::uint64_t, packed_name_bytes + 1> low_bytes = [] {
+    std::array<std::uint64_t, packed_name_bytes + 1> masks{};
+    for (std::size_t n = 1; n <= packed_name_bytes; ++n) masks[n] = masks[n - 1] << 8 | 0xFF;
+    return masks;
+}();
+
 // The entry named run.substr(start, size), which is at most eight bytes.
 PackedMatch short_name(std::string_view run, std::size_t start, std::size_t size,
                        const char* readable_end) {
@@ -129,8 +137,7 @@ PackedMatch short_name(std::string_view run, std::size_t start, std::size_t size
             // One load, the bytes past the name cleared: what pack_name gives.
             std::uint64_t packed;
             std::memcpy(&packed, name, packed_name_bytes);
-            if (size < packed_name_bytes) packed &= (std::uint64_t{1} << (8 * size)) - 1;
-            return find_packed_named_reference(packed);
+            return find_packed_named_reference(packed & low_bytes[size]);
         }
     }
     return find_packed_named_reference(pack_name(std::string_view(name, size)));
@@ -167,8 +174,7 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
             const std::size_t semicolon = first_semicolon(word);
             if (semicolon != 0 && semicolon < packed_name_bytes && start + semicolon < run.size()) {
                 const std::size_t size = semicolon + 1;
-                if (size < packed_name_bytes) word &= (std::uint64_t{1} << (8 * size)) - 1;
-                const PackedMatch match = find_packed_named_reference(word);
+                const PackedMatch match = find_packed_named_reference(word & low_bytes[size]);
                 if (match.entry != nullptr) {
                     std::memcpy(out, &match.value, sizeof match.value);
                     out += match.entry->value.size();
