@@ -88,6 +88,24 @@ void expect_same_walks(const Prepared& prepared, const dom::Document& document,
     EXPECT_EQ(unshared.counts.shared_with_sibling + unshared.counts.reused, 0u) << name;
 }
 
+// A page's body under the given sheets, walked by a reusing Cascader and checked
+// against the plain and the unshared walks; what the Cascader reused is returned.
+CascadeCounts reusing_walk_of_page(const Stylesheet& user_agent, std::string_view author_text,
+                                   std::string_view body, const char* name) {
+    auto parsed = html::parse("<!doctype html><body>" + std::string(body), html::page_options);
+    if (!parsed) {
+        ADD_FAILURE() << name << ": the page does not parse";
+        return {};
+    }
+    const Stylesheet author = *parse(author_text, sheet_limits);
+    const CascadeSheet sheets[] = {{&user_agent, Origin::UserAgent}, {&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    const dom::Document& document = parsed->document;
+    const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
+    expect_same_walks(prepared, document, {}, reused, name);
+    return reused.counts;
+}
+
 struct PageCase {
     const char* name;
     const char* sheet;
@@ -157,16 +175,8 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
     };
     const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
     for (const PageCase& c : cases) {
-        auto parsed =
-            html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
-        ASSERT_TRUE(parsed.has_value()) << c.name;
-        const Stylesheet author = *parse(c.sheet, sheet_limits);
-        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
-        const Prepared prepared(sheets, page_env);
-        const dom::Document& document = parsed->document;
-        const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
-        expect_same_walks(prepared, document, {}, reused, c.name);
-        EXPECT_EQ(reused.counts.shared_with_sibling > 0, c.some_shared) << c.name;
+        const CascadeCounts counts = reusing_walk_of_page(ua, c.sheet, c.body, c.name);
+        EXPECT_EQ(counts.shared_with_sibling > 0, c.some_shared) << c.name;
     }
 }
 
@@ -274,17 +284,9 @@ TEST(Cascader, StyleAttributesJoinTheSheetsWinners) {
          "<p class=a>4</p><p style=''>5</p></div>"},
     };
     for (const Case& c : cases) {
-        auto parsed =
-            html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
-        ASSERT_TRUE(parsed.has_value()) << c.name;
         const Stylesheet ua = *parse(c.user_agent, sheet_limits);
-        const Stylesheet author = *parse(c.author, sheet_limits);
-        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
-        const Prepared prepared(sheets, page_env);
-        const dom::Document& document = parsed->document;
-        const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
-        expect_same_walks(prepared, document, {}, reused, c.name);
-        EXPECT_GT(reused.counts.reused, 0u) << c.name;
+        const CascadeCounts counts = reusing_walk_of_page(ua, c.author, c.body, c.name);
+        EXPECT_GT(counts.reused, 0u) << c.name;
     }
 }
 
@@ -329,16 +331,8 @@ TEST(Cascader, StylesKeptByTheParentsLineageOnlyWhenTheyReadNoMore) {
     };
     const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
     for (const Case& c : cases) {
-        auto parsed =
-            html::parse(std::string("<!doctype html><body>") + c.body, html::page_options);
-        ASSERT_TRUE(parsed.has_value()) << c.name;
-        const Stylesheet author = *parse(c.sheet, sheet_limits);
-        const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
-        const Prepared prepared(sheets, page_env);
-        const dom::Document& document = parsed->document;
-        const Walk reused = cascader_walk(prepared, document, {}, StyleReuse::SiblingsAndMemo);
-        expect_same_walks(prepared, document, {}, reused, c.name);
-        EXPECT_EQ(reused.counts.reused > 0, c.some_reused) << c.name;
+        const CascadeCounts counts = reusing_walk_of_page(ua, c.sheet, c.body, c.name);
+        EXPECT_EQ(counts.reused > 0, c.some_reused) << c.name;
     }
 }
 
