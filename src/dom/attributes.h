@@ -37,8 +37,8 @@ class Attributes {
     Attributes(const Attributes& other) {
         if (other.size_ == 0) return;
         data_ = allocate(other.size_);
-        capacity_ = other.size_;
-        heap_ = 1;
+        room_.capacity = other.size_;
+        room_.heap = 1;
         std::uninitialized_copy(other.begin(), other.end(), data_);
         size_ = other.size_;
     }
@@ -47,11 +47,7 @@ class Attributes {
     Attributes(Attributes&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
-          capacity_(other.capacity_),
-          heap_(other.heap_) {
-        other.capacity_ = 0;
-        other.heap_ = 0;
-    }
+          room_(std::exchange(other.room_, Room{})) {}
     Attributes& operator=(const Attributes& other) {
         if (this != &other) {
             Attributes copy(other);
@@ -136,11 +132,7 @@ class Attributes {
     void swap(Attributes& other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
-        const std::uint32_t capacity = capacity_, heap = heap_;
-        capacity_ = other.capacity_;
-        heap_ = other.heap_;
-        other.capacity_ = capacity;
-        other.heap_ = heap;
+        std::swap(room_, other.room_);
     }
 
     friend bool operator==(const Attributes& a, const Attributes& b) {
@@ -162,8 +154,8 @@ class Attributes {
         }
         data_ = block;
         size_ = from.size_;
-        capacity_ = from.size_;
-        heap_ = 0;
+        room_.capacity = from.size_;
+        room_.heap = 0;
         std::destroy(from.data_, from.data_ + from.size_);
         from.size_ = 0;
     }
@@ -181,7 +173,7 @@ class Attributes {
     // Builds a pair at `index` (at most size()), shifting the later ones up.
     template <typename... Args>
     void emplace_at(std::size_t index, Args&&... args) {
-        if (size_ == capacity_) {
+        if (size_ == room_.capacity) {
             regrow_with(index, std::forward<Args>(args)...);
             return;
         }
@@ -199,7 +191,7 @@ class Attributes {
     // with the new one built in its place. A pooled block is left to the pool.
     template <typename... Args>
     void regrow_with(std::size_t index, Args&&... args) {
-        const std::size_t capacity = capacity_ == 0 ? 1 : std::size_t{capacity_} * 2;
+        const std::size_t capacity = room_.capacity == 0 ? 1 : std::size_t{room_.capacity} * 2;
         Attribute* block = allocate(capacity);
         std::construct_at(block + index, std::forward<Args>(args)...);
         std::uninitialized_move(data_, data_ + index, block);
@@ -208,23 +200,26 @@ class Attributes {
         release();
         data_ = block;
         size_ = size + 1;
-        capacity_ = static_cast<std::uint32_t>(capacity);
-        heap_ = 1;
+        room_.capacity = static_cast<std::uint32_t>(capacity);
+        room_.heap = 1;
     }
     // Destroys the pairs and hands a heap block back.
     void release() {
         std::destroy(data_, data_ + size_);
-        if (heap_) ::operator delete(data_);
+        if (room_.heap) ::operator delete(data_);
         data_ = nullptr;
         size_ = 0;
-        capacity_ = 0;
-        heap_ = 0;
+        room_ = Room{};
     }
 
     Attribute* data_ = nullptr;  // sorted by name; names are unique
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ : 31 = 0;
-    std::uint32_t heap_ : 1 = 0;  // data_ came from the heap, not a document's pool
+    // The block's size and where it came from, in one word that moves and swaps whole.
+    struct Room {
+        std::uint32_t capacity : 31 = 0;
+        std::uint32_t heap : 1 = 0;  // data_ came from the heap, not a document's pool
+    };
+    Room room_;
 };
 
 }  // namespace tavnor::dom

@@ -40,18 +40,14 @@ class NodeList {
     NodeList(NodeList&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
-          capacity_(other.capacity_),
-          heap_(other.heap_) {
-        other.capacity_ = 0;
-        other.heap_ = 0;
-    }
+          room_(std::exchange(other.room_, Room{})) {}
     // By value: one assignment for copies and moves.
     NodeList& operator=(NodeList other) noexcept {
         swap(other);
         return *this;
     }
     ~NodeList() {
-        if (heap_) ::operator delete(data_);
+        if (room_.heap) ::operator delete(data_);
     }
 
     std::size_t size() const { return size_; }
@@ -73,18 +69,14 @@ class NodeList {
     // Adds a handle at the end. For code outside the document (which then no
     // longer vouches for the links); the document grows its lists in its arena.
     void push_back(NodeId id) {
-        if (size_ == capacity_) regrow(nullptr, grown_capacity());
+        if (size_ == room_.capacity) regrow(nullptr, grown_capacity());
         data_[size_++] = id;
     }
 
     void swap(NodeList& other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
-        const std::uint32_t capacity = capacity_, heap = heap_;
-        capacity_ = other.capacity_;
-        heap_ = other.heap_;
-        other.capacity_ = capacity;
-        other.heap_ = heap;
+        std::swap(room_, other.room_);
     }
 
     friend bool operator==(const NodeList& a, const NodeList& b) {
@@ -98,12 +90,12 @@ class NodeList {
     friend class Document;
 
     void push_back(NodeId id, ChildArena& arena) {
-        if (size_ == capacity_) {
+        if (size_ == room_.capacity) {
             // Nearly every list gets its first block here, most their only one:
             // inline, as nothing needs copying or handing back.
-            if (capacity_ == 0) {
+            if (room_.capacity == 0) {
                 data_ = arena.take(first_capacity);
-                capacity_ = first_capacity;
+                room_.capacity = first_capacity;
             } else {
                 grow_in(arena);
             }
@@ -112,7 +104,7 @@ class NodeList {
     }
     // Puts the handle at position `at` (at most size()).
     void insert(std::size_t at, NodeId id, ChildArena& arena) {
-        if (size_ == capacity_) regrow(&arena, grown_capacity());
+        if (size_ == room_.capacity) regrow(&arena, grown_capacity());
         std::memmove(data_ + at + 1, data_ + at, (size_ - at) * sizeof(NodeId));
         data_[at] = id;
         ++size_;
@@ -120,7 +112,7 @@ class NodeList {
     void append(std::span<const NodeId> ids, ChildArena& arena) {
         if (ids.empty()) return;
         const std::size_t wanted = size_ + ids.size();
-        if (wanted > capacity_) regrow(&arena, std::bit_ceil(wanted));
+        if (wanted > room_.capacity) regrow(&arena, std::bit_ceil(wanted));
         std::memcpy(data_ + size_, ids.data(), ids.size() * sizeof(NodeId));
         size_ = static_cast<std::uint32_t>(wanted);
     }
@@ -132,15 +124,14 @@ class NodeList {
     }
     // Empties the list and hands its memory back.
     void release(ChildArena& arena) {
-        if (heap_) {
+        if (room_.heap) {
             ::operator delete(data_);
-        } else if (capacity_ != 0) {
-            arena.give_back(data_, capacity_);
+        } else if (room_.capacity != 0) {
+            arena.give_back(data_, room_.capacity);
         }
         data_ = nullptr;
         size_ = 0;
-        capacity_ = 0;
-        heap_ = 0;
+        room_ = Room{};
     }
 
     // A first block holds one handle: about three lists in four of an article page
@@ -148,7 +139,7 @@ class NodeList {
     // under 1% of a parse for about a quarter more list memory.
     static constexpr std::uint32_t first_capacity = 1;
     std::size_t grown_capacity() const {
-        return capacity_ == 0 ? first_capacity : std::size_t{capacity_} * 2;
+        return room_.capacity == 0 ? first_capacity : std::size_t{room_.capacity} * 2;
     }
 
     // Moves the handles to a block of `capacity` (a power of two): from the arena
@@ -158,35 +149,35 @@ class NodeList {
         NodeId* block = arena ? arena->take(capacity)
                               : static_cast<NodeId*>(::operator new(capacity * sizeof(NodeId)));
         if (size_ != 0) std::memcpy(block, data_, size_ * sizeof(NodeId));
-        if (heap_) {
+        if (room_.heap) {
             ::operator delete(data_);
-        } else if (capacity_ != 0 && arena != nullptr) {
-            arena->give_back(data_, capacity_);
+        } else if (room_.capacity != 0 && arena != nullptr) {
+            arena->give_back(data_, room_.capacity);
         }  // an arena block grown from outside stays with the arena until it goes
         data_ = block;
-        capacity_ = static_cast<std::uint32_t>(capacity);
-        heap_ = arena ? 0 : 1;
+        room_.capacity = static_cast<std::uint32_t>(capacity);
+        room_.heap = arena ? 0 : 1;
     }
 
     // push_back's regrowth: twice the room, from the arena. A tree builder's lists
     // come here some 116,000 times a page, two in three of them to make room for a
     // second child, so that case copies its one handle without a library call.
     [[gnu::noinline]] void grow_in(ChildArena& arena) {
-        const std::size_t capacity = std::size_t{capacity_} * 2;
+        const std::size_t capacity = std::size_t{room_.capacity} * 2;
         NodeId* block = arena.take(capacity);
         if (size_ == 1) {
             block[0] = data_[0];
         } else {
             std::memcpy(block, data_, size_ * sizeof(NodeId));
         }
-        if (heap_) {
+        if (room_.heap) {
             ::operator delete(data_);
         } else {
-            arena.give_back(data_, capacity_);
+            arena.give_back(data_, room_.capacity);
         }
         data_ = block;
-        capacity_ = static_cast<std::uint32_t>(capacity);
-        heap_ = 0;
+        room_.capacity = static_cast<std::uint32_t>(capacity);
+        room_.heap = 0;
     }
 
     void copy_from(const NodeId* ids, std::size_t count) {
@@ -195,14 +186,18 @@ class NodeList {
         data_ = static_cast<NodeId*>(::operator new(capacity * sizeof(NodeId)));
         std::memcpy(data_, ids, count * sizeof(NodeId));
         size_ = static_cast<std::uint32_t>(count);
-        capacity_ = static_cast<std::uint32_t>(capacity);
-        heap_ = 1;
+        room_.capacity = static_cast<std::uint32_t>(capacity);
+        room_.heap = 1;
     }
 
     NodeId* data_ = nullptr;
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ : 31 = 0;
-    std::uint32_t heap_ : 1 = 0;  // data_ came from the heap, not a document's arena
+    // The block's size and where it came from, in one word that moves and swaps whole.
+    struct Room {
+        std::uint32_t capacity : 31 = 0;
+        std::uint32_t heap : 1 = 0;  // data_ came from the heap, not a document's arena
+    };
+    Room room_;
 };
 
 }  // namespace tavnor::dom
