@@ -65,19 +65,23 @@ class RuleBuckets {
                                                  Visit&& visit) const {
         const Run* run = runs_.data() + first_run_[place_of(found)];
         for (std::size_t start = 0; start < found.size(); start += 64, ++run) {
-            std::uint64_t passing = run->all;
+            std::uint64_t turned_down = 0;
             const RunFeature* feature = run_features_.data() + run->first_feature;
             const AncestorFilter::Bits& bits = filter.bits();
             // Unrolled: a type's bucket has some 25 features to test, at a few
             // instructions each, and the loop's own count was a third of them.
+            // Most features are missing: gathering the rules they turn down with
+            // one `or` and clearing them once takes fewer instructions than
+            // clearing them feature by feature.
 #pragma GCC unroll 4
             for (std::uint32_t f = 0; f < run->feature_count; ++f, ++feature) {
                 // AncestorFilter::may_contain with the words and bits taken ahead.
                 if ((bits[feature->first_word] & feature->first_bit) == 0 ||
                     (bits[feature->second_word] & feature->second_bit) == 0) {
-                    passing &= ~feature->rules;
+                    turned_down |= feature->rules;
                 }
             }
+            std::uint64_t passing = run->all & ~turned_down;
             for (; passing != 0; passing &= passing - 1) {
                 visit(found[start + static_cast<std::size_t>(std::countr_zero(passing))]);
             }
