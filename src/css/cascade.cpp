@@ -390,7 +390,8 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                 const SubjectTests::Fixed way = subject_tests.unanchored(index);
                 if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
                     steps_left -= way.steps;
-                    if (subject_tests.holds_fixed(way, rules[index].selector, top)) {
+                    auto selector_of = [&]() -> const Selector& { return rules[index].selector; };
+                    if (subject_tests.holds_fixed(way, selector_of, top)) {
                         matched.push_back(index);
                     }
                     continue;
@@ -419,12 +420,16 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             return;
         }
         std::uint64_t left = steps_left;
+        const StackMatcher::Top here = top;
+        const SubjectTests& tests = subject_tests;
+        const PreparedRule* const rule_at = rules.data();
         buckets.for_each_passing(
             found, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
-                const SubjectTests::Fixed way = subject_tests.anchored(index);
+                const SubjectTests::Fixed way = tests.anchored(index);
                 if (way.form != SubjectTests::Fixed::Form::None && left >= way.steps) {
                     left -= way.steps;
-                    if (subject_tests.holds_fixed(way, rules[index].selector, top)) {
+                    auto selector_of = [&]() -> const Selector& { return rule_at[index].selector; };
+                    if (tests.holds_fixed(way, selector_of, here)) {
                         matched.push_back(index);
                     }
                     return;
