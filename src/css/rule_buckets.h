@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "css/ancestor_filter.h"
+#include "css/short_text_hash.h"
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -157,11 +158,9 @@ class RuleBuckets {
     bool same_name(FeatureKind kind, const Slot& slot, std::string_view name) const {
         const std::string_view held(names_.data() + slot.name_at, slot.name_size);
         if (name.size() != held.size()) return false;
-        // Byte for byte first, inline: element names are lower case but for the odd
-        // document built by hand, and the names are short.
-        std::size_t i = 0;
-        while (i < name.size() && name[i] == held[i]) ++i;
-        return i == name.size() ||
+        // Exactly first, by words inline: element names are lower case but for the
+        // odd document built by hand, and the names are short.
+        return same_short_text(name, held) ||
                (kind == FeatureKind::Type && text::equals_ignoring_ascii_case(name, held));
     }
 
