@@ -69,12 +69,12 @@ class RuleBuckets {
             std::uint64_t turned_down = 0;
             const RunFeature* feature = run_features_.data() + run->first_feature;
             const AncestorFilter::Bits& bits = filter.bits();
-            // Unrolled: a type's bucket has some 25 features to test, at a few
-            // instructions each, and the loop's own count was a third of them.
-            // Most features are missing: gathering the rules they turn down with
+            // Unrolled by eight: a type's bucket has some 25 features to test, at
+            // about five instructions each, and the loop's own count was a third of
+            // them at four per round. Most features are missing: gathering the rules they turn down with
             // one `or` and clearing them once takes fewer instructions than
             // clearing them feature by feature.
-#pragma GCC unroll 4
+#pragma GCC unroll 8
             for (std::uint32_t f = 0; f < run->feature_count; ++f, ++feature) {
                 // AncestorFilter::may_contain with the words and bits taken ahead.
                 if ((bits[feature->first_word] & feature->first_bit) == 0 ||
