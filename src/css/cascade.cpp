@@ -348,9 +348,8 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         };
         if (const std::string* id = e.attributes.find("id")) try_bucket(FeatureKind::Id, *id);
         if (const std::string* classes = e.attributes.find("class")) {
-            for_each_word(*classes, [&](std::string_view word) {
-                try_bucket(FeatureKind::Class, word);
-            });
+            for_each_word(*classes,
+                          [&](std::string_view word) { try_bucket(FeatureKind::Class, word); });
         }
         try_bucket(FeatureKind::Type, e.name);
         const std::uint64_t folded = ancestors.folded();
@@ -383,8 +382,12 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
 
         OnStack(const Prepared& prepared, StackMatcher& stack, const AncestorFilter& ancestors,
                 std::vector<std::uint32_t>& matched, MatchRecord& record)
-            : prepared(prepared), stack(stack), ancestors(ancestors), matched(matched),
-              record(record), top(stack.top()) {}
+            : prepared(prepared),
+              stack(stack),
+              ancestors(ancestors),
+              matched(matched),
+              record(record),
+              top(stack.top()) {}
 
         const Prepared& prepared;
         StackMatcher& stack;
@@ -457,7 +460,9 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                     const SubjectTests::Fixed way = tests.anchored(index);
                     if (way.form != SubjectTests::Fixed::Form::None && left >= way.steps) {
                         left -= way.steps;
-                        auto selector_of = [&]() -> const Selector& { return rules[index].selector; };
+                        auto selector_of = [&]() -> const Selector& {
+                            return rules[index].selector;
+                        };
                         if (tests.holds_fixed(way, selector_of, top)) matched.push_back(index);
                         return;
                     }

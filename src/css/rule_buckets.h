@@ -71,9 +71,9 @@ class RuleBuckets {
             const AncestorFilter::Bits& bits = filter.bits();
             // Unrolled by eight: a type's bucket has some 25 features to test, at
             // about five instructions each, and the loop's own count was a third of
-            // them at four per round. Most features are missing: gathering the rules they turn down with
-            // one `or` and clearing them once takes fewer instructions than
-            // clearing them feature by feature.
+            // them at four per round. Most features are missing: gathering the
+            // rules they turn down with one `or` and clearing them once takes fewer
+            // instructions than clearing them feature by feature.
 #pragma GCC unroll 8
             for (std::uint32_t f = 0; f < run->feature_count; ++f, ++feature) {
                 // AncestorFilter::may_contain with the words and bits taken ahead.

@@ -56,7 +56,8 @@ class SubjectTests {
     Fixed unanchored(std::uint32_t rule) const { return unanchored_[rule]; }
     // match() for a rule with this word (not None), without its steps.
     bool holds_fixed(Fixed way, const Selector& selector, const StackMatcher::Top& top) const {
-        return holds_fixed(way, [&]() -> const Selector& { return selector; }, top);
+        return holds_fixed(
+            way, [&]() -> const Selector& { return selector; }, top);
     }
     // The same with the selector given by `selector_of()`, called only for the rare
     // attribute tests: the candidate loop then does not work out where it is.
@@ -101,7 +102,8 @@ class SubjectTests {
     }
     // The selector is read only by attribute tests, which are rare.
     bool holds(const Test& test, const Selector& selector, const StackMatcher::Top& top) const {
-        return holds(test, [&]() -> const Selector& { return selector; }, top);
+        return holds(
+            test, [&]() -> const Selector& { return selector; }, top);
     }
     template <std::invocable SelectorOf>
     bool holds(const Test& test, SelectorOf&& selector_of, const StackMatcher::Top& top) const;
