@@ -447,8 +447,11 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         // register, and only the others go through answer(). A budget too small for
         // those steps is left to answer(), which then runs out as ever; the steps
         // are under match_budget, so `given` is at least them exactly when
-        // steps_left is.
-        void bucket(FeatureKind kind, std::uint32_t hash, std::string_view name) {
+        // steps_left is. Inline where the type's bucket, which every element has
+        // and which holds the most rules, is walked; out of line for the id and
+        // the classes.
+        [[gnu::always_inline]] void bucket(FeatureKind kind, std::uint32_t hash,
+                                           std::string_view name) {
             const RuleBuckets& buckets = prepared.buckets;
             const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
             if (found.empty()) return;
@@ -471,6 +474,11 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                     left = steps_left;
                 });
             steps_left = left;
+        }
+
+        [[gnu::noinline]] void bucket_out_of_line(FeatureKind kind, std::uint32_t hash,
+                                                  std::string_view name) {
+            bucket(kind, hash, name);
         }
 
         // The universal rules, with their folded requirements beside them: most
@@ -506,10 +514,10 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     OnStack walk(*this, *stack, ancestors, matched, record);
     // The stack matcher has the element's features' hashes already.
     if (const std::string* id = stack->top_id()) {
-        walk.bucket(FeatureKind::Id, stack->top_id_hash(), *id);
+        walk.bucket_out_of_line(FeatureKind::Id, stack->top_id_hash(), *id);
     }
     for (const StackMatcher::HashedName& c : stack->top_classes()) {
-        walk.bucket(FeatureKind::Class, c.hash, c.name);
+        walk.bucket_out_of_line(FeatureKind::Class, c.hash, c.name);
     }
     walk.bucket(FeatureKind::Type, stack->top_type_hash(), e.name);
     walk.universal();
