@@ -448,8 +448,8 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         // those steps is left to answer(), which then runs out as ever; the steps
         // are under match_budget, so `given` is at least them exactly when
         // steps_left is. Inline where the type's bucket, which every element has
-        // and which holds the most rules, is walked; out of line for the id and
-        // the classes.
+        // and which holds the most rules, is walked, and in the loop over the
+        // classes; out of line for the rare id.
         [[gnu::always_inline]] void bucket(FeatureKind kind, std::uint32_t hash,
                                            std::string_view name) {
             const RuleBuckets& buckets = prepared.buckets;
@@ -479,6 +479,11 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         [[gnu::noinline]] void bucket_out_of_line(FeatureKind kind, std::uint32_t hash,
                                                   std::string_view name) {
             bucket(kind, hash, name);
+        }
+        [[gnu::noinline]] void class_buckets(std::span<const StackMatcher::HashedName> classes) {
+            for (const StackMatcher::HashedName& c : classes) {
+                bucket(FeatureKind::Class, c.hash, c.name);
+            }
         }
 
         // The universal rules, with their folded requirements beside them: most
@@ -516,9 +521,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     if (const std::string* id = stack->top_id()) {
         walk.bucket_out_of_line(FeatureKind::Id, stack->top_id_hash(), *id);
     }
-    for (const StackMatcher::HashedName& c : stack->top_classes()) {
-        walk.bucket_out_of_line(FeatureKind::Class, c.hash, c.name);
-    }
+    if (!stack->top_classes().empty()) walk.class_buckets(stack->top_classes());
     walk.bucket(FeatureKind::Type, stack->top_type_hash(), e.name);
     walk.universal();
     record.steps = max_element_match_steps - walk.steps_left;
