@@ -311,151 +311,220 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                            const dom::NodeKind::Element& e, const Interaction& interaction,
                            const AncestorFilter& ancestors, StackMatcher* stack,
                            std::vector<std::uint32_t>& matched, MatchRecord& record) const {
-    // Steps 1 and 2: the candidate rules of the element's buckets, matched. A rule
-    // needing an ancestor feature the filter rules out could not match.
-    std::uint64_t steps_left = max_element_match_steps;
-    // Rules found under one of the element's own features (anchored) are known to
-    // pass the test of that feature.
-    // The answers and steps of selectors with twins that reached the matcher, for
-    // the twins after them. A run that spent `steps` takes the same path again
-    // with any budget of at least that many; one that ran out is not kept.
-    struct Known {
-        std::uint32_t twins;
-        std::uint32_t steps;
-        bool found;
-    };
-    std::array<Known, 16> known;
-    std::size_t known_count = 0;
-    // Whether the rule `index`, which the ancestor filter let through, matches, with
-    // its steps charged. Inline at both its callers (the buckets' walk and the
-    // universal rules'): a call per candidate rule costs more than most answers.
-    auto answer = [&] [[gnu::always_inline]] (std::uint32_t index, bool anchored) {
-        const PreparedRule& rule = rules[index];
-        if (sibling_sensitive[index]) record.sibling_sensitive = true;
-        const std::uint64_t given = std::min(match_budget, steps_left);
-        constexpr std::uint64_t anchor_only_steps = 2;  // the call and the test
-        if (anchored && anchor_only[index] && given >= anchor_only_steps) {
-            steps_left -= anchor_only_steps;
-            return true;
-        }
-        if (stack && subject_tests.answers(index) && given >= subject_tests.most_steps(index)) {
-            std::uint64_t spent = 0;
-            const bool found = subject_tests.match(index, rule.selector, *stack, anchored, spent);
-            steps_left -= spent;
-            return found;
-        }
-        const std::uint32_t twin = stack ? twins[index] : no_twins;
-        if (twin != no_twins) {
-            const Known* same = nullptr;
-            for (std::size_t k = 0; k < known_count && same == nullptr; ++k) {
-                if (known[k].twins == twin) same = &known[k];
+    // Steps 1 and 2: the candidate rules of the element's buckets (its id, each of
+    // its classes in order, its type), then the universal rules, matched. A rule
+    // needing an ancestor feature the filter rules out could not match. Rules found
+    // under one of the element's own features (anchored) are known to pass the test
+    // of that feature. The appends check room themselves, and the vector, reused
+    // from element to element, soon has room for any element's rules: reserving
+    // ahead for each bucket cost more than it saved.
+    if (stack == nullptr) {
+        // A lone compute(): match_at answers every rule but those that are their
+        // anchor's test alone, found under that feature, which match for the call
+        // and the test.
+        std::uint64_t steps_left = max_element_match_steps;
+        auto answer = [&](std::uint32_t index, bool anchored) {
+            const PreparedRule& rule = rules[index];
+            if (sibling_sensitive[index]) record.sibling_sensitive = true;
+            const std::uint64_t given = std::min(match_budget, steps_left);
+            constexpr std::uint64_t anchor_only_steps = 2;
+            if (anchored && anchor_only[index] && given >= anchor_only_steps) {
+                steps_left -= anchor_only_steps;
+                return true;
             }
-            if (same != nullptr && given >= same->steps) {
-                steps_left -= same->steps;
-                return same->found;
-            }
+            std::uint64_t budget = given;
+            auto found = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
+                                  element, interaction, budget);
+            steps_left -= given - budget;
+            return found && *found;
+        };
+        auto try_bucket = [&](FeatureKind kind, std::string_view name) {
+            const std::span<const std::uint32_t> found =
+                buckets.find(kind, feature_hash(kind, name), name);
+            if (found.empty()) return;
+            buckets.for_each_passing(found, ancestors, [&](std::uint32_t index) {
+                if (answer(index, true)) matched.push_back(index);
+            });
+        };
+        if (const std::string* id = e.attributes.find("id")) try_bucket(FeatureKind::Id, *id);
+        if (const std::string* classes = e.attributes.find("class")) {
+            for_each_word(*classes,
+                          [&](std::string_view word) { try_bucket(FeatureKind::Class, word); });
         }
-        std::uint64_t budget = given;
-        auto found =
-            stack ? stack->match(tables_->stack_rules, index, rule.selector, budget, anchored)
-                  : match_at(rule.selector, rule.selector.compounds.size() - 1, document, element,
-                             interaction, budget);
-        steps_left -= given - budget;
-        if (twin != no_twins && found && known_count < known.size()) {
-            known[known_count++] = Known{twin, static_cast<std::uint32_t>(given - budget), *found};
-        }
-        return found && *found;
-    };
-    // With the stack matcher, the rules' one-word answers below are taken against a
-    // copy of the top element's features made once.
-    const StackMatcher::Top top = stack != nullptr ? stack->top() : StackMatcher::Top{};
-    // The appends below check room themselves, and the vector, reused from element
-    // to element, soon has room for any element's rules: reserving ahead for each
-    // bucket cost more than it saved.
-    // The universal rules, with their folded requirements beside them: most rules
-    // are turned down by that word alone.
-    auto try_universal = [&] {
+        try_bucket(FeatureKind::Type, e.name);
         const std::uint64_t folded = ancestors.folded();
         for (std::size_t at = 0; at < universal.size(); ++at) {
             if ((universal_folded[at] & ~folded) != 0) continue;
             const std::uint32_t index = universal[at];
-            // A rule needing nothing (`:root`, `[hidden]`, most universal rules) has
-            // no bits to test.
             if (universal_folded[at] != 0 &&
                 !ancestors.may_contain_all(ancestor_requirements[index].bits)) {
                 continue;
             }
-            if (stack != nullptr) {
-                // As in the buckets below.
-                const SubjectTests::Fixed way = subject_tests.unanchored(index);
-                if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
-                    steps_left -= way.steps;
-                    if (subject_tests.holds_fixed(way, rules[index].selector, top)) {
-                        matched.push_back(index);
-                    }
-                    continue;
-                }
-            }
             if (answer(index, false)) matched.push_back(index);
         }
-    };
-    // The buckets of the element's id, each of its classes in order, and its type;
-    // the stack matcher has their hashes already. The buckets test each needed
-    // feature once for all their rules that need it. Most rules the walk lets
-    // through take fixed steps whatever they answer (`.c`, `p:not(.c)`): with the
-    // stack matcher, those are answered from their one word against the top
-    // element's features, with the steps left kept in a register, and only the
-    // others go through answer(). A budget too small for those steps is left to
-    // answer(), which then runs out as ever; the steps are under match_budget, so
-    // `given` is at least them exactly when steps_left is.
-    auto try_bucket = [&](FeatureKind kind, std::uint32_t hash, std::string_view name) {
-        const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
-        if (found.empty()) return;
-        if (stack == nullptr) {
-            buckets.for_each_passing(found, ancestors,
-                                     [&] [[gnu::always_inline]] (std::uint32_t index) {
-                                         if (answer(index, true)) matched.push_back(index);
-                                     });
-            return;
-        }
-        std::uint64_t left = steps_left;
-        buckets.for_each_passing(
-            found, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
-                const SubjectTests::Fixed way = subject_tests.anchored(index);
-                if (way.form != SubjectTests::Fixed::Form::None && left >= way.steps) {
-                    left -= way.steps;
-                    if (subject_tests.holds_fixed(way, rules[index].selector, top)) {
-                        matched.push_back(index);
-                    }
-                    return;
-                }
-                steps_left = left;
-                if (answer(index, true)) matched.push_back(index);
-                left = steps_left;
-            });
-        steps_left = left;
-    };
-    if (stack != nullptr) {
-        if (const std::string* id = stack->top_id()) {
-            try_bucket(FeatureKind::Id, stack->top_id_hash(), *id);
-        }
-        for (const StackMatcher::HashedName& c : stack->top_classes()) {
-            try_bucket(FeatureKind::Class, c.hash, c.name);
-        }
-        try_bucket(FeatureKind::Type, stack->top_type_hash(), e.name);
-    } else {
-        if (const std::string* id = e.attributes.find("id")) {
-            try_bucket(FeatureKind::Id, feature_hash(FeatureKind::Id, *id), *id);
-        }
-        if (const std::string* classes = e.attributes.find("class")) {
-            for_each_word(*classes, [&](std::string_view word) {
-                try_bucket(FeatureKind::Class, feature_hash(FeatureKind::Class, word), word);
-            });
-        }
-        try_bucket(FeatureKind::Type, feature_hash(FeatureKind::Type, e.name), e.name);
+        record.steps = max_element_match_steps - steps_left;
+        return;
     }
-    try_universal();
-    record.steps = max_element_match_steps - steps_left;
+
+    // With the stack matcher, whose top is the element. One walk's state in one
+    // place: the bucket walk reaches all of it through one pointer, and setting it
+    // up per element is a few stores rather than a closure of references for every
+    // lambda.
+    struct OnStack {
+        // The answers and steps of selectors with twins that reached the matcher,
+        // for the twins after them. A run that spent `steps` takes the same path
+        // again with any budget of at least that many; one that ran out is not kept.
+        struct Known {
+            std::uint32_t twins;
+            std::uint32_t steps;
+            bool found;
+        };
+
+        OnStack(const Prepared& prepared, StackMatcher& stack, const AncestorFilter& ancestors,
+                std::vector<std::uint32_t>& matched, MatchRecord& record)
+            : prepared(prepared),
+              stack(stack),
+              ancestors(ancestors),
+              matched(matched),
+              record(record),
+              top(stack.top()) {}
+
+        const Prepared& prepared;
+        StackMatcher& stack;
+        const AncestorFilter& ancestors;
+        std::vector<std::uint32_t>& matched;
+        MatchRecord& record;
+        // The rules' one-word answers are taken against this copy of the top
+        // element's features, made once.
+        const StackMatcher::Top top;
+        std::uint64_t steps_left = max_element_match_steps;
+        std::array<Known, 16> known;  // the first known_count
+        std::size_t known_count = 0;
+
+        // Whether the rule `index`, which the ancestor filter let through and the
+        // one-word answers left, matches, with its steps charged. A rule that is its
+        // anchor's test alone has such a word, `Always`, for the call and the test;
+        // it comes here only with fewer steps left, and then runs out in the matcher
+        // as in match_at. Inline at both callers: a call per candidate rule costs
+        // more than most answers.
+        [[gnu::always_inline]] bool answer(std::uint32_t index, bool anchored) {
+            const PreparedRule& rule = prepared.rules[index];
+            if (prepared.sibling_sensitive[index]) record.sibling_sensitive = true;
+            const std::uint64_t given = std::min(match_budget, steps_left);
+            const SubjectTests& tests = prepared.subject_tests;
+            if (tests.answers(index) && given >= tests.most_steps(index)) {
+                std::uint64_t spent = 0;
+                const bool found = tests.match(index, rule.selector, stack, anchored, spent);
+                steps_left -= spent;
+                return found;
+            }
+            const std::uint32_t twin = prepared.twins[index];
+            if (twin != no_twins) {
+                const Known* same = nullptr;
+                for (std::size_t k = 0; k < known_count && same == nullptr; ++k) {
+                    if (known[k].twins == twin) same = &known[k];
+                }
+                if (same != nullptr && given >= same->steps) {
+                    steps_left -= same->steps;
+                    return same->found;
+                }
+            }
+            std::uint64_t budget = given;
+            auto found =
+                stack.match(prepared.tables_->stack_rules, index, rule.selector, budget, anchored);
+            steps_left -= given - budget;
+            if (twin != no_twins && found && known_count < known.size()) {
+                known[known_count++] =
+                    Known{twin, static_cast<std::uint32_t>(given - budget), *found};
+            }
+            return found && *found;
+        }
+
+        // One bucket. The buckets test each needed feature once for all their rules
+        // that need it. Most rules the walk lets through take fixed steps whatever
+        // they answer (`.c`, `p:not(.c)`): those are answered from their one word
+        // against the top element's features, with the steps left kept in a
+        // register, and only the others go through answer(). A budget too small for
+        // those steps is left to answer(), which then runs out as ever; the steps
+        // are under match_budget, so `given` is at least them exactly when
+        // steps_left is. Inline where the type's bucket, which every element has
+        // and which holds the most rules, is walked, and in the loop over the
+        // classes; out of line for the rare id.
+        [[gnu::always_inline]] void bucket(FeatureKind kind, std::uint32_t hash,
+                                           std::string_view name) {
+            const RuleBuckets& buckets = prepared.buckets;
+            const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
+            if (found.empty()) return;
+            std::uint64_t left = steps_left;
+            const SubjectTests& tests = prepared.subject_tests;
+            const PreparedRule* const rules = prepared.rules.data();
+            buckets.for_each_passing(
+                found, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
+                    const SubjectTests::Fixed way = tests.anchored(index);
+                    if (way.form != SubjectTests::Fixed::Form::None && left >= way.steps) {
+                        left -= way.steps;
+                        auto selector_of = [&]() -> const Selector& {
+                            return rules[index].selector;
+                        };
+                        if (tests.holds_fixed(way, selector_of, top)) matched.push_back(index);
+                        return;
+                    }
+                    steps_left = left;
+                    if (answer(index, true)) matched.push_back(index);
+                    left = steps_left;
+                });
+            steps_left = left;
+        }
+
+        [[gnu::noinline]] void bucket_out_of_line(FeatureKind kind, std::uint32_t hash,
+                                                  std::string_view name) {
+            bucket(kind, hash, name);
+        }
+        [[gnu::noinline]] void class_buckets(std::span<const StackMatcher::HashedName> classes) {
+            for (const StackMatcher::HashedName& c : classes) {
+                bucket(FeatureKind::Class, c.hash, c.name);
+            }
+        }
+
+        // The universal rules, with their folded requirements beside them: most
+        // rules are turned down by that word alone.
+        void universal() {
+            const std::vector<std::uint32_t>& rules = prepared.universal;
+            const std::vector<std::uint64_t>& folded_of = prepared.universal_folded;
+            const SubjectTests& tests = prepared.subject_tests;
+            const std::uint64_t folded = ancestors.folded();
+            for (std::size_t at = 0; at < rules.size(); ++at) {
+                if ((folded_of[at] & ~folded) != 0) continue;
+                const std::uint32_t index = rules[at];
+                // A rule needing nothing (`:root`, `[hidden]`, most universal rules)
+                // has no bits to test.
+                if (folded_of[at] != 0 &&
+                    !ancestors.may_contain_all(prepared.ancestor_requirements[index].bits)) {
+                    continue;
+                }
+                // As in the buckets.
+                const SubjectTests::Fixed way = tests.unanchored(index);
+                if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
+                    steps_left -= way.steps;
+                    auto selector_of = [&]() -> const Selector& {
+                        return prepared.rules[index].selector;
+                    };
+                    if (tests.holds_fixed(way, selector_of, top)) matched.push_back(index);
+                    continue;
+                }
+                if (answer(index, false)) matched.push_back(index);
+            }
+        }
+    };
+    OnStack walk(*this, *stack, ancestors, matched, record);
+    // The stack matcher has the element's features' hashes already.
+    if (const std::string* id = stack->top_id()) {
+        walk.bucket_out_of_line(FeatureKind::Id, stack->top_id_hash(), *id);
+    }
+    if (!stack->top_classes().empty()) walk.class_buckets(stack->top_classes());
+    walk.bucket(FeatureKind::Type, stack->top_type_hash(), e.name);
+    walk.universal();
+    record.steps = max_element_match_steps - walk.steps_left;
 }
 
 void Prepared::insert_rules(const std::vector<std::uint32_t>& matched, Cascaded& cascade) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "css/ancestor_filter.h"
+#include "css/short_text_hash.h"
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -65,19 +66,23 @@ class RuleBuckets {
                                                  Visit&& visit) const {
         const Run* run = runs_.data() + first_run_[place_of(found)];
         for (std::size_t start = 0; start < found.size(); start += 64, ++run) {
-            std::uint64_t passing = run->all;
+            std::uint64_t turned_down = 0;
             const RunFeature* feature = run_features_.data() + run->first_feature;
             const AncestorFilter::Bits& bits = filter.bits();
-            // Unrolled: a type's bucket has some 25 features to test, at a few
-            // instructions each, and the loop's own count was a third of them.
-#pragma GCC unroll 4
+            // Unrolled by eight: a type's bucket has some 25 features to test, at
+            // about five instructions each, and the loop's own count was a third of
+            // them at four per round. Most features are missing: gathering the
+            // rules they turn down with one `or` and clearing them once takes fewer
+            // instructions than clearing them feature by feature.
+#pragma GCC unroll 8
             for (std::uint32_t f = 0; f < run->feature_count; ++f, ++feature) {
                 // AncestorFilter::may_contain with the words and bits taken ahead.
                 if ((bits[feature->first_word] & feature->first_bit) == 0 ||
                     (bits[feature->second_word] & feature->second_bit) == 0) {
-                    passing &= ~feature->rules;
+                    turned_down |= feature->rules;
                 }
             }
+            std::uint64_t passing = run->all & ~turned_down;
             for (; passing != 0; passing &= passing - 1) {
                 visit(found[start + static_cast<std::size_t>(std::countr_zero(passing))]);
             }
@@ -153,11 +158,9 @@ class RuleBuckets {
     bool same_name(FeatureKind kind, const Slot& slot, std::string_view name) const {
         const std::string_view held(names_.data() + slot.name_at, slot.name_size);
         if (name.size() != held.size()) return false;
-        // Byte for byte first, inline: element names are lower case but for the odd
-        // document built by hand, and the names are short.
-        std::size_t i = 0;
-        while (i < name.size() && name[i] == held[i]) ++i;
-        return i == name.size() ||
+        // Exactly first, by words inline: element names are lower case but for the
+        // odd document built by hand, and the names are short.
+        return same_short_text(name, held) ||
                (kind == FeatureKind::Type && text::equals_ignoring_ascii_case(name, held));
     }
 

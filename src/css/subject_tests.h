@@ -7,6 +7,7 @@
 // StackMatcher::match's. Used by Prepared::match_rules.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,7 +55,14 @@ class SubjectTests {
     Fixed anchored(std::uint32_t rule) const { return anchored_[rule]; }
     Fixed unanchored(std::uint32_t rule) const { return unanchored_[rule]; }
     // match() for a rule with this word (not None), without its steps.
-    bool holds_fixed(Fixed way, const Selector& selector, const StackMatcher::Top& top) const;
+    bool holds_fixed(Fixed way, const Selector& selector, const StackMatcher::Top& top) const {
+        return holds_fixed(
+            way, [&]() -> const Selector& { return selector; }, top);
+    }
+    // The same with the selector given by `selector_of()`, called only for the rare
+    // attribute tests: the candidate loop then does not work out where it is.
+    template <std::invocable SelectorOf>
+    bool holds_fixed(Fixed way, SelectorOf&& selector_of, const StackMatcher::Top& top) const;
 
   private:
     struct Test {
@@ -93,7 +101,12 @@ class SubjectTests {
         return std::string_view(names_.data() + test.name_at, test.name_size);
     }
     // The selector is read only by attribute tests, which are rare.
-    bool holds(const Test& test, const Selector& selector, const StackMatcher::Top& top) const;
+    bool holds(const Test& test, const Selector& selector, const StackMatcher::Top& top) const {
+        return holds(
+            test, [&]() -> const Selector& { return selector; }, top);
+    }
+    template <std::invocable SelectorOf>
+    bool holds(const Test& test, SelectorOf&& selector_of, const StackMatcher::Top& top) const;
     // holds() for attribute tests.
     static bool attribute_test_holds(const Test& test, const Compound& compound,
                                      const StackMatcher::Top& top);
@@ -106,7 +119,8 @@ class SubjectTests {
 };
 
 // Inline: the candidate loop asks for most rules of a type's bucket.
-[[gnu::always_inline]] inline bool SubjectTests::holds(const Test& test, const Selector& selector,
+template <std::invocable SelectorOf>
+[[gnu::always_inline]] inline bool SubjectTests::holds(const Test& test, SelectorOf&& selector_of,
                                                        const StackMatcher::Top& top) const {
     // A class first, without the switch's jump: most quick tests are (`p:not(.c)`).
     if (test.kind == Test::Kind::Class) {
@@ -128,7 +142,7 @@ class SubjectTests {
             break;  // above
         case Test::Kind::Attribute:
             if (!test.of_id_or_class && !top.other_attributes) return false;
-            return attribute_test_holds(test, selector.compounds[0], top);
+            return attribute_test_holds(test, selector_of().compounds[0], top);
         case Test::Kind::Root:
             return top.root;
         case Test::Kind::Not:
@@ -154,17 +168,18 @@ class SubjectTests {
     return holds(t, selector, top);
 }
 
-[[gnu::always_inline]] inline bool SubjectTests::holds_fixed(Fixed way, const Selector& selector,
+template <std::invocable SelectorOf>
+[[gnu::always_inline]] inline bool SubjectTests::holds_fixed(Fixed way, SelectorOf&& selector_of,
                                                              const StackMatcher::Top& top) const {
     switch (way.form) {
         case Fixed::Form::Always:
             return true;
         case Fixed::Form::Test:
-            return holds(tests_[way.test], selector, top);
+            return holds(tests_[way.test], selector_of, top);
         case Fixed::Form::NotTest:
-            return !holds(tests_[way.test], selector, top);
+            return !holds(tests_[way.test], selector_of, top);
         case Fixed::Form::IsTest:
-            return holds(tests_[way.test], selector, top);
+            return holds(tests_[way.test], selector_of, top);
         case Fixed::Form::None:
             break;
     }

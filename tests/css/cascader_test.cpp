@@ -468,13 +468,15 @@ TEST(Cascader, TwinSelectorsAreChargedAsIfEachWereMatched) {
 // when fewer steps are left than it takes must run out where the plain matcher
 // does, and one that fits must be charged exactly its steps. The twins leave 78 of
 // the element's steps, each filler (`span`, the anchor's test alone) takes two, and
-// `span:not(.z)` five.
+// `span:not(.z)` five; one before the fillers leaves an odd number, so the anchor's
+// test alone meets a single step left.
 TEST(Cascader, OneWordAnswersAtTheEndOfTheElementsSteps) {
     struct Case {
         int fillers;
         const char* last;  // the rule after them
         std::uint64_t steps;
         bool last_ran;
+        const char* before = "";  // a rule between the twins and the fillers
     };
     constexpr std::uint64_t twins = 3311 * 302;
     const Case cases[] = {
@@ -484,6 +486,8 @@ TEST(Cascader, OneWordAnswersAtTheEndOfTheElementsSteps) {
         {39, "span", max_element_match_steps, false},            // none left
         {37, "span:not(span)", max_element_match_steps, false},  // four left, of five
         {0, "span:not(.z)", twins + 5, true},
+        {36, "span", max_element_match_steps, false, "span:not(.z)"},  // one left
+        {35, "span", twins + 5 + 35 * 2 + 2, true, "span:not(.z)"},    // three left
     };
     testing::TreeBuilder tree;
     dom::NodeId at = tree.element(tree.element(tree.element(tree.root(), "html"), "section"), "p");
@@ -492,6 +496,10 @@ TEST(Cascader, OneWordAnswersAtTheEndOfTheElementsSteps) {
     for (const Case& c : cases) {
         std::string text;
         for (int i = 0; i < 3311; ++i) text += "section span { margin: 1px }\n";
+        if (*c.before != '\0') {
+            text += c.before;
+            text += " { border-width: 1px }\n";
+        }
         for (int i = 0; i < c.fillers; ++i) text += "span { padding: 1px }\n";
         text += c.last;
         text += " { color: red }\n";

@@ -55,6 +55,33 @@ TEST(RuleBuckets, EveryFeatureFindsItsRulesInOrder) {
     EXPECT_TRUE(RuleBuckets{}.find(FeatureKind::Class, 1, "x").empty());
 }
 
+// A name is confirmed byte for byte once its hash matched: asked with the hash of a
+// held name, a name of the same length that differs in any one byte finds nothing.
+// The comparison reads words, so the names are shorter than one, of one, across
+// words and longer.
+TEST(RuleBuckets, OnlyTheSameBytesConfirmAHash) {
+    const std::size_t sizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24};
+    for (FeatureKind kind : {FeatureKind::Class, FeatureKind::Type}) {
+        for (std::size_t size : sizes) {
+            std::string name;
+            for (std::size_t i = 0; i < size; ++i) name += static_cast<char>('a' + i % 26);
+            RuleBuckets buckets;
+            buckets.add(kind, name, 7);
+            buckets.finish();
+            const std::uint32_t hash = feature_hash(kind, name);
+            auto held = buckets.find(kind, hash, name);
+            EXPECT_EQ(std::vector<std::uint32_t>(held.begin(), held.end()),
+                      std::vector<std::uint32_t>{7})
+                << name;
+            for (std::size_t at = 0; at < size; ++at) {
+                std::string other = name;
+                other[at] = '0';  // not a letter, so no case folding takes it back
+                EXPECT_TRUE(buckets.find(kind, hash, other).empty()) << other;
+            }
+        }
+    }
+}
+
 // The walk that tests each needed feature once per run of 64 rules lets through
 // exactly the rules whose features the filter may all contain, in bucket order:
 // buckets shorter and longer than a run, rules needing nothing, one feature or four,
