@@ -206,6 +206,9 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         }
         if (lineage != none) memo_parent = Parent{nullptr, nullptr, true, lineage};
     }
+    // A parent known by its lineage is one of results_, which holds its storage for
+    // the walk already: only another parent needs keeping.
+    const bool parent_held = memo_parent.lineage != none;
     const bool also_by_storage = any_read_past_lineage_ && !(memo_parent == parent_identity);
     auto find = [&](const Memo& memo, const std::vector<std::uint32_t>& key, std::uint64_t& hash,
                     bool& past_lineage) {
@@ -252,13 +255,13 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             past_lineage = built && read_past_lineage(*built);
             result = intern(std::move(built));
             any_read_past_lineage_ = any_read_past_lineage_ || past_lineage;
-            keep_parent(parent_identity, parent);
+            if (!parent_held) keep_parent(parent_identity, parent);
             if (past_lineage) winners_hash = Memo::hash_of(parent_identity, winners_);
             by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_, winners_hash,
                             result);
             ++counts_.built;
         }
-        keep_parent(parent_identity, parent);
+        if (!parent_held) keep_parent(parent_identity, parent);
         if (style == nullptr) {
             if (past_lineage) rules_hash = Memo::hash_of(parent_identity, matched_);
             by_rules_.add(past_lineage ? parent_identity : memo_parent, matched_, rules_hash,

@@ -75,7 +75,7 @@ class Cascader {
 
     // The last element child computed under an open element. Only a shareable one
     // is ever taken, and its result came through the memos, which keep both it
-    // (in results_) and its parent's storage (keep_parent): plain numbers here,
+    // (in results_) and its parent's storage (results_ or keep_parent): plain numbers here,
     // no reference counts to take and drop per element.
     struct Sibling {
         const dom::NodeKind::Element* element;
@@ -133,6 +133,8 @@ class Cascader {
     // Keeps the parent style's storage alive for the walk, so that no other style
     // takes its address while memo entries know it by that address. Children of one
     // parent come one after another, so only a parent unlike the last one is kept.
+    // Called only for a parent that is none of results_ (the plain path built it,
+    // or the caller did): results_ hold the others' storage already.
     void keep_parent(const Parent& identity, const ComputedStyle* parent);
     Parent last_kept_;
     std::vector<ComputedStyle> kept_parents_;
