@@ -210,7 +210,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     // the walk already: only another parent needs keeping.
     const bool parent_held = memo_parent.lineage != none;
     const bool also_by_storage = any_read_past_lineage_ && !(memo_parent == parent_identity);
-    auto find = [&](const Memo& memo, const std::vector<std::uint32_t>& key, std::uint64_t& hash,
+    auto find = [&](const Memo& memo, std::span<const std::uint32_t> key, std::uint64_t& hash,
                     bool& past_lineage) {
         std::uint32_t found = memo.find(memo_parent, key, hash);
         past_lineage = false;
@@ -233,19 +233,27 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             select_winners(parent);
         }
         std::uint64_t winners_hash = 0;
-        result = find(by_winners_, winners_, winners_hash, past_lineage);
+        result = find(by_winners_, winners_key(), winners_hash, past_lineage);
         if (result != none) {
             ++counts_.reused;
         } else {
             candidates_.clear();
-            for (const Winner& w : leaders_) {
-                if (w.rule == none) {
-                    candidates_.push_back(style->candidates[w.declaration]);
-                    continue;
-                }
-                const PreparedRule& rule = prepared_.rules[w.rule];
+            auto add_candidate = [&](std::uint32_t rule_index, std::uint32_t declaration) {
+                const PreparedRule& rule = prepared_.rules[rule_index];
                 candidates_.push_back(
-                    prepared_.candidate_of(rule, w.declaration - rule.first_declaration));
+                    prepared_.candidate_of(rule, declaration - rule.first_declaration));
+            };
+            if (keys_.packed) {
+                for (std::size_t i = 0; i < leader_count_; ++i) {
+                    const std::uint32_t at = leader_at_[i];
+                    if ((at & style_candidate_bit) != 0) {
+                        candidates_.push_back(style->candidates[at & ~style_candidate_bit]);
+                    } else {
+                        add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
+                    }
+                }
+            } else {
+                for (const Winner& w : leaders_) add_candidate(w.rule, w.declaration);
             }
             // Asked before interning: an equal style kept before may share another
             // parent's custom properties, under which the substitutions differ.
@@ -256,8 +264,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             result = intern(std::move(built));
             any_read_past_lineage_ = any_read_past_lineage_ || past_lineage;
             if (!parent_held) keep_parent(parent_identity, parent);
-            if (past_lineage) winners_hash = Memo::hash_of(parent_identity, winners_);
-            by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_, winners_hash,
+            if (past_lineage) winners_hash = Memo::hash_of(parent_identity, winners_key());
+            by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_key(), winners_hash,
                             result);
             ++counts_.built;
         }
@@ -287,15 +295,24 @@ const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
 
 void Cascader::size_winner_tables() {
     winner_tables_sized_ = true;
-    // What repeats_base and canonical remember, by declaration; the packed tables
-    // number canonical declarations themselves.
-    plain_values_.assign(prepared_.declarations.size(), PlainValue{});
+    // A list has a winner per name at most, and with a style attribute two more
+    // numbers in its key.
+    const std::size_t ranks = prepared_.declared_names.size();
+    winners_.assign(ranks + 2, 0);
     if (!keys_.packed) {
+        // What repeats_base and canonical ask, by declaration; the packed tables
+        // keep both by key.
+        plain_values_.clear();
+        plain_values_.reserve(prepared_.declarations.size());
+        for (const PreparedDeclaration& d : prepared_.declarations) {
+            plain_values_.push_back(plain_value_of(d));
+        }
         canonical_of_.assign(prepared_.declarations.size(), none);
         return;
     }
-    lead_key_.assign(prepared_.declared_names.size(), 0);
-    lead_at_.assign(prepared_.declared_names.size(), 0);
+    leader_at_.assign(ranks, 0);
+    lead_key_.assign(ranks, 0);
+    lead_at_.assign(ranks, 0);
 }
 
 Priority Cascader::priority(const Leader& leader) const {
@@ -311,7 +328,7 @@ void Cascader::select_winners(const ComputedStyle* parent) {
         return;
     }
     leaders_.clear();
-    winners_.clear();
+    winner_count_ = 0;
     const std::size_t ranks = prepared_.declared_names.size();
     if (leader_of_rank_.size() < ranks) {
         leader_of_rank_.resize(ranks);
@@ -342,23 +359,26 @@ void Cascader::select_winners(const ComputedStyle* parent) {
         for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
             const Leader& leader =
                 leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
-            const PreparedRule& rule = prepared_.rules[leader.rule];
-            add_winner(leader.rule, static_cast<std::uint32_t>(rule.first_declaration + leader.i),
-                       parent);
+            const auto declaration = static_cast<std::uint32_t>(
+                prepared_.rules[leader.rule].first_declaration + leader.i);
+            leaders_.push_back(Winner{leader.rule, declaration});
+            if (!repeats_base(plain_values_[declaration], parent)) {
+                winners_[winner_count_++] = canonical(declaration);
+            }
         }
         ranks_present_[w] = 0;
     }
 }
 
 void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineStyle* style) {
-    leaders_.clear();
-    winners_.clear();
     // The tables as plain pointers, read once: the keys are the shared tables',
     // one more indirection per declaration otherwise.
     const PackedPriorities::DeclarationKey* const keys = keys_.keys.data();
     const PackedPriorities::RuleSpan* const spans = keys_.rule_spans.data();
     std::uint64_t* const lead_key = lead_key_.data();
     std::uint32_t* const lead_at = lead_at_.data();
+    std::uint32_t* leader = leader_at_.data();
+    std::uint32_t* winner = winners_.data();
     // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
     // keeps key 0, which any key ties, so the first declaration of a rank needs no
     // test of its own.
@@ -373,7 +393,11 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
         }
     };
     // The ranks present, in rank order, which is name order: no sort.
-    auto add_leader = [&](std::size_t rank) { add_packed_leader(rank, parent); };
+    auto add_leader = [&](std::size_t rank) { add_packed_leader(rank, parent, leader, winner); };
+    auto done = [&] {
+        leader_count_ = static_cast<std::size_t>(leader - leader_at_.data());
+        winner_count_ = static_cast<std::size_t>(winner - winners_.data());
+    };
     if (keys_.one_word) {
         std::uint64_t present = 0;
         for (std::uint32_t index : matched_) {
@@ -385,9 +409,10 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
             for (; present != 0; present &= present - 1) {
                 add_leader(static_cast<std::size_t>(__builtin_ctzll(present)));
             }
+            done();
             return;
         }
-        add_style_winners(parent, *style, present);
+        add_style_winners(parent, *style, present, leader, winner);
         return;
     }
     const std::size_t words = (prepared_.declared_names.size() + 63) / 64;
@@ -406,10 +431,12 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
         }
         ranks_present_[w] = 0;
     }
+    done();
 }
 
 void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
-                                 std::uint64_t present) {
+                                 std::uint64_t present, std::uint32_t* leader,
+                                 std::uint32_t* winner) {
     // The style attribute's candidates come after every sheet declaration: one
     // takes its name from the leader so far unless that leader's level is
     // higher (a tie in level goes to the style attribute, whose inline bit
@@ -421,32 +448,34 @@ void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle&
     for (std::uint32_t i = 0; i < style.candidates.size(); ++i) {
         const Candidate& c = style.candidates[i];
         const std::uint64_t bit = std::uint64_t{1} << c.rank;
-        std::uint32_t& leader = inline_leader_[c.rank];
-        if (leader != none) {
-            if (c.priority.level < style.candidates[leader].priority.level) continue;
+        std::uint32_t& lead = inline_leader_[c.rank];
+        if (lead != none) {
+            if (c.priority.level < style.candidates[lead].priority.level) continue;
         } else if ((present & bit) != 0) {
             if (c.priority.level < lead_key_[c.rank] >> PackedPriorities::level_shift) continue;
         }
-        leader = i;
+        lead = i;
         inline_ranks |= bit;
     }
     inline_winners_.clear();
     for (present |= inline_ranks; present != 0; present &= present - 1) {
         const auto rank = static_cast<std::size_t>(__builtin_ctzll(present));
         if ((inline_ranks >> rank & 1) == 0) {
-            add_packed_leader(rank, parent);
+            add_packed_leader(rank, parent, leader, winner);
             continue;
         }
         lead_key_[rank] = 0;
-        leaders_.push_back(Winner{none, inline_leader_[rank]});
+        *leader++ = style_candidate_bit | inline_leader_[rank];
         inline_winners_.push_back(inline_leader_[rank]);
         inline_leader_[rank] = none;
     }
     // No sheet declaration's canonical number is none, so keys with and without
     // a style attribute never meet.
-    winners_.push_back(none);
-    winners_.push_back(style.number);
-    winners_.insert(winners_.end(), inline_winners_.begin(), inline_winners_.end());
+    *winner++ = none;
+    *winner++ = style.number;
+    winner = std::copy(inline_winners_.begin(), inline_winners_.end(), winner);
+    leader_count_ = static_cast<std::size_t>(leader - leader_at_.data());
+    winner_count_ = static_cast<std::size_t>(winner - winners_.data());
 }
 
 std::uint32_t Cascader::find_canonical(std::uint32_t index) {
@@ -460,32 +489,12 @@ std::uint32_t Cascader::find_canonical(std::uint32_t index) {
     return known = index;
 }
 
-void Cascader::find_plain_value(std::uint32_t index) {
-    // As the build decides a declared value: trimmed, keywords resolved, and a value
-    // over the limit an error that the memo must not hide.
-    const PreparedDeclaration& d = prepared_.declarations[index];
-    const std::string_view value = text::trim(d.value);
-    PlainValue& plain = plain_values_[index];
-    plain.known = true;
-    if (d.custom || d.has_var || d.id == unknown_property || d.value.size() > max_value_bytes ||
-        value == "inherit" || value == "unset" || value == "initial") {
-        return;
-    }
-    plain = PlainValue{value.data(),
-                       static_cast<std::uint32_t>(value.size()),
-                       true,
-                       true,
-                       d.info != nullptr && d.info->inherited,
-                       d.id,
-                       default_values().entry(d.id)};
-}
-
 bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
     return same_short_text(base, std::string_view(plain.data, plain.size));
 }
 
 [[gnu::always_inline]] inline std::uint64_t Cascader::Memo::hash_of(
-    const Parent& parent, const std::vector<std::uint32_t>& key) {
+    const Parent& parent, std::span<const std::uint32_t> key) {
     std::uint64_t hash = mix(mix(mix(reinterpret_cast<std::uintptr_t>(parent.values),
                        reinterpret_cast<std::uintptr_t>(parent.custom)),
                    std::uint64_t{parent.lineage} << 1 | std::uint64_t{parent.present}),
@@ -502,7 +511,7 @@ bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
     return hash;
 }
 
-std::uint32_t Cascader::Memo::find(const Parent& parent, const std::vector<std::uint32_t>& key,
+std::uint32_t Cascader::Memo::find(const Parent& parent, std::span<const std::uint32_t> key,
                                    std::uint64_t& hash) const {
     hash = hash_of(parent, key);
     for (std::uint32_t at = heads_.find(hash); at != none; at = entries_[at].next) {
@@ -513,7 +522,7 @@ std::uint32_t Cascader::Memo::find(const Parent& parent, const std::vector<std::
     return none;
 }
 
-void Cascader::Memo::add(const Parent& parent, const std::vector<std::uint32_t>& key,
+void Cascader::Memo::add(const Parent& parent, std::span<const std::uint32_t> key,
                          std::uint64_t hash, std::uint32_t result) {
     const auto first = static_cast<std::uint32_t>(pool_.size());
     pool_.insert(pool_.end(), key.begin(), key.end());

@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -108,12 +109,12 @@ class Cascader {
     class Memo {
       public:
         // The result's position, or none.
-        std::uint32_t find(const Parent& parent, const std::vector<std::uint32_t>& key,
+        std::uint32_t find(const Parent& parent, std::span<const std::uint32_t> key,
                            std::uint64_t& hash) const;
-        static std::uint64_t hash_of(const Parent& parent, const std::vector<std::uint32_t>& key);
+        static std::uint64_t hash_of(const Parent& parent, std::span<const std::uint32_t> key);
         // After find() missed, with the hash it gave. The parent's storage must be
         // kept alive by the caller (keep_parent) while the memo is used.
-        void add(const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t hash,
+        void add(const Parent& parent, std::span<const std::uint32_t> key, std::uint64_t hash,
                  std::uint32_t result);
 
       private:
@@ -139,10 +140,11 @@ class Cascader {
     Parent last_kept_;
     std::vector<ComputedStyle> kept_parents_;
 
-    // The winning declarations of matched_, in name order, into leaders_: what
+    // The winning declarations of matched_, in name order: what
     // Prepared::insert_rules and Cascaded::sorted give, without making a
     // candidate of every declaration (an element's rules declare about three times
-    // as many as win, and most winner lists were seen before).
+    // as many as win, and most winner lists were seen before). Into leader_at_
+    // when keys_.packed, else into leaders_.
     // Also the winners' memo key into winners_: each winner's canonical
     // declaration, unless it repeats what the element starts with under `parent`.
     void select_winners(const ComputedStyle* parent);
@@ -155,30 +157,34 @@ class Cascader {
     struct InlineStyle;
     void select_packed_winners(const ComputedStyle* parent, const InlineStyle* style);
     // The leaders of the ranks `present` (lead_key_ and lead_at_ filled by the
-    // one-word loop) joined by the style attribute's candidates, into leaders_ and
-    // winners_. Out of line: few elements have a style attribute.
+    // one-word loop) joined by the style attribute's candidates, into leader_at_
+    // and winners_ from `leader` and `winner` on. Out of line: few elements have a
+    // style attribute.
     [[gnu::noinline]] void add_style_winners(const ComputedStyle* parent,
-                                             const InlineStyle& style, std::uint64_t present);
-    // The packed leader of `rank`, added as a winner; its lead is cleared. This and
-    // add_winner are inline at every caller: they run for every winner, and GCC
-    // leaves them out of line once select_packed_winners has three callers of them.
-    [[gnu::always_inline]] void add_packed_leader(std::size_t rank, const ComputedStyle* parent) {
+                                             const InlineStyle& style, std::uint64_t present,
+                                             std::uint32_t* leader, std::uint32_t* winner);
+    // The packed leader of `rank`, added as a winner at the cursors, which move on;
+    // its lead is cleared. Inline at every caller: it runs for every winner, with
+    // the cursors in registers, and GCC leaves it out of line once
+    // select_packed_winners has three callers of it.
+    [[gnu::always_inline]] void add_packed_leader(std::size_t rank, const ComputedStyle* parent,
+                                                  std::uint32_t*& leader,
+                                                  std::uint32_t*& winner) {
         const std::uint32_t at = lead_at_[rank];
         lead_key_[rank] = 0;
-        add_winner(keys_.keys[at].rule, keys_.declaration_of_key[at], parent);
+        *leader++ = at;
+        const PackedPriorities::WinnerFact& fact = keys_.winner_facts[at];
+        if (!repeats_base(fact.value, parent)) *winner++ = fact.canonical;
     }
-    // Appends one winner to leaders_ and, unless it repeats the base, to winners_.
-    [[gnu::always_inline]] void add_winner(std::uint32_t rule, std::uint32_t declaration,
-                                           const ComputedStyle* parent) {
-        leaders_.push_back(Winner{rule, declaration});
-        if (!repeats_base(declaration, parent)) winners_.push_back(canonical(declaration));
-    }
+    // Marks a style attribute's candidate among the positions in leader_at_:
+    // positions in keys_.keys stay below PackedPriorities::max_keys.
+    static constexpr std::uint32_t style_candidate_bit = 0x80000000;
 
     // The first declaration with the same physical name and value as the sheet
     // declaration `index`: winners that differ only in which rule declared the same
-    // thing build the same style.
+    // thing build the same style. When the tables are not packed (the packed ones
+    // number them themselves).
     std::uint32_t canonical(std::uint32_t index) {
-        if (keys_.packed) return keys_.canonical[index];
         if (canonical_of_[index] != none) {
             return canonical_of_[index];
         }
@@ -186,17 +192,13 @@ class Cascader {
     }
     std::uint32_t find_canonical(std::uint32_t index);  // the first time it is asked
 
-    // Whether the sheet declaration `index`, as a winner, sets the value the element
-    // starts with anyway (its parent's value of an inherited property, else the
-    // default): the style is the same without it, so the winners' memo leaves it
+    // Whether a winning sheet declaration of value `plain` sets the value the
+    // element starts with anyway (its parent's value of an inherited property, else
+    // the default): the style is the same without it, so the winners' memo leaves it
     // out of the key and the winner lists that differ only by such declarations
     // meet (`color` repeated on a child of an element that set it).
-    bool repeats_base(std::uint32_t index, const ComputedStyle* parent) {
-        if (!plain_values_[index].known) {
-            find_plain_value(index);
-        }
-        const PlainValue& plain = plain_values_[index];
-        if (!plain.compare) return false;
+    static bool repeats_base(const PlainValue& plain, const ComputedStyle* parent) {
+        if (!plain.plain) return false;
         const PropertyMap::Entry* base = nullptr;
         if (plain.inherits && parent != nullptr) base = parent->values.entry(plain.id);
         if (base == nullptr) base = plain.default_entry;
@@ -270,23 +272,19 @@ class Cascader {
     // By declaration, none until asked; sized with the packed tables, before any
     // winner is asked about.
     std::vector<std::uint32_t> canonical_of_;
-    // By declaration, what repeats_base compares: its value as the style would hold
-    // it, or nothing when it can never repeat the base (custom, var(), a keyword).
-    struct PlainValue {
-        const char* data = nullptr;
-        std::uint32_t size = 0;
-        bool known = false;     // worked out, the first time it is asked
-        bool compare = false;   // false: never repeats the base
-        bool inherits = false;  // the base is the parent's value when it has one
-        PropertyId id = unknown_property;
-        const PropertyMap::Entry* default_entry = nullptr;  // the base otherwise
-    };
-    void find_plain_value(std::uint32_t index);  // the first time it is asked
+    // By declaration, what repeats_base compares, when the tables are not packed
+    // (the packed tables keep it by key); all worked out when the first winner is
+    // chosen, which such absurd sheets seldom reach.
     static bool same_value(std::string_view base, const PlainValue& plain);
     std::vector<PlainValue> plain_values_;
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> canonical_by_value_;
     std::vector<std::uint32_t> matched_;  // the rules that matched the element, in order
-    std::vector<std::uint32_t> winners_;  // the winners' canonical declarations
+    // The winners' canonical declarations, the first winner_count_ of them; sized
+    // for the most a list can have, so that the winners' loop stores without a
+    // test of room.
+    std::vector<std::uint32_t> winners_;
+    std::size_t winner_count_ = 0;
+    std::span<const std::uint32_t> winners_key() const { return {winners_.data(), winner_count_}; }
     // select_winners' scratch: the winner so far by name rank; and the winners as
     // candidates, to build.
     struct Leader {
@@ -310,11 +308,16 @@ class Cascader {
     // numbers, so that taking the lead stores twelve bytes, not a Leader.
     std::vector<std::uint64_t> lead_key_;
     std::vector<std::uint32_t> lead_at_;
-    // A winning declaration of one name, with the rule that gave it; or, with rule
-    // none, the style attribute's candidate at `declaration`.
+    // When keys_.packed, the winners in name order as their positions in
+    // keys_.keys, or a style attribute's candidate as style_candidate_bit and its
+    // position: the first leader_count_ of them. Only a list the winners' memo does
+    // not know is turned into candidates. Sized as winners_.
+    std::vector<std::uint32_t> leader_at_;
+    std::size_t leader_count_ = 0;
+    // Otherwise a winning declaration of one name, with the rule that gave it.
     struct Winner {
         std::uint32_t rule;
-        std::uint32_t declaration;  // in Prepared::declarations (or the candidates)
+        std::uint32_t declaration;  // in Prepared::declarations
     };
     std::vector<Winner> leaders_;  // in name order
     std::vector<Candidate> candidates_;

@@ -159,6 +159,15 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          "<em>11</em><b class=i>12</b><b class=j>13</b></div>"
          "<div><span class=b>14</span><span>15</span><span class=f>16</span></div>",
          false},
+        {"values that repeat the start through selector lists, var(), keywords and importance",
+         ".a { color: red; display: block } .k, .l { color: red } p, .l { display: inline }"
+         " .v { --r: red; color: var(--r) } .n { color: unset } .u { display: unset }"
+         " .q { color: red !important } .s { display:inline } .t { display: inline !important }",
+         "<div class=a><p class=k>1</p><p class=l>2</p><p class=v>3</p><p class=n>4</p>"
+         "<p class=u>5</p><p class=q>6</p><span class=s>7</span><span class=t>8</span>"
+         "<span class='k s'>9</span><p class=l>10</p></div>"
+         "<div><p class=k>11</p><p class='v q'>12</p><span class=u>13</span></div>",
+         false},
         {"style attributes", "span { margin: 1px }",
          "<div><span style='color: red'>1</span><span style='color: red'>2</span>"
          "<span style='color: blue'>3</span></div>",
