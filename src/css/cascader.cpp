@@ -77,6 +77,72 @@ std::uint64_t content_hash(const ComputedStyle& style) {
 
 }  // namespace
 
+// The storage of a walk's tables, empty, between one Cascader of the thread and
+// the next.
+struct Cascader::Spare {
+    ~Spare();
+    bool held = false;  // a walk gave its tables back and none took them since
+    Memo by_rules;
+    Memo by_winners;
+    std::vector<std::expected<ComputedStyle, Error>> results;
+    FlatIndex interned_by_hash;
+    std::vector<std::uint32_t> interned_next;
+    FlatIndex results_by_values;
+    std::vector<std::uint32_t> same_values_hash;
+    std::vector<std::uint32_t> lineage_by_result;
+    std::vector<std::uint32_t> lineage_first;
+    std::vector<std::uint32_t> lineage_before;
+    FlatIndex lineages_by_hash;
+};
+
+namespace {
+
+// Set when the thread's spare tables are destroyed at thread exit: a Cascader that
+// outlives them (a static one) then neither takes nor gives back. A plain flag,
+// readable after the spare is gone.
+thread_local bool spare_gone = false;
+
+}  // namespace
+
+Cascader::Spare::~Spare() {
+    spare_gone = true;
+}
+
+// Null once the thread's spare is destroyed.
+Cascader::Spare* Cascader::thread_spare() {
+    if (spare_gone) return nullptr;
+    thread_local Spare spare;
+    return &spare;
+}
+
+template <class Visit>
+void Cascader::for_each_spare_table(Spare& spare, Visit&& visit) {
+    visit(by_rules_, spare.by_rules);
+    visit(by_winners_, spare.by_winners);
+    visit(results_, spare.results);
+    visit(interned_by_hash_, spare.interned_by_hash);
+    visit(interned_next_, spare.interned_next);
+    visit(results_by_values_, spare.results_by_values);
+    visit(same_values_hash_, spare.same_values_hash);
+    visit(lineage_by_result_, spare.lineage_by_result);
+    visit(lineage_first_, spare.lineage_first);
+    visit(lineage_before_, spare.lineage_before);
+    visit(lineages_by_hash_, spare.lineages_by_hash);
+}
+
+namespace {
+
+template <class T>
+std::size_t bytes_of(const std::vector<T>& table) {
+    return table.capacity() * sizeof(T);
+}
+template <class T>
+std::size_t bytes_of(const T& table) {
+    return table.bytes();
+}
+
+}  // namespace
+
 Cascader::Cascader(const Prepared& prepared, const dom::Document& document,
                    const Interaction& interaction, StyleReuse reuse)
     : prepared_(prepared),
@@ -84,7 +150,27 @@ Cascader::Cascader(const Prepared& prepared, const dom::Document& document,
       interaction_(interaction),
       reuse_(reuse),
       matcher_(document, interaction),
-      keys_(prepared.tables_->packed) {}
+      keys_(prepared.tables_->packed) {
+    Spare* spare = thread_spare();
+    if (spare == nullptr || !spare->held) return;
+    for_each_spare_table(*spare, [](auto& mine, auto& kept) { std::swap(mine, kept); });
+    spare->held = false;
+}
+
+Cascader::~Cascader() {
+    Spare* spare = thread_spare();
+    // Another Cascader of the thread may have given its tables back already; a
+    // thread keeps one walk's.
+    if (spare == nullptr || spare->held) return;
+    std::size_t bytes = 0;
+    for_each_spare_table(*spare, [&](auto& mine, auto&) { bytes += bytes_of(mine); });
+    if (bytes > max_spare_bytes) return;
+    for_each_spare_table(*spare, [](auto& mine, auto& kept) {
+        mine.clear();
+        std::swap(mine, kept);
+    });
+    spare->held = true;
+}
 
 Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
     if (parent == nullptr) return Parent{};
@@ -529,6 +615,17 @@ void Cascader::Memo::add(const Parent& parent, std::span<const std::uint32_t> ke
     const auto at = static_cast<std::uint32_t>(entries_.size());
     const std::uint32_t next = heads_.exchange(hash, at);
     entries_.push_back(Entry{parent, first, static_cast<std::uint32_t>(key.size()), next, result});
+}
+
+void Cascader::Memo::clear() {
+    entries_.clear();
+    pool_.clear();
+    heads_.clear();
+}
+
+std::size_t Cascader::Memo::bytes() const {
+    return entries_.capacity() * sizeof(Entry) + pool_.capacity() * sizeof(std::uint32_t) +
+           heads_.bytes();
 }
 
 void Cascader::keep_parent(const Parent& identity, const ComputedStyle* parent) {

@@ -57,6 +57,11 @@ class Cascader {
     // still computed right, only without the carried state.
     std::expected<ComputedStyle, Error> compute(dom::NodeId element, const ComputedStyle* parent);
 
+    // Gives the walk's tables back to the thread for its next Cascader.
+    ~Cascader();
+    Cascader(const Cascader&) = delete;
+    Cascader& operator=(const Cascader&) = delete;
+
     const CascadeCounts& counts() const { return counts_; }
 
   private:
@@ -116,6 +121,9 @@ class Cascader {
         // kept alive by the caller (keep_parent) while the memo is used.
         void add(const Parent& parent, std::span<const std::uint32_t> key, std::uint64_t hash,
                  std::uint32_t result);
+        // Empties the memo, keeping its storage.
+        void clear();
+        std::size_t bytes() const;
 
       private:
         struct Entry {
@@ -130,6 +138,16 @@ class Cascader {
         FlatIndex heads_;  // hash to the latest entry with it
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+    // A page makes a new Cascader for every frame, whose memo and interning
+    // tables would grow from empty each time: the thread keeps the storage of the
+    // last walk's tables (never their contents) for the next one to take over.
+    // A walk whose tables hold more than max_spare_bytes keeps nothing.
+    struct Spare;
+    static Spare* thread_spare();  // null once the thread's spare is destroyed
+    template <class Visit>
+    void for_each_spare_table(Spare& spare, Visit&& visit);
+    static constexpr std::size_t max_spare_bytes = std::size_t{16} << 20;
 
     // Keeps the parent style's storage alive for the walk, so that no other style
     // takes its address while memo entries know it by that address. Children of one

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "css/cascaded.h"
@@ -362,6 +365,81 @@ TEST(Cascader, HoveredSiblingIsNotShared) {
     ASSERT_EQ(reused.results.size(), 5u);
     EXPECT_EQ(reused.results[3]->get("color"), "red");
     EXPECT_EQ(reused.results[4]->get("color"), "#000000");
+}
+
+// A Cascader takes over the storage of the thread's last walk's memos and
+// interning tables, never their contents. Lineages and results are numbered from
+// the start of every walk, so a walk over a page whose root differs would find the
+// last walk's entries under its own numbers if any were left: walks one after
+// another, side by side (element by element in turn), on another thread and after
+// a page large enough to be let go must each give the plain results.
+TEST(Cascader, WalksTakeOverTheLastWalksStorageButNoneOfItsResults) {
+    const Stylesheet author =
+        *parse(".a { color: red } .b { color: blue } p { margin: 1px } .a p { padding: 1px }"
+               " .b p { width: var(--w, 2px) } .b { --w: 3px }",
+               sheet_limits);
+    const CascadeSheet sheets[] = {{&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    auto page = [](const char* root_class, int paragraphs) {
+        auto tree = std::make_unique<testing::TreeBuilder>();
+        const dom::NodeId html = tree->element(tree->root(), "html", {{"class", root_class}});
+        const dom::NodeId body = tree->element(html, "body");
+        for (int i = 0; i < paragraphs; ++i) tree->element(tree->element(body, "div"), "p");
+        return tree;
+    };
+    const auto red = page("a", 3);
+    const auto blue = page("b", 3);
+    const auto large = page("b", 3000);
+    const auto expected_red = plain_walk(prepared, red->document(), {});
+    const auto expected_blue = plain_walk(prepared, blue->document(), {});
+    auto expect_plain = [&](const Walk& walk, const std::vector<std::expected<ComputedStyle, Error>>&
+                                                  expected,
+                            const char* name) {
+        ASSERT_EQ(walk.results.size(), expected.size()) << name;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(describe(walk.results[i]), describe(expected[i])) << name << " element " << i;
+        }
+    };
+    auto walk = [&](testing::TreeBuilder& tree) {
+        return cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
+    };
+    expect_plain(walk(*red), expected_red, "first walk");
+    expect_plain(walk(*blue), expected_blue, "after the red page");
+    expect_plain(walk(*red), expected_red, "after the blue page");
+    {
+        // Side by side: the first takes the thread's storage, the second starts
+        // empty; both give back when they end.
+        const Interaction nothing{};
+        Cascader first(prepared, blue->document(), nothing);
+        Cascader second(prepared, red->document(), nothing);
+        const auto first_order = *blue->document().preorder(blue->document().root());
+        const auto second_order = *red->document().preorder(red->document().root());
+        ASSERT_EQ(first_order.size(), second_order.size());
+        std::unordered_map<dom::NodeId, ComputedStyle> first_styles, second_styles;
+        Walk first_walk, second_walk;
+        for (std::size_t i = 0; i < first_order.size(); ++i) {
+            for (auto [cascader, id, tree, styles, out] :
+                 {std::tuple{&first, first_order[i], blue.get(), &first_styles, &first_walk},
+                  std::tuple{&second, second_order[i], red.get(), &second_styles, &second_walk}}) {
+                const dom::Node* node = tree->document().find(id);
+                if (node->kind.element() == nullptr) continue;
+                auto up = styles->find(*node->parent);
+                out->results.push_back(
+                    cascader->compute(id, up == styles->end() ? nullptr : &up->second));
+                styles->emplace(id, out->results.back() ? *out->results.back() : ComputedStyle{});
+            }
+        }
+        expect_plain(first_walk, expected_blue, "side by side, first");
+        expect_plain(second_walk, expected_red, "side by side, second");
+    }
+    expect_plain(walk(*red), expected_red, "after two walks side by side");
+    std::thread([&] {
+        expect_plain(walk(*blue), expected_blue, "on another thread");
+        expect_plain(walk(*red), expected_red, "on another thread, second");
+    }).join();
+    expect_plain(walk(*large), plain_walk(prepared, large->document(), {}), "large page");
+    expect_plain(walk(*blue), expected_blue, "after the large page");
+    expect_plain(walk(*red), expected_red, "after the large and the blue pages");
 }
 
 // The sheet cascaded over html and one element `name` with id x and classes a and
