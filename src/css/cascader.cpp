@@ -585,16 +585,30 @@ bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
                        reinterpret_cast<std::uintptr_t>(parent.custom)),
                    std::uint64_t{parent.lineage} << 1 | std::uint64_t{parent.present}),
                key.size());
-    // Two numbers per round: the rounds are a chain of dependent multiplies, and
-    // keys run to a few dozen numbers. The size is mixed in first, so an odd last
-    // number cannot be confused with a pair.
+    // Four numbers per round, two in each of two independent chains of a
+    // multiply, folded only at the end: keys run to a few dozen numbers, and every
+    // memo lookup hashes one. Each round is a bijection of its word for the rest
+    // fixed, so keys of one size that differ in one word never meet; the size is
+    // mixed in first, so the numbers left over after the rounds cannot be confused
+    // with a round's.
+    std::uint64_t other = 0x9E3779B97F4A7C15ull;
     const std::uint32_t* number = key.data();
     const std::uint32_t* const end = number + key.size();
-    for (; end - number >= 2; number += 2) {
-        hash = mix(hash, std::uint64_t{number[0]} | std::uint64_t{number[1]} << 32);
+    for (; end - number >= 4; number += 4) {
+        std::uint64_t first = 0, second = 0;
+        std::memcpy(&first, number, 8);
+        std::memcpy(&second, number + 2, 8);
+        hash = (hash ^ first) * 0xFF51AFD7ED558CCDull;
+        other = (other ^ second) * 0xC4CEB9FE1A85EC53ull;
     }
-    if (number != end) hash = mix(hash, *number);
-    return hash;
+    if (end - number >= 2) {
+        std::uint64_t pair = 0;
+        std::memcpy(&pair, number, 8);
+        other = (other ^ pair) * 0xC4CEB9FE1A85EC53ull;
+        number += 2;
+    }
+    if (number != end) hash = (hash ^ *number) * 0xFF51AFD7ED558CCDull;
+    return mix(hash, other);
 }
 
 std::uint32_t Cascader::Memo::find(const Parent& parent, std::span<const std::uint32_t> key,
