@@ -227,9 +227,13 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
 
     // The element opens before it is matched: the stack matcher matches its top.
     matcher_.push(element, *e, ancestors_open);
-    AncestorFilter with_self = ancestors;
-    matcher_.add_top_to(with_self);
-    open_.push_back(Open{element, node, with_self, ancestors_open, 0, std::nullopt, Parent{}, none});
+    // Filled in place: an Open is some 150 bytes, and every element makes one.
+    Open& opened = open_.emplace_back();
+    opened.id = element;
+    opened.node = node;
+    opened.with_self = ancestors;
+    matcher_.add_top_to(opened.with_self);
+    opened.ancestors_open = ancestors_open;
     auto remember = [&](std::uint64_t steps, std::uint32_t shareable_result) {
         if (up_at) open_[up_at - 1].last = Sibling{e, parent_identity, steps, shareable_result};
     };
@@ -250,12 +254,9 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     prepared_.match_rules(document_, element, *e, interaction_, ancestors, &matcher_, matched_,
                           record);
     counts_.match_steps += record.steps;
-    const bool has_style = e->attributes.contains("style");
-
     const InlineStyle* style = nullptr;
-    if (has_style) {
-        const std::string* text = e->attributes.find("style");
-        style = &inline_style_of(text ? *text : std::string_view{});
+    if (const std::string* text = e->attributes.find("style")) {
+        style = &inline_style_of(*text);
         if (!winner_tables_sized_) size_winner_tables();
     }
     if (!reuse || (style != nullptr && !inline_joins_winners(*style))) {
