@@ -464,8 +464,8 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
     const PackedPriorities::RuleSpan* const spans = keys_.rule_spans.data();
     std::uint64_t* const lead_key = lead_key_.data();
     std::uint32_t* const lead_at = lead_at_.data();
-    std::uint32_t* leader = leader_at_.data();
-    std::uint32_t* winner = winners_.data();
+    PackedCursor cursor{lead_key, lead_at, keys_.winner_facts.data(), leader_at_.data(),
+                        winners_.data()};
     // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
     // keeps key 0, which any key ties, so the first declaration of a rank needs no
     // test of its own.
@@ -480,10 +480,10 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
         }
     };
     // The ranks present, in rank order, which is name order: no sort.
-    auto add_leader = [&](std::size_t rank) { add_packed_leader(rank, parent, leader, winner); };
+    auto add_leader = [&](std::size_t rank) { add_packed_leader(rank, parent, cursor); };
     auto done = [&] {
-        leader_count_ = static_cast<std::size_t>(leader - leader_at_.data());
-        winner_count_ = static_cast<std::size_t>(winner - winners_.data());
+        leader_count_ = static_cast<std::size_t>(cursor.leader - leader_at_.data());
+        winner_count_ = static_cast<std::size_t>(cursor.winner - winners_.data());
     };
     if (keys_.one_word) {
         std::uint64_t present = 0;
@@ -499,7 +499,7 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
             done();
             return;
         }
-        add_style_winners(parent, *style, present, leader, winner);
+        add_style_winners(parent, *style, present, cursor);
         return;
     }
     const std::size_t words = (prepared_.declared_names.size() + 63) / 64;
@@ -522,8 +522,7 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
 }
 
 void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
-                                 std::uint64_t present, std::uint32_t* leader,
-                                 std::uint32_t* winner) {
+                                 std::uint64_t present, PackedCursor cursor) {
     // The style attribute's candidates come after every sheet declaration: one
     // takes its name from the leader so far unless that leader's level is
     // higher (a tie in level goes to the style attribute, whose inline bit
@@ -548,21 +547,21 @@ void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle&
     for (present |= inline_ranks; present != 0; present &= present - 1) {
         const auto rank = static_cast<std::size_t>(__builtin_ctzll(present));
         if ((inline_ranks >> rank & 1) == 0) {
-            add_packed_leader(rank, parent, leader, winner);
+            add_packed_leader(rank, parent, cursor);
             continue;
         }
         lead_key_[rank] = 0;
-        *leader++ = style_candidate_bit | inline_leader_[rank];
+        *cursor.leader++ = style_candidate_bit | inline_leader_[rank];
         inline_winners_.push_back(inline_leader_[rank]);
         inline_leader_[rank] = none;
     }
     // No sheet declaration's canonical number is none, so keys with and without
     // a style attribute never meet.
-    *winner++ = none;
-    *winner++ = style.number;
-    winner = std::copy(inline_winners_.begin(), inline_winners_.end(), winner);
-    leader_count_ = static_cast<std::size_t>(leader - leader_at_.data());
-    winner_count_ = static_cast<std::size_t>(winner - winners_.data());
+    *cursor.winner++ = none;
+    *cursor.winner++ = style.number;
+    cursor.winner = std::copy(inline_winners_.begin(), inline_winners_.end(), cursor.winner);
+    leader_count_ = static_cast<std::size_t>(cursor.leader - leader_at_.data());
+    winner_count_ = static_cast<std::size_t>(cursor.winner - winners_.data());
 }
 
 std::uint32_t Cascader::find_canonical(std::uint32_t index) {

@@ -174,25 +174,33 @@ class Cascader {
     // positions of its candidates that won.
     struct InlineStyle;
     void select_packed_winners(const ComputedStyle* parent, const InlineStyle* style);
+    // What the packed loop reads and writes for every winner, as plain pointers:
+    // held in registers through the loop instead of read again through `this`
+    // after every store.
+    struct PackedCursor {
+        std::uint64_t* lead_key;
+        std::uint32_t* lead_at;
+        const PackedPriorities::WinnerFact* facts;
+        std::uint32_t* leader;  // the next of leader_at_
+        std::uint32_t* winner;  // the next of winners_
+    };
     // The leaders of the ranks `present` (lead_key_ and lead_at_ filled by the
     // one-word loop) joined by the style attribute's candidates, into leader_at_
-    // and winners_ from `leader` and `winner` on. Out of line: few elements have a
-    // style attribute.
+    // and winners_ at the cursor. Out of line: few elements have a style attribute.
     [[gnu::noinline]] void add_style_winners(const ComputedStyle* parent,
                                              const InlineStyle& style, std::uint64_t present,
-                                             std::uint32_t* leader, std::uint32_t* winner);
-    // The packed leader of `rank`, added as a winner at the cursors, which move on;
-    // its lead is cleared. Inline at every caller: it runs for every winner, with
-    // the cursors in registers, and GCC leaves it out of line once
-    // select_packed_winners has three callers of it.
-    [[gnu::always_inline]] void add_packed_leader(std::size_t rank, const ComputedStyle* parent,
-                                                  std::uint32_t*& leader,
-                                                  std::uint32_t*& winner) {
-        const std::uint32_t at = lead_at_[rank];
-        lead_key_[rank] = 0;
-        *leader++ = at;
-        const PackedPriorities::WinnerFact& fact = keys_.winner_facts[at];
-        if (!repeats_base(fact.value, parent)) *winner++ = fact.canonical;
+                                             PackedCursor cursor);
+    // The packed leader of `rank`, added as a winner at the cursor, which moves on;
+    // its lead is cleared. Inline at every caller: it runs for every winner, and
+    // GCC leaves it out of line once select_packed_winners has three callers of it.
+    [[gnu::always_inline]] static void add_packed_leader(std::size_t rank,
+                                                         const ComputedStyle* parent,
+                                                         PackedCursor& cursor) {
+        const std::uint32_t at = cursor.lead_at[rank];
+        cursor.lead_key[rank] = 0;
+        *cursor.leader++ = at;
+        const PackedPriorities::WinnerFact& fact = cursor.facts[at];
+        if (!repeats_base(fact.value, parent)) *cursor.winner++ = fact.canonical;
     }
     // Marks a style attribute's candidate among the positions in leader_at_:
     // positions in keys_.keys stay below PackedPriorities::max_keys.
