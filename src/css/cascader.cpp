@@ -177,8 +177,10 @@ Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
     return Parent{parent->values.identity(), parent->custom.identity(), true};
 }
 
-bool Cascader::follows_last(Open& up, dom::NodeId child, Adjacency adjacency) const {
-    bool adjacent = adjacency == Adjacency::Tell && up.last.has_value();
+// Inline in compute, its one caller, which runs it for every element.
+[[gnu::always_inline]] inline bool Cascader::follows_last(Open& up, dom::NodeId child,
+                                                          Adjacency adjacency) const {
+    bool adjacent = adjacency == Adjacency::Tell && up.last.element != nullptr;
     const auto& children = up.node->children;  // a view: no copy
     while (up.next_child < children.size() && children[up.next_child] != child) {
         if (adjacent) {
@@ -216,12 +218,13 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     // element. Adjacency is asked last: it reads the kind of every node in between.
     std::uint32_t sibling_result = none;
     if (up != nullptr) {
-        const std::optional<Sibling>& last = up->last;
-        const bool alike = reuse && last && last->result != none &&
-                           last->parent == parent_identity && last->element->name == e->name &&
-                           last->element->attributes == e->attributes;
+        // Only a computed sibling has a result.
+        const Sibling& last = up->last;
+        const bool alike = reuse && last.result != none && last.parent == parent_identity &&
+                           last.element->name == e->name &&
+                           last.element->attributes == e->attributes;
         if (follows_last(*up, element, alike ? Adjacency::Tell : Adjacency::Skip)) {
-            sibling_result = last->result;
+            sibling_result = last.result;
         }
     }
 
@@ -242,7 +245,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     // style, matched every rule it tested exactly as this element would: none of
     // them looks at position, children or interaction state. Its style is this one.
     if (sibling_result != none) {
-        const std::uint64_t steps = open_[up_at - 1].last->steps;
+        const std::uint64_t steps = open_[up_at - 1].last.steps;
         counts_.match_steps += steps;
         ++counts_.shared_with_sibling;
         remember(steps, sibling_result);

@@ -84,11 +84,12 @@ class Cascader {
     // (in results_) and its parent's storage (results_ or keep_parent): plain numbers here,
     // no reference counts to take and drop per element.
     struct Sibling {
-        const dom::NodeKind::Element* element;
+        const dom::NodeKind::Element* element = nullptr;  // null: none computed yet
         Parent parent;
-        std::uint64_t steps;
-        std::uint32_t result;  // in results_ when shareable (no style attribute, no
-                               // sibling-sensitive rule tested), else none
+        std::uint64_t steps = 0;
+        std::uint32_t result = 0xFFFFFFFF;  // in results_ when shareable (no style
+                                            // attribute, no sibling-sensitive rule
+                                            // tested), else none
     };
     // An element of the walk whose descendants may follow.
     struct Open {
@@ -97,7 +98,7 @@ class Cascader {
         AncestorFilter with_self;
         bool ancestors_open;         // every element ancestor is open below it
         std::size_t next_child = 0;  // where to look for the next child among its children
-        std::optional<Sibling> last;
+        Sibling last;
         // The lineage of the parent style its children were last given, found once
         // for all of them.
         Parent lineage_parent;
