@@ -225,12 +225,13 @@ class Cascader {
     // out of the key and the winner lists that differ only by such declarations
     // meet (`color` repeated on a child of an element that set it).
     static bool repeats_base(const PlainValue& plain, const ComputedStyle* parent) {
-        if (!plain.plain) return false;
-        const PropertyMap::Entry* base = nullptr;
-        if (plain.inherits && parent != nullptr) base = parent->values.entry(plain.id);
-        if (base == nullptr) base = plain.default_entry;
-        return base != nullptr && base->second.size() == plain.size &&
-               (base->second.data() == plain.data || same_value(base->second, plain));
+        if (plain.inherits && parent != nullptr) {
+            if (const PropertyMap::Entry* up = parent->values.entry(plain.id)) {
+                return up->second.size() == plain.size &&
+                       (up->second.data() == plain.data || same_value(up->second, plain));
+            }
+        }
+        return plain.repeats_default;
     }
 
     // The position in results_ of the style equal to `built` seen before, or of

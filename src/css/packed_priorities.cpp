@@ -52,9 +52,10 @@ PlainValue plain_value_of(const PreparedDeclaration& d) {
         value == "inherit" || value == "unset" || value == "initial") {
         return PlainValue{};
     }
-    return PlainValue{value.data(), default_values().entry(d.id),
-                      static_cast<std::uint32_t>(value.size()), d.id, true,
-                      d.info != nullptr && d.info->inherited};
+    const PropertyMap::Entry* default_entry = default_values().entry(d.id);
+    return PlainValue{value.data(), static_cast<std::uint32_t>(value.size()), d.id,
+                      d.info != nullptr && d.info->inherited,
+                      default_entry != nullptr && same_short_text(default_entry->second, value)};
 }
 
 PackedPriorities pack_priorities(std::span<const PreparedRule> rules,

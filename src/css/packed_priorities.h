@@ -16,14 +16,15 @@ namespace tavnor::css {
 // it as declared: trimmed, of a known property, not custom, without var(), not a
 // CSS-wide keyword and within the value limit. Only such a winner can set the value
 // an element starts with anyway (its parent's value of an inherited property, else
-// the default), which the winners' memo then leaves out of its key.
+// the default), which the winners' memo then leaves out of its key. Whether it
+// sets the default is worked out here, so that only an inherited property's value
+// is compared with the parent's when a winner is chosen.
 struct PlainValue {
     const char* data = nullptr;
-    const PropertyMap::Entry* default_entry = nullptr;  // the base without a parent's value
     std::uint32_t size = 0;
     PropertyId id = unknown_property;
-    bool plain = false;     // false: never repeats the base
-    bool inherits = false;  // the base is the parent's value when it has one
+    bool inherits = false;         // plain, and the base is the parent's value when it has one
+    bool repeats_default = false;  // plain, and the same text as the property's default
 };
 PlainValue plain_value_of(const PreparedDeclaration& declaration);
 
