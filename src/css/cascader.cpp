@@ -230,13 +230,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
 
     // The element opens before it is matched: the stack matcher matches its top.
     matcher_.push(element, *e, ancestors_open);
-    // Filled in place: an Open is some 150 bytes, and every element makes one.
-    Open& opened = open_.emplace_back();
-    opened.id = element;
-    opened.node = node;
-    opened.with_self = ancestors;
-    matcher_.add_top_to(opened.with_self);
-    opened.ancestors_open = ancestors_open;
+    // Made in place: an Open is some 150 bytes, and every element makes one.
+    matcher_.add_top_to(open_.emplace_back(element, node, ancestors, ancestors_open).with_self);
     auto remember = [&](std::uint64_t steps, std::uint32_t shareable_result) {
         if (up_at) open_[up_at - 1].last = Sibling{e, parent_identity, steps, shareable_result};
     };

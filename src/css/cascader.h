@@ -93,9 +93,13 @@ class Cascader {
     };
     // An element of the walk whose descendants may follow.
     struct Open {
+        Open(dom::NodeId id, const dom::Node* node, const AncestorFilter& ancestors,
+             bool ancestors_open)
+            : id(id), node(node), with_self(ancestors), ancestors_open(ancestors_open) {}
+
         dom::NodeId id;
         const dom::Node* node;
-        AncestorFilter with_self;
+        AncestorFilter with_self;    // made from its ancestors' when it opens
         bool ancestors_open;         // every element ancestor is open below it
         std::size_t next_child = 0;  // where to look for the next child among its children
         Sibling last;
