@@ -177,23 +177,6 @@ Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
     return Parent{parent->values.identity(), parent->custom.identity(), true};
 }
 
-// Inline in compute, its one caller, which runs it for every element.
-[[gnu::always_inline]] inline bool Cascader::follows_last(Open& up, dom::NodeId child,
-                                                          Adjacency adjacency) const {
-    bool adjacent = adjacency == Adjacency::Tell && up.last.element != nullptr;
-    const auto& children = up.node->children;  // a view: no copy
-    while (up.next_child < children.size() && children[up.next_child] != child) {
-        if (adjacent) {
-            const dom::NodeKind* kind = document_.kind(children[up.next_child]);
-            if (kind != nullptr && kind->element() != nullptr) adjacent = false;  // one was skipped
-        }
-        ++up.next_child;
-    }
-    if (up.next_child == children.size()) return false;  // out of order: no cursor to trust
-    ++up.next_child;
-    return adjacent;
-}
-
 std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                                                       const ComputedStyle* parent) {
     const dom::Node* node = document_.find(element);
@@ -201,6 +184,9 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
 
     while (!open_.empty() && (!node->parent || open_.back().id != *node->parent)) {
+        shareable_children_.erase(shareable_children_.begin() +
+                                      static_cast<std::ptrdiff_t>(open_.back().children_first),
+                                  shareable_children_.end());
         open_.pop_back();
         matcher_.pop();
     }
@@ -213,18 +199,23 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     const bool ancestors_open = up ? up->ancestors_open : !element_parent;
     const Parent parent_identity = identity_of(parent);
     const bool reuse = reuse_ == StyleReuse::SiblingsAndMemo;
-    // The previous sibling's style is this one's when it was shareable, under the
-    // same parent style, with the same name and attributes, and right before this
-    // element. Adjacency is asked last: it reads the kind of every node in between.
-    std::uint32_t sibling_result = none;
-    if (up != nullptr) {
-        // Only a computed sibling has a result.
-        const Sibling& last = up->last;
-        const bool alike = reuse && last.result != none && last.parent == parent_identity &&
-                           last.element->name == e->name &&
-                           last.element->attributes == e->attributes;
-        if (follows_last(*up, element, alike ? Adjacency::Tell : Adjacency::Skip)) {
-            sibling_result = last.result;
+    // An earlier sibling's style is this one's when it was shareable, under the
+    // same parent style, with the same name and attributes; the latest are
+    // compared first.
+    const Sibling* sibling = nullptr;
+    if (up != nullptr && reuse) {
+        const Sibling* const begin = shareable_children_.data();
+        const Sibling* const end = begin + shareable_children_.size();
+        const Sibling* const first =
+            std::max(begin + up->children_first,
+                     end - std::min<std::ptrdiff_t>(end - begin, siblings_compared));
+        for (const Sibling* earlier = end; earlier != first;) {
+            --earlier;
+            if (earlier->parent == parent_identity && earlier->element->name == e->name &&
+                earlier->element->attributes == e->attributes) {
+                sibling = earlier;
+                break;
+            }
         }
     }
 
@@ -232,19 +223,25 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     matcher_.push(element, *e, ancestors_open);
     // Made in place: an Open is some 150 bytes, and every element makes one.
     matcher_.add_top_to(open_.emplace_back(element, node, ancestors, ancestors_open).with_self);
+    // Noted once the element's result is known, before any of its children come.
     auto remember = [&](std::uint64_t steps, std::uint32_t shareable_result) {
-        if (up_at) open_[up_at - 1].last = Sibling{e, parent_identity, steps, shareable_result};
+        if (up_at != 0 && shareable_result != none) {
+            shareable_children_.push_back(Sibling{e, parent_identity, steps, shareable_result});
+        }
+        open_.back().children_first = shareable_children_.size();
     };
 
-    // The previous sibling with the same name and attributes, under the same parent
+    // The earlier sibling with the same name and attributes, under the same parent
     // style, matched every rule it tested exactly as this element would: none of
-    // them looks at position, children or interaction state. Its style is this one.
-    if (sibling_result != none) {
-        const std::uint64_t steps = open_[up_at - 1].last.steps;
+    // them looks at position, children or interaction state. Its style is this
+    // one, and it stays the one a later sibling finds.
+    if (sibling != nullptr) {
+        const std::uint64_t steps = sibling->steps;
+        const std::uint32_t shared = sibling->result;
         counts_.match_steps += steps;
         ++counts_.shared_with_sibling;
-        remember(steps, sibling_result);
-        return results_[sibling_result];
+        remember(steps, none);
+        return results_[shared];
     }
 
     MatchRecord record;

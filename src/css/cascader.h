@@ -1,6 +1,6 @@
 // Cascader: computes the styles of a document's elements in document order, as
 // Prepared::compute does one by one, but carries state from element to element:
-// the ancestor filter, the previous sibling's result (which an identical sibling
+// the ancestor filter, earlier siblings' results (which an identical sibling
 // takes as it is) and the styles already built for the same parent style and
 // winning declarations. The page pipeline, the style dump and the benchmarks use it.
 #pragma once
@@ -35,7 +35,7 @@ struct CascadeCounts {
     // charged the steps its sibling spent, so the total is the same with or without
     // reuse.
     std::uint64_t match_steps = 0;
-    std::uint64_t shared_with_sibling = 0;  // took the previous sibling's style
+    std::uint64_t shared_with_sibling = 0;  // took an earlier sibling's style
     std::uint64_t reused = 0;               // matched, then took a style built before
     std::uint64_t built = 0;                // built its style
 };
@@ -79,18 +79,27 @@ class Cascader {
     };
     static Parent identity_of(const ComputedStyle* parent);
 
-    // The last element child computed under an open element. Only a shareable one
-    // is ever taken, and its result came through the memos, which keep both it
-    // (in results_) and its parent's storage (results_ or keep_parent): plain numbers here,
-    // no reference counts to take and drop per element.
+    // A shareable element child computed under an open element (no style
+    // attribute, no sibling-sensitive rule tested): a later child with the same
+    // name and attributes under the same parent style, wherever it stands among
+    // its siblings, matches every rule exactly as it did and takes its result.
+    // The result came through the memos, which keep both it (in results_) and its
+    // parent's storage (results_ or keep_parent): plain numbers here, no reference
+    // counts to take and drop per element.
     struct Sibling {
-        const dom::NodeKind::Element* element = nullptr;  // null: none computed yet
+        const dom::NodeKind::Element* element;
         Parent parent;
-        std::uint64_t steps = 0;
-        std::uint32_t result = 0xFFFFFFFF;  // in results_ when shareable (no style
-                                            // attribute, no sibling-sensitive rule
-                                            // tested), else none
+        std::uint64_t steps;
+        std::uint32_t result;  // in results_
     };
+    // The shareable children of every open element, each element's after its
+    // parent's (children computed in document order come one open element at a
+    // time). Only the latest two of an element's are compared with a new child:
+    // that finds a like sibling past one of another kind (a paragraph's inline
+    // elements alternate), and each comparison further cost more than the
+    // matching it saved on the benchmark's article page.
+    std::vector<Sibling> shareable_children_;
+    static constexpr std::size_t siblings_compared = 2;
     // An element of the walk whose descendants may follow.
     struct Open {
         Open(dom::NodeId id, const dom::Node* node, const AncestorFilter& ancestors,
@@ -100,19 +109,15 @@ class Cascader {
         dom::NodeId id;
         const dom::Node* node;
         AncestorFilter with_self;    // made from its ancestors' when it opens
-        bool ancestors_open;         // every element ancestor is open below it
-        std::size_t next_child = 0;  // where to look for the next child among its children
-        Sibling last;
+        bool ancestors_open;  // every element ancestor is open below it
+        // Where its children's entries start in shareable_children_: after its own,
+        // in its parent's, which it must not be compared with.
+        std::size_t children_first = 0;
         // The lineage of the parent style its children were last given, found once
         // for all of them.
         Parent lineage_parent;
         std::uint32_t parent_lineage = 0xFFFFFFFF;
     };
-    // Moves the open element's child cursor past `child`; with Adjacency::Tell,
-    // whether `last` is the element right before it among the element children
-    // (which reads the kind of every child passed over), else false.
-    enum class Adjacency : std::uint8_t { Tell, Skip };
-    bool follows_last(Open& up, dom::NodeId child, Adjacency adjacency) const;
 
     // Styles built before, by parent and a list of numbers that decides the rest
     // (the matched rules, or the winning declarations), as positions in results_.

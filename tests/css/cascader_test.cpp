@@ -150,7 +150,7 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          true},
         {"inherited values from different parents", ".a { color: red } .b { color: blue }",
          "<div class=a><em>1</em></div><div class=b><em>2</em></div><div class=a><em>3</em></div>",
-         false},
+         true},
         {"declarations that repeat what the element starts with",
          ".a { color: red; margin: 2px } .b { color: red } .c { color:  red  } .d { color: inherit "
          "}"
@@ -176,7 +176,21 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          "<span style='color: blue'>3</span></div>",
          false},
         {"attributes tell siblings apart", "[title=x] { color: red }",
-         "<div><span title=x>1</span><span title=y>2</span><span title=x>3</span></div>", false},
+         "<div><span title=x>1</span><span title=y>2</span><span title=x>3</span></div>", true},
+        {"identical siblings apart", ".a { color: red } div span { margin: 2px } em { padding: 1px }",
+         "<div><span class=a>1</span><em>x</em><span class=a>2</span><em>y</em>"
+         "<span class=a>3</span><b>z</b><i>w</i><span class=a>4</span></div>",
+         true},
+        {"an element like its parent's earlier sibling, under a style equal to its parent's",
+         "div div { color: red }",
+         "<section><div>1</div><div><div>2</div></div><div><p><div>3</div></p></div></section>",
+         true},
+        {"identical siblings apart after a sibling combinator",
+         "em + span { color: red } span { margin: 2px }",
+         "<div><span>1</span><em>x</em><span>2</span><b>y</b><span>3</span></div>", false},
+        {"identical siblings apart under a structural rule",
+         "span:nth-of-type(2) { color: red } div > span { margin: 2px }",
+         "<div><span>1</span><em>x</em><span>2</span><b>y</b><span>3</span></div>", false},
         {"failing computation shared", "span { width: var(a) }",
          "<div><span>1</span><span>2</span></div>", true},
         {"winners by importance, specificity and order",
@@ -623,7 +637,9 @@ TEST(Cascader, StepBudgetRunningOutInARunOfIdenticalSiblings) {
         ASSERT_TRUE(reused.results[i].has_value());
         EXPECT_EQ(reused.results[i]->get("color"), "#000000") << i;  // the cheap rule never ran
     }
-    EXPECT_EQ(reused.counts.shared_with_sibling, 4u);  // three of the first run, one of the last
+    // Three of the first run, and both of the last, which find the first run's
+    // span before the other one.
+    EXPECT_EQ(reused.counts.shared_with_sibling, 5u);
     EXPECT_GE(reused.counts.match_steps, 7 * max_element_match_steps);
 }
 
