@@ -194,9 +194,12 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     Open* up = up_at ? &open_[up_at - 1] : nullptr;
     const AncestorFilter ancestors =
         up ? up->with_self : AncestorFilter::of_ancestors(document_, element);
-    const dom::NodeKind* parent_kind = node->parent ? document_.kind(*node->parent) : nullptr;
-    const bool element_parent = parent_kind != nullptr && parent_kind->element() != nullptr;
-    const bool ancestors_open = up ? up->ancestors_open : !element_parent;
+    // Without an open parent, every element ancestor is open only when there is none.
+    auto no_element_parent = [&] {
+        const dom::NodeKind* parent_kind = node->parent ? document_.kind(*node->parent) : nullptr;
+        return parent_kind == nullptr || parent_kind->element() == nullptr;
+    };
+    const bool ancestors_open = up ? up->ancestors_open : no_element_parent();
     const Parent parent_identity = identity_of(parent);
     const bool reuse = reuse_ == StyleReuse::SiblingsAndMemo;
     // An earlier sibling's style is this one's when it was shareable, under the
