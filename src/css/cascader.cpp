@@ -252,8 +252,12 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     prepared_.match_rules(document_, element, *e, interaction_, ancestors, &matcher_, matched_,
                           record);
     counts_.match_steps += record.steps;
+    // The stack matcher noted, as it opened the element, whether it has attributes
+    // besides id and class: most elements have none, and so no style attribute.
     const InlineStyle* style = nullptr;
-    if (const std::string* text = e->attributes.find("style")) {
+    const std::string* text =
+        matcher_.top_has_other_attributes() ? e->attributes.find("style") : nullptr;
+    if (text != nullptr) {
         style = &inline_style_of(*text);
         if (!winner_tables_sized_) size_winner_tables();
     }
