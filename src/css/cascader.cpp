@@ -214,7 +214,9 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                      end - std::min<std::ptrdiff_t>(end - begin, siblings_compared));
         for (const Sibling* earlier = end; earlier != first;) {
             --earlier;
-            if (earlier->parent == parent_identity && earlier->element->name == e->name &&
+            // Names are short: compared by words inline, not by a call into memcmp.
+            if (earlier->parent == parent_identity &&
+                same_short_text(earlier->element->name, e->name) &&
                 earlier->element->attributes == e->attributes) {
                 sibling = earlier;
                 break;
