@@ -46,6 +46,20 @@ std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
     return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
 }
 
+// Whether two elements have the same name and attributes, as the element's
+// operator== would say. Names and most values are short: compared by words inline,
+// not by a call into memcmp for each.
+bool same_name_and_attributes(const dom::NodeKind::Element& a, const dom::NodeKind::Element& b) {
+    if (!same_short_text(a.name, b.name) || a.attributes.size() != b.attributes.size()) {
+        return false;
+    }
+    return std::equal(a.attributes.begin(), a.attributes.end(), b.attributes.begin(),
+                      [](const dom::Attribute& x, const dom::Attribute& y) {
+                          return same_short_text(x.name, y.name) &&
+                                 same_short_text(x.value, y.value);
+                      });
+}
+
 // A hash of a storage address, for the table of results by their values' storage.
 std::uint64_t identity_hash(const void* identity) {
     return mix(0x2545F4914F6CDD1Dull, reinterpret_cast<std::uintptr_t>(identity));
@@ -214,10 +228,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                      end - std::min<std::ptrdiff_t>(end - begin, siblings_compared));
         for (const Sibling* earlier = end; earlier != first;) {
             --earlier;
-            // Names are short: compared by words inline, not by a call into memcmp.
-            if (earlier->parent == parent_identity &&
-                same_short_text(earlier->element->name, e->name) &&
-                earlier->element->attributes == e->attributes) {
+            if (earlier->parent == parent_identity && same_name_and_attributes(*earlier->element, *e)) {
                 sibling = earlier;
                 break;
             }

@@ -177,6 +177,12 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          false},
         {"attributes tell siblings apart", "[title=x] { color: red }",
          "<div><span title=x>1</span><span title=y>2</span><span title=x>3</span></div>", true},
+        {"attributes alike but for a middle byte, a name or a count",
+         "[title=abcdefghijkl] { color: red } [lang] { margin: 1px } [dir] { padding: 1px }",
+         "<div><span title=abcdefghijkl>1</span><span title=abcdefXhijkl>2</span>"
+         "<span title=abcdefghijkl>3</span><b lang=x>4</b><b dir=x>5</b><b lang=x>6</b>"
+         "<i lang=x>7</i><i lang=x dir=x>8</i><i lang=x>9</i></div>",
+         true},
         {"identical siblings apart", ".a { color: red } div span { margin: 2px } em { padding: 1px }",
          "<div><span class=a>1</span><em>x</em><span class=a>2</span><em>y</em>"
          "<span class=a>3</span><b>z</b><i>w</i><span class=a>4</span></div>",
