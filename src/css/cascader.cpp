@@ -198,9 +198,9 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
 
     while (!open_.empty() && (!node->parent || open_.back().id != *node->parent)) {
-        shareable_children_.erase(shareable_children_.begin() +
-                                      static_cast<std::ptrdiff_t>(open_.back().children_first),
-                                  shareable_children_.end());
+        shareable_children_.erase(
+            shareable_children_.begin() + static_cast<std::ptrdiff_t>(open_.back().children_first),
+            shareable_children_.end());
         open_.pop_back();
         matcher_.pop();
     }
@@ -228,7 +228,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                      end - std::min<std::ptrdiff_t>(end - begin, siblings_compared));
         for (const Sibling* earlier = end; earlier != first;) {
             --earlier;
-            if (earlier->parent == parent_identity && same_name_and_attributes(*earlier->element, *e)) {
+            if (earlier->parent == parent_identity &&
+                same_name_and_attributes(*earlier->element, *e)) {
                 sibling = earlier;
                 break;
             }
@@ -345,7 +346,13 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                 candidates_.push_back(
                     prepared_.candidate_of(rule, declaration - rule.first_declaration));
             };
-            if (keys_.packed) {
+            if (keys_.packed && leaders_in_lead_at_) {
+                for (std::uint64_t bits = leaders_present_; bits != 0; bits &= bits - 1) {
+                    const std::uint32_t at =
+                        lead_at_[static_cast<std::size_t>(__builtin_ctzll(bits))];
+                    add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
+                }
+            } else if (keys_.packed) {
                 for (std::size_t i = 0; i < leader_count_; ++i) {
                     const std::uint32_t at = leader_at_[i];
                     if ((at & style_candidate_bit) != 0) {
@@ -367,8 +374,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             any_read_past_lineage_ = any_read_past_lineage_ || past_lineage;
             if (!parent_held) keep_parent(parent_identity, parent);
             if (past_lineage) winners_hash = Memo::hash_of(parent_identity, winners_key());
-            by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_key(), winners_hash,
-                            result);
+            by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_key(),
+                            winners_hash, result);
             ++counts_.built;
         }
         if (!parent_held) keep_parent(parent_identity, parent);
@@ -508,15 +515,20 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
             take(span.first, span.count);
         }
         if (style == nullptr) {
+            leaders_present_ = present;
+            leaders_in_lead_at_ = true;
             for (; present != 0; present &= present - 1) {
-                add_leader(static_cast<std::size_t>(__builtin_ctzll(present)));
+                add_packed_leader<Leaders::InLeadAt>(
+                    static_cast<std::size_t>(__builtin_ctzll(present)), parent, cursor);
             }
             done();
             return;
         }
+        leaders_in_lead_at_ = false;
         add_style_winners(parent, *style, present, cursor);
         return;
     }
+    leaders_in_lead_at_ = false;
     const std::size_t words = (prepared_.declared_names.size() + 63) / 64;
     if (ranks_present_.size() < words) ranks_present_.assign(words, 0);
     for (std::uint32_t index : matched_) {

@@ -108,8 +108,8 @@ class Cascader {
 
         dom::NodeId id;
         const dom::Node* node;
-        AncestorFilter with_self;    // made from its ancestors' when it opens
-        bool ancestors_open;  // every element ancestor is open below it
+        AncestorFilter with_self;  // made from its ancestors' when it opens
+        bool ancestors_open;       // every element ancestor is open below it
         // Where its children's entries start in shareable_children_: after its own,
         // in its parent's, which it must not be compared with.
         std::size_t children_first = 0;
@@ -197,18 +197,21 @@ class Cascader {
     // The leaders of the ranks `present` (lead_key_ and lead_at_ filled by the
     // one-word loop) joined by the style attribute's candidates, into leader_at_
     // and winners_ at the cursor. Out of line: few elements have a style attribute.
-    [[gnu::noinline]] void add_style_winners(const ComputedStyle* parent,
-                                             const InlineStyle& style, std::uint64_t present,
-                                             PackedCursor cursor);
+    [[gnu::noinline]] void add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
+                                             std::uint64_t present, PackedCursor cursor);
     // The packed leader of `rank`, added as a winner at the cursor, which moves on;
     // its lead is cleared. Inline at every caller: it runs for every winner, and
     // GCC leaves it out of line once select_packed_winners has three callers of it.
+    // Without Leaders::Keep, its position stays only in lead_at_, whence a list the
+    // memo does not know is read again (leaders_present_).
+    enum class Leaders : std::uint8_t { Keep, InLeadAt };
+    template <Leaders leaders = Leaders::Keep>
     [[gnu::always_inline]] static void add_packed_leader(std::size_t rank,
                                                          const ComputedStyle* parent,
                                                          PackedCursor& cursor) {
         const std::uint32_t at = cursor.lead_at[rank];
         cursor.lead_key[rank] = 0;
-        *cursor.leader++ = at;
+        if constexpr (leaders == Leaders::Keep) *cursor.leader++ = at;
         const PackedPriorities::WinnerFact& fact = cursor.facts[at];
         if (!repeats_base(fact.value, parent)) *cursor.winner++ = fact.canonical;
     }
@@ -351,6 +354,11 @@ class Cascader {
     // not know is turned into candidates. Sized as winners_.
     std::vector<std::uint32_t> leader_at_;
     std::size_t leader_count_ = 0;
+    // Or, after the one-word loop without a style attribute (most lists), the ranks
+    // that won, each winner's position still in lead_at_: none of them is stored
+    // again for the few lists that are built.
+    std::uint64_t leaders_present_ = 0;
+    bool leaders_in_lead_at_ = false;
     // Otherwise a winning declaration of one name, with the rule that gave it.
     struct Winner {
         std::uint32_t rule;

@@ -107,7 +107,8 @@ PackedPriorities pack_priorities(std::span<const PreparedRule> rules,
     }
     out.winner_facts.reserve(out.keys.size());
     for (const std::uint32_t index : out.declaration_of_key) {
-        out.winner_facts.push_back(PackedPriorities::WinnerFact{plain[index], out.canonical[index]});
+        out.winner_facts.push_back(
+            PackedPriorities::WinnerFact{plain[index], out.canonical[index]});
     }
     out.packed = true;
     return out;

@@ -183,7 +183,8 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          "<span title=abcdefghijkl>3</span><b lang=x>4</b><b dir=x>5</b><b lang=x>6</b>"
          "<i lang=x>7</i><i lang=x dir=x>8</i><i lang=x>9</i></div>",
          true},
-        {"identical siblings apart", ".a { color: red } div span { margin: 2px } em { padding: 1px }",
+        {"identical siblings apart",
+         ".a { color: red } div span { margin: 2px } em { padding: 1px }",
          "<div><span class=a>1</span><em>x</em><span class=a>2</span><em>y</em>"
          "<span class=a>3</span><b>z</b><i>w</i><span class=a>4</span></div>",
          true},
@@ -394,10 +395,10 @@ TEST(Cascader, HoveredSiblingIsNotShared) {
 // another, side by side (element by element in turn), on another thread and after
 // a page large enough to be let go must each give the plain results.
 TEST(Cascader, WalksTakeOverTheLastWalksStorageButNoneOfItsResults) {
-    const Stylesheet author =
-        *parse(".a { color: red } .b { color: blue } p { margin: 1px } .a p { padding: 1px }"
-               " .b p { width: var(--w, 2px) } .b { --w: 3px }",
-               sheet_limits);
+    const Stylesheet author = *parse(
+        ".a { color: red } .b { color: blue } p { margin: 1px } .a p { padding: 1px }"
+        " .b p { width: var(--w, 2px) } .b { --w: 3px }",
+        sheet_limits);
     const CascadeSheet sheets[] = {{&author, Origin::Author}};
     const Prepared prepared(sheets, page_env);
     auto page = [](const char* root_class, int paragraphs) {
@@ -412,9 +413,8 @@ TEST(Cascader, WalksTakeOverTheLastWalksStorageButNoneOfItsResults) {
     const auto large = page("b", 3000);
     const auto expected_red = plain_walk(prepared, red->document(), {});
     const auto expected_blue = plain_walk(prepared, blue->document(), {});
-    auto expect_plain = [&](const Walk& walk, const std::vector<std::expected<ComputedStyle, Error>>&
-                                                  expected,
-                            const char* name) {
+    using Results = std::vector<std::expected<ComputedStyle, Error>>;
+    auto expect_plain = [&](const Walk& walk, const Results& expected, const char* name) {
         ASSERT_EQ(walk.results.size(), expected.size()) << name;
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(describe(walk.results[i]), describe(expected[i])) << name << " element " << i;
