@@ -258,6 +258,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         counts_.match_steps += steps;
         ++counts_.shared_with_sibling;
         remember(steps, none);
+        open_.back().handed = shared;
         return results_[shared];
     }
 
@@ -301,7 +302,16 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         if (up_at != 0 && open_[up_at - 1].lineage_parent == parent_identity) {
             lineage = open_[up_at - 1].parent_lineage;
         } else {
-            lineage = lineage_of_parent(*parent);
+            // The parent element's own result, when it is the style given, else a
+            // search of the results by storage.
+            const std::uint32_t handed = up_at != 0 ? open_[up_at - 1].handed : none;
+            const std::expected<ComputedStyle, Error>* given =
+                handed != none ? &results_[handed] : nullptr;
+            lineage = given != nullptr && given->has_value() &&
+                              (*given)->values.identity() == parent_identity.values &&
+                              (*given)->custom.identity() == parent_identity.custom
+                          ? lineage_of(handed)
+                          : lineage_of_parent(*parent);
             if (up_at != 0) {
                 open_[up_at - 1].lineage_parent = parent_identity;
                 open_[up_at - 1].parent_lineage = lineage;
@@ -387,6 +397,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     }
     // An element with a style attribute never lends its style to a sibling.
     remember(record.steps, style || record.sibling_sensitive ? none : result);
+    open_.back().handed = result;
     return results_[result];
 }
 

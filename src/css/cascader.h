@@ -113,6 +113,10 @@ class Cascader {
         // Where its children's entries start in shareable_children_: after its own,
         // in its parent's, which it must not be compared with.
         std::size_t children_first = 0;
+        // The result it was handed, or none (the plain path built it): the style
+        // its children are usually given, whose lineage is then known without a
+        // search.
+        std::uint32_t handed = 0xFFFFFFFF;
         // The lineage of the parent style its children were last given, found once
         // for all of them.
         Parent lineage_parent;

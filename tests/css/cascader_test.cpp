@@ -462,6 +462,51 @@ TEST(Cascader, WalksTakeOverTheLastWalksStorageButNoneOfItsResults) {
     expect_plain(walk(*red), expected_red, "after the large and the blue pages");
 }
 
+// A caller may give an element a parent style other than the one the Cascader
+// handed the parent element (a copy with a value changed): the Cascader must then
+// know the parent by what it is given, not by what it handed out. Every other
+// element here is given its parent's style with the colour changed, in the reusing
+// walk and in the plain one alike.
+TEST(Cascader, ParentStylesOtherThanTheOnesHandedOut) {
+    auto parsed = html::parse(
+        "<!doctype html><body><div><p>1</p><p>2</p></div><div><p>3</p><p>4</p></div>"
+        "<section><p>5</p><div><p>6</p></div></section><div><p>7</p><p>8</p></div>",
+        html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const dom::Document& document = parsed->document;
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    const Stylesheet author = *parse("p { margin: 1px } div p { padding: 2px }", sheet_limits);
+    const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    const Interaction nothing{};
+    Cascader cascader(prepared, document, nothing);
+    std::unordered_map<dom::NodeId, ComputedStyle> reused, plain;
+    std::size_t element = 0;
+    const auto order = document.preorder(document.root());
+    for (dom::NodeId id : *order) {
+        const dom::Node* node = document.find(id);
+        if (node->kind.element() == nullptr) continue;
+        auto given = [&](const std::unordered_map<dom::NodeId, ComputedStyle>& styles) {
+            auto up = styles.find(*node->parent);
+            std::optional<ComputedStyle> out;
+            if (up == styles.end()) return out;
+            out = up->second;
+            if (element % 2 == 1) out->values.set("color", "teal");
+            return out;
+        };
+        const std::optional<ComputedStyle> reused_parent = given(reused);
+        const std::optional<ComputedStyle> plain_parent = given(plain);
+        auto from_cascader = cascader.compute(id, reused_parent ? &*reused_parent : nullptr);
+        auto from_plain =
+            prepared.compute(document, id, plain_parent ? &*plain_parent : nullptr, {});
+        EXPECT_EQ(describe(from_cascader), describe(from_plain)) << "element " << element;
+        reused.emplace(id, from_cascader ? *from_cascader : ComputedStyle{});
+        plain.emplace(id, from_plain ? *from_plain : ComputedStyle{});
+        ++element;
+    }
+    EXPECT_GT(cascader.counts().reused + cascader.counts().shared_with_sibling, 0u);
+}
+
 // The sheet cascaded over html and one element `name` with id x and classes a and
 // b, checked against the plain walks; the walk with reuse.
 Walk walk_one_under_html(const char* sheet, const char* name) {
