@@ -340,8 +340,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     if (result != none) {
         ++counts_.reused;
     } else {
-        if (style != nullptr) {
-            select_packed_winners(parent, style);
+        if (style != nullptr || (keys_.packed && winner_tables_sized_)) {
+            select_packed_winners(parent, style);  // the usual case: one call
         } else {
             select_winners(parent);
         }
