@@ -46,6 +46,20 @@ std::uint64_t mix_text(std::uint64_t hash, std::string_view text) {
     return mix(hash, head ^ (static_cast<std::uint64_t>(text.size()) << 56));
 }
 
+// Whether two elements have the same name and attributes, as the element's
+// operator== would say. Names and most values are short: compared by words inline,
+// not by a call into memcmp for each.
+bool same_name_and_attributes(const dom::NodeKind::Element& a, const dom::NodeKind::Element& b) {
+    if (!same_short_text(a.name, b.name) || a.attributes.size() != b.attributes.size()) {
+        return false;
+    }
+    return std::equal(a.attributes.begin(), a.attributes.end(), b.attributes.begin(),
+                      [](const dom::Attribute& x, const dom::Attribute& y) {
+                          return same_short_text(x.name, y.name) &&
+                                 same_short_text(x.value, y.value);
+                      });
+}
+
 // A hash of a storage address, for the table of results by their values' storage.
 std::uint64_t identity_hash(const void* identity) {
     return mix(0x2545F4914F6CDD1Dull, reinterpret_cast<std::uintptr_t>(identity));
@@ -77,6 +91,72 @@ std::uint64_t content_hash(const ComputedStyle& style) {
 
 }  // namespace
 
+// The storage of a walk's tables, empty, between one Cascader of the thread and
+// the next.
+struct Cascader::Spare {
+    ~Spare();
+    bool held = false;  // a walk gave its tables back and none took them since
+    Memo by_rules;
+    Memo by_winners;
+    std::vector<std::expected<ComputedStyle, Error>> results;
+    FlatIndex interned_by_hash;
+    std::vector<std::uint32_t> interned_next;
+    FlatIndex results_by_values;
+    std::vector<std::uint32_t> same_values_hash;
+    std::vector<std::uint32_t> lineage_by_result;
+    std::vector<std::uint32_t> lineage_first;
+    std::vector<std::uint32_t> lineage_before;
+    FlatIndex lineages_by_hash;
+};
+
+namespace {
+
+// Set when the thread's spare tables are destroyed at thread exit: a Cascader that
+// outlives them (a static one) then neither takes nor gives back. A plain flag,
+// readable after the spare is gone.
+thread_local bool spare_gone = false;
+
+}  // namespace
+
+Cascader::Spare::~Spare() {
+    spare_gone = true;
+}
+
+// Null once the thread's spare is destroyed.
+Cascader::Spare* Cascader::thread_spare() {
+    if (spare_gone) return nullptr;
+    thread_local Spare spare;
+    return &spare;
+}
+
+template <class Visit>
+void Cascader::for_each_spare_table(Spare& spare, Visit&& visit) {
+    visit(by_rules_, spare.by_rules);
+    visit(by_winners_, spare.by_winners);
+    visit(results_, spare.results);
+    visit(interned_by_hash_, spare.interned_by_hash);
+    visit(interned_next_, spare.interned_next);
+    visit(results_by_values_, spare.results_by_values);
+    visit(same_values_hash_, spare.same_values_hash);
+    visit(lineage_by_result_, spare.lineage_by_result);
+    visit(lineage_first_, spare.lineage_first);
+    visit(lineage_before_, spare.lineage_before);
+    visit(lineages_by_hash_, spare.lineages_by_hash);
+}
+
+namespace {
+
+template <class T>
+std::size_t bytes_of(const std::vector<T>& table) {
+    return table.capacity() * sizeof(T);
+}
+template <class T>
+std::size_t bytes_of(const T& table) {
+    return table.bytes();
+}
+
+}  // namespace
+
 Cascader::Cascader(const Prepared& prepared, const dom::Document& document,
                    const Interaction& interaction, StyleReuse reuse)
     : prepared_(prepared),
@@ -84,26 +164,31 @@ Cascader::Cascader(const Prepared& prepared, const dom::Document& document,
       interaction_(interaction),
       reuse_(reuse),
       matcher_(document, interaction),
-      keys_(prepared.tables_->packed) {}
+      keys_(prepared.tables_->packed) {
+    Spare* spare = thread_spare();
+    if (spare == nullptr || !spare->held) return;
+    for_each_spare_table(*spare, [](auto& mine, auto& kept) { std::swap(mine, kept); });
+    spare->held = false;
+}
+
+Cascader::~Cascader() {
+    Spare* spare = thread_spare();
+    // Another Cascader of the thread may have given its tables back already; a
+    // thread keeps one walk's.
+    if (spare == nullptr || spare->held) return;
+    std::size_t bytes = 0;
+    for_each_spare_table(*spare, [&](auto& mine, auto&) { bytes += bytes_of(mine); });
+    if (bytes > max_spare_bytes) return;
+    for_each_spare_table(*spare, [](auto& mine, auto& kept) {
+        mine.clear();
+        std::swap(mine, kept);
+    });
+    spare->held = true;
+}
 
 Cascader::Parent Cascader::identity_of(const ComputedStyle* parent) {
     if (parent == nullptr) return Parent{};
     return Parent{parent->values.identity(), parent->custom.identity(), true};
-}
-
-bool Cascader::follows_last(Open& up, dom::NodeId child, Adjacency adjacency) const {
-    bool adjacent = adjacency == Adjacency::Tell && up.last.has_value();
-    const auto& children = up.node->children;  // a view: no copy
-    while (up.next_child < children.size() && children[up.next_child] != child) {
-        if (adjacent) {
-            const dom::NodeKind* kind = document_.kind(children[up.next_child]);
-            if (kind != nullptr && kind->element() != nullptr) adjacent = false;  // one was skipped
-        }
-        ++up.next_child;
-    }
-    if (up.next_child == children.size()) return false;  // out of order: no cursor to trust
-    ++up.next_child;
-    return adjacent;
 }
 
 std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
@@ -113,6 +198,9 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
 
     while (!open_.empty() && (!node->parent || open_.back().id != *node->parent)) {
+        shareable_children_.erase(
+            shareable_children_.begin() + static_cast<std::ptrdiff_t>(open_.back().children_first),
+            shareable_children_.end());
         open_.pop_back();
         matcher_.pop();
     }
@@ -120,43 +208,58 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     Open* up = up_at ? &open_[up_at - 1] : nullptr;
     const AncestorFilter ancestors =
         up ? up->with_self : AncestorFilter::of_ancestors(document_, element);
-    const dom::NodeKind* parent_kind = node->parent ? document_.kind(*node->parent) : nullptr;
-    const bool element_parent = parent_kind != nullptr && parent_kind->element() != nullptr;
-    const bool ancestors_open = up ? up->ancestors_open : !element_parent;
+    // Without an open parent, every element ancestor is open only when there is none.
+    auto no_element_parent = [&] {
+        const dom::NodeKind* parent_kind = node->parent ? document_.kind(*node->parent) : nullptr;
+        return parent_kind == nullptr || parent_kind->element() == nullptr;
+    };
+    const bool ancestors_open = up ? up->ancestors_open : no_element_parent();
     const Parent parent_identity = identity_of(parent);
     const bool reuse = reuse_ == StyleReuse::SiblingsAndMemo;
-    // The previous sibling's style is this one's when it was shareable, under the
-    // same parent style, with the same name and attributes, and right before this
-    // element. Adjacency is asked last: it reads the kind of every node in between.
-    std::uint32_t sibling_result = none;
-    if (up != nullptr) {
-        const std::optional<Sibling>& last = up->last;
-        const bool alike = reuse && last && last->result != none &&
-                           last->parent == parent_identity && last->element->name == e->name &&
-                           last->element->attributes == e->attributes;
-        if (follows_last(*up, element, alike ? Adjacency::Tell : Adjacency::Skip)) {
-            sibling_result = last->result;
+    // An earlier sibling's style is this one's when it was shareable, under the
+    // same parent style, with the same name and attributes; the latest are
+    // compared first.
+    const Sibling* sibling = nullptr;
+    if (up != nullptr && reuse) {
+        const Sibling* const begin = shareable_children_.data();
+        const Sibling* const end = begin + shareable_children_.size();
+        const Sibling* const first =
+            std::max(begin + up->children_first,
+                     end - std::min<std::ptrdiff_t>(end - begin, siblings_compared));
+        for (const Sibling* earlier = end; earlier != first;) {
+            --earlier;
+            if (earlier->parent == parent_identity &&
+                same_name_and_attributes(*earlier->element, *e)) {
+                sibling = earlier;
+                break;
+            }
         }
     }
 
     // The element opens before it is matched: the stack matcher matches its top.
     matcher_.push(element, *e, ancestors_open);
-    AncestorFilter with_self = ancestors;
-    matcher_.add_top_to(with_self);
-    open_.push_back(Open{element, node, with_self, ancestors_open, 0, std::nullopt, Parent{}, none});
+    // Made in place: an Open is some 150 bytes, and every element makes one.
+    matcher_.add_top_to(open_.emplace_back(element, node, ancestors, ancestors_open).with_self);
+    // Noted once the element's result is known, before any of its children come.
     auto remember = [&](std::uint64_t steps, std::uint32_t shareable_result) {
-        if (up_at) open_[up_at - 1].last = Sibling{e, parent_identity, steps, shareable_result};
+        if (up_at != 0 && shareable_result != none) {
+            shareable_children_.push_back(Sibling{e, parent_identity, steps, shareable_result});
+        }
+        open_.back().children_first = shareable_children_.size();
     };
 
-    // The previous sibling with the same name and attributes, under the same parent
+    // The earlier sibling with the same name and attributes, under the same parent
     // style, matched every rule it tested exactly as this element would: none of
-    // them looks at position, children or interaction state. Its style is this one.
-    if (sibling_result != none) {
-        const std::uint64_t steps = open_[up_at - 1].last->steps;
+    // them looks at position, children or interaction state. Its style is this
+    // one, and it stays the one a later sibling finds.
+    if (sibling != nullptr) {
+        const std::uint64_t steps = sibling->steps;
+        const std::uint32_t shared = sibling->result;
         counts_.match_steps += steps;
         ++counts_.shared_with_sibling;
-        remember(steps, sibling_result);
-        return results_[sibling_result];
+        remember(steps, none);
+        open_.back().handed = shared;
+        return results_[shared];
     }
 
     MatchRecord record;
@@ -164,12 +267,13 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     prepared_.match_rules(document_, element, *e, interaction_, ancestors, &matcher_, matched_,
                           record);
     counts_.match_steps += record.steps;
-    const bool has_style = e->attributes.contains("style");
-
+    // The stack matcher noted, as it opened the element, whether it has attributes
+    // besides id and class: most elements have none, and so no style attribute.
     const InlineStyle* style = nullptr;
-    if (has_style) {
-        const std::string* text = e->attributes.find("style");
-        style = &inline_style_of(text ? *text : std::string_view{});
+    const std::string* text =
+        matcher_.top_has_other_attributes() ? e->attributes.find("style") : nullptr;
+    if (text != nullptr) {
+        style = &inline_style_of(*text);
         if (!winner_tables_sized_) size_winner_tables();
     }
     if (!reuse || (style != nullptr && !inline_joins_winners(*style))) {
@@ -198,7 +302,16 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         if (up_at != 0 && open_[up_at - 1].lineage_parent == parent_identity) {
             lineage = open_[up_at - 1].parent_lineage;
         } else {
-            lineage = lineage_of_parent(*parent);
+            // The parent element's own result, when it is the style given, else a
+            // search of the results by storage.
+            const std::uint32_t handed = up_at != 0 ? open_[up_at - 1].handed : none;
+            const std::expected<ComputedStyle, Error>* given =
+                handed != none ? &results_[handed] : nullptr;
+            lineage = given != nullptr && given->has_value() &&
+                              (*given)->values.identity() == parent_identity.values &&
+                              (*given)->custom.identity() == parent_identity.custom
+                          ? lineage_of(handed)
+                          : lineage_of_parent(*parent);
             if (up_at != 0) {
                 open_[up_at - 1].lineage_parent = parent_identity;
                 open_[up_at - 1].parent_lineage = lineage;
@@ -206,8 +319,11 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         }
         if (lineage != none) memo_parent = Parent{nullptr, nullptr, true, lineage};
     }
+    // A parent known by its lineage is one of results_, which holds its storage for
+    // the walk already: only another parent needs keeping.
+    const bool parent_held = memo_parent.lineage != none;
     const bool also_by_storage = any_read_past_lineage_ && !(memo_parent == parent_identity);
-    auto find = [&](const Memo& memo, const std::vector<std::uint32_t>& key, std::uint64_t& hash,
+    auto find = [&](const Memo& memo, std::span<const std::uint32_t> key, std::uint64_t& hash,
                     bool& past_lineage) {
         std::uint32_t found = memo.find(memo_parent, key, hash);
         past_lineage = false;
@@ -224,25 +340,39 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     if (result != none) {
         ++counts_.reused;
     } else {
-        if (style != nullptr) {
-            select_packed_winners(parent, style);
+        if (style != nullptr || (keys_.packed && winner_tables_sized_)) {
+            select_packed_winners(parent, style);  // the usual case: one call
         } else {
             select_winners(parent);
         }
         std::uint64_t winners_hash = 0;
-        result = find(by_winners_, winners_, winners_hash, past_lineage);
+        result = find(by_winners_, winners_key(), winners_hash, past_lineage);
         if (result != none) {
             ++counts_.reused;
         } else {
             candidates_.clear();
-            for (const Winner& w : leaders_) {
-                if (w.rule == none) {
-                    candidates_.push_back(style->candidates[w.declaration]);
-                    continue;
-                }
-                const PreparedRule& rule = prepared_.rules[w.rule];
+            auto add_candidate = [&](std::uint32_t rule_index, std::uint32_t declaration) {
+                const PreparedRule& rule = prepared_.rules[rule_index];
                 candidates_.push_back(
-                    prepared_.candidate_of(rule, w.declaration - rule.first_declaration));
+                    prepared_.candidate_of(rule, declaration - rule.first_declaration));
+            };
+            if (keys_.packed && leaders_in_lead_at_) {
+                for (std::uint64_t bits = leaders_present_; bits != 0; bits &= bits - 1) {
+                    const std::uint32_t at =
+                        lead_at_[static_cast<std::size_t>(__builtin_ctzll(bits))];
+                    add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
+                }
+            } else if (keys_.packed) {
+                for (std::size_t i = 0; i < leader_count_; ++i) {
+                    const std::uint32_t at = leader_at_[i];
+                    if ((at & style_candidate_bit) != 0) {
+                        candidates_.push_back(style->candidates[at & ~style_candidate_bit]);
+                    } else {
+                        add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
+                    }
+                }
+            } else {
+                for (const Winner& w : leaders_) add_candidate(w.rule, w.declaration);
             }
             // Asked before interning: an equal style kept before may share another
             // parent's custom properties, under which the substitutions differ.
@@ -252,13 +382,13 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             past_lineage = built && read_past_lineage(*built);
             result = intern(std::move(built));
             any_read_past_lineage_ = any_read_past_lineage_ || past_lineage;
-            keep_parent(parent_identity, parent);
-            if (past_lineage) winners_hash = Memo::hash_of(parent_identity, winners_);
-            by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_, winners_hash,
-                            result);
+            if (!parent_held) keep_parent(parent_identity, parent);
+            if (past_lineage) winners_hash = Memo::hash_of(parent_identity, winners_key());
+            by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_key(),
+                            winners_hash, result);
             ++counts_.built;
         }
-        keep_parent(parent_identity, parent);
+        if (!parent_held) keep_parent(parent_identity, parent);
         if (style == nullptr) {
             if (past_lineage) rules_hash = Memo::hash_of(parent_identity, matched_);
             by_rules_.add(past_lineage ? parent_identity : memo_parent, matched_, rules_hash,
@@ -267,6 +397,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     }
     // An element with a style attribute never lends its style to a sibling.
     remember(record.steps, style || record.sibling_sensitive ? none : result);
+    open_.back().handed = result;
     return results_[result];
 }
 
@@ -284,15 +415,24 @@ const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {
 
 void Cascader::size_winner_tables() {
     winner_tables_sized_ = true;
-    // What repeats_base and canonical remember, by declaration; the packed tables
-    // number canonical declarations themselves.
-    plain_values_.assign(prepared_.declarations.size(), PlainValue{});
+    // A list has a winner per name at most, and with a style attribute two more
+    // numbers in its key.
+    const std::size_t ranks = prepared_.declared_names.size();
+    winners_.assign(ranks + 2, 0);
     if (!keys_.packed) {
+        // What repeats_base and canonical ask, by declaration; the packed tables
+        // keep both by key.
+        plain_values_.clear();
+        plain_values_.reserve(prepared_.declarations.size());
+        for (const PreparedDeclaration& d : prepared_.declarations) {
+            plain_values_.push_back(plain_value_of(d));
+        }
         canonical_of_.assign(prepared_.declarations.size(), none);
         return;
     }
-    lead_key_.assign(prepared_.declared_names.size(), 0);
-    lead_at_.assign(prepared_.declared_names.size(), 0);
+    leader_at_.assign(ranks, 0);
+    lead_key_.assign(ranks, 0);
+    lead_at_.assign(ranks, 0);
 }
 
 Priority Cascader::priority(const Leader& leader) const {
@@ -308,7 +448,7 @@ void Cascader::select_winners(const ComputedStyle* parent) {
         return;
     }
     leaders_.clear();
-    winners_.clear();
+    winner_count_ = 0;
     const std::size_t ranks = prepared_.declared_names.size();
     if (leader_of_rank_.size() < ranks) {
         leader_of_rank_.resize(ranks);
@@ -339,23 +479,26 @@ void Cascader::select_winners(const ComputedStyle* parent) {
         for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
             const Leader& leader =
                 leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
-            const PreparedRule& rule = prepared_.rules[leader.rule];
-            add_winner(leader.rule, static_cast<std::uint32_t>(rule.first_declaration + leader.i),
-                       parent);
+            const auto declaration = static_cast<std::uint32_t>(
+                prepared_.rules[leader.rule].first_declaration + leader.i);
+            leaders_.push_back(Winner{leader.rule, declaration});
+            if (!repeats_base(plain_values_[declaration], parent)) {
+                winners_[winner_count_++] = canonical(declaration);
+            }
         }
         ranks_present_[w] = 0;
     }
 }
 
 void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineStyle* style) {
-    leaders_.clear();
-    winners_.clear();
     // The tables as plain pointers, read once: the keys are the shared tables',
     // one more indirection per declaration otherwise.
     const PackedPriorities::DeclarationKey* const keys = keys_.keys.data();
     const PackedPriorities::RuleSpan* const spans = keys_.rule_spans.data();
     std::uint64_t* const lead_key = lead_key_.data();
     std::uint32_t* const lead_at = lead_at_.data();
+    PackedCursor cursor{lead_key, lead_at, keys_.winner_facts.data(), leader_at_.data(),
+                        winners_.data()};
     // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
     // keeps key 0, which any key ties, so the first declaration of a rank needs no
     // test of its own.
@@ -370,7 +513,11 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
         }
     };
     // The ranks present, in rank order, which is name order: no sort.
-    auto add_leader = [&](std::size_t rank) { add_packed_leader(rank, parent); };
+    auto add_leader = [&](std::size_t rank) { add_packed_leader(rank, parent, cursor); };
+    auto done = [&] {
+        leader_count_ = static_cast<std::size_t>(cursor.leader - leader_at_.data());
+        winner_count_ = static_cast<std::size_t>(cursor.winner - winners_.data());
+    };
     if (keys_.one_word) {
         std::uint64_t present = 0;
         for (std::uint32_t index : matched_) {
@@ -379,14 +526,20 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
             take(span.first, span.count);
         }
         if (style == nullptr) {
+            leaders_present_ = present;
+            leaders_in_lead_at_ = true;
             for (; present != 0; present &= present - 1) {
-                add_leader(static_cast<std::size_t>(__builtin_ctzll(present)));
+                add_packed_leader<Leaders::InLeadAt>(
+                    static_cast<std::size_t>(__builtin_ctzll(present)), parent, cursor);
             }
+            done();
             return;
         }
-        add_style_winners(parent, *style, present);
+        leaders_in_lead_at_ = false;
+        add_style_winners(parent, *style, present, cursor);
         return;
     }
+    leaders_in_lead_at_ = false;
     const std::size_t words = (prepared_.declared_names.size() + 63) / 64;
     if (ranks_present_.size() < words) ranks_present_.assign(words, 0);
     for (std::uint32_t index : matched_) {
@@ -403,10 +556,11 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
         }
         ranks_present_[w] = 0;
     }
+    done();
 }
 
 void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
-                                 std::uint64_t present) {
+                                 std::uint64_t present, PackedCursor cursor) {
     // The style attribute's candidates come after every sheet declaration: one
     // takes its name from the leader so far unless that leader's level is
     // higher (a tie in level goes to the style attribute, whose inline bit
@@ -418,32 +572,34 @@ void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle&
     for (std::uint32_t i = 0; i < style.candidates.size(); ++i) {
         const Candidate& c = style.candidates[i];
         const std::uint64_t bit = std::uint64_t{1} << c.rank;
-        std::uint32_t& leader = inline_leader_[c.rank];
-        if (leader != none) {
-            if (c.priority.level < style.candidates[leader].priority.level) continue;
+        std::uint32_t& lead = inline_leader_[c.rank];
+        if (lead != none) {
+            if (c.priority.level < style.candidates[lead].priority.level) continue;
         } else if ((present & bit) != 0) {
             if (c.priority.level < lead_key_[c.rank] >> PackedPriorities::level_shift) continue;
         }
-        leader = i;
+        lead = i;
         inline_ranks |= bit;
     }
     inline_winners_.clear();
     for (present |= inline_ranks; present != 0; present &= present - 1) {
         const auto rank = static_cast<std::size_t>(__builtin_ctzll(present));
         if ((inline_ranks >> rank & 1) == 0) {
-            add_packed_leader(rank, parent);
+            add_packed_leader(rank, parent, cursor);
             continue;
         }
         lead_key_[rank] = 0;
-        leaders_.push_back(Winner{none, inline_leader_[rank]});
+        *cursor.leader++ = style_candidate_bit | inline_leader_[rank];
         inline_winners_.push_back(inline_leader_[rank]);
         inline_leader_[rank] = none;
     }
     // No sheet declaration's canonical number is none, so keys with and without
     // a style attribute never meet.
-    winners_.push_back(none);
-    winners_.push_back(style.number);
-    winners_.insert(winners_.end(), inline_winners_.begin(), inline_winners_.end());
+    *cursor.winner++ = none;
+    *cursor.winner++ = style.number;
+    cursor.winner = std::copy(inline_winners_.begin(), inline_winners_.end(), cursor.winner);
+    leader_count_ = static_cast<std::size_t>(cursor.leader - leader_at_.data());
+    winner_count_ = static_cast<std::size_t>(cursor.winner - winners_.data());
 }
 
 std::uint32_t Cascader::find_canonical(std::uint32_t index) {
@@ -457,49 +613,43 @@ std::uint32_t Cascader::find_canonical(std::uint32_t index) {
     return known = index;
 }
 
-void Cascader::find_plain_value(std::uint32_t index) {
-    // As the build decides a declared value: trimmed, keywords resolved, and a value
-    // over the limit an error that the memo must not hide.
-    const PreparedDeclaration& d = prepared_.declarations[index];
-    const std::string_view value = text::trim(d.value);
-    PlainValue& plain = plain_values_[index];
-    plain.known = true;
-    if (d.custom || d.has_var || d.id == unknown_property || d.value.size() > max_value_bytes ||
-        value == "inherit" || value == "unset" || value == "initial") {
-        return;
-    }
-    plain = PlainValue{value.data(),
-                       static_cast<std::uint32_t>(value.size()),
-                       true,
-                       true,
-                       d.info != nullptr && d.info->inherited,
-                       d.id,
-                       default_values().entry(d.id)};
-}
-
 bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
     return same_short_text(base, std::string_view(plain.data, plain.size));
 }
 
 [[gnu::always_inline]] inline std::uint64_t Cascader::Memo::hash_of(
-    const Parent& parent, const std::vector<std::uint32_t>& key) {
+    const Parent& parent, std::span<const std::uint32_t> key) {
     std::uint64_t hash = mix(mix(mix(reinterpret_cast<std::uintptr_t>(parent.values),
                        reinterpret_cast<std::uintptr_t>(parent.custom)),
                    std::uint64_t{parent.lineage} << 1 | std::uint64_t{parent.present}),
                key.size());
-    // Two numbers per round: the rounds are a chain of dependent multiplies, and
-    // keys run to a few dozen numbers. The size is mixed in first, so an odd last
-    // number cannot be confused with a pair.
+    // Four numbers per round, two in each of two independent chains of a
+    // multiply, folded only at the end: keys run to a few dozen numbers, and every
+    // memo lookup hashes one. Each round is a bijection of its word for the rest
+    // fixed, so keys of one size that differ in one word never meet; the size is
+    // mixed in first, so the numbers left over after the rounds cannot be confused
+    // with a round's.
+    std::uint64_t other = 0x9E3779B97F4A7C15ull;
     const std::uint32_t* number = key.data();
     const std::uint32_t* const end = number + key.size();
-    for (; end - number >= 2; number += 2) {
-        hash = mix(hash, std::uint64_t{number[0]} | std::uint64_t{number[1]} << 32);
+    for (; end - number >= 4; number += 4) {
+        std::uint64_t first = 0, second = 0;
+        std::memcpy(&first, number, 8);
+        std::memcpy(&second, number + 2, 8);
+        hash = (hash ^ first) * 0xFF51AFD7ED558CCDull;
+        other = (other ^ second) * 0xC4CEB9FE1A85EC53ull;
     }
-    if (number != end) hash = mix(hash, *number);
-    return hash;
+    if (end - number >= 2) {
+        std::uint64_t pair = 0;
+        std::memcpy(&pair, number, 8);
+        other = (other ^ pair) * 0xC4CEB9FE1A85EC53ull;
+        number += 2;
+    }
+    if (number != end) hash = (hash ^ *number) * 0xFF51AFD7ED558CCDull;
+    return mix(hash, other);
 }
 
-std::uint32_t Cascader::Memo::find(const Parent& parent, const std::vector<std::uint32_t>& key,
+std::uint32_t Cascader::Memo::find(const Parent& parent, std::span<const std::uint32_t> key,
                                    std::uint64_t& hash) const {
     hash = hash_of(parent, key);
     for (std::uint32_t at = heads_.find(hash); at != none; at = entries_[at].next) {
@@ -510,13 +660,24 @@ std::uint32_t Cascader::Memo::find(const Parent& parent, const std::vector<std::
     return none;
 }
 
-void Cascader::Memo::add(const Parent& parent, const std::vector<std::uint32_t>& key,
+void Cascader::Memo::add(const Parent& parent, std::span<const std::uint32_t> key,
                          std::uint64_t hash, std::uint32_t result) {
     const auto first = static_cast<std::uint32_t>(pool_.size());
     pool_.insert(pool_.end(), key.begin(), key.end());
     const auto at = static_cast<std::uint32_t>(entries_.size());
     const std::uint32_t next = heads_.exchange(hash, at);
     entries_.push_back(Entry{parent, first, static_cast<std::uint32_t>(key.size()), next, result});
+}
+
+void Cascader::Memo::clear() {
+    entries_.clear();
+    pool_.clear();
+    heads_.clear();
+}
+
+std::size_t Cascader::Memo::bytes() const {
+    return entries_.capacity() * sizeof(Entry) + pool_.capacity() * sizeof(std::uint32_t) +
+           heads_.bytes();
 }
 
 void Cascader::keep_parent(const Parent& identity, const ComputedStyle* parent) {

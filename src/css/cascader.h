@@ -1,6 +1,6 @@
 // Cascader: computes the styles of a document's elements in document order, as
 // Prepared::compute does one by one, but carries state from element to element:
-// the ancestor filter, the previous sibling's result (which an identical sibling
+// the ancestor filter, earlier siblings' results (which an identical sibling
 // takes as it is) and the styles already built for the same parent style and
 // winning declarations. The page pipeline, the style dump and the benchmarks use it.
 #pragma once
@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,7 +35,7 @@ struct CascadeCounts {
     // charged the steps its sibling spent, so the total is the same with or without
     // reuse.
     std::uint64_t match_steps = 0;
-    std::uint64_t shared_with_sibling = 0;  // took the previous sibling's style
+    std::uint64_t shared_with_sibling = 0;  // took an earlier sibling's style
     std::uint64_t reused = 0;               // matched, then took a style built before
     std::uint64_t built = 0;                // built its style
 };
@@ -56,6 +57,11 @@ class Cascader {
     // still computed right, only without the carried state.
     std::expected<ComputedStyle, Error> compute(dom::NodeId element, const ComputedStyle* parent);
 
+    // Gives the walk's tables back to the thread for its next Cascader.
+    ~Cascader();
+    Cascader(const Cascader&) = delete;
+    Cascader& operator=(const Cascader&) = delete;
+
     const CascadeCounts& counts() const { return counts_; }
 
   private:
@@ -73,48 +79,65 @@ class Cascader {
     };
     static Parent identity_of(const ComputedStyle* parent);
 
-    // The last element child computed under an open element. Only a shareable one
-    // is ever taken, and its result came through the memos, which keep both it
-    // (in results_) and its parent's storage (keep_parent): plain numbers here,
-    // no reference counts to take and drop per element.
+    // A shareable element child computed under an open element (no style
+    // attribute, no sibling-sensitive rule tested): a later child with the same
+    // name and attributes under the same parent style, wherever it stands among
+    // its siblings, matches every rule exactly as it did and takes its result.
+    // The result came through the memos, which keep both it (in results_) and its
+    // parent's storage (results_ or keep_parent): plain numbers here, no reference
+    // counts to take and drop per element.
     struct Sibling {
         const dom::NodeKind::Element* element;
         Parent parent;
         std::uint64_t steps;
-        std::uint32_t result;  // in results_ when shareable (no style attribute, no
-                               // sibling-sensitive rule tested), else none
+        std::uint32_t result;  // in results_
     };
+    // The shareable children of every open element, each element's after its
+    // parent's (children computed in document order come one open element at a
+    // time). Only the latest two of an element's are compared with a new child:
+    // that finds a like sibling past one of another kind (a paragraph's inline
+    // elements alternate), and each comparison further cost more than the
+    // matching it saved on the benchmark's article page.
+    std::vector<Sibling> shareable_children_;
+    static constexpr std::size_t siblings_compared = 2;
     // An element of the walk whose descendants may follow.
     struct Open {
+        Open(dom::NodeId id, const dom::Node* node, const AncestorFilter& ancestors,
+             bool ancestors_open)
+            : id(id), node(node), with_self(ancestors), ancestors_open(ancestors_open) {}
+
         dom::NodeId id;
         const dom::Node* node;
-        AncestorFilter with_self;
-        bool ancestors_open;         // every element ancestor is open below it
-        std::size_t next_child = 0;  // where to look for the next child among its children
-        std::optional<Sibling> last;
+        AncestorFilter with_self;  // made from its ancestors' when it opens
+        bool ancestors_open;       // every element ancestor is open below it
+        // Where its children's entries start in shareable_children_: after its own,
+        // in its parent's, which it must not be compared with.
+        std::size_t children_first = 0;
+        // The result it was handed, or none (the plain path built it): the style
+        // its children are usually given, whose lineage is then known without a
+        // search.
+        std::uint32_t handed = 0xFFFFFFFF;
         // The lineage of the parent style its children were last given, found once
         // for all of them.
         Parent lineage_parent;
         std::uint32_t parent_lineage = 0xFFFFFFFF;
     };
-    // Moves the open element's child cursor past `child`; with Adjacency::Tell,
-    // whether `last` is the element right before it among the element children
-    // (which reads the kind of every child passed over), else false.
-    enum class Adjacency : std::uint8_t { Tell, Skip };
-    bool follows_last(Open& up, dom::NodeId child, Adjacency adjacency) const;
 
     // Styles built before, by parent and a list of numbers that decides the rest
     // (the matched rules, or the winning declarations), as positions in results_.
     class Memo {
       public:
         // The result's position, or none.
-        std::uint32_t find(const Parent& parent, const std::vector<std::uint32_t>& key,
+        std::uint32_t find(const Parent& parent, std::span<const std::uint32_t> key,
                            std::uint64_t& hash) const;
-        static std::uint64_t hash_of(const Parent& parent, const std::vector<std::uint32_t>& key);
+        static std::uint64_t hash_of(const Parent& parent, std::span<const std::uint32_t> key);
         // After find() missed, with the hash it gave. The parent's storage must be
         // kept alive by the caller (keep_parent) while the memo is used.
-        void add(const Parent& parent, const std::vector<std::uint32_t>& key, std::uint64_t hash,
+        void add(const Parent& parent, std::span<const std::uint32_t> key, std::uint64_t hash,
                  std::uint32_t result);
+        // Empties the memo, keeping its storage.
+        void clear();
+        std::size_t bytes() const;
 
       private:
         struct Entry {
@@ -130,17 +153,30 @@ class Cascader {
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
+    // A page makes a new Cascader for every frame, whose memo and interning
+    // tables would grow from empty each time: the thread keeps the storage of the
+    // last walk's tables (never their contents) for the next one to take over.
+    // A walk whose tables hold more than max_spare_bytes keeps nothing.
+    struct Spare;
+    static Spare* thread_spare();  // null once the thread's spare is destroyed
+    template <class Visit>
+    void for_each_spare_table(Spare& spare, Visit&& visit);
+    static constexpr std::size_t max_spare_bytes = std::size_t{16} << 20;
+
     // Keeps the parent style's storage alive for the walk, so that no other style
     // takes its address while memo entries know it by that address. Children of one
     // parent come one after another, so only a parent unlike the last one is kept.
+    // Called only for a parent that is none of results_ (the plain path built it,
+    // or the caller did): results_ hold the others' storage already.
     void keep_parent(const Parent& identity, const ComputedStyle* parent);
     Parent last_kept_;
     std::vector<ComputedStyle> kept_parents_;
 
-    // The winning declarations of matched_, in name order, into leaders_: what
+    // The winning declarations of matched_, in name order: what
     // Prepared::insert_rules and Cascaded::sorted give, without making a
     // candidate of every declaration (an element's rules declare about three times
-    // as many as win, and most winner lists were seen before).
+    // as many as win, and most winner lists were seen before). Into leader_at_
+    // when keys_.packed, else into leaders_.
     // Also the winners' memo key into winners_: each winner's canonical
     // declaration, unless it repeats what the element starts with under `parent`.
     void select_winners(const ComputedStyle* parent);
@@ -152,31 +188,46 @@ class Cascader {
     // positions of its candidates that won.
     struct InlineStyle;
     void select_packed_winners(const ComputedStyle* parent, const InlineStyle* style);
+    // What the packed loop reads and writes for every winner, as plain pointers:
+    // held in registers through the loop instead of read again through `this`
+    // after every store.
+    struct PackedCursor {
+        std::uint64_t* lead_key;
+        std::uint32_t* lead_at;
+        const PackedPriorities::WinnerFact* facts;
+        std::uint32_t* leader;  // the next of leader_at_
+        std::uint32_t* winner;  // the next of winners_
+    };
     // The leaders of the ranks `present` (lead_key_ and lead_at_ filled by the
-    // one-word loop) joined by the style attribute's candidates, into leaders_ and
-    // winners_. Out of line: few elements have a style attribute.
-    [[gnu::noinline]] void add_style_winners(const ComputedStyle* parent,
-                                             const InlineStyle& style, std::uint64_t present);
-    // The packed leader of `rank`, added as a winner; its lead is cleared. This and
-    // add_winner are inline at every caller: they run for every winner, and GCC
-    // leaves them out of line once select_packed_winners has three callers of them.
-    [[gnu::always_inline]] void add_packed_leader(std::size_t rank, const ComputedStyle* parent) {
-        const std::uint32_t at = lead_at_[rank];
-        lead_key_[rank] = 0;
-        add_winner(keys_.keys[at].rule, keys_.declaration_of_key[at], parent);
+    // one-word loop) joined by the style attribute's candidates, into leader_at_
+    // and winners_ at the cursor. Out of line: few elements have a style attribute.
+    [[gnu::noinline]] void add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
+                                             std::uint64_t present, PackedCursor cursor);
+    // The packed leader of `rank`, added as a winner at the cursor, which moves on;
+    // its lead is cleared. Inline at every caller: it runs for every winner, and
+    // GCC leaves it out of line once select_packed_winners has three callers of it.
+    // Without Leaders::Keep, its position stays only in lead_at_, whence a list the
+    // memo does not know is read again (leaders_present_).
+    enum class Leaders : std::uint8_t { Keep, InLeadAt };
+    template <Leaders leaders = Leaders::Keep>
+    [[gnu::always_inline]] static void add_packed_leader(std::size_t rank,
+                                                         const ComputedStyle* parent,
+                                                         PackedCursor& cursor) {
+        const std::uint32_t at = cursor.lead_at[rank];
+        cursor.lead_key[rank] = 0;
+        if constexpr (leaders == Leaders::Keep) *cursor.leader++ = at;
+        const PackedPriorities::WinnerFact& fact = cursor.facts[at];
+        if (!repeats_base(fact.value, parent)) *cursor.winner++ = fact.canonical;
     }
-    // Appends one winner to leaders_ and, unless it repeats the base, to winners_.
-    [[gnu::always_inline]] void add_winner(std::uint32_t rule, std::uint32_t declaration,
-                                           const ComputedStyle* parent) {
-        leaders_.push_back(Winner{rule, declaration});
-        if (!repeats_base(declaration, parent)) winners_.push_back(canonical(declaration));
-    }
+    // Marks a style attribute's candidate among the positions in leader_at_:
+    // positions in keys_.keys stay below PackedPriorities::max_keys.
+    static constexpr std::uint32_t style_candidate_bit = 0x80000000;
 
     // The first declaration with the same physical name and value as the sheet
     // declaration `index`: winners that differ only in which rule declared the same
-    // thing build the same style.
+    // thing build the same style. When the tables are not packed (the packed ones
+    // number them themselves).
     std::uint32_t canonical(std::uint32_t index) {
-        if (keys_.packed) return keys_.canonical[index];
         if (canonical_of_[index] != none) {
             return canonical_of_[index];
         }
@@ -184,22 +235,19 @@ class Cascader {
     }
     std::uint32_t find_canonical(std::uint32_t index);  // the first time it is asked
 
-    // Whether the sheet declaration `index`, as a winner, sets the value the element
-    // starts with anyway (its parent's value of an inherited property, else the
-    // default): the style is the same without it, so the winners' memo leaves it
+    // Whether a winning sheet declaration of value `plain` sets the value the
+    // element starts with anyway (its parent's value of an inherited property, else
+    // the default): the style is the same without it, so the winners' memo leaves it
     // out of the key and the winner lists that differ only by such declarations
     // meet (`color` repeated on a child of an element that set it).
-    bool repeats_base(std::uint32_t index, const ComputedStyle* parent) {
-        if (!plain_values_[index].known) {
-            find_plain_value(index);
+    static bool repeats_base(const PlainValue& plain, const ComputedStyle* parent) {
+        if (plain.inherits && parent != nullptr) {
+            if (const PropertyMap::Entry* up = parent->values.entry(plain.id)) {
+                return up->second.size() == plain.size &&
+                       (up->second.data() == plain.data || same_value(up->second, plain));
+            }
         }
-        const PlainValue& plain = plain_values_[index];
-        if (!plain.compare) return false;
-        const PropertyMap::Entry* base = nullptr;
-        if (plain.inherits && parent != nullptr) base = parent->values.entry(plain.id);
-        if (base == nullptr) base = plain.default_entry;
-        return base != nullptr && base->second.size() == plain.size &&
-               (base->second.data() == plain.data || same_value(base->second, plain));
+        return plain.repeats_default;
     }
 
     // The position in results_ of the style equal to `built` seen before, or of
@@ -268,23 +316,19 @@ class Cascader {
     // By declaration, none until asked; sized with the packed tables, before any
     // winner is asked about.
     std::vector<std::uint32_t> canonical_of_;
-    // By declaration, what repeats_base compares: its value as the style would hold
-    // it, or nothing when it can never repeat the base (custom, var(), a keyword).
-    struct PlainValue {
-        const char* data = nullptr;
-        std::uint32_t size = 0;
-        bool known = false;     // worked out, the first time it is asked
-        bool compare = false;   // false: never repeats the base
-        bool inherits = false;  // the base is the parent's value when it has one
-        PropertyId id = unknown_property;
-        const PropertyMap::Entry* default_entry = nullptr;  // the base otherwise
-    };
-    void find_plain_value(std::uint32_t index);  // the first time it is asked
+    // By declaration, what repeats_base compares, when the tables are not packed
+    // (the packed tables keep it by key); all worked out when the first winner is
+    // chosen, which such absurd sheets seldom reach.
     static bool same_value(std::string_view base, const PlainValue& plain);
     std::vector<PlainValue> plain_values_;
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> canonical_by_value_;
     std::vector<std::uint32_t> matched_;  // the rules that matched the element, in order
-    std::vector<std::uint32_t> winners_;  // the winners' canonical declarations
+    // The winners' canonical declarations, the first winner_count_ of them; sized
+    // for the most a list can have, so that the winners' loop stores without a
+    // test of room.
+    std::vector<std::uint32_t> winners_;
+    std::size_t winner_count_ = 0;
+    std::span<const std::uint32_t> winners_key() const { return {winners_.data(), winner_count_}; }
     // select_winners' scratch: the winner so far by name rank; and the winners as
     // candidates, to build.
     struct Leader {
@@ -308,11 +352,21 @@ class Cascader {
     // numbers, so that taking the lead stores twelve bytes, not a Leader.
     std::vector<std::uint64_t> lead_key_;
     std::vector<std::uint32_t> lead_at_;
-    // A winning declaration of one name, with the rule that gave it; or, with rule
-    // none, the style attribute's candidate at `declaration`.
+    // When keys_.packed, the winners in name order as their positions in
+    // keys_.keys, or a style attribute's candidate as style_candidate_bit and its
+    // position: the first leader_count_ of them. Only a list the winners' memo does
+    // not know is turned into candidates. Sized as winners_.
+    std::vector<std::uint32_t> leader_at_;
+    std::size_t leader_count_ = 0;
+    // Or, after the one-word loop without a style attribute (most lists), the ranks
+    // that won, each winner's position still in lead_at_: none of them is stored
+    // again for the few lists that are built.
+    std::uint64_t leaders_present_ = 0;
+    bool leaders_in_lead_at_ = false;
+    // Otherwise a winning declaration of one name, with the rule that gave it.
     struct Winner {
         std::uint32_t rule;
-        std::uint32_t declaration;  // in Prepared::declarations (or the candidates)
+        std::uint32_t declaration;  // in Prepared::declarations
     };
     std::vector<Winner> leaders_;  // in name order
     std::vector<Candidate> candidates_;

@@ -3,6 +3,7 @@
 // lookup. Entries are never removed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,19 @@ class FlatIndex {
             }
         }
     }
+
+    // Empties the index. Its slots are kept for the next use, unless it used few
+    // of many (a small page's walk after a large one's), which would make every
+    // later clear pay for the large one: those are let go.
+    void clear() {
+        if (count_ * 8 < slots_.size()) {
+            slots_ = {};
+        } else {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+        }
+        count_ = 0;
+    }
+    std::size_t bytes() const { return slots_.capacity() * sizeof(Slot); }
 
   private:
     struct Slot {

@@ -1,7 +1,10 @@
 #include "css/packed_priorities.h"
 
 #include "css/cascaded.h"
+#include "css/custom_properties.h"
+#include "css/properties.h"
 #include "css/short_text_hash.h"
+#include "css/text.h"
 
 namespace tavnor::css {
 
@@ -40,6 +43,20 @@ std::vector<std::uint32_t> canonical_declarations(
 }
 
 }  // namespace
+
+PlainValue plain_value_of(const PreparedDeclaration& d) {
+    // As the build decides a declared value: trimmed, keywords resolved, and a value
+    // over the limit an error that the memo must not hide.
+    const std::string_view value = text::trim(d.value);
+    if (d.custom || d.has_var || d.id == unknown_property || d.value.size() > max_value_bytes ||
+        value == "inherit" || value == "unset" || value == "initial") {
+        return PlainValue{};
+    }
+    const PropertyMap::Entry* default_entry = default_values().entry(d.id);
+    return PlainValue{value.data(), static_cast<std::uint32_t>(value.size()), d.id,
+                      d.info != nullptr && d.info->inherited,
+                      default_entry != nullptr && same_short_text(default_entry->second, value)};
+}
 
 PackedPriorities pack_priorities(std::span<const PreparedRule> rules,
                                  std::span<const PreparedDeclaration> declarations,
@@ -81,7 +98,18 @@ PackedPriorities pack_priorities(std::span<const PreparedRule> rules,
         }
         out.rule_spans.push_back(span);
     }
+    if (out.keys.size() >= PackedPriorities::max_keys) return PackedPriorities{};
     out.canonical = canonical_declarations(declarations);
+    // Each declaration's plain value once, then beside each of its keys.
+    std::vector<PlainValue> plain(declarations.size());
+    for (std::size_t index = 0; index < declarations.size(); ++index) {
+        plain[index] = plain_value_of(declarations[index]);
+    }
+    out.winner_facts.reserve(out.keys.size());
+    for (const std::uint32_t index : out.declaration_of_key) {
+        out.winner_facts.push_back(
+            PackedPriorities::WinnerFact{plain[index], out.canonical[index]});
+    }
     out.packed = true;
     return out;
 }

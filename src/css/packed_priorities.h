@@ -12,6 +12,22 @@
 
 namespace tavnor::css {
 
+// A sheet declaration's value as a computed style holds it when the build stores
+// it as declared: trimmed, of a known property, not custom, without var(), not a
+// CSS-wide keyword and within the value limit. Only such a winner can set the value
+// an element starts with anyway (its parent's value of an inherited property, else
+// the default), which the winners' memo then leaves out of its key. Whether it
+// sets the default is worked out here, so that only an inherited property's value
+// is compared with the parent's when a winner is chosen.
+struct PlainValue {
+    const char* data = nullptr;
+    std::uint32_t size = 0;
+    PropertyId id = unknown_property;
+    bool inherits = false;         // plain, and the base is the parent's value when it has one
+    bool repeats_default = false;  // plain, and the same text as the property's default
+};
+PlainValue plain_value_of(const PreparedDeclaration& declaration);
+
 struct PackedPriorities {
     // Of the level in a packed key; below it the rule's specificity and order plus
     // the declaration's position in the rule.
@@ -45,6 +61,17 @@ struct PackedPriorities {
     // the same style, so the winners' memo keys them by these; numbered here once
     // instead of looked up by value in every walk.
     std::vector<std::uint32_t> canonical;
+    // By position in keys, what the winners' loop asks of a winning declaration:
+    // its canonical number and plain value side by side, so that a winner costs
+    // one read of the tables besides its key instead of three.
+    struct WinnerFact {
+        PlainValue value;
+        std::uint32_t canonical;
+    };
+    std::vector<WinnerFact> winner_facts;
+    // Positions in keys stay below this, so that the Cascader can tell them from
+    // a style attribute's candidates by the top bit.
+    static constexpr std::size_t max_keys = std::size_t{1} << 31;
 };
 
 // `total` is the declaration count of all rules, `name_count` how many names they

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "css/cascaded.h"
@@ -147,7 +150,7 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          true},
         {"inherited values from different parents", ".a { color: red } .b { color: blue }",
          "<div class=a><em>1</em></div><div class=b><em>2</em></div><div class=a><em>3</em></div>",
-         false},
+         true},
         {"declarations that repeat what the element starts with",
          ".a { color: red; margin: 2px } .b { color: red } .c { color:  red  } .d { color: inherit "
          "}"
@@ -159,12 +162,42 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          "<em>11</em><b class=i>12</b><b class=j>13</b></div>"
          "<div><span class=b>14</span><span>15</span><span class=f>16</span></div>",
          false},
+        {"values that repeat the start through selector lists, var(), keywords and importance",
+         ".a { color: red; display: block } .k, .l { color: red } p, .l { display: inline }"
+         " .v { --r: red; color: var(--r) } .n { color: unset } .u { display: unset }"
+         " .q { color: red !important } .s { display:inline } .t { display: inline !important }",
+         "<div class=a><p class=k>1</p><p class=l>2</p><p class=v>3</p><p class=n>4</p>"
+         "<p class=u>5</p><p class=q>6</p><span class=s>7</span><span class=t>8</span>"
+         "<span class='k s'>9</span><p class=l>10</p></div>"
+         "<div><p class=k>11</p><p class='v q'>12</p><span class=u>13</span></div>",
+         false},
         {"style attributes", "span { margin: 1px }",
          "<div><span style='color: red'>1</span><span style='color: red'>2</span>"
          "<span style='color: blue'>3</span></div>",
          false},
         {"attributes tell siblings apart", "[title=x] { color: red }",
-         "<div><span title=x>1</span><span title=y>2</span><span title=x>3</span></div>", false},
+         "<div><span title=x>1</span><span title=y>2</span><span title=x>3</span></div>", true},
+        {"attributes alike but for a middle byte, a name or a count",
+         "[title=abcdefghijkl] { color: red } [lang] { margin: 1px } [dir] { padding: 1px }",
+         "<div><span title=abcdefghijkl>1</span><span title=abcdefXhijkl>2</span>"
+         "<span title=abcdefghijkl>3</span><b lang=x>4</b><b dir=x>5</b><b lang=x>6</b>"
+         "<i lang=x>7</i><i lang=x dir=x>8</i><i lang=x>9</i></div>",
+         true},
+        {"identical siblings apart",
+         ".a { color: red } div span { margin: 2px } em { padding: 1px }",
+         "<div><span class=a>1</span><em>x</em><span class=a>2</span><em>y</em>"
+         "<span class=a>3</span><b>z</b><i>w</i><span class=a>4</span></div>",
+         true},
+        {"an element like its parent's earlier sibling, under a style equal to its parent's",
+         "div div { color: red }",
+         "<section><div>1</div><div><div>2</div></div><div><p><div>3</div></p></div></section>",
+         true},
+        {"identical siblings apart after a sibling combinator",
+         "em + span { color: red } span { margin: 2px }",
+         "<div><span>1</span><em>x</em><span>2</span><b>y</b><span>3</span></div>", false},
+        {"identical siblings apart under a structural rule",
+         "span:nth-of-type(2) { color: red } div > span { margin: 2px }",
+         "<div><span>1</span><em>x</em><span>2</span><b>y</b><span>3</span></div>", false},
         {"failing computation shared", "span { width: var(a) }",
          "<div><span>1</span><span>2</span></div>", true},
         {"winners by importance, specificity and order",
@@ -353,6 +386,125 @@ TEST(Cascader, HoveredSiblingIsNotShared) {
     ASSERT_EQ(reused.results.size(), 5u);
     EXPECT_EQ(reused.results[3]->get("color"), "red");
     EXPECT_EQ(reused.results[4]->get("color"), "#000000");
+}
+
+// A Cascader takes over the storage of the thread's last walk's memos and
+// interning tables, never their contents. Lineages and results are numbered from
+// the start of every walk, so a walk over a page whose root differs would find the
+// last walk's entries under its own numbers if any were left: walks one after
+// another, side by side (element by element in turn), on another thread and after
+// a page large enough to be let go must each give the plain results.
+TEST(Cascader, WalksTakeOverTheLastWalksStorageButNoneOfItsResults) {
+    const Stylesheet author = *parse(
+        ".a { color: red } .b { color: blue } p { margin: 1px } .a p { padding: 1px }"
+        " .b p { width: var(--w, 2px) } .b { --w: 3px }",
+        sheet_limits);
+    const CascadeSheet sheets[] = {{&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    auto page = [](const char* root_class, int paragraphs) {
+        auto tree = std::make_unique<testing::TreeBuilder>();
+        const dom::NodeId html = tree->element(tree->root(), "html", {{"class", root_class}});
+        const dom::NodeId body = tree->element(html, "body");
+        for (int i = 0; i < paragraphs; ++i) tree->element(tree->element(body, "div"), "p");
+        return tree;
+    };
+    const auto red = page("a", 3);
+    const auto blue = page("b", 3);
+    const auto large = page("b", 3000);
+    const auto expected_red = plain_walk(prepared, red->document(), {});
+    const auto expected_blue = plain_walk(prepared, blue->document(), {});
+    using Results = std::vector<std::expected<ComputedStyle, Error>>;
+    auto expect_plain = [&](const Walk& walk, const Results& expected, const char* name) {
+        ASSERT_EQ(walk.results.size(), expected.size()) << name;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(describe(walk.results[i]), describe(expected[i])) << name << " element " << i;
+        }
+    };
+    auto walk = [&](testing::TreeBuilder& tree) {
+        return cascader_walk(prepared, tree.document(), {}, StyleReuse::SiblingsAndMemo);
+    };
+    expect_plain(walk(*red), expected_red, "first walk");
+    expect_plain(walk(*blue), expected_blue, "after the red page");
+    expect_plain(walk(*red), expected_red, "after the blue page");
+    {
+        // Side by side: the first takes the thread's storage, the second starts
+        // empty; both give back when they end.
+        const Interaction nothing{};
+        Cascader first(prepared, blue->document(), nothing);
+        Cascader second(prepared, red->document(), nothing);
+        const auto first_order = *blue->document().preorder(blue->document().root());
+        const auto second_order = *red->document().preorder(red->document().root());
+        ASSERT_EQ(first_order.size(), second_order.size());
+        std::unordered_map<dom::NodeId, ComputedStyle> first_styles, second_styles;
+        Walk first_walk, second_walk;
+        for (std::size_t i = 0; i < first_order.size(); ++i) {
+            for (auto [cascader, id, tree, styles, out] :
+                 {std::tuple{&first, first_order[i], blue.get(), &first_styles, &first_walk},
+                  std::tuple{&second, second_order[i], red.get(), &second_styles, &second_walk}}) {
+                const dom::Node* node = tree->document().find(id);
+                if (node->kind.element() == nullptr) continue;
+                auto up = styles->find(*node->parent);
+                out->results.push_back(
+                    cascader->compute(id, up == styles->end() ? nullptr : &up->second));
+                styles->emplace(id, out->results.back() ? *out->results.back() : ComputedStyle{});
+            }
+        }
+        expect_plain(first_walk, expected_blue, "side by side, first");
+        expect_plain(second_walk, expected_red, "side by side, second");
+    }
+    expect_plain(walk(*red), expected_red, "after two walks side by side");
+    std::thread([&] {
+        expect_plain(walk(*blue), expected_blue, "on another thread");
+        expect_plain(walk(*red), expected_red, "on another thread, second");
+    }).join();
+    expect_plain(walk(*large), plain_walk(prepared, large->document(), {}), "large page");
+    expect_plain(walk(*blue), expected_blue, "after the large page");
+    expect_plain(walk(*red), expected_red, "after the large and the blue pages");
+}
+
+// A caller may give an element a parent style other than the one the Cascader
+// handed the parent element (a copy with a value changed): the Cascader must then
+// know the parent by what it is given, not by what it handed out. Every other
+// element here is given its parent's style with the colour changed, in the reusing
+// walk and in the plain one alike.
+TEST(Cascader, ParentStylesOtherThanTheOnesHandedOut) {
+    auto parsed = html::parse(
+        "<!doctype html><body><div><p>1</p><p>2</p></div><div><p>3</p><p>4</p></div>"
+        "<section><p>5</p><div><p>6</p></div></section><div><p>7</p><p>8</p></div>",
+        html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const dom::Document& document = parsed->document;
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    const Stylesheet author = *parse("p { margin: 1px } div p { padding: 2px }", sheet_limits);
+    const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    const Interaction nothing{};
+    Cascader cascader(prepared, document, nothing);
+    std::unordered_map<dom::NodeId, ComputedStyle> reused, plain;
+    std::size_t element = 0;
+    const auto order = document.preorder(document.root());
+    for (dom::NodeId id : *order) {
+        const dom::Node* node = document.find(id);
+        if (node->kind.element() == nullptr) continue;
+        auto given = [&](const std::unordered_map<dom::NodeId, ComputedStyle>& styles) {
+            auto up = styles.find(*node->parent);
+            std::optional<ComputedStyle> out;
+            if (up == styles.end()) return out;
+            out = up->second;
+            if (element % 2 == 1) out->values.set("color", "teal");
+            return out;
+        };
+        const std::optional<ComputedStyle> reused_parent = given(reused);
+        const std::optional<ComputedStyle> plain_parent = given(plain);
+        auto from_cascader = cascader.compute(id, reused_parent ? &*reused_parent : nullptr);
+        auto from_plain =
+            prepared.compute(document, id, plain_parent ? &*plain_parent : nullptr, {});
+        EXPECT_EQ(describe(from_cascader), describe(from_plain)) << "element " << element;
+        reused.emplace(id, from_cascader ? *from_cascader : ComputedStyle{});
+        plain.emplace(id, from_plain ? *from_plain : ComputedStyle{});
+        ++element;
+    }
+    EXPECT_GT(cascader.counts().reused + cascader.counts().shared_with_sibling, 0u);
 }
 
 // The sheet cascaded over html and one element `name` with id x and classes a and
@@ -544,7 +696,9 @@ TEST(Cascader, StepBudgetRunningOutInARunOfIdenticalSiblings) {
         ASSERT_TRUE(reused.results[i].has_value());
         EXPECT_EQ(reused.results[i]->get("color"), "#000000") << i;  // the cheap rule never ran
     }
-    EXPECT_EQ(reused.counts.shared_with_sibling, 4u);  // three of the first run, one of the last
+    // Three of the first run, and both of the last, which find the first run's
+    // span before the other one.
+    EXPECT_EQ(reused.counts.shared_with_sibling, 5u);
     EXPECT_GE(reused.counts.match_steps, 7 * max_element_match_steps);
 }
 
