@@ -4,6 +4,16 @@
 
 namespace tavnor::css {
 
+namespace {
+
+// text::is_ascii_space with the usual answer first: class names are made of bytes
+// above the space, so most bytes of a class attribute leave after one compare.
+bool is_class_separator(char c) {
+    return static_cast<unsigned char>(c) <= ' ' && text::is_ascii_space(c);
+}
+
+}  // namespace
+
 void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open) {
     // The id and class attributes in one pass: elements have few attributes, and
     // their names are unique. Compared as views, which compare lengths first and the
@@ -21,49 +31,43 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
     // The open element below is the parent of one whose ancestors are open: an
     // element, so this one is not the root. Only the others ask the document.
     const bool root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
-    // Filled in place: the record is most of what a push writes.
-    Open& open = open_.emplace_back();
-    open.id = id;
-    open.element = &e;
-    open.type_hash = feature_hash(FeatureKind::Type, e.name);
-    open.id_value = id_value;
-    open.first_class = static_cast<std::uint32_t>(classes_.size());
-    open.ancestors_open = ancestors_open;
-    open.serial = pushed_++;
-    open.root = root;
-    open.other_attributes =
-        e.attributes.size() > (id_value != nullptr ? 1u : 0u) + (class_value != nullptr ? 1u : 0u);
-    if (id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *id_value);
+    const auto at = static_cast<std::uint32_t>(open_.size());
+    const auto first_held = static_cast<std::uint32_t>(held_.size());
+    const auto first_class = static_cast<std::uint32_t>(classes_.size());
     // Every feature joins its bucket's chain as it is read, type, id, then classes.
-    open.first_held = static_cast<std::uint32_t>(held_.size());
-    const auto at = static_cast<std::uint32_t>(open_.size() - 1);
-    auto hold = [&](std::uint32_t hash) {
-        std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
-        held_.push_back(Held{hash, at, latest});
-        latest = static_cast<std::uint32_t>(held_.size() - 1);
-    };
-    hold(open.type_hash);
-    if (id_value != nullptr) hold(open.id_hash);
-    if (const std::string* list = class_value) {
-        // Split as the matcher's class test and the ancestor filter split.
-        const std::string_view words = *list;
-        std::uint32_t count = 0;
-        std::size_t from = 0;
-        while (from < words.size()) {
-            while (from < words.size() && text::is_ascii_space(words[from])) ++from;
-            std::size_t end = from;
-            while (end < words.size() && !text::is_ascii_space(words[end])) ++end;
-            if (end > from) {
-                const std::string_view word(words.data() + from, end - from);
-                const std::uint32_t hash = feature_hash(FeatureKind::Class, word);
-                classes_.push_back(HashedName{hash, word});
-                hold(hash);
-                ++count;
-            }
-            from = end;
-        }
-        open.class_count = count;
+    const std::uint32_t type_hash = feature_hash(FeatureKind::Type, e.name);
+    std::uint32_t id_hash = 0;
+    std::uint32_t class_count = 0;
+    hold_feature(type_hash, at);
+    if (id_value != nullptr) {
+        id_hash = feature_hash(FeatureKind::Id, *id_value);
+        hold_feature(id_hash, at);
     }
+    if (class_value != nullptr) {
+        // Split as the matcher's class test and the ancestor filter split.
+        const char* from = class_value->data();
+        const char* const end = from + class_value->size();
+        while (from != end) {
+            if (is_class_separator(*from)) {
+                ++from;
+                continue;
+            }
+            const char* word_end = from + 1;
+            while (word_end != end && !is_class_separator(*word_end)) ++word_end;
+            const std::string_view word(from, static_cast<std::size_t>(word_end - from));
+            const std::uint32_t hash = feature_hash(FeatureKind::Class, word);
+            classes_.push_back(HashedName{hash, word});
+            hold_feature(hash, at);
+            ++class_count;
+            from = word_end;
+        }
+    }
+    // Written whole, once: value-initialising the record and then filling it in
+    // stored most of it twice.
+    open_.emplace_back(id, &e, type_hash, id_hash, id_value, first_class, class_count, first_held,
+                       ancestors_open, pushed_++, root,
+                       e.attributes.size() > (id_value != nullptr ? 1u : 0u) +
+                                                 (class_value != nullptr ? 1u : 0u));
 }
 
 void StackMatcher::pop() {
@@ -76,14 +80,6 @@ void StackMatcher::pop() {
     held_.erase(held_.begin() + first_held, held_.end());
     classes_.erase(classes_.begin() + first_class, classes_.end());
     open_.pop_back();
-}
-
-void StackMatcher::add_top_to(AncestorFilter& filter) const {
-    const Open& top = open_.back();
-    filter.add(top.type_hash);
-    if (top.id_value != nullptr) filter.add(top.id_hash);
-    for (std::uint32_t i = 0; i < top.class_count; ++i)
-        filter.add(classes_[top.first_class + i].hash);
 }
 
 namespace {

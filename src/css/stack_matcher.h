@@ -77,8 +77,15 @@ class StackMatcher {
     }
 
     // Adds the top element's id, classes and type to an ancestor filter, as
-    // AncestorFilter::add_element would.
-    void add_top_to(AncestorFilter& filter) const;
+    // AncestorFilter::add_element would. Inline: the walk calls it after every push.
+    void add_top_to(AncestorFilter& filter) const {
+        const Open& top = open_.back();
+        filter.add(top.type_hash);
+        if (top.id_value != nullptr) filter.add(top.id_hash);
+        for (std::uint32_t i = 0; i < top.class_count; ++i) {
+            filter.add(classes_[top.first_class + i].hash);
+        }
+    }
 
     // Whether `selector` matches the top element: match_at's result, with exactly
     // the steps match_at would take from `budget`. `rule` numbers the selector in
@@ -165,6 +172,12 @@ class StackMatcher {
     static constexpr std::uint32_t none = 0xFFFFFFFF;
     std::vector<Held> held_;
     std::vector<std::uint32_t> latest_;
+    // Makes a feature of open element `at` the nearest of its bucket.
+    void hold_feature(std::uint32_t hash, std::uint32_t at) {
+        std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
+        held_.push_back(Held{hash, at, latest});
+        latest = static_cast<std::uint32_t>(held_.size() - 1);
+    }
     std::uint32_t pushed_ = 0;
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
