@@ -263,7 +263,8 @@ std::expected<bool, Error> StackMatcher::search_remembered(const Selector& selec
     // steps are remembered for the element right below. A budget too small for the
     // steps the search took would have run out in it.
     const std::uint32_t left_part = rules_->compounds_[first_compound + k].left_part;
-    if (const SearchMemo::Outcome* known = searches_.find(left_part, open_[at - 1].serial)) {
+    if (const SearchMemo::Outcome* known =
+            searches_.find(left_part, static_cast<std::uint32_t>(at - 1), open_[at - 1].serial)) {
         if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
         return known->found;
     }
@@ -279,11 +280,8 @@ std::expected<bool, Error> StackMatcher::search_and_remember(const Selector& sel
     const std::uint64_t before = budget;
     auto found = search_ancestors(selector, first_compound, k, at, budget);
     if (found && before - budget <= SearchMemo::max_steps) {
-        searches_.add(left_part, serial, static_cast<std::uint32_t>(at - 1),
-                      {static_cast<std::uint32_t>(before - budget), *found},
-                      [this](std::uint32_t position, std::uint32_t number) {
-                          return position < open_.size() && open_[position].serial == number;
-                      });
+        searches_.add(left_part, static_cast<std::uint32_t>(at - 1), serial,
+                      {static_cast<std::uint32_t>(before - budget), *found});
     }
     return found;
 }
@@ -326,7 +324,8 @@ std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uin
         // looked up here).
         budget -= call_and_anchor;
         if (const SearchMemo::Outcome* known =
-                searches_.find(c.last_left_part, open_[at - 1].serial)) {
+                searches_.find(c.last_left_part, static_cast<std::uint32_t>(at - 1),
+                               open_[at - 1].serial)) {
             if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
             return known->found;
         }
