@@ -1,5 +1,6 @@
 #include "css/stack_matcher.h"
 
+#include "css/short_text_hash.h"
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -99,17 +100,20 @@ inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::siz
     // The hashes differ whenever the names do, so most tests end at them.
     switch (test.kind) {
         case Test::Kind::Type:
+            // Names are nearly always written in one case on both sides: the same
+            // bytes, compared by words, answer most tests without folding each byte.
             return element.type_hash == test.hash &&
-                   text::equals_ignoring_ascii_case(element.element->name, test.name);
+                   (same_short_text(element.element->name, test.name) ||
+                    text::equals_ignoring_ascii_case(element.element->name, test.name));
         case Test::Kind::Universal:
             return true;
         case Test::Kind::Id:
             return element.id_value != nullptr && element.id_hash == test.hash &&
-                   *element.id_value == test.name;
+                   same_short_text(*element.id_value, test.name);
         case Test::Kind::Class:
             for (std::uint32_t i = 0; i < element.class_count; ++i) {
                 const HashedName& c = classes_[element.first_class + i];
-                if (c.hash == test.hash && c.name == test.name) return true;
+                if (c.hash == test.hash && same_short_text(c.name, test.name)) return true;
             }
             return false;
         case Test::Kind::Attribute:
