@@ -120,6 +120,7 @@ inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::siz
         case Test::Kind::Not:
         case Test::Kind::Is:
         case Test::Kind::Root:
+        case Test::Kind::Nth:
             break;
     }
     return holds_other(test, at, budget);
@@ -133,6 +134,8 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
             return attribute_holds(*test.attribute, *element.element);
         case Test::Kind::Root:
             return element.root;
+        case Test::Kind::Nth:
+            return nth_holds(*test.nth, element);
         case Test::Kind::Not:
         case Test::Kind::Is: {
             // Each argument from its own last compound, its call paid as match() pays.
@@ -168,6 +171,43 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
     return false;
 }
 
+bool StackMatcher::nth_holds(const PseudoClass::Nth& nth, const Open& element) const {
+    // match_at's count: the element's place among its parent's element children
+    // (of its own name, for the of-type forms), from the end for the last forms,
+    // and none for an element without a parent.
+    const dom::Node* node = document_.find(element.id);
+    const dom::Node* up = node != nullptr && node->parent ? document_.find(*node->parent) : nullptr;
+    if (up == nullptr) return false;
+    const std::span<const dom::NodeId> siblings = up->children;
+    std::int64_t place = 0;
+    auto counts = [&](dom::NodeId sibling) {
+        const dom::Node* other = document_.find(sibling);
+        const dom::NodeKind::Element* e = other != nullptr ? other->kind.element() : nullptr;
+        if (e == nullptr || (nth.of_type && e->name != element.element->name)) return false;
+        ++place;
+        return sibling == element.id;
+    };
+    bool found = false;
+    if (nth.from_end) {
+        for (std::size_t i = siblings.size(); i-- > 0 && !found;) found = counts(siblings[i]);
+    } else {
+        for (std::size_t i = 0; i < siblings.size() && !found; ++i) found = counts(siblings[i]);
+    }
+    if (!found) return false;
+    // a n + b = place for some n >= 0. In 64 bits while place - b cannot overflow
+    // them (a written b is small), which spares the wide division.
+    constexpr std::int64_t small = std::int64_t{1} << 62;
+    if (nth.b > -small && nth.b < small) {
+        const std::int64_t offset = place - nth.b;
+        if (nth.a == 0) return offset == 0;
+        return offset % nth.a == 0 && offset / nth.a >= 0;
+    }
+    __extension__ typedef __int128 Wide;
+    const Wide offset = static_cast<Wide>(place) - nth.b;
+    if (nth.a == 0) return offset == 0;
+    return offset % nth.a == 0 && offset / nth.a >= 0;
+}
+
 bool StackMatcher::parent_is_document(dom::NodeId id) const {
     const dom::Node* node = document_.find(id);
     if (node == nullptr || !node->parent) return false;
@@ -188,19 +228,21 @@ bool StackMatcher::charge(std::uint64_t steps, std::uint64_t& budget) {
     return true;
 }
 
-// The descendant walk from `at` up to the root when compound k - 1 is one type, id
-// or class test: every ancestor on the way costs the move, the call and the test,
-// three steps, and only those with the feature go further. They are found in the
-// feature's list of holders instead of by testing each ancestor, and the steps of
-// the ancestors passed over are charged at once. A walk that would run out of
-// budget part way through such a stretch runs out in it either way, with nothing
-// left, so charging the stretch whole is exact.
+// The descendant walk from `at` up to the root when compound k - 1 starts with a
+// type, id or class test: every ancestor on the way costs the move, the call and
+// that test, three steps, and only those with the feature go further. They are
+// found in the feature's list of holders instead of by testing each ancestor, and
+// the steps of the ancestors passed over are charged at once. A walk that would
+// run out of budget part way through such a stretch runs out in it either way,
+// with nothing left, so charging the stretch whole is exact. At a holder, the
+// compound's other tests follow step by step, as match_compound takes them.
 std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector,
                                                         std::uint32_t first_compound, std::size_t k,
                                                         std::size_t at,
                                                         std::uint64_t& budget) const {
     constexpr std::uint64_t per_ancestor = 3;
-    const Test& test = rules_->tests_[rules_->compounds_[first_compound + k - 1].first_test];
+    const Compound& compound = rules_->compounds_[first_compound + k - 1];
+    const Test& test = rules_->tests_[compound.first_test];
     std::size_t from = at;  // the ancestors below `from` are still to walk
     // Holders of features in one bucket, nearest first.
     for (std::uint32_t r = latest_[test.hash & (held_buckets - 1)]; r != none;
@@ -214,13 +256,28 @@ std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector
         auto held = holds(test, p, unused);  // the same hash may be another name
         if (!held || !*held) continue;
         if (!charge(per_ancestor * (from - p), budget)) return std::unexpected(Error::MatchLimit);
+        from = p;
+        if (compound.test_count > 1) {
+            auto rest = holds_rest(compound, p, budget);
+            if (!rest) return rest;
+            if (!*rest) continue;
+        }
         if (k - 1 == 0) return true;
         auto found = match_links(selector, first_compound, k - 1, p, budget);
         if (!found || *found) return found;
-        from = p;
     }
     if (!charge(per_ancestor * from, budget)) return std::unexpected(Error::MatchLimit);
     return false;
+}
+
+std::expected<bool, Error> StackMatcher::holds_rest(const Compound& compound, std::size_t at,
+                                                    std::uint64_t& budget) const {
+    for (std::uint32_t i = 1; i < compound.test_count; ++i) {
+        if (!spend(budget)) return std::unexpected(Error::MatchLimit);
+        auto held = holds(rules_->tests_[compound.first_test + i], at, budget);
+        if (!held || !*held) return held;
+    }
+    return true;
 }
 
 // Matcher::match_found over the stack: the same tests in the same order, and a
@@ -295,7 +352,7 @@ std::expected<bool, Error> StackMatcher::search_ancestors(const Selector& select
                                                           std::size_t k, std::size_t at,
                                                           std::uint64_t& budget) const {
     const Compound& next = rules_->compounds_[first_compound + k - 1];
-    if (next.test_count == 1 && has_feature(rules_->tests_[next.first_test].kind)) {
+    if (next.test_count != 0 && has_feature(rules_->tests_[next.first_test].kind)) {
         return search_holders(selector, first_compound, k, at, budget);
     }
     for (std::size_t up = at; up-- > 0;) {

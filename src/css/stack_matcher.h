@@ -123,11 +123,18 @@ class StackMatcher {
     // classes.
     std::expected<bool, Error> holds_other(const Test& test, std::size_t at,
                                            std::uint64_t& budget) const;
+    // The tests of a compound after its first at open element `at`, as
+    // match_compound takes them.
+    std::expected<bool, Error> holds_rest(const Compound& compound, std::size_t at,
+                                          std::uint64_t& budget) const;
+    // Whether `element` is at a place among its siblings that `nth` names, as
+    // match_at tells.
+    bool nth_holds(const PseudoClass::Nth& nth, const Open& element) const;
     // Whether the element's parent is the document node, as match_at tells.
     bool parent_is_document(dom::NodeId id) const;
     static bool has_feature(Test::Kind kind);
     static bool charge(std::uint64_t steps, std::uint64_t& budget);
-    // The descendant walk for a compound of one type, id or class test.
+    // The descendant walk for a compound that starts with a type, id or class test.
     std::expected<bool, Error> search_holders(const Selector& selector,
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;

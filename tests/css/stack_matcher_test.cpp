@@ -83,13 +83,31 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
         "ul em",
         "section li em",
         "article em",
+        // Places among siblings, read from the document, and compounds that start
+        // with a feature and go on with other tests, found through the holders.
+        "li:nth-child(2n+1) em",
+        "li:nth-child(2) > em",
+        "li:nth-last-child(1) em",
+        "em:nth-of-type(2)",
+        "p:nth-last-of-type(1) em",
+        "div:nth-child(-n+2) em",
+        ":nth-child(odd) em",
+        "li:nth-child(-9223372036854775808n-9223372036854775808) em",
+        "li:nth-child(9223372036854775807n+2) em",
+        "div.a em",
+        "div.a.b p em",
+        "p.a > em",
+        "div:not(.a) em",
+        "div[title] em",
+        "section div.a div em",
     };
     auto parsed = html::parse(
         "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"
         "<div><p class='b\ta'><em class=a>three</em><em>four</em></p></div>"
         "<section><div class=a><div><div class='a "
         "a'><em>deep</em></div></div></div></section></div>"
-        "<ul><li><em>five</em><li><em title=t>six</em></ul><P>upper</P>",
+        "<ul><li><em>five</em><li><em title=t>six</em><li><em>seven</em><em>eight</em></ul>"
+        "<P>upper</P>",
         html::page_options);
     ASSERT_TRUE(parsed.has_value());
     const dom::Document& document = parsed->document;
