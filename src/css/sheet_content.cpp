@@ -45,6 +45,35 @@ constexpr std::uint64_t important_bit = std::uint64_t{1} << 63;
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
+// Copies `n` bytes from `from` to `to` by words, as same_bytes compares them: the
+// library's copy is a call for each of the sheets' texts, most of them a few bytes.
+[[gnu::always_inline]] inline void copy_bytes(char* to, const char* from, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t x = 0;
+        for (std::size_t at = 0; at + 8 < n; at += 8) {
+            std::memcpy(&x, from + at, 8);
+            std::memcpy(to + at, &x, 8);
+        }
+        std::memcpy(&x, from + n - 8, 8);
+        std::memcpy(to + n - 8, &x, 8);
+        return;
+    }
+    if (n >= 4) {
+        std::uint32_t x = 0, x_end = 0;
+        std::memcpy(&x, from, 4);
+        std::memcpy(&x_end, from + n - 4, 4);
+        std::memcpy(to, &x, 4);
+        std::memcpy(to + n - 4, &x_end, 4);
+        return;
+    }
+    if (n > 0) {
+        const char first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+    }
+}
+
 // The record's size, found first so that it is allocated once. Its steps answer as
 // the Reader's do, always going on; so do the Writer's.
 class Measure {
@@ -109,7 +138,7 @@ class Writer {
 
   private:
     void bytes(std::string_view t) {
-        if (!t.empty()) std::memcpy(at_, t.data(), t.size());
+        copy_bytes(at_, t.data(), t.size());
         at_ += t.size();
     }
     char* at_;
