@@ -31,10 +31,10 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
     }
     // The open element below is the parent of one whose ancestors are open: an
     // element, so this one is not the root. Only the others ask the document.
-    const bool root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
-    const auto at = static_cast<std::uint32_t>(open_.size());
-    const auto first_held = static_cast<std::uint32_t>(held_.size());
-    const auto first_class = static_cast<std::uint32_t>(classes_.size());
+    const bool root = !(ancestors_open && depth_ != 0) && parent_is_document(id);
+    const std::uint32_t at = depth_;
+    const std::uint32_t first_held = held_count_;
+    const std::uint32_t first_class = class_total_;
     // Every feature joins its bucket's chain as it is read, type, id, then classes.
     const std::uint32_t type_hash = feature_hash(FeatureKind::Type, e.name);
     std::uint32_t id_hash = 0;
@@ -60,6 +60,7 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
             classes_.push_back(HashedName{hash, word});
             hold_feature(hash, at);
             ++class_count;
+            ++class_total_;
             from = word_end;
         }
     }
@@ -69,18 +70,22 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
                        ancestors_open, pushed_++, root,
                        e.attributes.size() > (id_value != nullptr ? 1u : 0u) +
                                                  (class_value != nullptr ? 1u : 0u));
+    depth_ = at + 1;
 }
 
 void StackMatcher::pop() {
     // Copied out: the chains' numbers stored below could otherwise be them.
     const std::uint32_t first_held = open_.back().first_held;
     const std::uint32_t first_class = open_.back().first_class;
-    for (std::size_t i = held_.size(); i-- > first_held;) {
+    for (std::uint32_t i = held_count_; i-- > first_held;) {
         latest_[held_[i].hash & (held_buckets - 1)] = held_[i].previous;
     }
     held_.erase(held_.begin() + first_held, held_.end());
     classes_.erase(classes_.begin() + first_class, classes_.end());
     open_.pop_back();
+    held_count_ = first_held;
+    class_total_ = first_class;
+    --depth_;
 }
 
 namespace {
@@ -376,7 +381,7 @@ std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uin
     rules_ = &rules;
     const Compiled& c = *compiled;
     const std::size_t last = c.last;
-    const std::size_t at = open_.size() - 1;
+    const std::size_t at = depth_ - 1;
     constexpr std::uint64_t call_and_anchor = 2;
     if (anchor_holds && c.anchor_then_search && at > 0 && budget >= call_and_anchor) {
         // The call and the anchor's test, which holds; then what the walk below would

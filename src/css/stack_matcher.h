@@ -34,7 +34,7 @@ class StackMatcher {
     // parent); otherwise the stack below it is not used for matching it.
     void push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open);
     void pop();
-    std::size_t depth() const { return open_.size(); }
+    std::size_t depth() const { return depth_; }
     // A class of an open element with its feature_hash.
     struct HashedName {
         std::uint32_t hash;
@@ -165,6 +165,11 @@ class StackMatcher {
     const MatchContext& context_;
     std::vector<Open> open_;
     std::vector<HashedName> classes_;
+    // The sizes of open_, classes_ and held_, kept as counts: a list's size is a
+    // division by its element's size, which push and match would take every time.
+    std::uint32_t depth_ = 0;
+    std::uint32_t class_total_ = 0;
+    std::uint32_t held_count_ = 0;
     // The compiled forms of the rules of the match() being answered.
     const StackRules* rules_ = nullptr;
     // Every feature (type, id, class) of the open elements, chained per bucket of
@@ -183,7 +188,7 @@ class StackMatcher {
     void hold_feature(std::uint32_t hash, std::uint32_t at) {
         std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
         held_.push_back(Held{hash, at, latest});
-        latest = static_cast<std::uint32_t>(held_.size() - 1);
+        latest = held_count_++;
     }
     std::uint32_t pushed_ = 0;
     // Remembered while matching, which the const search functions do; never changes
