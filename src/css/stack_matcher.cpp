@@ -371,32 +371,46 @@ std::expected<bool, Error> StackMatcher::search_ancestors(const Selector& select
 std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uint32_t rule,
                                                const Selector& selector, std::uint64_t& budget,
                                                bool anchor_holds) {
-    const Open& top = open_.back();
+    // The form most calls take first, with nothing else to keep: an anchored rule
+    // whose last compound is the anchor alone after a descendant combinator. The
+    // call and the anchor's test, which holds; then what the walk below would
+    // reach through the last compound and its descendant combinator, which a
+    // sibling asked before more often than not (search_remembered, with the memo
+    // looked up here). Only a compiled rule can have the form.
+    constexpr std::uint64_t call_and_anchor = 2;
     const Compiled* compiled = rules.find(rule);
+    if (compiled != nullptr && anchor_holds && compiled->anchor_then_search) {
+        const std::uint32_t at = depth_ - 1;
+        if (open_[at].ancestors_open && at > 0 && budget >= call_and_anchor) {
+            budget -= call_and_anchor;
+            if (const SearchMemo::Outcome* known =
+                    searches_.find(compiled->last_left_part, at - 1, open_[at - 1].serial)) {
+                if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
+                return known->found;
+            }
+            rules_ = &rules;  // the searches read the compiled forms through it
+            return search_and_remember(selector, compiled->first_compound, compiled->last, at,
+                                       budget);
+        }
+    }
+    return match_walk(rules, compiled, selector, budget, anchor_holds);
+}
+
+// Out of line, so that the form above is answered without the registers the
+// walks need being saved and restored around it.
+[[gnu::noinline]] std::expected<bool, Error> StackMatcher::match_walk(const StackRules& rules,
+                                                    const Compiled* compiled,
+                                                    const Selector& selector,
+                                                    std::uint64_t& budget, bool anchor_holds) {
+    const Open& top = open_[depth_ - 1];
     if (compiled == nullptr || compiled->state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, selector.compounds.size() - 1, document_, top.id, context_,
                         budget);
     }
-    // The searches below read the compiled forms through rules_.
     rules_ = &rules;
     const Compiled& c = *compiled;
     const std::size_t last = c.last;
     const std::size_t at = depth_ - 1;
-    constexpr std::uint64_t call_and_anchor = 2;
-    if (anchor_holds && c.anchor_then_search && at > 0 && budget >= call_and_anchor) {
-        // The call and the anchor's test, which holds; then what the walk below would
-        // reach through the last compound and its descendant combinator, which a
-        // sibling asked before more often than not (search_remembered, with the memo
-        // looked up here).
-        budget -= call_and_anchor;
-        if (const SearchMemo::Outcome* known =
-                searches_.find(c.last_left_part, static_cast<std::uint32_t>(at - 1),
-                               open_[at - 1].serial)) {
-            if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
-            return known->found;
-        }
-        return search_and_remember(selector, c.first_compound, last, at, budget);
-    }
     if (!spend(budget)) return std::unexpected(Error::MatchLimit);  // the call
     if (!anchor_holds || c.anchor_test == none) {
         return match_compound(selector, c.first_compound, last, at, budget);

@@ -118,6 +118,10 @@ class StackMatcher {
         bool other_attributes = false;
     };
 
+    // match() for every rule but the commonest form, which it answers itself.
+    std::expected<bool, Error> match_walk(const StackRules& rules, const Compiled* compiled,
+                                          const Selector& selector, std::uint64_t& budget,
+                                          bool anchor_holds);
     std::expected<bool, Error> holds(const Test& test, std::size_t at, std::uint64_t& budget) const;
     // holds() for the tests that look at more than the element's name, id and
     // classes.
