@@ -98,9 +98,10 @@ bool spend(std::uint64_t& budget) {
 
 }  // namespace
 
-// Inline for the name, id and class tests that most selectors are made of.
-inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
-                                                      std::uint64_t& budget) const {
+// The name, id and class tests that most selectors are made of, and the universal
+// one: none of them spends steps of its own. Inline in every walk.
+[[gnu::always_inline]] inline bool StackMatcher::holds_plain(const Test& test,
+                                                             std::size_t at) const {
     const Open& element = open_[at];
     // The hashes differ whenever the names do, so most tests end at them.
     switch (test.kind) {
@@ -110,8 +111,6 @@ inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::siz
             return element.type_hash == test.hash &&
                    (same_short_text(element.element->name, test.name) ||
                     text::equals_ignoring_ascii_case(element.element->name, test.name));
-        case Test::Kind::Universal:
-            return true;
         case Test::Kind::Id:
             return element.id_value != nullptr && element.id_hash == test.hash &&
                    same_short_text(*element.id_value, test.name);
@@ -121,6 +120,26 @@ inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::siz
                 if (c.hash == test.hash && same_short_text(c.name, test.name)) return true;
             }
             return false;
+        case Test::Kind::Universal:
+            return true;
+        case Test::Kind::Attribute:
+        case Test::Kind::Not:
+        case Test::Kind::Is:
+        case Test::Kind::Root:
+        case Test::Kind::Nth:
+            break;  // never asked here: holds() sends them to holds_other
+    }
+    return false;
+}
+
+inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
+                                                      std::uint64_t& budget) const {
+    switch (test.kind) {
+        case Test::Kind::Type:
+        case Test::Kind::Universal:
+        case Test::Kind::Id:
+        case Test::Kind::Class:
+            return holds_plain(test, at);
         case Test::Kind::Attribute:
         case Test::Kind::Not:
         case Test::Kind::Is:
@@ -257,9 +276,7 @@ std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector
         // At or above `from`: the element itself, or a holder already taken again
         // (a class written twice).
         if (p >= from) continue;
-        std::uint64_t unused = 1;            // type, id and class tests spend nothing themselves
-        auto held = holds(test, p, unused);  // the same hash may be another name
-        if (!held || !*held) continue;
+        if (!holds_plain(test, p)) continue;  // the same hash may be another name
         if (!charge(per_ancestor * (from - p), budget)) return std::unexpected(Error::MatchLimit);
         from = p;
         if (compound.test_count > 1) {

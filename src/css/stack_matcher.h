@@ -123,6 +123,8 @@ class StackMatcher {
                                           const Selector& selector, std::uint64_t& budget,
                                           bool anchor_holds);
     std::expected<bool, Error> holds(const Test& test, std::size_t at, std::uint64_t& budget) const;
+    // holds() for a type, universal, id or class test, which spends nothing.
+    bool holds_plain(const Test& test, std::size_t at) const;
     // holds() for the tests that look at more than the element's name, id and
     // classes.
     std::expected<bool, Error> holds_other(const Test& test, std::size_t at,
