@@ -39,10 +39,13 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
     const std::uint32_t type_hash = feature_hash(FeatureKind::Type, e.name);
     std::uint32_t id_hash = 0;
     std::uint32_t class_count = 0;
-    hold_feature(type_hash, at);
+    // Counted here and stored once: stores into the lists could otherwise be to
+    // the members, which the loop would then read again.
+    std::uint32_t held = first_held;
+    hold_feature(type_hash, at, held);
     if (id_value != nullptr) {
         id_hash = feature_hash(FeatureKind::Id, *id_value);
-        hold_feature(id_hash, at);
+        hold_feature(id_hash, at, held);
     }
     if (class_value != nullptr) {
         // Split as the matcher's class test and the ancestor filter split.
@@ -58,9 +61,8 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
             const std::string_view word(from, static_cast<std::size_t>(word_end - from));
             const std::uint32_t hash = feature_hash(FeatureKind::Class, word);
             classes_.push_back(HashedName{hash, word});
-            hold_feature(hash, at);
+            hold_feature(hash, at, held);
             ++class_count;
-            ++class_total_;
             from = word_end;
         }
     }
@@ -71,6 +73,8 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
                        e.attributes.size() > (id_value != nullptr ? 1u : 0u) +
                                                  (class_value != nullptr ? 1u : 0u));
     depth_ = at + 1;
+    held_count_ = held;
+    class_total_ = first_class + class_count;
 }
 
 void StackMatcher::pop() {

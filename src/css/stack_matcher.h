@@ -190,11 +190,12 @@ class StackMatcher {
     static constexpr std::uint32_t none = 0xFFFFFFFF;
     std::vector<Held> held_;
     std::vector<std::uint32_t> latest_;
-    // Makes a feature of open element `at` the nearest of its bucket.
-    void hold_feature(std::uint32_t hash, std::uint32_t at) {
+    // Makes a feature of open element `at` the nearest of its bucket, as held_'s
+    // entry `held`, and counts it.
+    void hold_feature(std::uint32_t hash, std::uint32_t at, std::uint32_t& held) {
         std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
         held_.push_back(Held{hash, at, latest});
-        latest = held_count_++;
+        latest = held++;
     }
     std::uint32_t pushed_ = 0;
     // Remembered while matching, which the const search functions do; never changes
