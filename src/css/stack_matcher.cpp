@@ -77,21 +77,6 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
     class_total_ = first_class + class_count;
 }
 
-void StackMatcher::pop() {
-    // Copied out: the chains' numbers stored below could otherwise be them.
-    const std::uint32_t first_held = open_.back().first_held;
-    const std::uint32_t first_class = open_.back().first_class;
-    for (std::uint32_t i = held_count_; i-- > first_held;) {
-        latest_[held_[i].hash & (held_buckets - 1)] = held_[i].previous;
-    }
-    held_.erase(held_.begin() + first_held, held_.end());
-    classes_.erase(classes_.begin() + first_class, classes_.end());
-    open_.pop_back();
-    held_count_ = first_held;
-    class_total_ = first_class;
-    --depth_;
-}
-
 namespace {
 
 bool spend(std::uint64_t& budget) {

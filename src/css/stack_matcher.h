@@ -33,7 +33,7 @@ class StackMatcher {
     // `ancestors_open` (the first open element is then one without an element
     // parent); otherwise the stack below it is not used for matching it.
     void push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open);
-    void pop();
+    void pop();  // inline below: the walk pops an element for nearly every push
     std::size_t depth() const { return depth_; }
     // A class of an open element with its feature_hash.
     struct HashedName {
@@ -202,5 +202,20 @@ class StackMatcher {
     // an answer or a step.
     mutable SearchMemo searches_;
 };
+
+inline void StackMatcher::pop() {
+    // Copied out: the chains' numbers stored below could otherwise be them.
+    const std::uint32_t first_held = open_.back().first_held;
+    const std::uint32_t first_class = open_.back().first_class;
+    for (std::uint32_t i = held_count_; i-- > first_held;) {
+        latest_[held_[i].hash & (held_buckets - 1)] = held_[i].previous;
+    }
+    held_.erase(held_.begin() + first_held, held_.end());
+    classes_.erase(classes_.begin() + first_class, classes_.end());
+    open_.pop_back();
+    held_count_ = first_held;
+    class_total_ = first_class;
+    --depth_;
+}
 
 }  // namespace tavnor::css
