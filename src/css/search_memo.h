@@ -7,6 +7,7 @@
 // steps. Used by the StackMatcher.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,71 +16,46 @@ namespace tavnor::css {
 class SearchMemo {
   public:
     static constexpr std::uint64_t max_steps = 0xFFFFFFFF;  // more are not remembered
+    // Places kept for each open element, by its left parts' numbers. A page's rules
+    // have a few hundred left parts, and a parent is asked about a few dozen of them.
+    static constexpr std::size_t places_per_element = 256;
     struct Outcome {
         std::uint32_t steps;
         bool found;
     };
 
     // The outcome of the left part `prefix` above the open element numbered
-    // `serial`, or null. `is_open(position, serial)` tells whether that element is
-    // still open (numbers are never given twice), so that entries of closed
-    // elements can be dropped when the table fills.
-    const Outcome* find(std::uint32_t prefix, std::uint32_t serial) const {
-        if (slots_.empty()) return nullptr;
-        const std::uint64_t key = key_of(prefix, serial);
-        for (std::size_t i = home(key);; i = (i + 1) & mask()) {
-            const Slot& slot = slots_[i];
-            if (!slot.used) return nullptr;
-            if (slot.key == key) return &slot.outcome;
-        }
+    // `serial`, which is at `position` on the stack, or null.
+    const Outcome* find(std::uint32_t prefix, std::uint32_t position, std::uint32_t serial) const {
+        const std::size_t at = place(prefix, position);
+        if (at >= places_.size()) return nullptr;
+        const Place& known = places_[at];
+        return known.serial == serial && known.prefix == prefix ? &known.outcome : nullptr;
     }
-    template <class IsOpen>
-    void add(std::uint32_t prefix, std::uint32_t serial, std::uint32_t position, Outcome outcome,
-             IsOpen&& is_open) {
-        if ((count_ + 1) * 2 > slots_.size()) rebuild(is_open);
-        place(Slot{key_of(prefix, serial), position, outcome, true});
-        ++count_;
+    // Remembers an outcome in place of whatever the same place held: that was
+    // another left part, or an element that has closed since (numbers are never
+    // given twice), so a find that meets it misses and the search is made again.
+    void add(std::uint32_t prefix, std::uint32_t position, std::uint32_t serial, Outcome outcome) {
+        const std::size_t at = place(prefix, position);
+        if (at >= places_.size()) places_.resize((std::size_t{position} + 1) * places_per_element);
+        places_[at] = Place{prefix, serial, outcome};
     }
 
   private:
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint32_t position = 0;  // of the element in the stack
+    // Each open element's places in a row of their own, the element's number telling
+    // whose outcome a place holds: nothing is cleared when an element closes, and a
+    // lookup is one read, without probing.
+    static constexpr std::uint32_t no_element = 0xFFFFFFFF;
+    struct Place {
+        std::uint32_t prefix = 0;
+        std::uint32_t serial = no_element;
         Outcome outcome{};
-        bool used = false;
     };
-    static std::uint64_t key_of(std::uint32_t prefix, std::uint32_t serial) {
-        return std::uint64_t{serial} << 32 | prefix;
-    }
-    std::size_t mask() const { return mask_; }
-    std::size_t home(std::uint64_t key) const {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask();
-    }
-    void place(const Slot& slot) {
-        std::size_t i = home(slot.key);
-        while (slots_[i].used) i = (i + 1) & mask();
-        slots_[i] = slot;
-    }
-    // Keeps the entries of open elements, in a table at least four times their number.
-    template <class IsOpen>
-    void rebuild(IsOpen&& is_open) {
-        std::vector<Slot> live;
-        for (const Slot& slot : slots_) {
-            if (slot.used && is_open(slot.position, static_cast<std::uint32_t>(slot.key >> 32))) {
-                live.push_back(slot);
-            }
-        }
-        std::size_t size = slots_.empty() ? 256 : slots_.size();
-        while ((live.size() + 1) * 4 > size) size *= 2;
-        slots_.assign(size, Slot{});
-        mask_ = size - 1;
-        for (const Slot& slot : live) place(slot);
-        count_ = live.size();
+    static std::size_t place(std::uint32_t prefix, std::uint32_t position) {
+        return std::size_t{position} * places_per_element + (prefix & (places_per_element - 1));
     }
 
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;  // slots_.size() - 1, kept: every probe takes it
-    std::size_t count_ = 0;
+    std::vector<Place> places_;
 };
 
 }  // namespace tavnor::css

@@ -24,8 +24,10 @@ class SheetContent {
     std::size_t bytes() const { return record_.size(); }
 
   private:
-    // Counts and text sizes as eight-byte numbers, each text after its size, in the
-    // order same_as reads them.
+    // Counts and text sizes as eight-byte numbers, in the order same_as reads them:
+    // a rule's counts and selector size together, then its selector, its media
+    // conditions (each after its size) and its declarations, each as its two sizes
+    // (the importance in the value size's top bit) and then its name and value.
     std::string record_;
 };
 

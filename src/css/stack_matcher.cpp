@@ -1,8 +1,19 @@
 #include "css/stack_matcher.h"
 
+#include "css/short_text_hash.h"
 #include "css/text.h"
 
 namespace tavnor::css {
+
+namespace {
+
+// text::is_ascii_space with the usual answer first: class names are made of bytes
+// above the space, so most bytes of a class attribute leave after one compare.
+bool is_class_separator(char c) {
+    return static_cast<unsigned char>(c) <= ' ' && text::is_ascii_space(c);
+}
+
+}  // namespace
 
 void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open) {
     // The id and class attributes in one pass: elements have few attributes, and
@@ -20,70 +31,50 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
     }
     // The open element below is the parent of one whose ancestors are open: an
     // element, so this one is not the root. Only the others ask the document.
-    const bool root = !(ancestors_open && !open_.empty()) && parent_is_document(id);
-    // Filled in place: the record is most of what a push writes.
-    Open& open = open_.emplace_back();
-    open.id = id;
-    open.element = &e;
-    open.type_hash = feature_hash(FeatureKind::Type, e.name);
-    open.id_value = id_value;
-    open.first_class = static_cast<std::uint32_t>(classes_.size());
-    open.ancestors_open = ancestors_open;
-    open.serial = pushed_++;
-    open.root = root;
-    open.other_attributes =
-        e.attributes.size() > (id_value != nullptr ? 1u : 0u) + (class_value != nullptr ? 1u : 0u);
-    if (id_value != nullptr) open.id_hash = feature_hash(FeatureKind::Id, *id_value);
+    const bool root = !(ancestors_open && depth_ != 0) && parent_is_document(id);
+    const std::uint32_t at = depth_;
+    const std::uint32_t first_held = held_count_;
+    const std::uint32_t first_class = class_total_;
     // Every feature joins its bucket's chain as it is read, type, id, then classes.
-    open.first_held = static_cast<std::uint32_t>(held_.size());
-    const auto at = static_cast<std::uint32_t>(open_.size() - 1);
-    auto hold = [&](std::uint32_t hash) {
-        std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
-        held_.push_back(Held{hash, at, latest});
-        latest = static_cast<std::uint32_t>(held_.size() - 1);
-    };
-    hold(open.type_hash);
-    if (id_value != nullptr) hold(open.id_hash);
-    if (const std::string* list = class_value) {
+    const std::uint32_t type_hash = feature_hash(FeatureKind::Type, e.name);
+    std::uint32_t id_hash = 0;
+    std::uint32_t class_count = 0;
+    // Counted here and stored once: stores into the lists could otherwise be to
+    // the members, which the loop would then read again.
+    std::uint32_t held = first_held;
+    hold_feature(type_hash, at, held);
+    if (id_value != nullptr) {
+        id_hash = feature_hash(FeatureKind::Id, *id_value);
+        hold_feature(id_hash, at, held);
+    }
+    if (class_value != nullptr) {
         // Split as the matcher's class test and the ancestor filter split.
-        const std::string_view words = *list;
-        std::uint32_t count = 0;
-        std::size_t from = 0;
-        while (from < words.size()) {
-            while (from < words.size() && text::is_ascii_space(words[from])) ++from;
-            std::size_t end = from;
-            while (end < words.size() && !text::is_ascii_space(words[end])) ++end;
-            if (end > from) {
-                const std::string_view word(words.data() + from, end - from);
-                const std::uint32_t hash = feature_hash(FeatureKind::Class, word);
-                classes_.push_back(HashedName{hash, word});
-                hold(hash);
-                ++count;
+        const char* from = class_value->data();
+        const char* const end = from + class_value->size();
+        while (from != end) {
+            if (is_class_separator(*from)) {
+                ++from;
+                continue;
             }
-            from = end;
+            const char* word_end = from + 1;
+            while (word_end != end && !is_class_separator(*word_end)) ++word_end;
+            const std::string_view word(from, static_cast<std::size_t>(word_end - from));
+            const std::uint32_t hash = feature_hash(FeatureKind::Class, word);
+            classes_.push_back(HashedName{hash, word});
+            hold_feature(hash, at, held);
+            ++class_count;
+            from = word_end;
         }
-        open.class_count = count;
     }
-}
-
-void StackMatcher::pop() {
-    // Copied out: the chains' numbers stored below could otherwise be them.
-    const std::uint32_t first_held = open_.back().first_held;
-    const std::uint32_t first_class = open_.back().first_class;
-    for (std::size_t i = held_.size(); i-- > first_held;) {
-        latest_[held_[i].hash & (held_buckets - 1)] = held_[i].previous;
-    }
-    held_.erase(held_.begin() + first_held, held_.end());
-    classes_.erase(classes_.begin() + first_class, classes_.end());
-    open_.pop_back();
-}
-
-void StackMatcher::add_top_to(AncestorFilter& filter) const {
-    const Open& top = open_.back();
-    filter.add(top.type_hash);
-    if (top.id_value != nullptr) filter.add(top.id_hash);
-    for (std::uint32_t i = 0; i < top.class_count; ++i)
-        filter.add(classes_[top.first_class + i].hash);
+    // Written whole, once: value-initialising the record and then filling it in
+    // stored most of it twice.
+    open_.emplace_back(id, &e, type_hash, id_hash, id_value, first_class, class_count, first_held,
+                       ancestors_open, pushed_++, root,
+                       e.attributes.size() > (id_value != nullptr ? 1u : 0u) +
+                                                 (class_value != nullptr ? 1u : 0u));
+    depth_ = at + 1;
+    held_count_ = held;
+    class_total_ = first_class + class_count;
 }
 
 namespace {
@@ -96,30 +87,53 @@ bool spend(std::uint64_t& budget) {
 
 }  // namespace
 
-// Inline for the name, id and class tests that most selectors are made of.
-inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
-                                                      std::uint64_t& budget) const {
+// The name, id and class tests that most selectors are made of, and the universal
+// one: none of them spends steps of its own. Inline in every walk.
+[[gnu::always_inline]] inline bool StackMatcher::holds_plain(const Test& test,
+                                                             std::size_t at) const {
     const Open& element = open_[at];
     // The hashes differ whenever the names do, so most tests end at them.
     switch (test.kind) {
         case Test::Kind::Type:
+            // Names are nearly always written in one case on both sides: the same
+            // bytes, compared by words, answer most tests without folding each byte.
             return element.type_hash == test.hash &&
-                   text::equals_ignoring_ascii_case(element.element->name, test.name);
-        case Test::Kind::Universal:
-            return true;
+                   (same_short_text(element.element->name, test.name) ||
+                    text::equals_ignoring_ascii_case(element.element->name, test.name));
         case Test::Kind::Id:
             return element.id_value != nullptr && element.id_hash == test.hash &&
-                   *element.id_value == test.name;
+                   same_short_text(*element.id_value, test.name);
         case Test::Kind::Class:
             for (std::uint32_t i = 0; i < element.class_count; ++i) {
                 const HashedName& c = classes_[element.first_class + i];
-                if (c.hash == test.hash && c.name == test.name) return true;
+                if (c.hash == test.hash && same_short_text(c.name, test.name)) return true;
             }
             return false;
+        case Test::Kind::Universal:
+            return true;
         case Test::Kind::Attribute:
         case Test::Kind::Not:
         case Test::Kind::Is:
         case Test::Kind::Root:
+        case Test::Kind::Nth:
+            break;  // never asked here: holds() sends them to holds_other
+    }
+    return false;
+}
+
+inline std::expected<bool, Error> StackMatcher::holds(const Test& test, std::size_t at,
+                                                      std::uint64_t& budget) const {
+    switch (test.kind) {
+        case Test::Kind::Type:
+        case Test::Kind::Universal:
+        case Test::Kind::Id:
+        case Test::Kind::Class:
+            return holds_plain(test, at);
+        case Test::Kind::Attribute:
+        case Test::Kind::Not:
+        case Test::Kind::Is:
+        case Test::Kind::Root:
+        case Test::Kind::Nth:
             break;
     }
     return holds_other(test, at, budget);
@@ -133,6 +147,8 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
             return attribute_holds(*test.attribute, *element.element);
         case Test::Kind::Root:
             return element.root;
+        case Test::Kind::Nth:
+            return nth_holds(*test.nth, element);
         case Test::Kind::Not:
         case Test::Kind::Is: {
             // Each argument from its own last compound, its call paid as match() pays.
@@ -168,6 +184,43 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
     return false;
 }
 
+bool StackMatcher::nth_holds(const PseudoClass::Nth& nth, const Open& element) const {
+    // match_at's count: the element's place among its parent's element children
+    // (of its own name, for the of-type forms), from the end for the last forms,
+    // and none for an element without a parent.
+    const dom::Node* node = document_.find(element.id);
+    const dom::Node* up = node != nullptr && node->parent ? document_.find(*node->parent) : nullptr;
+    if (up == nullptr) return false;
+    const std::span<const dom::NodeId> siblings = up->children;
+    std::int64_t place = 0;
+    auto counts = [&](dom::NodeId sibling) {
+        const dom::Node* other = document_.find(sibling);
+        const dom::NodeKind::Element* e = other != nullptr ? other->kind.element() : nullptr;
+        if (e == nullptr || (nth.of_type && e->name != element.element->name)) return false;
+        ++place;
+        return sibling == element.id;
+    };
+    bool found = false;
+    if (nth.from_end) {
+        for (std::size_t i = siblings.size(); i-- > 0 && !found;) found = counts(siblings[i]);
+    } else {
+        for (std::size_t i = 0; i < siblings.size() && !found; ++i) found = counts(siblings[i]);
+    }
+    if (!found) return false;
+    // a n + b = place for some n >= 0. In 64 bits while place - b cannot overflow
+    // them (a written b is small), which spares the wide division.
+    constexpr std::int64_t small = std::int64_t{1} << 62;
+    if (nth.b > -small && nth.b < small) {
+        const std::int64_t offset = place - nth.b;
+        if (nth.a == 0) return offset == 0;
+        return offset % nth.a == 0 && offset / nth.a >= 0;
+    }
+    __extension__ typedef __int128 Wide;
+    const Wide offset = static_cast<Wide>(place) - nth.b;
+    if (nth.a == 0) return offset == 0;
+    return offset % nth.a == 0 && offset / nth.a >= 0;
+}
+
 bool StackMatcher::parent_is_document(dom::NodeId id) const {
     const dom::Node* node = document_.find(id);
     if (node == nullptr || !node->parent) return false;
@@ -188,19 +241,21 @@ bool StackMatcher::charge(std::uint64_t steps, std::uint64_t& budget) {
     return true;
 }
 
-// The descendant walk from `at` up to the root when compound k - 1 is one type, id
-// or class test: every ancestor on the way costs the move, the call and the test,
-// three steps, and only those with the feature go further. They are found in the
-// feature's list of holders instead of by testing each ancestor, and the steps of
-// the ancestors passed over are charged at once. A walk that would run out of
-// budget part way through such a stretch runs out in it either way, with nothing
-// left, so charging the stretch whole is exact.
+// The descendant walk from `at` up to the root when compound k - 1 starts with a
+// type, id or class test: every ancestor on the way costs the move, the call and
+// that test, three steps, and only those with the feature go further. They are
+// found in the feature's list of holders instead of by testing each ancestor, and
+// the steps of the ancestors passed over are charged at once. A walk that would
+// run out of budget part way through such a stretch runs out in it either way,
+// with nothing left, so charging the stretch whole is exact. At a holder, the
+// compound's other tests follow step by step, as match_compound takes them.
 std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector,
                                                         std::uint32_t first_compound, std::size_t k,
                                                         std::size_t at,
                                                         std::uint64_t& budget) const {
     constexpr std::uint64_t per_ancestor = 3;
-    const Test& test = rules_->tests_[rules_->compounds_[first_compound + k - 1].first_test];
+    const Compound& compound = rules_->compounds_[first_compound + k - 1];
+    const Test& test = rules_->tests_[compound.first_test];
     std::size_t from = at;  // the ancestors below `from` are still to walk
     // Holders of features in one bucket, nearest first.
     for (std::uint32_t r = latest_[test.hash & (held_buckets - 1)]; r != none;
@@ -210,17 +265,30 @@ std::expected<bool, Error> StackMatcher::search_holders(const Selector& selector
         // At or above `from`: the element itself, or a holder already taken again
         // (a class written twice).
         if (p >= from) continue;
-        std::uint64_t unused = 1;            // type, id and class tests spend nothing themselves
-        auto held = holds(test, p, unused);  // the same hash may be another name
-        if (!held || !*held) continue;
+        if (!holds_plain(test, p)) continue;  // the same hash may be another name
         if (!charge(per_ancestor * (from - p), budget)) return std::unexpected(Error::MatchLimit);
+        from = p;
+        if (compound.test_count > 1) {
+            auto rest = holds_rest(compound, p, budget);
+            if (!rest) return rest;
+            if (!*rest) continue;
+        }
         if (k - 1 == 0) return true;
         auto found = match_links(selector, first_compound, k - 1, p, budget);
         if (!found || *found) return found;
-        from = p;
     }
     if (!charge(per_ancestor * from, budget)) return std::unexpected(Error::MatchLimit);
     return false;
+}
+
+std::expected<bool, Error> StackMatcher::holds_rest(const Compound& compound, std::size_t at,
+                                                    std::uint64_t& budget) const {
+    for (std::uint32_t i = 1; i < compound.test_count; ++i) {
+        if (!spend(budget)) return std::unexpected(Error::MatchLimit);
+        auto held = holds(rules_->tests_[compound.first_test + i], at, budget);
+        if (!held || !*held) return held;
+    }
+    return true;
 }
 
 // Matcher::match_found over the stack: the same tests in the same order, and a
@@ -267,7 +335,8 @@ std::expected<bool, Error> StackMatcher::search_remembered(const Selector& selec
     // steps are remembered for the element right below. A budget too small for the
     // steps the search took would have run out in it.
     const std::uint32_t left_part = rules_->compounds_[first_compound + k].left_part;
-    if (const SearchMemo::Outcome* known = searches_.find(left_part, open_[at - 1].serial)) {
+    if (const SearchMemo::Outcome* known =
+            searches_.find(left_part, static_cast<std::uint32_t>(at - 1), open_[at - 1].serial)) {
         if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
         return known->found;
     }
@@ -283,11 +352,8 @@ std::expected<bool, Error> StackMatcher::search_and_remember(const Selector& sel
     const std::uint64_t before = budget;
     auto found = search_ancestors(selector, first_compound, k, at, budget);
     if (found && before - budget <= SearchMemo::max_steps) {
-        searches_.add(left_part, serial, static_cast<std::uint32_t>(at - 1),
-                      {static_cast<std::uint32_t>(before - budget), *found},
-                      [this](std::uint32_t position, std::uint32_t number) {
-                          return position < open_.size() && open_[position].serial == number;
-                      });
+        searches_.add(left_part, static_cast<std::uint32_t>(at - 1), serial,
+                      {static_cast<std::uint32_t>(before - budget), *found});
     }
     return found;
 }
@@ -297,7 +363,7 @@ std::expected<bool, Error> StackMatcher::search_ancestors(const Selector& select
                                                           std::size_t k, std::size_t at,
                                                           std::uint64_t& budget) const {
     const Compound& next = rules_->compounds_[first_compound + k - 1];
-    if (next.test_count == 1 && has_feature(rules_->tests_[next.first_test].kind)) {
+    if (next.test_count != 0 && has_feature(rules_->tests_[next.first_test].kind)) {
         return search_holders(selector, first_compound, k, at, budget);
     }
     for (std::size_t up = at; up-- > 0;) {
@@ -311,31 +377,46 @@ std::expected<bool, Error> StackMatcher::search_ancestors(const Selector& select
 std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uint32_t rule,
                                                const Selector& selector, std::uint64_t& budget,
                                                bool anchor_holds) {
-    const Open& top = open_.back();
+    // The form most calls take first, with nothing else to keep: an anchored rule
+    // whose last compound is the anchor alone after a descendant combinator. The
+    // call and the anchor's test, which holds; then what the walk below would
+    // reach through the last compound and its descendant combinator, which a
+    // sibling asked before more often than not (search_remembered, with the memo
+    // looked up here). Only a compiled rule can have the form.
+    constexpr std::uint64_t call_and_anchor = 2;
     const Compiled* compiled = rules.find(rule);
+    if (compiled != nullptr && anchor_holds && compiled->anchor_then_search) {
+        const std::uint32_t at = depth_ - 1;
+        if (open_[at].ancestors_open && at > 0 && budget >= call_and_anchor) {
+            budget -= call_and_anchor;
+            if (const SearchMemo::Outcome* known =
+                    searches_.find(compiled->last_left_part, at - 1, open_[at - 1].serial)) {
+                if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
+                return known->found;
+            }
+            rules_ = &rules;  // the searches read the compiled forms through it
+            return search_and_remember(selector, compiled->first_compound, compiled->last, at,
+                                       budget);
+        }
+    }
+    return match_walk(rules, compiled, selector, budget, anchor_holds);
+}
+
+// Out of line, so that the form above is answered without the registers the
+// walks need being saved and restored around it.
+[[gnu::noinline]] std::expected<bool, Error> StackMatcher::match_walk(const StackRules& rules,
+                                                    const Compiled* compiled,
+                                                    const Selector& selector,
+                                                    std::uint64_t& budget, bool anchor_holds) {
+    const Open& top = open_[depth_ - 1];
     if (compiled == nullptr || compiled->state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, selector.compounds.size() - 1, document_, top.id, context_,
                         budget);
     }
-    // The searches below read the compiled forms through rules_.
     rules_ = &rules;
     const Compiled& c = *compiled;
     const std::size_t last = c.last;
-    const std::size_t at = open_.size() - 1;
-    constexpr std::uint64_t call_and_anchor = 2;
-    if (anchor_holds && c.anchor_then_search && at > 0 && budget >= call_and_anchor) {
-        // The call and the anchor's test, which holds; then what the walk below would
-        // reach through the last compound and its descendant combinator, which a
-        // sibling asked before more often than not (search_remembered, with the memo
-        // looked up here).
-        budget -= call_and_anchor;
-        if (const SearchMemo::Outcome* known =
-                searches_.find(c.last_left_part, open_[at - 1].serial)) {
-            if (!charge(known->steps, budget)) return std::unexpected(Error::MatchLimit);
-            return known->found;
-        }
-        return search_and_remember(selector, c.first_compound, last, at, budget);
-    }
+    const std::size_t at = depth_ - 1;
     if (!spend(budget)) return std::unexpected(Error::MatchLimit);  // the call
     if (!anchor_holds || c.anchor_test == none) {
         return match_compound(selector, c.first_compound, last, at, budget);

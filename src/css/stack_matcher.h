@@ -33,8 +33,8 @@ class StackMatcher {
     // `ancestors_open` (the first open element is then one without an element
     // parent); otherwise the stack below it is not used for matching it.
     void push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open);
-    void pop();
-    std::size_t depth() const { return open_.size(); }
+    void pop();  // inline below: the walk pops an element for nearly every push
+    std::size_t depth() const { return depth_; }
     // A class of an open element with its feature_hash.
     struct HashedName {
         std::uint32_t hash;
@@ -77,8 +77,15 @@ class StackMatcher {
     }
 
     // Adds the top element's id, classes and type to an ancestor filter, as
-    // AncestorFilter::add_element would.
-    void add_top_to(AncestorFilter& filter) const;
+    // AncestorFilter::add_element would. Inline: the walk calls it after every push.
+    void add_top_to(AncestorFilter& filter) const {
+        const Open& top = open_.back();
+        filter.add(top.type_hash);
+        if (top.id_value != nullptr) filter.add(top.id_hash);
+        for (std::uint32_t i = 0; i < top.class_count; ++i) {
+            filter.add(classes_[top.first_class + i].hash);
+        }
+    }
 
     // Whether `selector` matches the top element: match_at's result, with exactly
     // the steps match_at would take from `budget`. `rule` numbers the selector in
@@ -111,16 +118,29 @@ class StackMatcher {
         bool other_attributes = false;
     };
 
+    // match() for every rule but the commonest form, which it answers itself.
+    std::expected<bool, Error> match_walk(const StackRules& rules, const Compiled* compiled,
+                                          const Selector& selector, std::uint64_t& budget,
+                                          bool anchor_holds);
     std::expected<bool, Error> holds(const Test& test, std::size_t at, std::uint64_t& budget) const;
+    // holds() for a type, universal, id or class test, which spends nothing.
+    bool holds_plain(const Test& test, std::size_t at) const;
     // holds() for the tests that look at more than the element's name, id and
     // classes.
     std::expected<bool, Error> holds_other(const Test& test, std::size_t at,
                                            std::uint64_t& budget) const;
+    // The tests of a compound after its first at open element `at`, as
+    // match_compound takes them.
+    std::expected<bool, Error> holds_rest(const Compound& compound, std::size_t at,
+                                          std::uint64_t& budget) const;
+    // Whether `element` is at a place among its siblings that `nth` names, as
+    // match_at tells.
+    bool nth_holds(const PseudoClass::Nth& nth, const Open& element) const;
     // Whether the element's parent is the document node, as match_at tells.
     bool parent_is_document(dom::NodeId id) const;
     static bool has_feature(Test::Kind kind);
     static bool charge(std::uint64_t steps, std::uint64_t& budget);
-    // The descendant walk for a compound of one type, id or class test.
+    // The descendant walk for a compound that starts with a type, id or class test.
     std::expected<bool, Error> search_holders(const Selector& selector,
                                               std::uint32_t first_compound, std::size_t k,
                                               std::size_t at, std::uint64_t& budget) const;
@@ -151,6 +171,11 @@ class StackMatcher {
     const MatchContext& context_;
     std::vector<Open> open_;
     std::vector<HashedName> classes_;
+    // The sizes of open_, classes_ and held_, kept as counts: a list's size is a
+    // division by its element's size, which push and match would take every time.
+    std::uint32_t depth_ = 0;
+    std::uint32_t class_total_ = 0;
+    std::uint32_t held_count_ = 0;
     // The compiled forms of the rules of the match() being answered.
     const StackRules* rules_ = nullptr;
     // Every feature (type, id, class) of the open elements, chained per bucket of
@@ -165,10 +190,32 @@ class StackMatcher {
     static constexpr std::uint32_t none = 0xFFFFFFFF;
     std::vector<Held> held_;
     std::vector<std::uint32_t> latest_;
+    // Makes a feature of open element `at` the nearest of its bucket, as held_'s
+    // entry `held`, and counts it.
+    void hold_feature(std::uint32_t hash, std::uint32_t at, std::uint32_t& held) {
+        std::uint32_t& latest = latest_[hash & (held_buckets - 1)];
+        held_.push_back(Held{hash, at, latest});
+        latest = held++;
+    }
     std::uint32_t pushed_ = 0;
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
     mutable SearchMemo searches_;
 };
+
+inline void StackMatcher::pop() {
+    // Copied out: the chains' numbers stored below could otherwise be them.
+    const std::uint32_t first_held = open_.back().first_held;
+    const std::uint32_t first_class = open_.back().first_class;
+    for (std::uint32_t i = held_count_; i-- > first_held;) {
+        latest_[held_[i].hash & (held_buckets - 1)] = held_[i].previous;
+    }
+    held_.erase(held_.begin() + first_held, held_.end());
+    classes_.erase(classes_.begin() + first_class, classes_.end());
+    open_.pop_back();
+    held_count_ = first_held;
+    class_total_ = first_class;
+    --depth_;
+}
 
 }  // namespace tavnor::css

@@ -96,6 +96,13 @@ bool StackRules::compile(const Selector& selector, std::uint32_t& first_compound
                 } else if (std::holds_alternative<PseudoClass::Root>(pseudo)) {
                     tests_[first_test + i] = Test{Test::Kind::Root};
                     continue;
+                } else if (const auto* p = std::get_if<PseudoClass::Nth>(&pseudo)) {
+                    // The element's place among its siblings, which the matcher reads
+                    // from the document as match_at does.
+                    test = Test{Test::Kind::Nth};
+                    test.nth = p;
+                    tests_[first_test + i] = test;
+                    continue;
                 } else {
                     return false;  // structural and state pseudo-classes need the document
                 }
@@ -153,6 +160,13 @@ std::uint32_t StackRules::left_part_number(const Selector& selector, std::uint32
             }
             case Test::Kind::Universal:
             case Test::Kind::Root:
+                break;
+            case Test::Kind::Nth:
+                // By value: `li:nth-child(2n+1) a` and `li:nth-child(2n+1) em` share
+                // their left part, as rules of one list item's children do.
+                key.push_back(static_cast<std::uint64_t>(test.nth->a));
+                key.push_back(static_cast<std::uint64_t>(test.nth->b));
+                key.push_back((test.nth->from_end ? 1u : 0u) | (test.nth->of_type ? 2u : 0u));
                 break;
             case Test::Kind::Attribute:
             case Test::Kind::Not:

@@ -77,6 +77,18 @@ TEST(PreparedCache, ReusedTablesAreThoseOfPreparingAnew) {
         {"a declaration's importance",
          [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[0].declarations[1].important = true; },
          false},
+        {"a three-byte value's middle byte",
+         [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[0].declarations[0].value = "rad"; },
+         false},
+        {"a declaration's name one byte longer and its value one byte shorter",
+         [&](Sheets& s, Origins&, MediaEnv&) {
+             Declaration& d = author(s).rules[1].declarations[0];
+             d.name += d.value.front();
+             d.value.erase(0, 1);
+         },
+         false},
+        {"an eight-byte selector's last byte",
+         [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[2].selector.back() = 'a'; }, false},
         {"a declaration's name, as long as before",
          [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[1].declarations[0].name = "opacity"; },
          false},

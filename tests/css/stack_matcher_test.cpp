@@ -83,13 +83,31 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
         "ul em",
         "section li em",
         "article em",
+        // Places among siblings, read from the document, and compounds that start
+        // with a feature and go on with other tests, found through the holders.
+        "li:nth-child(2n+1) em",
+        "li:nth-child(2) > em",
+        "li:nth-last-child(1) em",
+        "em:nth-of-type(2)",
+        "p:nth-last-of-type(1) em",
+        "div:nth-child(-n+2) em",
+        ":nth-child(odd) em",
+        "li:nth-child(-9223372036854775808n-9223372036854775808) em",
+        "li:nth-child(9223372036854775807n+2) em",
+        "div.a em",
+        "div.a.b p em",
+        "p.a > em",
+        "div:not(.a) em",
+        "div[title] em",
+        "section div.a div em",
     };
     auto parsed = html::parse(
         "<!doctype html><body><div id=main class='a b'><p class=a id=x>one <em>two</em></p>"
         "<div><p class='b\ta'><em class=a>three</em><em>four</em></p></div>"
         "<section><div class=a><div><div class='a "
         "a'><em>deep</em></div></div></div></section></div>"
-        "<ul><li><em>five</em><li><em title=t>six</em></ul><P>upper</P>",
+        "<ul><li><em>five</em><li><em title=t>six</em><li><em>seven</em><em>eight</em></ul>"
+        "<P>upper</P>",
         html::page_options);
     ASSERT_TRUE(parsed.has_value());
     const dom::Document& document = parsed->document;
@@ -157,6 +175,84 @@ TEST(StackMatcher, AgreesWithMatchAtStepForStep) {
     }
     EXPECT_GT(elements, 3 * 15u);
     EXPECT_GT(anchored_matches, 3 * 100u);
+}
+
+// More left parts than a parent has places for in the search memo, so that parts
+// sharing a place push each other out while siblings ask about them in turn: the
+// answers and steps stay match_at's.
+TEST(StackMatcher, AgreesWithMatchAtWhenLeftPartsShareMemoPlaces) {
+    std::string classes;
+    for (int n = 0; n < 12; ++n) classes += " k" + std::to_string(n * 37);
+    auto parsed = html::parse("<!doctype html><body class=k3><section><div class='" + classes +
+                                  "'><em>a</em><em class=k1>b</em><em>c</em></div>"
+                                  "<div class=k74><em>d</em></div></section><em>e</em>",
+                              html::page_options);
+    ASSERT_TRUE(parsed.has_value());
+    const dom::Document& document = parsed->document;
+    const MatchContext context;
+
+    std::vector<Selector> selectors;
+    const std::size_t count = 2 * SearchMemo::places_per_element + 40;
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::string text = "section .k" + std::to_string(n) + " em";
+        selectors.push_back(*parse_selector_depth(text, 0));
+    }
+    StackRules rules;
+    for (std::size_t s = 0; s < count; ++s) rules.add(static_cast<std::uint32_t>(s), selectors[s]);
+    StackMatcher stack(document, context);
+    std::size_t matches = 0;
+    testing::for_each_open_element(document, stack, [&](dom::NodeId id,
+                                                        const dom::NodeKind::Element& element) {
+        for (std::uint64_t budget : {std::uint64_t{4}, std::uint64_t{9}, match_budget}) {
+            for (std::size_t s = 0; s < count; ++s) {
+                const Selector& selector = selectors[s];
+                std::uint64_t plain_left = budget, stack_left = budget;
+                auto plain = match_at(selector, selector.compounds.size() - 1, document, id,
+                                      context, plain_left);
+                auto found = stack.match(rules, static_cast<std::uint32_t>(s), selector,
+                                         stack_left, has_anchor(element, selector.anchor()));
+                EXPECT_EQ(describe(found, stack_left), describe(plain, plain_left))
+                    << "section .k" << s << " em at <" << element.name << "> with budget "
+                    << budget;
+                if (plain && *plain) ++matches;
+            }
+        }
+    });
+    EXPECT_GT(matches, 3 * 12u);
+}
+
+// The memo answers only for the left part, the place on the stack and the element
+// it was told, and a part that takes another's place pushes it out.
+TEST(SearchMemo, AnswersOnlyWhatItWasTold) {
+    constexpr auto shared = static_cast<std::uint32_t>(SearchMemo::places_per_element);
+    SearchMemo memo;
+    memo.add(5, 2, 40, {7, true});
+    struct Case {
+        std::uint32_t prefix, position, serial;
+        bool known;
+    };
+    const Case cases[] = {
+        {5, 2, 40, true},            // as told
+        {5 + shared, 2, 40, false},  // another part in the same place
+        {5, 2, 41, false},           // another element at that position
+        {5, 1, 40, false},           // another position
+        {5, 3, 40, false},           // beyond the places made so far
+        {6, 2, 40, false},
+    };
+    for (const Case& c : cases) {
+        const SearchMemo::Outcome* found = memo.find(c.prefix, c.position, c.serial);
+        EXPECT_EQ(found != nullptr, c.known) << c.prefix << " " << c.position << " " << c.serial;
+        if (found != nullptr) {
+            EXPECT_EQ(found->steps, 7u);
+            EXPECT_TRUE(found->found);
+        }
+    }
+    memo.add(5 + shared, 2, 40, {3, false});
+    EXPECT_EQ(memo.find(5, 2, 40), nullptr);
+    const SearchMemo::Outcome* replaced = memo.find(5 + shared, 2, 40);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->steps, 3u);
+    EXPECT_FALSE(replaced->found);
 }
 
 }  // namespace
