@@ -13,6 +13,11 @@ bool is_class_separator(char c) {
     return static_cast<unsigned char>(c) <= ' ' && text::is_ascii_space(c);
 }
 
+// feature_hash's starting value for a class, for the split below that hashes as it
+// reads; a table test holds the two to the same hashes.
+constexpr std::uint32_t class_hash_seed =
+    2166136261u ^ (static_cast<std::uint32_t>(FeatureKind::Class) * 0x9E3779B9u);
+
 }  // namespace
 
 void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool ancestors_open) {
@@ -56,10 +61,16 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
                 ++from;
                 continue;
             }
-            const char* word_end = from + 1;
-            while (word_end != end && !is_class_separator(*word_end)) ++word_end;
+            // Hashed as the split reads it, with feature_hash's steps for a class:
+            // one pass over the bytes instead of a second loop to hash the word.
+            const char* word_end = from;
+            std::uint32_t fnv = class_hash_seed;
+            do {
+                fnv = (fnv ^ static_cast<unsigned char>(*word_end)) * 16777619u;
+                ++word_end;
+            } while (word_end != end && !is_class_separator(*word_end));
             const std::string_view word(from, static_cast<std::size_t>(word_end - from));
-            const std::uint32_t hash = feature_hash(FeatureKind::Class, word);
+            const std::uint32_t hash = fnv ^ (fnv >> 15);
             classes_.push_back(HashedName{hash, word});
             hold_feature(hash, at, held);
             ++class_count;

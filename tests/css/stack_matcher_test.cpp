@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "has_anchor.h"
@@ -253,6 +255,93 @@ TEST(SearchMemo, AnswersOnlyWhatItWasTold) {
     ASSERT_NE(replaced, nullptr);
     EXPECT_EQ(replaced->steps, 3u);
     EXPECT_FALSE(replaced->found);
+}
+
+// push splits the class attribute and hashes each word in the same pass, with
+// feature_hash's steps written out: every value of a table, one element each, gives
+// the words of a plain split on ASCII white space, each with feature_hash's hash.
+// Values with every separator, runs of them at both ends, bytes below the space that
+// are not separators, upper case, bytes above 0x7F and words across eight bytes.
+TEST(StackMatcher, SplitsAndHashesClassesAsFeatureHash) {
+    const std::string values[] = {
+        "a", "c12 c45", "  lead\tnote\n", "\f\rx\r\n y  ", "a\x01b \x1F", "\x7F\x80\xFF",
+        "Upper UPPER upper", "averyveryverylongclassname shortone", " ", "",
+        "\xC3\xA9t\xC3\xA9 x"};
+    dom::Document document = *dom::Document::make(dom::page_limits);
+    std::vector<dom::NodeId> ids;
+    for (const std::string& value : values) {
+        dom::NodeKind::Element e{"div", {}};
+        e.attributes.set("class", value);
+        const dom::NodeId id = *document.create(dom::NodeKind(std::move(e)));
+        ASSERT_TRUE(document.append(document.root(), id).has_value());
+        ids.push_back(id);
+    }
+    const MatchContext context;
+    StackMatcher stack(document, context);
+    for (std::size_t v = 0; v < std::size(values); ++v) {
+        const auto* element = document.find(ids[v])->kind.element();
+        stack.push(ids[v], *element, true);
+        std::vector<std::pair<std::string, std::uint32_t>> expected, pushed;
+        const std::string& value = values[v];
+        for (std::size_t at = 0; at < value.size();) {
+            if (text::is_ascii_space(value[at])) {
+                ++at;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < value.size() && !text::is_ascii_space(value[end])) ++end;
+            const std::string word = value.substr(at, end - at);
+            expected.emplace_back(word, feature_hash(FeatureKind::Class, word));
+            at = end;
+        }
+        for (const StackMatcher::HashedName& c : stack.top_classes()) {
+            pushed.emplace_back(std::string(c.name), c.hash);
+        }
+        EXPECT_EQ(pushed, expected) << v;
+        stack.pop();
+    }
+}
+
+// The matcher hashes each element's type, id and classes as it opens it, by words,
+// folding a type's ASCII case for all bytes of a word at once. A type name hashes
+// alike in any ASCII case, at every length around the word sizes; the letters' case
+// neighbours that are not letters ('@' and '`', '[' and '{') and bytes above 0x7F
+// are not folded; ids and classes keep their case; and the low bits the filter and
+// the chains index by spread a page's worth of numbered names.
+TEST(FeatureHash, FoldsOnlyATypesAsciiLettersAndSpreadsNames) {
+    for (std::size_t size = 1; size <= 24; ++size) {
+        std::string lower, upper;
+        for (std::size_t i = 0; i < size; ++i) {
+            lower += static_cast<char>('a' + (i * 7) % 26);
+            upper += static_cast<char>(i % 2 == 0 ? 'A' + (i * 7) % 26 : 'a' + (i * 7) % 26);
+        }
+        EXPECT_EQ(feature_hash(FeatureKind::Type, lower), feature_hash(FeatureKind::Type, upper))
+            << upper;
+        EXPECT_NE(feature_hash(FeatureKind::Class, lower), feature_hash(FeatureKind::Class, upper))
+            << upper;
+        EXPECT_NE(feature_hash(FeatureKind::Id, lower), feature_hash(FeatureKind::Id, upper))
+            << upper;
+        for (std::size_t at = 0; at < size; ++at) {
+            const std::pair<char, char> unfolded[] = {
+                {'@', '`'}, {'[', '{'}, {'^', '~'}, {'\xC1', '\xE1'}};
+            for (const auto& [one, other] : unfolded) {
+                std::string a = lower, b = lower;
+                a[at] = one;
+                b[at] = other;
+                EXPECT_NE(feature_hash(FeatureKind::Type, a), feature_hash(FeatureKind::Type, b))
+                    << size << " at " << at;
+            }
+        }
+    }
+    std::vector<std::uint32_t> low_bits;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "c";  // in two steps: GCC 12 warns falsely on the one-line form
+        name += std::to_string(i);
+        low_bits.push_back(feature_hash(FeatureKind::Class, name) & 0xFFFF);
+    }
+    std::sort(low_bits.begin(), low_bits.end());
+    const auto distinct = std::unique(low_bits.begin(), low_bits.end()) - low_bits.begin();
+    EXPECT_GE(distinct, 296);  // about one pair of 300 random 16-bit values is equal
 }
 
 }  // namespace
