@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "css/per_thread.h"
 #include "css/prepared_tables.h"
 #include "css/sheet_content.h"
 
@@ -25,24 +26,13 @@ bool same_media_results(const PreparedTables& tables, const MediaEnv& env) {
 
 struct Cache {
     std::vector<Kept> kept;  // the most recently used last
-    ~Cache();
 };
 
-// Set when the thread's cache is destroyed at thread exit: a Prepared made after it
-// (by a static object's destructor) builds its own tables. A plain flag, readable
-// after the cache is gone.
-thread_local bool cache_gone = false;
-
-Cache::~Cache() {
-    cache_gone = true;
-}
-
-// Per thread, like the selector cache the tables borrow from: no lock is taken.
-// Null once the thread's cache is destroyed.
+// Per thread, like the selector cache the tables borrow from. Null once the
+// thread's cache is destroyed at thread exit: a Prepared made after it (by a static
+// object's destructor) builds its own tables.
 Cache* cache() {
-    if (cache_gone) return nullptr;
-    thread_local Cache here;
-    return &here;
+    return PerThread<Cache>::get();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "css/per_thread.h"
+
 namespace tavnor::css {
 
 namespace {
@@ -68,25 +70,14 @@ struct Cache {
         bytes = 0;
         generation = new_generation();
     }
-    ~Cache();
 };
 
-// Set when the thread's cache is destroyed at thread exit: tables that outlive it
-// (kept by the thread's prepared cache, or by a static Prepared, destroyed after the
-// thread's objects) then give nothing back, and tables made after it parse. A plain
-// flag, readable after the cache is gone.
-thread_local bool cache_gone = false;
-
-Cache::~Cache() {
-    cache_gone = true;
-}
-
-// Per thread: the selectors are not shared between threads, and no lock is taken.
-// Null once the thread's cache is destroyed.
+// Per thread: the selectors are not shared between threads. Null once the thread's
+// cache is destroyed at thread exit: tables that outlive it (kept by the thread's
+// prepared cache, or by a static Prepared, destroyed after the thread's objects)
+// then give nothing back, and tables made after it parse.
 Cache* cache() {
-    if (cache_gone) return nullptr;
-    thread_local Cache kept;
-    return &kept;
+    return PerThread<Cache>::get();
 }
 
 }  // namespace
