@@ -502,25 +502,14 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
     // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
     // keeps key 0, which any key ties, so the first declaration of a rank needs no
     // test of its own.
-    auto take_one = [&] [[gnu::always_inline]] (const PackedPriorities::DeclarationKey& d,
-                                                 std::uint32_t at) {
-        std::uint64_t& lead = lead_key[d.name_rank];
-        if (d.key >= lead) {
-            lead = d.key;
-            lead_at[d.name_rank] = at;
-        }
-    };
-    // Two declarations a step after an odd one first: a rule has about four, and
-    // with one a step the loop's own count, compare and jump were a third of its
-    // instructions. The order of visits stays the rule's.
     auto take = [&] [[gnu::always_inline]] (std::uint32_t first, std::uint32_t count) {
-        const PackedPriorities::DeclarationKey* d = keys + first;
-        const PackedPriorities::DeclarationKey* const end = d + count;
-        std::uint32_t at = first;
-        if ((count & 1) != 0) take_one(*d++, at++);
-        for (; d != end; d += 2, at += 2) {
-            take_one(d[0], at);
-            take_one(d[1], at + 1);
+        for (std::uint32_t at = first; at < first + count; ++at) {
+            const PackedPriorities::DeclarationKey& d = keys[at];
+            std::uint64_t& lead = lead_key[d.name_rank];
+            if (d.key >= lead) {
+                lead = d.key;
+                lead_at[d.name_rank] = at;
+            }
         }
     };
     // The ranks present, in rank order, which is name order: no sort.
