@@ -619,17 +619,21 @@ bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
 
 [[gnu::always_inline]] inline std::uint64_t Cascader::Memo::hash_of(
     const Parent& parent, std::span<const std::uint32_t> key) {
-    std::uint64_t hash = mix(mix(mix(reinterpret_cast<std::uintptr_t>(parent.values),
-                       reinterpret_cast<std::uintptr_t>(parent.custom)),
-                   std::uint64_t{parent.lineage} << 1 | std::uint64_t{parent.present}),
-               key.size());
+    // The parent's three words each through a multiply of its own, side by side
+    // rather than one after another: every lookup starts here, and the final fold
+    // spreads them like the rest.
+    std::uint64_t hash =
+        reinterpret_cast<std::uintptr_t>(parent.values) * 0xFF51AFD7ED558CCDull ^
+        reinterpret_cast<std::uintptr_t>(parent.custom) * 0xC4CEB9FE1A85EC53ull ^
+        (std::uint64_t{parent.lineage} << 1 | std::uint64_t{parent.present}) *
+            0x9E3779B97F4A7C15ull;
     // Four numbers per round, two in each of two independent chains of a
     // multiply, folded only at the end: keys run to a few dozen numbers, and every
     // memo lookup hashes one. Each round is a bijection of its word for the rest
-    // fixed, so keys of one size that differ in one word never meet; the size is
-    // mixed in first, so the numbers left over after the rounds cannot be confused
-    // with a round's.
-    std::uint64_t other = 0x9E3779B97F4A7C15ull;
+    // fixed, so keys of one size that differ in one word never meet; the size
+    // starts the second chain, so the numbers left over after the rounds cannot
+    // be confused with a round's.
+    std::uint64_t other = 0x9E3779B97F4A7C15ull ^ key.size();
     const std::uint32_t* number = key.data();
     const std::uint32_t* const end = number + key.size();
     for (; end - number >= 4; number += 4) {

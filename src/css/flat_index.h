@@ -16,7 +16,7 @@ class FlatIndex {
     // The position stored under `hash`, or none.
     std::uint32_t find(std::uint64_t hash) const {
         if (slots_.empty()) return none;
-        for (std::size_t i = home(hash);; i = (i + 1) & mask()) {
+        for (std::size_t i = home(hash);; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (slot.value == none) return none;
             if (slot.hash == hash) return slot.value;
@@ -25,7 +25,7 @@ class FlatIndex {
     // Stores `value` under `hash` and returns what was stored there before, or none.
     std::uint32_t exchange(std::uint64_t hash, std::uint32_t value) {
         if ((count_ + 1) * 2 > slots_.size()) grow();
-        for (std::size_t i = home(hash);; i = (i + 1) & mask()) {
+        for (std::size_t i = home(hash);; i = (i + 1) & mask_) {
             Slot& slot = slots_[i];
             if (slot.value == none) {
                 slot = Slot{hash, value};
@@ -46,6 +46,7 @@ class FlatIndex {
     void clear() {
         if (count_ * 8 < slots_.size()) {
             slots_ = {};
+            mask_ = 0;
         } else {
             std::fill(slots_.begin(), slots_.end(), Slot{});
         }
@@ -58,14 +59,14 @@ class FlatIndex {
         std::uint64_t hash = 0;
         std::uint32_t value = none;
     };
-    std::size_t mask() const { return slots_.size() - 1; }
     std::size_t home(std::uint64_t hash) const {
         return static_cast<std::size_t>((hash ^ (hash >> 29)) * 0x9E3779B97F4A7C15ull >> 20) &
-               mask();
+               mask_;
     }
     void grow() {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
         count_ = 0;
         for (const Slot& slot : old) {
             if (slot.value != none) exchange(slot.hash, slot.value);
@@ -73,6 +74,9 @@ class FlatIndex {
     }
 
     std::vector<Slot> slots_;
+    // The slot count less one, kept beside it: every probe step and every home
+    // position takes it, and the vector would work it out from two pointers.
+    std::size_t mask_ = 0;
     std::size_t count_ = 0;
 };
 

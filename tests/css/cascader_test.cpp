@@ -205,6 +205,13 @@ TEST(Cascader, ReuseGivesThePlainResultsOnPagesOfNearIdenticalSiblings) {
          ".a.b { padding: 1px } .a { padding: 2px; padding: 3px } p { display: inline }"
          "div p.a { padding: 4px } p, .b { border-width: 1px } .b, p { border-width: 2px }",
          "<div><p id=x class='a b'>1</p><p class=a>2</p><p class='b a'>3</p><p>4</p></div>", false},
+        {"one name declared again and again in rules of odd and even lengths",
+         ".a { margin: 1px; margin: 2px; margin: 3px } .b { padding: 1px; color: red; padding: 2px;"
+         " padding: 3px; color: blue } .c { margin: 4px } .d { margin: 5px; padding: 5px }"
+         " .e { color: green; color: red; color: blue; color: green }",
+         "<div><p class=a>1</p><p class='a b'>2</p><p class='b c'>3</p><p class='d a'>4</p>"
+         "<p class='e b'>5</p><p class='c d e'>6</p><p class='a b c d e'>7</p></div>",
+         false},
     };
     const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
     for (const PageCase& c : cases) {
