@@ -5,6 +5,7 @@
 
 #include "css/cascaded.h"
 #include "css/custom_properties.h"
+#include "css/per_thread.h"
 #include "css/prepared_tables.h"
 #include "css/properties.h"
 #include "css/short_text_hash.h"
@@ -94,7 +95,6 @@ std::uint64_t content_hash(const ComputedStyle& style) {
 // The storage of a walk's tables, empty, between one Cascader of the thread and
 // the next.
 struct Cascader::Spare {
-    ~Spare();
     bool held = false;  // a walk gave its tables back and none took them since
     Memo by_rules;
     Memo by_winners;
@@ -109,24 +109,10 @@ struct Cascader::Spare {
     FlatIndex lineages_by_hash;
 };
 
-namespace {
-
-// Set when the thread's spare tables are destroyed at thread exit: a Cascader that
-// outlives them (a static one) then neither takes nor gives back. A plain flag,
-// readable after the spare is gone.
-thread_local bool spare_gone = false;
-
-}  // namespace
-
-Cascader::Spare::~Spare() {
-    spare_gone = true;
-}
-
-// Null once the thread's spare is destroyed.
+// Null once the thread's spare is destroyed at thread exit: a Cascader that
+// outlives it (a static one) then neither takes nor gives back.
 Cascader::Spare* Cascader::thread_spare() {
-    if (spare_gone) return nullptr;
-    thread_local Spare spare;
-    return &spare;
+    return PerThread<Spare>::get();
 }
 
 template <class Visit>

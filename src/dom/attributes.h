@@ -18,6 +18,8 @@
 #include <string_view>
 #include <utility>
 
+#include "dom/block_room.h"
+
 namespace tavnor::dom {
 
 struct Attribute {
@@ -47,7 +49,7 @@ class Attributes {
     Attributes(Attributes&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
-          room_(std::exchange(other.room_, Room{})) {}
+          room_(std::exchange(other.room_, BlockRoom{})) {}
     Attributes& operator=(const Attributes& other) {
         if (this != &other) {
             Attributes copy(other);
@@ -209,17 +211,12 @@ class Attributes {
         if (room_.heap) ::operator delete(data_);
         data_ = nullptr;
         size_ = 0;
-        room_ = Room{};
+        room_ = BlockRoom{};
     }
 
     Attribute* data_ = nullptr;  // sorted by name; names are unique
     std::uint32_t size_ = 0;
-    // The block's size and where it came from, in one word that moves and swaps whole.
-    struct Room {
-        std::uint32_t capacity : 31 = 0;
-        std::uint32_t heap : 1 = 0;  // data_ came from the heap, not a document's pool
-    };
-    Room room_;
+    BlockRoom room_;
 };
 
 }  // namespace tavnor::dom

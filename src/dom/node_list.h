@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dom/block_room.h"
 #include "dom/child_arena.h"
 #include "dom/node_id.h"
 
@@ -40,7 +41,7 @@ class NodeList {
     NodeList(NodeList&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
-          room_(std::exchange(other.room_, Room{})) {}
+          room_(std::exchange(other.room_, BlockRoom{})) {}
     // By value: one assignment for copies and moves.
     NodeList& operator=(NodeList other) noexcept {
         swap(other);
@@ -131,7 +132,7 @@ class NodeList {
         }
         data_ = nullptr;
         size_ = 0;
-        room_ = Room{};
+        room_ = BlockRoom{};
     }
 
     // A first block holds one handle: about three lists in four of an article page
@@ -192,12 +193,7 @@ class NodeList {
 
     NodeId* data_ = nullptr;
     std::uint32_t size_ = 0;
-    // The block's size and where it came from, in one word that moves and swaps whole.
-    struct Room {
-        std::uint32_t capacity : 31 = 0;
-        std::uint32_t heap : 1 = 0;  // data_ came from the heap, not a document's arena
-    };
-    Room room_;
+    BlockRoom room_;
 };
 
 }  // namespace tavnor::dom
