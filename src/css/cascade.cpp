@@ -236,6 +236,28 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
     return PropertyMap(merged, main_owner, std::move(used), slots);
 }
 
+// Calls `visit(index)` for every universal rule whose needed ancestor features the
+// filter may all contain, in order. Most rules are turned down by their folded
+// requirement word alone, and a rule needing nothing (`:root`, `[hidden]`, most
+// universal rules) has no bits to test. Inline in both match paths.
+template <typename Visit>
+[[gnu::always_inline]] inline void for_each_passing_universal(const Prepared& prepared,
+                                                              const AncestorFilter& ancestors,
+                                                              Visit&& visit) {
+    const std::vector<std::uint32_t>& rules = prepared.universal;
+    const std::vector<std::uint64_t>& folded_of = prepared.universal_folded;
+    const std::uint64_t folded = ancestors.folded();
+    for (std::size_t at = 0; at < rules.size(); ++at) {
+        if ((folded_of[at] & ~folded) != 0) continue;
+        const std::uint32_t index = rules[at];
+        if (folded_of[at] != 0 &&
+            !ancestors.may_contain_all(prepared.ancestor_requirements[index].bits)) {
+            continue;
+        }
+        visit(index);
+    }
+}
+
 }  // namespace
 
 std::vector<CascadeSheet> page_origins(std::span<const Stylesheet> sheets) {
@@ -352,16 +374,9 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                           [&](std::string_view word) { try_bucket(FeatureKind::Class, word); });
         }
         try_bucket(FeatureKind::Type, e.name);
-        const std::uint64_t folded = ancestors.folded();
-        for (std::size_t at = 0; at < universal.size(); ++at) {
-            if ((universal_folded[at] & ~folded) != 0) continue;
-            const std::uint32_t index = universal[at];
-            if (universal_folded[at] != 0 &&
-                !ancestors.may_contain_all(ancestor_requirements[index].bits)) {
-                continue;
-            }
+        for_each_passing_universal(*this, ancestors, [&](std::uint32_t index) {
             if (answer(index, false)) matched.push_back(index);
-        }
+        });
         record.steps = max_element_match_steps - steps_left;
         return;
     }
@@ -486,22 +501,10 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             }
         }
 
-        // The universal rules, with their folded requirements beside them: most
-        // rules are turned down by that word alone.
+        // The universal rules the filter lets through.
         void universal() {
-            const std::vector<std::uint32_t>& rules = prepared.universal;
-            const std::vector<std::uint64_t>& folded_of = prepared.universal_folded;
             const SubjectTests& tests = prepared.subject_tests;
-            const std::uint64_t folded = ancestors.folded();
-            for (std::size_t at = 0; at < rules.size(); ++at) {
-                if ((folded_of[at] & ~folded) != 0) continue;
-                const std::uint32_t index = rules[at];
-                // A rule needing nothing (`:root`, `[hidden]`, most universal rules)
-                // has no bits to test.
-                if (folded_of[at] != 0 &&
-                    !ancestors.may_contain_all(prepared.ancestor_requirements[index].bits)) {
-                    continue;
-                }
+            for_each_passing_universal(prepared, ancestors, [&](std::uint32_t index) {
                 // As in the buckets.
                 const SubjectTests::Fixed way = tests.unanchored(index);
                 if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
@@ -510,10 +513,10 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                         return prepared.rules[index].selector;
                     };
                     if (tests.holds_fixed(way, selector_of, top)) matched.push_back(index);
-                    continue;
+                    return;
                 }
                 if (answer(index, false)) matched.push_back(index);
-            }
+            });
         }
     };
     OnStack walk(*this, *stack, ancestors, matched, record);
