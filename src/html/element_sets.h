@@ -51,7 +51,7 @@ inline constexpr std::uint16_t B = kBlock | kSpecial;  // every block element is
 inline constexpr auto element_table = [] {
     using detail::B;
     using detail::S;
-    return std::array<ElementEntry, 103>{{
+    return std::array<ElementEntry, 104>{{
         {"", 0},
         // formatting
         {"a", kFormatting},
@@ -139,11 +139,11 @@ inline constexpr auto element_table = [] {
         {"script", S | kRawText},
         {"select", S},
         {"source", S | kVoid},
-        {"bgsound", S},
+        {"bgsound", S | kVoid},
         {"caption", S | kScopeBoundary},
         {"marquee", S | kScopeBoundary},
         {"noembed", S | kRawText},
-        {"basefont", S},
+        {"basefont", S | kVoid},
         {"colgroup", S | kTableIsh},
         {"frameset", S},
         {"noframes", S | kRawText},
@@ -153,6 +153,7 @@ inline constexpr auto element_table = [] {
         {"plaintext", S | kRawText},
         // void elements outside the special set
         {"area", kVoid},
+        {"keygen", kVoid},
         // implied end tags outside the special set
         {"rb", kImpliedEnd},
         {"rp", kImpliedEnd},

@@ -100,6 +100,9 @@ class Builder {
     Step text_near_table(TokenBytes data);
     Step start_near_table(ElementId kind, TokenBytes name);
     Step end_near_table(ElementId kind, std::string_view name);
+    // Text near a table, from a token (a string) or from the input (TokenBytes).
+    template <typename Data>
+    Step table_text(Data& data);
     Step body_text(std::string& data);
     // The same for text still in the input, turned into a string only where it is
     // stored.
@@ -202,6 +205,9 @@ class Builder {
     bool table_end(ElementId kind);
     Step insert_table_part(ElementId part);
     void close_cell();
+    // Pops what was fostered out of the innermost table part, before a table
+    // structure start tag.
+    void close_fostered();
 
     Diagnostics* diagnostics_ = nullptr;
     std::size_t offset_ = 0;

@@ -37,6 +37,21 @@ void Builder::close_cell() {
     }
 }
 
+void Builder::close_fostered() {
+    // What sits above the innermost table part on the stack was fostered out of it
+    // (with what it holds); the table's structure goes on in the part, as after the
+    // HTML standard's "clear the stack back to a table context". Content of a cell
+    // or a caption is left to the rules below.
+    for (std::size_t i = open.size(); i-- > 0;) {
+        const OpenElement& at = open[i];
+        if (at.is(kFosterTarget)) {
+            open.truncate(i + 1);
+            return;
+        }
+        if (at.is(kCell | kTableIsh) || at.element == el::caption) return;
+    }
+}
+
 Step Builder::insert_table_part(ElementId part) {
     auto inserted = element(std::string(element_name(part)), part, {}, true);
     if (!inserted) return std::unexpected(inserted.error());
@@ -56,13 +71,23 @@ std::expected<bool, dom::Error> Builder::table_start(ElementId kind, Name& name,
                                                      dom::Attributes&& attributes,
                                                      bool self_closing) {
     {
+        // A column group holds only columns: every other element that follows it
+        // belongs to the table (or is fostered before it), not inside it.
+        if (kind != el::col && current_element() == el::colgroup) open.pop();
+        if (kind == el::form && (current_flags() & kFosterTarget)) {
+            // A form directly in a table part stays there, empty, as the HTML
+            // standard has it: pushed and fostered, it would take the rows after it
+            // out of the table.
+            if (self_closing) report("non-void-html-element-start-tag-with-trailing-solidus");
+            auto inserted = element(name_for_element(name), kind, std::move(attributes), false);
+            if (!inserted) return std::unexpected(inserted.error());
+            return true;
+        }
         const bool cell = is_cell(kind);
         const bool row = kind == el::tr;
         const bool part = is_section(kind) || kind == el::caption || kind == el::colgroup;
         if (!cell && !row && !part && kind != el::col) return false;
-        // A column group holds only columns: rows, cells and sections that follow it
-        // belong to the table, not inside it.
-        if (kind != el::col && current_element() == el::colgroup) open.pop();
+        close_fostered();
 
         if (cell) {
             close_cell();
@@ -97,6 +122,8 @@ std::expected<bool, dom::Error> Builder::table_start(ElementId kind, Name& name,
 }
 
 bool Builder::table_end(ElementId kind) {
+    // An end tag but the column group's own ends an open column group.
+    if (current_element() == el::colgroup && kind != el::colgroup && kind != el::col) open.pop();
     if (!is_table_end(kind)) return false;
     const std::optional<std::size_t> at = open.topmost(kind, {});
     if (!at) {

@@ -32,6 +32,9 @@ TEST(ElementSets, FlagsOfNamesInAndOutOfTheSets) {
         {"textarea", kSpecial | kEscapableRawText},
         {"img", kSpecial | kVoid},
         {"area", kVoid},
+        {"keygen", kVoid},
+        {"basefont", kSpecial | kVoid},
+        {"bgsound", kSpecial | kVoid},
         {"optgroup", kImpliedEnd},
         // Not in any set, though sharing bytes or a length with names that are.
         {"", 0},
