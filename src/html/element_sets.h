@@ -29,6 +29,7 @@ enum ElementFlag : std::uint16_t {
     kTable = 1 << 11,    // exactly "table"
     kCell = 1 << 12,     // td, th
     kSection = 1 << 13,  // tbody, thead, tfoot
+    kListItem = 1 << 14,  // li, dd, dt: a start tag reopens no formatting elements
 };
 
 // An element name of the sets by its place in element_table; Other for every name
@@ -105,9 +106,9 @@ inline constexpr auto element_table = [] {
         {"figcaption", B},
         // special (and void)
         {"br", S | kVoid},
-        {"dd", S | kImpliedEnd},
-        {"dt", S | kImpliedEnd},
-        {"li", S | kImpliedEnd},
+        {"dd", S | kImpliedEnd | kListItem},
+        {"dt", S | kImpliedEnd | kListItem},
+        {"li", S | kImpliedEnd | kListItem},
         {"td", S | kScopeBoundary | kCell},
         {"th", S | kScopeBoundary | kCell},
         {"tr", S | kTableIsh | kFosterTarget},

@@ -37,6 +37,13 @@ std::string taken(std::string& data) {
 std::string taken(const TokenBytes& data) {
     return data;
 }
+// The same for a text stored as it stands: a string moves, bytes are copied once.
+std::string&& stored(std::string& data) {
+    return std::move(data);
+}
+std::string_view stored(const TokenBytes& data) {
+    return data.bytes;
+}
 
 const StartTag* start_named(const Token& token, ElementId element) {
     const StartTag* tag = std::get_if<StartTag>(&token);
@@ -537,7 +544,12 @@ Step Builder::in_body(Token& token) {
 template <typename Data>
 Step Builder::table_text(Data& data) {
     if (current_flags() & kTableIsh) {
-        if (ascii::only_spaces(bytes_of(data))) return text(taken(data));
+        if (ascii::only_spaces(bytes_of(data))) {
+            // Indentation between rows and cells, mostly: at the end of the part.
+            if (skip_newline) return text(taken(data));
+            if (bytes_of(data).empty()) return {};
+            return document.append_character_data(current(), stored(data));
+        }
         if (current_element() == el::colgroup) open.pop();
     }
     const bool saved = foster;
@@ -665,7 +677,7 @@ Step Builder::body_start_tag(ElementId kind, Name&& name, dom::Attributes&& attr
     // Formatting elements are reopened in front of inline content. A list item is
     // not: reopened in front of it, they would take it and every later item of its
     // list inside them. Its content reopens them within the item.
-    bool reopens = !(flags & kBlock);
+    const bool reopens = !(flags & (kBlock | kListItem));
     switch (number(kind)) {
         case number(el::a): {
             bool listed = std::ranges::any_of(active, [&](const std::optional<NodeId>& entry) {
@@ -677,7 +689,6 @@ Step Builder::body_start_tag(ElementId kind, Name&& name, dom::Attributes&& attr
             break;
         }
         case number(el::li):
-            reopens = false;
             if (in_scope(el::li)) {
                 implied(el::li);
                 pop_to(el::li);
@@ -688,7 +699,6 @@ Step Builder::body_start_tag(ElementId kind, Name&& name, dom::Attributes&& attr
             break;
         case number(el::dd):
         case number(el::dt):
-            reopens = false;
             for (ElementId item : {el::dd, el::dt}) {
                 if (in_scope(item)) {
                     implied(item);

@@ -203,10 +203,16 @@ class Builder {
     std::expected<bool, dom::Error> table_start(ElementId kind, Name& name,
                                                 dom::Attributes&& attributes, bool self_closing);
     bool table_end(ElementId kind);
+    // table_start for any other start tag while the current node is a table part:
+    // ends a column group, takes a form.
+    template <typename Name>
+    std::expected<bool, dom::Error> part_content_start(ElementId kind, Name& name,
+                                                       dom::Attributes&& attributes,
+                                                       bool self_closing);
     Step insert_table_part(ElementId part);
     void close_cell();
     // Pops what was fostered out of the innermost table part, before a table
-    // structure start tag.
+    // structure start tag while the current node is no table part or cell.
     void close_fostered();
 
     Diagnostics* diagnostics_ = nullptr;

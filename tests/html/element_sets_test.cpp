@@ -33,6 +33,7 @@ TEST(ElementSets, FlagsOfNamesInAndOutOfTheSets) {
         {"img", kSpecial | kVoid},
         {"area", kVoid},
         {"keygen", kVoid},
+        {"li", kSpecial | kImpliedEnd | kListItem},
         {"basefont", kSpecial | kVoid},
         {"bgsound", kSpecial | kVoid},
         {"optgroup", kImpliedEnd},
