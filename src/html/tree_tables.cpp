@@ -1,6 +1,7 @@
 // The simplified table model: table-structure start and end tags while a table is
-// open, with implied tbody, tr and colgroup. Everything else in a table goes
-// through the body rules, where foster parenting moves it before the table.
+// open, with implied tbody, tr and colgroup, the end of a column group and a form
+// directly in a table part. Everything else in a table goes through the body
+// rules, where foster parenting moves it before the table.
 #include "html/element_sets.h"
 #include "html/tree_builder.h"
 
