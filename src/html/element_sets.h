@@ -29,6 +29,7 @@ enum ElementFlag : std::uint16_t {
     kTable = 1 << 11,    // exactly "table"
     kCell = 1 << 12,     // td, th
     kSection = 1 << 13,  // tbody, thead, tfoot
+    kListItem = 1 << 14,  // li, dd, dt: a start tag reopens no formatting elements
 };
 
 // An element name of the sets by its place in element_table; Other for every name
@@ -51,7 +52,7 @@ inline constexpr std::uint16_t B = kBlock | kSpecial;  // every block element is
 inline constexpr auto element_table = [] {
     using detail::B;
     using detail::S;
-    return std::array<ElementEntry, 103>{{
+    return std::array<ElementEntry, 104>{{
         {"", 0},
         // formatting
         {"a", kFormatting},
@@ -105,9 +106,9 @@ inline constexpr auto element_table = [] {
         {"figcaption", B},
         // special (and void)
         {"br", S | kVoid},
-        {"dd", S | kImpliedEnd},
-        {"dt", S | kImpliedEnd},
-        {"li", S | kImpliedEnd},
+        {"dd", S | kImpliedEnd | kListItem},
+        {"dt", S | kImpliedEnd | kListItem},
+        {"li", S | kImpliedEnd | kListItem},
         {"td", S | kScopeBoundary | kCell},
         {"th", S | kScopeBoundary | kCell},
         {"tr", S | kTableIsh | kFosterTarget},
@@ -139,11 +140,11 @@ inline constexpr auto element_table = [] {
         {"script", S | kRawText},
         {"select", S},
         {"source", S | kVoid},
-        {"bgsound", S},
+        {"bgsound", S | kVoid},
         {"caption", S | kScopeBoundary},
         {"marquee", S | kScopeBoundary},
         {"noembed", S | kRawText},
-        {"basefont", S},
+        {"basefont", S | kVoid},
         {"colgroup", S | kTableIsh},
         {"frameset", S},
         {"noframes", S | kRawText},
@@ -153,6 +154,7 @@ inline constexpr auto element_table = [] {
         {"plaintext", S | kRawText},
         // void elements outside the special set
         {"area", kVoid},
+        {"keygen", kVoid},
         // implied end tags outside the special set
         {"rb", kImpliedEnd},
         {"rp", kImpliedEnd},

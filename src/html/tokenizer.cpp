@@ -225,6 +225,18 @@ TokenBytes Tokenizer::decoded_bytes(std::string_view bytes) const {
 
 Tokenizer::Result Tokenizer::comment(Diagnostics& diagnostics) {
     const std::size_t open = position_;
+    // "<!-->" and "<!--->" end the comment at once, empty, as the HTML standard's
+    // comment start and comment start dash states do. Searching on for a "-->"
+    // instead would swallow the page up to the next comment's end.
+    const std::size_t abrupt = starts_with_at(text_, open + 4, ">")    ? 5
+                               : starts_with_at(text_, open + 4, "->") ? 6
+                                                                       : 0;
+    if (abrupt != 0) {
+        if (too_big(abrupt)) return std::unexpected(Error::Kind::TokenLimit);
+        diagnostics.add(open, "abrupt-closing-of-empty-comment");
+        position_ = open + abrupt;
+        return emit<Comment>(std::string());
+    }
     // The earliest "-->" or "--!>" after the opening; both start with "--". A
     // terminator ending past the token limit fails anyway, so the search stops
     // there instead of running on through a huge input.

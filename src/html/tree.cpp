@@ -24,6 +24,27 @@ bool is_space_text(const Token& token) {
     return text != nullptr && ascii::only_spaces(text->data);
 }
 
+// A text's bytes, and its string to store, from a token or from the input.
+std::string_view bytes_of(const std::string& data) {
+    return data;
+}
+std::string_view bytes_of(const TokenBytes& data) {
+    return data.bytes;
+}
+std::string taken(std::string& data) {
+    return std::move(data);
+}
+std::string taken(const TokenBytes& data) {
+    return data;
+}
+// The same for a text stored as it stands: a string moves, bytes are copied once.
+std::string&& stored(std::string& data) {
+    return std::move(data);
+}
+std::string_view stored(const TokenBytes& data) {
+    return data.bytes;
+}
+
 const StartTag* start_named(const Token& token, ElementId element) {
     const StartTag* tag = std::get_if<StartTag>(&token);
     return tag != nullptr && tag->element == element ? tag : nullptr;
@@ -516,21 +537,42 @@ Step Builder::in_body(Token& token) {
     return in_body_near_table(token);
 }
 
+// Text whose current node may be a table part. Only there does it differ from body
+// text: white space goes into the part as it is, without reopening formatting
+// elements (which would put them, and the rows after them, inside the table), and
+// anything else ends an open column group and is fostered before the table.
+template <typename Data>
+Step Builder::table_text(Data& data) {
+    if (current_flags() & kTableIsh) {
+        if (ascii::only_spaces(bytes_of(data))) {
+            // Indentation between rows and cells, mostly: at the end of the part.
+            if (skip_newline) return text(taken(data));
+            if (bytes_of(data).empty()) return {};
+            return document.append_character_data(current(), stored(data));
+        }
+        if (current_element() == el::colgroup) open.pop();
+    }
+    const bool saved = foster;
+    foster = (current_flags() & kTableIsh) != 0;
+    const Step step = body_text(data);
+    foster = saved;
+    return step;
+}
+
 // Out of line, so that in_body stays small enough to go inline where it is called.
 [[gnu::noinline]] Step Builder::in_body_near_table(Token& token) {
-    // The table rules take tags alone: text, most of what a table's cells hold, is
-    // not sent through them.
-    if (open.has_table() && !std::holds_alternative<Text>(token)) {
+    // The table rules take tags alone: text, most of what a table's cells hold,
+    // differs from body text only directly in a table part.
+    if (Text* text_token = std::get_if<Text>(&token)) return table_text(text_token->data);
+    if (open.has_table()) {
         auto handled = table_rules(token);
         if (!handled) return std::unexpected(handled.error());
         if (*handled) return {};
     }
     const bool saved = foster;
-    foster = (current_flags() & kTableIsh) && !is_space_text(token);
+    foster = (current_flags() & kTableIsh) != 0;
     Step step;
-    if (Text* text_token = std::get_if<Text>(&token)) {
-        step = body_text(text_token->data);
-    } else if (StartTag* start = std::get_if<StartTag>(&token)) {
+    if (StartTag* start = std::get_if<StartTag>(&token)) {
         step = body_start(*start);
     } else if (const EndTag* end = std::get_if<EndTag>(&token)) {
         step = body_end(end->element, end->name);
@@ -541,12 +583,7 @@ Step Builder::in_body(Token& token) {
 
 // in_body_near_table's steps for each of the three.
 Step Builder::text_near_table(TokenBytes data) {
-    // The table rules take tags alone.
-    const bool saved = foster;
-    foster = (current_flags() & kTableIsh) && !ascii::only_spaces(data.bytes);
-    const Step step = body_text(data);
-    foster = saved;
-    return step;
+    return table_text(data);
 }
 
 Step Builder::start_near_table(ElementId kind, TokenBytes name) {
@@ -637,6 +674,10 @@ Step Builder::body_start_tag(ElementId kind, Name&& name, dom::Attributes&& attr
     // One jump on the element id for the rules of particular elements.
     bool marker = false;
     bool skips_newline = false;
+    // Formatting elements are reopened in front of inline content. A list item is
+    // not: reopened in front of it, they would take it and every later item of its
+    // list inside them. Its content reopens them within the item.
+    const bool reopens = !(flags & (kBlock | kListItem));
     switch (number(kind)) {
         case number(el::a): {
             bool listed = std::ranges::any_of(active, [&](const std::optional<NodeId>& entry) {
@@ -697,7 +738,7 @@ Step Builder::body_start_tag(ElementId kind, Name&& name, dom::Attributes&& attr
             break;
     }
 
-    if (!(flags & kBlock)) {
+    if (reopens) {
         if (auto reopened = reconstruct(); !reopened) return reopened;
     }
     const bool is_void = (flags & kVoid) != 0;

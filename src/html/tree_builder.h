@@ -100,6 +100,9 @@ class Builder {
     Step text_near_table(TokenBytes data);
     Step start_near_table(ElementId kind, TokenBytes name);
     Step end_near_table(ElementId kind, std::string_view name);
+    // Text near a table, from a token (a string) or from the input (TokenBytes).
+    template <typename Data>
+    Step table_text(Data& data);
     Step body_text(std::string& data);
     // The same for text still in the input, turned into a string only where it is
     // stored.
@@ -200,8 +203,17 @@ class Builder {
     std::expected<bool, dom::Error> table_start(ElementId kind, Name& name,
                                                 dom::Attributes&& attributes, bool self_closing);
     bool table_end(ElementId kind);
+    // table_start for any other start tag while the current node is a table part:
+    // ends a column group, takes a form.
+    template <typename Name>
+    std::expected<bool, dom::Error> part_content_start(ElementId kind, Name& name,
+                                                       dom::Attributes&& attributes,
+                                                       bool self_closing);
     Step insert_table_part(ElementId part);
     void close_cell();
+    // Pops what was fostered out of the innermost table part, before a table
+    // structure start tag while the current node is no table part or cell.
+    void close_fostered();
 
     Diagnostics* diagnostics_ = nullptr;
     std::size_t offset_ = 0;

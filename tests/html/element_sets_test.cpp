@@ -32,6 +32,10 @@ TEST(ElementSets, FlagsOfNamesInAndOutOfTheSets) {
         {"textarea", kSpecial | kEscapableRawText},
         {"img", kSpecial | kVoid},
         {"area", kVoid},
+        {"keygen", kVoid},
+        {"li", kSpecial | kImpliedEnd | kListItem},
+        {"basefont", kSpecial | kVoid},
+        {"bgsound", kSpecial | kVoid},
         {"optgroup", kImpliedEnd},
         // Not in any set, though sharing bytes or a length with names that are.
         {"", 0},

@@ -98,7 +98,11 @@ const Case cases[] = {
     {"a\0b"sv, {}, "\"a\0b\""sv, ""},
     // comments, bogus comments, doctypes
     {"<!--x-->y", {}, R"(<!--x--> "y")", ""},
-    {"<!-->a-->", {}, "<!-->a-->", ""},
+    // an abrupt end closes the comment at once, empty
+    {"<!-->a-->", {}, R"(<!----> "a-->")", "0:abrupt-closing-of-empty-comment"},
+    {"x<!--->a", {}, R"("x" <!----> "a")", "1:abrupt-closing-of-empty-comment"},
+    {"<!---->a", {}, R"(<!----> "a")", ""},
+    {"<!----->a", {}, R"(<!-----> "a")", ""},
     {"<!--a--!>b", {}, R"(<!--a--> "b")", ""},
     {"<!--a\0"sv, {}, "<!--a\xEF\xBF\xBD-->", "0:eof-in-comment"},
     {"<?xml v?>", {}, "<!--xml v?-->", "0:incorrectly-opened-comment"},
@@ -324,6 +328,11 @@ TEST(Tokenizer, TokenAndAttributeLimits) {
     EXPECT_EQ(first_error("<!--" + std::string(9, 'a') + "-->", 16, 4), std::nullopt);
     EXPECT_EQ(first_error("<!--" + std::string(10, 'a') + "-->", 16, 4), token_limit);
     EXPECT_EQ(first_error("<!--" + std::string(20, 'a'), 16, 4), token_limit);
+    // An abrupt comment end weighs the bytes from the "<" through the ">" too.
+    EXPECT_EQ(first_error("<!-->", 5, 4), std::nullopt);
+    EXPECT_EQ(first_error("<!-->", 4, 4), token_limit);
+    EXPECT_EQ(first_error("<!--->", 6, 4), std::nullopt);
+    EXPECT_EQ(first_error("<!--->", 5, 4), token_limit);
     EXPECT_EQ(first_error("<!doctype " + std::string(20, 'a') + ">", 16, 4), token_limit);
     EXPECT_EQ(first_error("<?" + std::string(20, 'a') + ">", 16, 4), token_limit);
     EXPECT_EQ(first_error("<a b=\"" + std::string(20, 'a') + "\">", 16, 4), token_limit);

@@ -163,6 +163,342 @@ TEST(TreeBuilder, Shapes) {
     }
 }
 
+// Common legacy markup that simplified rules would misplace or lose, with the trees
+// the HTML standard builds for it, printed by dump_tree. A tree that does not open
+// with the html element is the body's content, below the implied frame.
+struct DumpCase {
+    std::string_view input;
+    std::string_view tree;
+    std::string_view errors;  // "offset:code ..."
+};
+
+const DumpCase legacy_cases[] = {
+    // A formatting element (or any other) fostered out of a table part ends where
+    // the table's rows go on: the rows stay in the table, under an implied tbody.
+    {"<table border=1><font face=Arial><tr><td>a</td><td>b</td></tr></table>", R"(
+|     <font>
+|       face="Arial"
+|     <table>
+|       border="1"
+|       <tbody>
+|         <tr>
+|           <td>
+|             "a"
+|           <td>
+|             "b"
+)", ""},
+    {"<table><font>x<tr><td>y</td></tr></table>z", R"(
+|     <font>
+|       "x"
+|     <table>
+|       <tbody>
+|         <tr>
+|           <td>
+|             "y"
+|     <font>
+|       "z"
+)", ""},
+    {"<table><tr><font><td>a</td></font></tr></table>", R"(
+|     <font>
+|     <table>
+|       <tbody>
+|         <tr>
+|           <td>
+|             "a"
+)", "27:formatting-element-not-open"},
+    {"<table><div>x<tr><td>y", R"(
+|     <div>
+|       "x"
+|     <table>
+|       <tbody>
+|         <tr>
+|           <td>
+|             "y"
+)", ""},
+    {"<table><tr><td>a<table><font><tr><td>b</table>c</table>", R"(
+|     <table>
+|       <tbody>
+|         <tr>
+|           <td>
+|             "a"
+|             <font>
+|             <table>
+|               <tbody>
+|                 <tr>
+|                   <td>
+|                     "b"
+|             <font>
+|               "c"
+)", ""},
+    // A form directly in a table part stays there, empty; its end tag closes nothing.
+    {"<table><form action=/s><tr><td>x</td></tr></form></table>", R"(
+|     <table>
+|       <form>
+|         action="/s"
+|       <tbody>
+|         <tr>
+|           <td>
+|             "x"
+)", "42:unexpected-end-tag"},
+    {"<table><tr><form><td>x</td></form></tr></table>", R"(
+|     <table>
+|       <tbody>
+|         <tr>
+|           <form>
+|           <td>
+|             "x"
+)", "27:unexpected-end-tag"},
+    {"<table><tbody><form/></form><tr><td>x", R"(
+|     <table>
+|       <tbody>
+|         <form>
+|         <tr>
+|           <td>
+|             "x"
+)", "14:non-void-html-element-start-tag-with-trailing-solidus 21:unexpected-end-tag"},
+    {"<form><table><tr><td><input name=q></td></tr></table></form>x", R"(
+|     <form>
+|       <table>
+|         <tbody>
+|           <tr>
+|             <td>
+|               <input>
+|                 name="q"
+|     "x"
+)", ""},
+    // White space in a table part goes in as it is, without reopening formatting
+    // elements; other text is fostered, and reopens them before the table.
+    {"<p><b>Note</p><table>\n <tr><td>cell</td></tr></table>", R"(
+|     <p>
+|       <b>
+|         "Note"
+|     <table>
+|       "
+ "
+|       <tbody>
+|         <tr>
+|           <td>
+|             "cell"
+)", ""},
+    {"<p><i>a</p><table> <tr> <td>b</td> </tr> </table>c", R"(
+|     <p>
+|       <i>
+|         "a"
+|     <table>
+|       " "
+|       <tbody>
+|         <tr>
+|           " "
+|           <td>
+|             "b"
+|           " "
+|         " "
+|     <i>
+|       "c"
+)", ""},
+    {"<p><u>x</p><table><colgroup> <col></colgroup></table>", R"(
+|     <p>
+|       <u>
+|         "x"
+|     <table>
+|       <colgroup>
+|         " "
+|         <col>
+)", ""},
+    {"<p><b>a</p><table>\n x<tr><td>c", R"(
+|     <p>
+|       <b>
+|         "a"
+|     <b>
+|       "
+ x"
+|     <table>
+|       <tbody>
+|         <tr>
+|           <td>
+|             "c"
+)", ""},
+    // A list item's start tag closes the open item before formatting is reopened,
+    // inside the new item.
+    {"<ul><li><b>a</li><li>b</li><li>c</li></ul>", R"(
+|     <ul>
+|       <li>
+|         <b>
+|           "a"
+|       <li>
+|         <b>
+|           "b"
+|       <li>
+|         <b>
+|           "c"
+)", ""},
+    {"<ul><li><b>a<li>b<li>c</ul>", R"(
+|     <ul>
+|       <li>
+|         <b>
+|           "a"
+|       <li>
+|         <b>
+|           "b"
+|       <li>
+|         <b>
+|           "c"
+)", ""},
+    {"<p><b>x</p><li>y", R"(
+|     <p>
+|       <b>
+|         "x"
+|     <li>
+|       <b>
+|         "y"
+)", ""},
+    {"<ol><li><i>x</i><li>y</ol>", R"(
+|     <ol>
+|       <li>
+|         <i>
+|           "x"
+|       <li>
+|         "y"
+)", ""},
+    {"<dl><dt><b>Boo<dd>Goo", R"(
+|     <dl>
+|       <dt>
+|         <b>
+|           "Boo"
+|       <dd>
+|         <b>
+|           "Goo"
+)", ""},
+    {"<dl><dd><i>x</dd><dt>y</dt></dl>", R"(
+|     <dl>
+|       <dd>
+|         <i>
+|           "x"
+|       <dt>
+|         <i>
+|           "y"
+)", ""},
+    {"<dl><dt><em>a</em><dd>b</dl>", R"(
+|     <dl>
+|       <dt>
+|         <em>
+|           "a"
+|       <dd>
+|         "b"
+)", ""},
+    // A column group holds columns and white space; anything else ends it.
+    {"<table><colgroup><col>Hello<tr><td>x", R"(
+|     "Hello"
+|     <table>
+|       <colgroup>
+|         <col>
+|       <tbody>
+|         <tr>
+|           <td>
+|             "x"
+)", ""},
+    {"<table><colgroup><col> <div>d</div><tr><td>x", R"(
+|     <div>
+|       "d"
+|     <table>
+|       <colgroup>
+|         <col>
+|         " "
+|       <tbody>
+|         <tr>
+|           <td>
+|             "x"
+)", ""},
+    {"<table><col>a<col>", R"(
+|     "a"
+|     <table>
+|       <colgroup>
+|         <col>
+|       <colgroup>
+|         <col>
+)", ""},
+    {"<table><colgroup></p>x</table>", R"(
+|     <p>
+|     "x"
+|     <table>
+|       <colgroup>
+)", ""},
+    // An abrupt comment end closes the comment at once.
+    {"FOO<!-->BAZ", R"(
+|     "FOO"
+|     <!--  -->
+|     "BAZ"
+)", "3:abrupt-closing-of-empty-comment"},
+    {"FOO<!--->BAZ", R"(
+|     "FOO"
+|     <!--  -->
+|     "BAZ"
+)", "3:abrupt-closing-of-empty-comment"},
+    {"<p>a<!-->b<!-- c -->d", R"(
+|     <p>
+|       "a"
+|       <!--  -->
+|       "b"
+|       <!--  c  -->
+|       "d"
+)", "4:abrupt-closing-of-empty-comment"},
+    {"FOO<!---->BAZ<!--", R"(
+|     "FOO"
+|     <!--  -->
+|     "BAZ"
+|     <!--  -->
+)", "13:eof-in-comment"},
+    // basefont, bgsound and keygen are void: inserted, never open.
+    {"<body><basefont>A", R"(
+|     <basefont>
+|     "A"
+)", ""},
+    {"<bgsound src=x.mid>B<p>c", R"(
+| <html>
+|   <head>
+|     <bgsound>
+|       src="x.mid"
+|   <body>
+|     "B"
+|     <p>
+|       "c"
+)", ""},
+    {"<p><keygen name=k>x</p>", R"(
+|     <p>
+|       <keygen>
+|         name="k"
+|       "x"
+)", ""},
+    {"<head><basefont><title>t</title></head>", R"(
+| <html>
+|   <head>
+|     <basefont>
+|     <title>
+|       "t"
+|   <body>
+)", ""},
+    {"<bgsound/><keygen/>x", R"(
+| <html>
+|   <head>
+|     <bgsound>
+|   <body>
+|     <keygen>
+|     "x"
+)", ""},
+};
+
+TEST(TreeBuilder, LegacyMarkupBuildsTheStandardsTrees) {
+    constexpr std::string_view frame = "| <html>\n|   <head>\n|   <body>\n";
+    for (const DumpCase& c : legacy_cases) {
+        auto result = parse(c.input, page_options);
+        ASSERT_TRUE(result.has_value()) << c.input << ": " << to_string(result.error());
+        std::string expected(c.tree.substr(1));  // past the raw string's first newline
+        if (!expected.starts_with("| <html>")) expected.insert(0, frame);
+        EXPECT_EQ(dump_tree(result->document), expected) << "input: " << c.input;
+        EXPECT_EQ(testing::print(result->errors), c.errors) << "input: " << c.input;
+    }
+}
+
 // Every token read whole and consumed, as the page's loop did before it took text
 // and plain tags from the input as they stand.
 std::string built_token_by_token(std::string_view text, const ParseOptions& options) {
@@ -197,6 +533,7 @@ std::string built(std::string_view text, const ParseOptions& options) {
 TEST(TreeBuilder, TokensTakenFromTheInputBuildAsTokensDo) {
     std::vector<std::string> inputs;
     for (const Case& c : cases) inputs.emplace_back(c.input);
+    for (const DumpCase& c : legacy_cases) inputs.emplace_back(c.input);
     inputs.insert(inputs.end(),
                   {"<table>x<tr>y<td>z</td> </tr>w</table>v", "<table><tbody> <tr><th>a</th>",
                    "<table><caption>c</caption><colgroup><col></colgroup><tr><td>d</td>",
