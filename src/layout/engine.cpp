@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "layout/box_facts.h"
+#include "layout/flex_grid.h"
 #include "layout/values.h"
 #include "layout/whitespace.h"
 
@@ -249,15 +250,19 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     const float gap =
         std::max(0.0f, facts.gap.in(context(content_width, font)).value_or(0));
 
-    // Content. Flex rows and grids use the normal flow as well for now.
-    const Container container{id, computed, display, font, cx, cy, content_width, gap};
+    // Content.
+    const Container container{id, computed, display, font, cx, cy, content_width, gap,
+                              padding[Top], padding[Bottom]};
     float h = 0;
     if (image) {
         std::expected<float, Error> content = image_content(container, *image, forced_width.has_value());
         if (!content) return std::unexpected(content.error());
         h = *content;
     } else {
-        std::expected<float, Error> content = normal_flow(container, children->flow, depth);
+        std::expected<float, Error> content =
+            is_flex_row(display, computed) ? flex_row(*this, container, children->flow, depth)
+            : display == "grid"            ? grid(*this, container, children->flow, depth)
+                                           : normal_flow(container, children->flow, depth);
         if (!content) return std::unexpected(content.error());
         h = *content;
     }

@@ -63,6 +63,7 @@ struct Container {
     float font = default_font_size;  // the element's font size: em of its lengths
     float x = 0, y = 0, width = 0;   // content box origin and width
     float gap = 0;
+    float padding_top = 0, padding_bottom = 0;  // a grid centres within its min-height less these
 };
 
 // What a pass knows per slot index: the node's style (its block's representative,

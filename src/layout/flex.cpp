@@ -1,0 +1,228 @@
+// Flex rows: the flow children of a flex container placed side by side on lines of
+// the content width, grown into the free space by their grow factors or shrunk in
+// proportion to their bases when the line is too short, spaced by justify-content,
+// and moved on the cross axis by align-items. Only these flex properties are read:
+// no shrink factor, no per-item or multi-line alignment, no order.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "layout/flex_grid.h"
+#include "layout/whitespace.h"
+
+namespace tavnor::layout {
+
+namespace {
+
+struct FlexItem {
+    dom::NodeId node;
+    float basis = 0;    // hypothetical main size, border-box width
+    float grow = 0;     // 0 or positive
+    float margins = 0;  // margin-left + margin-right
+    float extras = 0;   // horizontal padding and borders
+    bool border_box = false;
+    float min = 0;  // minimum main size, border-box width
+};
+
+// One line of items: a range of the item list.
+struct FlexLine {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// flex-grow as a plain number, else the first number of `flex` ("auto" is 1).
+float grow_factor(const Engine& engine, StyleRef style, float em) {
+    std::optional<float> grow = engine.dimension(style, "flex-grow", 1, em);
+    if (!grow) {
+        if (const std::optional<std::string_view> flex = style.get("flex")) {
+            if (*flex == "auto") {
+                grow = 1.0f;
+            } else if (const std::optional<std::string_view> first = Tokens(*flex).next()) {
+                grow = parse_number(*first);
+            }
+        }
+    }
+    return grow && std::isfinite(*grow) && *grow > 0 ? *grow : 0.0f;
+}
+
+// The basis length of an item when it has one: flex-basis, the third token of
+// `flex`, then width.
+std::optional<float> basis_length(const Engine& engine, StyleRef style, const BoxFacts& facts,
+                                  const LengthContext& context) {
+    if (const std::optional<float> basis = engine.length_of(style.get("flex-basis"),
+                                                            context.percent_base, context.em)) {
+        return basis;
+    }
+    if (const std::optional<std::string_view> flex = style.get("flex")) {
+        Tokens tokens(*flex);
+        tokens.next();
+        tokens.next();
+        if (const std::optional<std::string_view> third = tokens.next()) {
+            if (const std::optional<float> basis = length(*third, context)) return basis;
+        }
+    }
+    return facts.width.in(context);
+}
+
+// A border-box main size from a length of the item's own box-sizing.
+float border_box_size(float length, const FlexItem& item) {
+    return item.border_box ? std::max(length, item.extras) : item.extras + std::max(length, 0.0f);
+}
+
+std::expected<FlexItem, Error> make_item(Engine& engine, const Container& c, dom::NodeId id,
+                                         int depth) {
+    const float font = clamp_font(engine.resolved_font(id).value_or(c.font));
+    const StyleRef style = engine.style(id);
+    const BoxFacts& facts = engine.box_facts(id);
+    const LengthContext context = engine.context(c.width, font);
+
+    FlexItem item;
+    item.node = id;
+    item.grow = grow_factor(engine, style, font);
+    const Edges margin = engine.block_edges(facts.margin, context);
+    const Edges padding = engine.block_edges(facts.padding, context);
+    const float border = std::max(0.0f, facts.border_width.in(context).value_or(0));
+    item.margins = margin[Left] + margin[Right];
+    item.extras = padding[Left] + padding[Right] + 2 * border;
+    item.border_box = facts.border_box;
+
+    if (const std::optional<float> basis = basis_length(engine, style, facts, context)) {
+        item.basis = border_box_size(*basis, item);
+    } else {
+        const std::expected<float, Error> natural = engine.intrinsic(id, font, depth + 1);
+        if (!natural) return std::unexpected(natural.error());
+        item.basis = std::max(*natural, item.extras);
+    }
+    if (const std::optional<float> min_width = facts.min_width.in(context)) {
+        item.min = border_box_size(*min_width, item);
+    } else {
+        const std::expected<float, Error> narrowest = engine.min_inline(id, c.width, depth + 1);
+        if (!narrowest) return std::unexpected(narrowest.error());
+        item.min = std::min(item.basis, std::max(*narrowest, item.extras));
+    }
+    return item;
+}
+
+// Where the first item of a line starts and what lies between items, from the space
+// left to distribute.
+struct Spacing {
+    float start = 0;
+    float between = 0;
+};
+
+Spacing justify(std::optional<std::string_view> justify_content, float d, float gap,
+                std::size_t count) {
+    const std::string_view value = justify_content.value_or("start");
+    const float n = static_cast<float>(count);  // a placed line has at least one item
+    if (value == "end" || value == "flex-end") return {d, gap};
+    if (value == "center") return {d * 0.5f, gap};
+    if (value == "space-between") return {0, gap + (count >= 2 ? d / (n - 1) : 0)};
+    if (value == "space-around") return {d / n * 0.5f, gap + d / n};
+    if (value == "space-evenly") return {d / (n + 1), gap + d / (n + 1)};
+    return {0, gap};
+}
+
+// The shift of a child of the given height inside a line of the given cross size.
+float cross_shift(std::optional<std::string_view> align_items, float cross, float height) {
+    if (!align_items) return 0;
+    if (*align_items == "end" || *align_items == "flex-end") return cross - height;
+    if (*align_items == "center") return (cross - height) * 0.5f;
+    return 0;
+}
+
+}  // namespace
+
+std::expected<float, Error> flex_row(Engine& engine, const Container& c,
+                                     std::span<const dom::NodeId> flow, int depth) {
+    // No items, no lines to place: the per-line arithmetic below needs one item at
+    // least (it divides by the count and subtracts one gap less than items).
+    if (flow.empty()) return 0.0f;
+
+    const std::optional<std::string_view> flex_wrap = c.style.get("flex-wrap");
+    const bool wrap_reverse = flex_wrap && *flex_wrap == "wrap-reverse";
+    const bool wrap = wrap_reverse || (flex_wrap && *flex_wrap == "wrap");
+    const float W = c.width;
+    const float gap = c.gap;
+
+    std::vector<FlexItem> items;
+    items.reserve(flow.size());
+    std::vector<FlexLine> lines(1);
+    float sum = 0;  // outer sizes and gaps of the last line so far
+    for (const dom::NodeId id : flow) {
+        std::expected<FlexItem, Error> item = make_item(engine, c, id, depth);
+        if (!item) return std::unexpected(item.error());
+        const float outer = std::max(0.0f, item->margins + std::max(item->basis, item->min));
+        FlexLine& last = lines.back();
+        const bool line_empty = last.end == last.begin;
+        if (!line_empty) sum += gap;
+        if (wrap && !line_empty && sum + outer > W) {
+            lines.push_back({items.size(), items.size()});
+            sum = 0;
+        }
+        items.push_back(*item);
+        lines.back().end = items.size();
+        sum += outer;
+    }
+    if (wrap_reverse) std::reverse(lines.begin(), lines.end());
+
+    const float row_gap =
+        std::max(0.0f, engine.dimension(c.style, "row-gap", W, c.font).value_or(gap));
+    const std::optional<std::string_view> justify_content = c.style.get("justify-content");
+    const std::optional<std::string_view> align_items = c.style.get("align-items");
+    // A definite height is the cross size of a single line.
+    const std::optional<float> definite_height =
+        lines.size() == 1 ? engine.vertical_size(c.id, "height", c.font) : std::nullopt;
+
+    std::vector<PlacedChild> placed;
+    float line_offset = 0;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (l > 0) line_offset += row_gap;
+        const std::span<const FlexItem> line(items.data() + lines[l].begin,
+                                             lines[l].end - lines[l].begin);
+        const std::size_t n = line.size();
+        float margins = 0, bases = 0, grows = 0;
+        for (const FlexItem& item : line) {
+            margins += item.margins;
+            bases += item.basis;
+            grows += item.grow;
+        }
+        const float avail = std::max(0.0f, W - gap * static_cast<float>(n - 1) - margins);
+        const float free = std::max(0.0f, avail - bases);
+        const Spacing spacing = justify(justify_content, grows > 0 ? 0 : free, gap, n);
+        const float ratio = bases > 0 ? avail / bases : 1;
+        const float scale = ratio < 1 ? ratio : 1;
+
+        placed.clear();
+        float cursor = c.x + spacing.start;
+        float line_height = 0;
+        for (const FlexItem& item : line) {
+            float size = (grows > 0 ? item.grow / grows * free : 0) + scale * item.basis;
+            size = std::max(size, item.min);
+            const float forced = item.border_box ? size : size - item.extras;
+            PlacedChild child{engine.commands.size(), engine.boxes.size(), 0, 0, 0};
+            const std::expected<float, Error> height =
+                engine.node(item.node, cursor, c.y + line_offset, W, forced, depth + 1);
+            if (!height) return std::unexpected(height.error());
+            const bool has_box = engine.boxes.size() > child.first_box &&
+                                 engine.boxes[child.first_box].node == item.node;
+            const float actual = has_box ? engine.boxes[child.first_box].rect.width : size;
+            child.end_command = engine.commands.size();
+            child.end_box = engine.boxes.size();
+            child.height = *height;
+            placed.push_back(child);
+            line_height = std::max(line_height, *height);
+            cursor += actual + item.margins + spacing.between;
+        }
+        const float cross = definite_height.value_or(line_height);
+        if (align_items) {
+            for (const PlacedChild& child : placed) {
+                move_down(engine, child, cross_shift(align_items, cross, child.height));
+            }
+        }
+        line_offset += line_height;
+    }
+    return line_offset;
+}
+
+}  // namespace tavnor::layout
