@@ -75,6 +75,7 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
         buffers_.children_by_depth.resize(max_node_depth + 1);
         index_styles();
         buffers_.facts.assign(buffers_.blocks.size() + 1, std::nullopt);
+        buffers_.flex_grid_facts.assign(buffers_.blocks.size() + 1, std::nullopt);
         buffers_.run_styles.assign(buffers_.blocks.size(), PassBuffers::BlockRunStyle{});
     } catch (...) {
         buffers_.in_use = false;  // no destructor runs for a constructor that throws

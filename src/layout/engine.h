@@ -17,6 +17,7 @@
 #include "dom/document.h"
 #include "layout/box_facts.h"
 #include "layout/error.h"
+#include "layout/flex_grid_facts.h"
 #include "layout/layout.h"
 #include "layout/recent_answers.h"
 #include "layout/scene.h"
@@ -90,6 +91,8 @@ struct PassBuffers {
     // Each block's facts, worked out when an element of it is first laid out; the
     // last entry is for nodes without a style.
     std::vector<std::optional<BoxFacts>> facts;
+    // The same for the flex and grid properties, worked out when first asked for.
+    std::vector<std::optional<FlexGridFacts>> flex_grid_facts;
     // Each block's last run style and the font size it was worked out for: the
     // texts of one block are drawn alike at one size.
     struct BlockRunStyle {
@@ -184,6 +187,9 @@ public:
         if (!facts) facts = work_out_facts(style(id));
         return *facts;
     }
+    // The flex and grid facts of the node's style block (flex_grid_facts.cpp); the
+    // node must be valid.
+    const FlexGridFacts& flex_grid_facts(dom::NodeId id);
     // A block's margins or paddings in this context.
     Edges block_edges(const BlockEdges& edges, const LengthContext& context) {
         if (edges.parsed) return *edges.parsed;

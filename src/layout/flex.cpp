@@ -31,38 +31,22 @@ struct FlexLine {
     std::size_t end = 0;
 };
 
-// flex-grow as a plain number, else the first number of `flex` ("auto" is 1).
-float grow_factor(const Engine& engine, StyleRef style, float em) {
-    std::optional<float> grow = engine.dimension(style, "flex-grow", 1, em);
-    if (!grow) {
-        if (const std::optional<std::string_view> flex = style.get("flex")) {
-            if (*flex == "auto") {
-                grow = 1.0f;
-            } else if (const std::optional<std::string_view> first = Tokens(*flex).next()) {
-                grow = parse_number(*first);
-            }
-        }
-    }
+// flex-grow as a plain number, else the first number of `flex` ("auto" is 1); 0
+// unless finite and positive.
+float grow_factor(const FlexGridFacts& flex, const LengthContext& context) {
+    std::optional<float> grow =
+        flex.flex_grow.in(LengthContext{1, context.em, context.viewport_width, context.viewport_height});
+    if (!grow) grow = flex.flex_shorthand_grow;
     return grow && std::isfinite(*grow) && *grow > 0 ? *grow : 0.0f;
 }
 
 // The basis length of an item when it has one: flex-basis, the third token of
 // `flex`, then width.
-std::optional<float> basis_length(const Engine& engine, StyleRef style, const BoxFacts& facts,
+std::optional<float> basis_length(const FlexGridFacts& flex, const BoxFacts& box,
                                   const LengthContext& context) {
-    if (const std::optional<float> basis = engine.length_of(style.get("flex-basis"),
-                                                            context.percent_base, context.em)) {
-        return basis;
-    }
-    if (const std::optional<std::string_view> flex = style.get("flex")) {
-        Tokens tokens(*flex);
-        tokens.next();
-        tokens.next();
-        if (const std::optional<std::string_view> third = tokens.next()) {
-            if (const std::optional<float> basis = length(*third, context)) return basis;
-        }
-    }
-    return facts.width.in(context);
+    if (const std::optional<float> basis = flex.flex_basis.in(context)) return basis;
+    if (const std::optional<float> basis = flex.flex_shorthand_basis.in(context)) return basis;
+    return box.width.in(context);
 }
 
 // A border-box main size from a length of the item's own box-sizing.
@@ -73,13 +57,13 @@ float border_box_size(float length, const FlexItem& item) {
 std::expected<FlexItem, Error> make_item(Engine& engine, const Container& c, dom::NodeId id,
                                          int depth) {
     const float font = clamp_font(engine.resolved_font(id).value_or(c.font));
-    const StyleRef style = engine.style(id);
     const BoxFacts& facts = engine.box_facts(id);
+    const FlexGridFacts& flex = engine.flex_grid_facts(id);
     const LengthContext context = engine.context(c.width, font);
 
     FlexItem item;
     item.node = id;
-    item.grow = grow_factor(engine, style, font);
+    item.grow = grow_factor(flex, context);
     const Edges margin = engine.block_edges(facts.margin, context);
     const Edges padding = engine.block_edges(facts.padding, context);
     const float border = std::max(0.0f, facts.border_width.in(context).value_or(0));
@@ -87,7 +71,7 @@ std::expected<FlexItem, Error> make_item(Engine& engine, const Container& c, dom
     item.extras = padding[Left] + padding[Right] + 2 * border;
     item.border_box = facts.border_box;
 
-    if (const std::optional<float> basis = basis_length(engine, style, facts, context)) {
+    if (const std::optional<float> basis = basis_length(flex, facts, context)) {
         item.basis = border_box_size(*basis, item);
     } else {
         const std::expected<float, Error> natural = engine.intrinsic(id, font, depth + 1);
@@ -131,6 +115,47 @@ float cross_shift(std::optional<std::string_view> align_items, float cross, floa
     return 0;
 }
 
+// The working lists of the flex rows of one thread, used as stacks: a row appends
+// its entries after those of the rows it sits in and takes them off when it is
+// done, so that nested rows share the lists' capacity and a page's thousands of
+// rows allocate nothing. Entries are reached by index, as a nested row may move
+// the lists while it grows them.
+struct FlexScratch {
+    std::vector<FlexItem> items;
+    std::vector<FlexLine> lines;
+    std::vector<PlacedChild> placed;
+};
+
+// Takes the entries a row added off the lists again, however the row ends.
+class ScratchFrame {
+public:
+    explicit ScratchFrame(FlexScratch& scratch)
+        : scratch_(scratch),
+          items_(scratch.items.size()),
+          lines_(scratch.lines.size()),
+          placed_(scratch.placed.size()) {}
+    ~ScratchFrame() {
+        scratch_.items.resize(items_);
+        scratch_.lines.resize(lines_);
+        scratch_.placed.resize(placed_);
+    }
+    ScratchFrame(const ScratchFrame&) = delete;
+    ScratchFrame& operator=(const ScratchFrame&) = delete;
+
+    std::size_t first_item() const { return items_; }
+    std::size_t first_line() const { return lines_; }
+    std::size_t first_placed() const { return placed_; }
+
+private:
+    FlexScratch& scratch_;
+    std::size_t items_, lines_, placed_;
+};
+
+FlexScratch& flex_scratch() {
+    thread_local FlexScratch scratch;
+    return scratch;
+}
+
 }  // namespace
 
 std::expected<float, Error> flex_row(Engine& engine, const Container& c,
@@ -139,24 +164,23 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
     // least (it divides by the count and subtracts one gap less than items).
     if (flow.empty()) return 0.0f;
 
-    const std::optional<std::string_view> flex_wrap = c.style.get("flex-wrap");
-    const bool wrap_reverse = flex_wrap && *flex_wrap == "wrap-reverse";
-    const bool wrap = wrap_reverse || (flex_wrap && *flex_wrap == "wrap");
+    const FlexGridFacts& facts = engine.flex_grid_facts(c.id);
     const float W = c.width;
     const float gap = c.gap;
+    FlexScratch& scratch = flex_scratch();
+    const ScratchFrame frame(scratch);
+    std::vector<FlexItem>& items = scratch.items;
+    std::vector<FlexLine>& lines = scratch.lines;
 
-    std::vector<FlexItem> items;
-    items.reserve(flow.size());
-    std::vector<FlexLine> lines(1);
+    lines.push_back({items.size(), items.size()});
     float sum = 0;  // outer sizes and gaps of the last line so far
     for (const dom::NodeId id : flow) {
         std::expected<FlexItem, Error> item = make_item(engine, c, id, depth);
         if (!item) return std::unexpected(item.error());
         const float outer = std::max(0.0f, item->margins + std::max(item->basis, item->min));
-        FlexLine& last = lines.back();
-        const bool line_empty = last.end == last.begin;
+        const bool line_empty = lines.back().end == lines.back().begin;
         if (!line_empty) sum += gap;
-        if (wrap && !line_empty && sum + outer > W) {
+        if (facts.wrap && !line_empty && sum + outer > W) {
             lines.push_back({items.size(), items.size()});
             sum = 0;
         }
@@ -164,28 +188,29 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
         lines.back().end = items.size();
         sum += outer;
     }
-    if (wrap_reverse) std::reverse(lines.begin(), lines.end());
+    const std::size_t first_line = frame.first_line();
+    const std::size_t line_count = lines.size() - first_line;
+    if (facts.wrap_reverse) std::reverse(lines.begin() + first_line, lines.end());
 
     const float row_gap =
-        std::max(0.0f, engine.dimension(c.style, "row-gap", W, c.font).value_or(gap));
-    const std::optional<std::string_view> justify_content = c.style.get("justify-content");
-    const std::optional<std::string_view> align_items = c.style.get("align-items");
+        std::max(0.0f, facts.row_gap.in(engine.context(W, c.font)).value_or(gap));
+    const std::optional<std::string_view>& justify_content = facts.justify_content;
+    const std::optional<std::string_view>& align_items = facts.align_items;
     // A definite height is the cross size of a single line.
     const std::optional<float> definite_height =
-        lines.size() == 1 ? engine.vertical_size(c.id, "height", c.font) : std::nullopt;
+        line_count == 1 ? engine.block_vertical(c.id, engine.box_facts(c.id).height, c.font)
+                        : std::nullopt;
 
-    std::vector<PlacedChild> placed;
     float line_offset = 0;
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        if (l > 0) line_offset += row_gap;
-        const std::span<const FlexItem> line(items.data() + lines[l].begin,
-                                             lines[l].end - lines[l].begin);
-        const std::size_t n = line.size();
+    for (std::size_t l = first_line; l < first_line + line_count; ++l) {
+        if (l > first_line) line_offset += row_gap;
+        const FlexLine line = lines[l];
+        const std::size_t n = line.end - line.begin;
         float margins = 0, bases = 0, grows = 0;
-        for (const FlexItem& item : line) {
-            margins += item.margins;
-            bases += item.basis;
-            grows += item.grow;
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            margins += items[i].margins;
+            bases += items[i].basis;
+            grows += items[i].grow;
         }
         const float avail = std::max(0.0f, W - gap * static_cast<float>(n - 1) - margins);
         const float free = std::max(0.0f, avail - bases);
@@ -193,10 +218,11 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
         const float ratio = bases > 0 ? avail / bases : 1;
         const float scale = ratio < 1 ? ratio : 1;
 
-        placed.clear();
         float cursor = c.x + spacing.start;
         float line_height = 0;
-        for (const FlexItem& item : line) {
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            // A copy: placing the item may move the list.
+            const FlexItem item = items[i];
             float size = (grows > 0 ? item.grow / grows * free : 0) + scale * item.basis;
             size = std::max(size, item.min);
             const float forced = item.border_box ? size : size - item.extras;
@@ -207,18 +233,22 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
             const bool has_box = engine.boxes.size() > child.first_box &&
                                  engine.boxes[child.first_box].node == item.node;
             const float actual = has_box ? engine.boxes[child.first_box].rect.width : size;
-            child.end_command = engine.commands.size();
-            child.end_box = engine.boxes.size();
-            child.height = *height;
-            placed.push_back(child);
             line_height = std::max(line_height, *height);
             cursor += actual + item.margins + spacing.between;
+            if (align_items) {
+                child.end_command = engine.commands.size();
+                child.end_box = engine.boxes.size();
+                child.height = *height;
+                scratch.placed.push_back(child);
+            }
         }
-        const float cross = definite_height.value_or(line_height);
         if (align_items) {
-            for (const PlacedChild& child : placed) {
+            const float cross = definite_height.value_or(line_height);
+            for (std::size_t p = frame.first_placed(); p < scratch.placed.size(); ++p) {
+                const PlacedChild& child = scratch.placed[p];
                 move_down(engine, child, cross_shift(align_items, cross, child.height));
             }
+            scratch.placed.resize(frame.first_placed());
         }
         line_offset += line_height;
     }

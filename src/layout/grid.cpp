@@ -73,8 +73,9 @@ GridTracks grid_tracks(std::string_view template_columns, float content_width, f
 
 std::expected<float, Error> grid(Engine& engine, const Container& c,
                                  std::span<const dom::NodeId> flow, int depth) {
+    const FlexGridFacts& facts = engine.flex_grid_facts(c.id);
     const GridTracks tracks =
-        grid_tracks(c.style.get("grid-template-columns").value_or("1fr"), c.width, c.gap);
+        grid_tracks(facts.grid_template_columns.value_or("1fr"), c.width, c.gap);
     // Each column's x offset: the tracks before it and one gap after each.
     float offset[max_grid_columns] = {};
     float before = 0;
@@ -83,7 +84,7 @@ std::expected<float, Error> grid(Engine& engine, const Container& c,
         before += tracks.width[column];
     }
 
-    const bool centre = c.style.is("align-items", "center");
+    const bool centre = facts.align_items && *facts.align_items == "center";
     std::vector<PlacedChild> placed;
     if (centre) placed.reserve(flow.size());
     float row_y = c.y;

@@ -128,7 +128,9 @@ std::expected<float, Error> Engine::min_inline(dom::NodeId id, float available_w
         if (!w) return std::unexpected(w.error());
         combined = single_line_row ? combined + *w : std::max(combined, *w);
     }
-    const Edges padding = edges(style, "padding", context(available_width, font));
+    // The block's paddings: flex rows ask this of every item, and edges() by name
+    // searched the style for five properties each time.
+    const Edges padding = block_edges(box_facts(id).padding, context(available_width, font));
     return std::min(combined, available_width) + padding[Left] + padding[Right];
 }
 
