@@ -95,23 +95,26 @@ struct Spacing {
     float between = 0;
 };
 
-Spacing justify(std::optional<std::string_view> justify_content, float d, float gap,
-                std::size_t count) {
-    const std::string_view value = justify_content.value_or("start");
+Spacing justify(Justify justify_content, float d, float gap, std::size_t count) {
     const float n = static_cast<float>(count);  // a placed line has at least one item
-    if (value == "end" || value == "flex-end") return {d, gap};
-    if (value == "center") return {d * 0.5f, gap};
-    if (value == "space-between") return {0, gap + (count >= 2 ? d / (n - 1) : 0)};
-    if (value == "space-around") return {d / n * 0.5f, gap + d / n};
-    if (value == "space-evenly") return {d / (n + 1), gap + d / (n + 1)};
+    switch (justify_content) {
+        case Justify::Start: return {0, gap};
+        case Justify::End: return {d, gap};
+        case Justify::Center: return {d * 0.5f, gap};
+        case Justify::SpaceBetween: return {0, gap + (count >= 2 ? d / (n - 1) : 0)};
+        case Justify::SpaceAround: return {d / n * 0.5f, gap + d / n};
+        case Justify::SpaceEvenly: return {d / (n + 1), gap + d / (n + 1)};
+    }
     return {0, gap};
 }
 
 // The shift of a child of the given height inside a line of the given cross size.
-float cross_shift(std::optional<std::string_view> align_items, float cross, float height) {
-    if (!align_items) return 0;
-    if (*align_items == "end" || *align_items == "flex-end") return cross - height;
-    if (*align_items == "center") return (cross - height) * 0.5f;
+float cross_shift(CrossAlign align, float cross, float height) {
+    switch (align) {
+        case CrossAlign::Start: return 0;
+        case CrossAlign::End: return cross - height;
+        case CrossAlign::Center: return (cross - height) * 0.5f;
+    }
     return 0;
 }
 
@@ -194,8 +197,8 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
 
     const float row_gap =
         std::max(0.0f, facts.row_gap.in(engine.context(W, c.font)).value_or(gap));
-    const std::optional<std::string_view>& justify_content = facts.justify_content;
-    const std::optional<std::string_view>& align_items = facts.align_items;
+    // Only end and centre alignment move children: the others leave them at the top.
+    const bool aligns = facts.align != CrossAlign::Start;
     // A definite height is the cross size of a single line.
     const std::optional<float> definite_height =
         line_count == 1 ? engine.block_vertical(c.id, engine.box_facts(c.id).height, c.font)
@@ -214,7 +217,7 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
         }
         const float avail = std::max(0.0f, W - gap * static_cast<float>(n - 1) - margins);
         const float free = std::max(0.0f, avail - bases);
-        const Spacing spacing = justify(justify_content, grows > 0 ? 0 : free, gap, n);
+        const Spacing spacing = justify(facts.justify, grows > 0 ? 0 : free, gap, n);
         const float ratio = bases > 0 ? avail / bases : 1;
         const float scale = ratio < 1 ? ratio : 1;
 
@@ -235,18 +238,18 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
             const float actual = has_box ? engine.boxes[child.first_box].rect.width : size;
             line_height = std::max(line_height, *height);
             cursor += actual + item.margins + spacing.between;
-            if (align_items) {
+            if (aligns) {
                 child.end_command = engine.commands.size();
                 child.end_box = engine.boxes.size();
                 child.height = *height;
                 scratch.placed.push_back(child);
             }
         }
-        if (align_items) {
+        if (aligns) {
             const float cross = definite_height.value_or(line_height);
             for (std::size_t p = frame.first_placed(); p < scratch.placed.size(); ++p) {
                 const PlacedChild& child = scratch.placed[p];
-                move_down(engine, child, cross_shift(align_items, cross, child.height));
+                move_down(engine, child, cross_shift(facts.align, cross, child.height));
             }
             scratch.placed.resize(frame.first_placed());
         }

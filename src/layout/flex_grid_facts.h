@@ -11,6 +11,11 @@
 
 namespace tavnor::layout {
 
+// justify-content of a flex row: where the free space of a line goes.
+enum class Justify { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
+// align-items: where a child sits in its line's cross size.
+enum class CrossAlign { Start, End, Center };
+
 struct FlexGridFacts {
     // As a flex item.
     BlockLength flex_grow;
@@ -19,8 +24,8 @@ struct FlexGridFacts {
     BlockLength flex_basis;
     BlockLength flex_shorthand_basis;  // the third token of `flex`
     // As a container.
-    std::optional<std::string_view> justify_content;
-    std::optional<std::string_view> align_items;
+    Justify justify = Justify::Start;
+    CrossAlign align = CrossAlign::Start;
     std::optional<std::string_view> grid_template_columns;
     BlockLength row_gap;
     bool wrap = false;          // flex-wrap wrap or wrap-reverse

@@ -84,7 +84,7 @@ std::expected<float, Error> grid(Engine& engine, const Container& c,
         before += tracks.width[column];
     }
 
-    const bool centre = facts.align_items && *facts.align_items == "center";
+    const bool centre = facts.align == CrossAlign::Center;
     std::vector<PlacedChild> placed;
     if (centre) placed.reserve(flow.size());
     float row_y = c.y;
