@@ -23,6 +23,10 @@ struct FlexItem {
     float extras = 0;   // horizontal padding and borders
     bool border_box = false;
     float min = 0;  // minimum main size, border-box width
+    // Whether min is known yet. Without a min-width it is at most the basis, and
+    // then it matters only on a line that shrinks its items: it is worked out for
+    // those lines alone (see shrink_minimums).
+    bool min_known = false;
 };
 
 // One line of items: a range of the item list.
@@ -80,12 +84,20 @@ std::expected<FlexItem, Error> make_item(Engine& engine, const Container& c, dom
     }
     if (const std::optional<float> min_width = facts.min_width.in(context)) {
         item.min = border_box_size(*min_width, item);
-    } else {
-        const std::expected<float, Error> narrowest = engine.min_inline(id, c.width, depth + 1);
-        if (!narrowest) return std::unexpected(narrowest.error());
-        item.min = std::min(item.basis, std::max(*narrowest, item.extras));
+        item.min_known = true;
     }
     return item;
+}
+
+// The minimum of an item without a min-width: its narrowest width without
+// overflowing words, never above its basis.
+std::expected<void, Error> find_minimum(Engine& engine, const Container& c, FlexItem& item,
+                                        int depth) {
+    const std::expected<float, Error> narrowest = engine.min_inline(item.node, c.width, depth + 1);
+    if (!narrowest) return std::unexpected(narrowest.error());
+    item.min = std::min(item.basis, std::max(*narrowest, item.extras));
+    item.min_known = true;
+    return {};
 }
 
 // Where the first item of a line starts and what lies between items, from the space
@@ -180,6 +192,7 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
     for (const dom::NodeId id : flow) {
         std::expected<FlexItem, Error> item = make_item(engine, c, id, depth);
         if (!item) return std::unexpected(item.error());
+        // An unknown minimum is at most the basis and does not change this.
         const float outer = std::max(0.0f, item->margins + std::max(item->basis, item->min));
         const bool line_empty = lines.back().end == lines.back().begin;
         if (!line_empty) sum += gap;
@@ -220,6 +233,16 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
         const Spacing spacing = justify(facts.justify, grows > 0 ? 0 : free, gap, n);
         const float ratio = bases > 0 ? avail / bases : 1;
         const float scale = ratio < 1 ? ratio : 1;
+        // Only items scaled below their basis can fall below their minimum: an
+        // unknown one is at most the basis, which every other item gets at least,
+        // and neither the outer sizes of line breaking nor anything else reads it.
+        if (scale < 1) {
+            for (std::size_t i = line.begin; i < line.end; ++i) {
+                if (items[i].min_known) continue;
+                std::expected<void, Error> found = find_minimum(engine, c, items[i], depth);
+                if (!found) return std::unexpected(found.error());
+            }
+        }
 
         float cursor = c.x + spacing.start;
         float line_height = 0;
