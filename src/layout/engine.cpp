@@ -76,6 +76,7 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
         index_styles();
         buffers_.facts.assign(buffers_.blocks.size() + 1, std::nullopt);
         buffers_.flex_grid_facts.assign(buffers_.blocks.size() + 1, std::nullopt);
+        buffers_.intrinsic_widths_ready = false;
         buffers_.run_styles.assign(buffers_.blocks.size(), PassBuffers::BlockRunStyle{});
     } catch (...) {
         buffers_.in_use = false;  // no destructor runs for a constructor that throws

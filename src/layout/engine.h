@@ -81,6 +81,18 @@ struct SlotMemo {
     bool font_known = false;
 };
 
+// A node's last natural width (intrinsic) in a pass, for the font size it was asked
+// with. The width is a pure function of the subtree and that size; `reach` is how
+// many levels below the node its estimate went, so that a call from deeper down
+// fails at the depth limit exactly as walking the subtree again would. Flex rows
+// estimate every item, and items nested in items are estimated once per level.
+struct IntrinsicMemo {
+    float font_size = 0;
+    float width = 0;
+    std::int32_t reach = 0;
+    bool known = false;
+};
+
 // The working buffers of a pass, kept with their capacity for the next pass on the
 // same thread. A page frame lays the page out again and again, and buffers of a few
 // hundred KB allocated afresh each time come back from the system as new pages,
@@ -106,6 +118,9 @@ struct PassBuffers {
     // one depth only calls itself one level deeper, so each level's lists are
     // reused by its next element instead of being allocated for every element.
     std::vector<Children> children_by_depth;
+    // By slot index, emptied when a pass first estimates a width.
+    std::vector<IntrinsicMemo> intrinsic_widths;
+    bool intrinsic_widths_ready = false;
     // The previous pass's document and output sizes: the same page laid out again
     // gets lists of the right size up front instead of growing them.
     std::uint64_t last_document = 0;
@@ -230,6 +245,10 @@ public:
 
     // Width estimates (intrinsic.cpp).
     std::expected<float, Error> intrinsic(dom::NodeId id, float font_size, int depth);
+    // intrinsic() without the memo; `reach` is set to how many levels below the node
+    // the estimate went.
+    std::expected<float, Error> natural_width(dom::NodeId id, const dom::Node* node,
+                                              float font_size, int depth, int& reach);
     std::expected<float, Error> min_inline(dom::NodeId id, float available_width, int depth);
 
     // Replaced elements (replaced.cpp).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "layout/engine.h"
 #include "layout_test_support.h"
 
 namespace tavnor::layout {
@@ -130,6 +131,26 @@ TEST(FlexGridLimits, NestingIsBoundByTheDepthLimit) {
         EXPECT_EQ(to_string(deep.error()), "Limit");
         EXPECT_EQ(to_string(lay_out(page(nested(3'000, "div"), css)).error()), "Limit");
     }
+}
+
+TEST(FlexGridLimits, RememberedEstimatesFailAtTheDepthLimitAsAWalkWould) {
+    // Every level of nested flex rows estimates the natural width of everything
+    // below it; the pass remembers each node's estimate. One asked for again from
+    // deeper down must still fail where walking the subtree would reach depth 129.
+    const testing::TestPage p = page(
+        R"(<html><body><span id="s"><b><i><u>four levels</u></i></b></span></body></html>)");
+    const ImageMap images;
+    Engine engine(p.document, p.styles, testing::renderer(), p.width, p.height, images);
+    const dom::NodeId s = p.by_id("s");
+    const std::expected<float, Error> shallow = engine.intrinsic(s, 16, 3);
+    ASSERT_TRUE(shallow);
+    EXPECT_FLOAT_EQ(*shallow, testing::advance("four levels"));
+    // The text is four levels below the span: 124 + 4 is the deepest allowed.
+    EXPECT_FLOAT_EQ(*engine.intrinsic(s, 16, 124), *shallow);
+    EXPECT_EQ(to_string(engine.intrinsic(s, 16, 125).error()), "Limit");
+    EXPECT_FLOAT_EQ(*engine.intrinsic(s, 16, 10), *shallow);
+    // Asked with another size, the nodes' own font sizes still decide.
+    EXPECT_FLOAT_EQ(*engine.intrinsic(s, 32, 3), *shallow);
 }
 
 }  // namespace
