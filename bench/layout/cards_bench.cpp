@@ -21,12 +21,11 @@ namespace {
 using namespace tavnor;
 
 constexpr const char* names[] = {"Ada Lovell", "Brin Okafor", "Cato Reyes", "Dana Whit",
-                                 "Emil Sato", "Faye Marsh", "Gus Ibarra"};
+                                 "Emil Sato",  "Faye Marsh",  "Gus Ibarra"};
 constexpr const char* tags[] = {"layout", "css", "grid", "flex", "design", "web", "fonts", "ui"};
-constexpr const char* words[] = {"cards", "sit",  "in",    "a",     "grid",  "of",   "five",
-                                 "columns", "each", "with", "its",  "own",   "row",  "of",
-                                 "tags",  "that", "wrap",  "when",  "they",  "fill", "the",
-                                 "card"};
+constexpr const char* words[] = {"cards", "sit",  "in",   "a",    "grid", "of",  "five", "columns",
+                                 "each",  "with", "its",  "own",  "row",  "of",  "tags", "that",
+                                 "wrap",  "when", "they", "fill", "the",  "card"};
 
 const char* const card_sheet =
     "body{margin:0;font-size:14px}"
@@ -42,7 +41,9 @@ const char* const card_sheet =
 std::string cards_page(int count) {
     std::string html = "<!DOCTYPE html><html><body><div class=\"grid\">";
     for (int c = 0; c < count; ++c) {
-        html += "<div class=\"card\"><div class=\"head\"><div class=\"avatar\"></div><span class=\"name\">";
+        html +=
+            "<div class=\"card\"><div class=\"head\"><div class=\"avatar\"></div><span "
+            "class=\"name\">";
         html += names[c % std::size(names)];
         html += "</span></div><p>";
         for (int w = 0; w < 18; ++w) {

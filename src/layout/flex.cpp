@@ -38,8 +38,8 @@ struct FlexLine {
 // flex-grow as a plain number, else the first number of `flex` ("auto" is 1); 0
 // unless finite and positive.
 float grow_factor(const FlexGridFacts& flex, const LengthContext& context) {
-    std::optional<float> grow =
-        flex.flex_grow.in(LengthContext{1, context.em, context.viewport_width, context.viewport_height});
+    std::optional<float> grow = flex.flex_grow.in(
+        LengthContext{1, context.em, context.viewport_width, context.viewport_height});
     if (!grow) grow = flex.flex_shorthand_grow;
     return grow && std::isfinite(*grow) && *grow > 0 ? *grow : 0.0f;
 }
@@ -110,12 +110,18 @@ struct Spacing {
 Spacing justify(Justify justify_content, float d, float gap, std::size_t count) {
     const float n = static_cast<float>(count);  // a placed line has at least one item
     switch (justify_content) {
-        case Justify::Start: return {0, gap};
-        case Justify::End: return {d, gap};
-        case Justify::Center: return {d * 0.5f, gap};
-        case Justify::SpaceBetween: return {0, gap + (count >= 2 ? d / (n - 1) : 0)};
-        case Justify::SpaceAround: return {d / n * 0.5f, gap + d / n};
-        case Justify::SpaceEvenly: return {d / (n + 1), gap + d / (n + 1)};
+        case Justify::Start:
+            return {0, gap};
+        case Justify::End:
+            return {d, gap};
+        case Justify::Center:
+            return {d * 0.5f, gap};
+        case Justify::SpaceBetween:
+            return {0, gap + (count >= 2 ? d / (n - 1) : 0)};
+        case Justify::SpaceAround:
+            return {d / n * 0.5f, gap + d / n};
+        case Justify::SpaceEvenly:
+            return {d / (n + 1), gap + d / (n + 1)};
     }
     return {0, gap};
 }
@@ -123,9 +129,12 @@ Spacing justify(Justify justify_content, float d, float gap, std::size_t count) 
 // The shift of a child of the given height inside a line of the given cross size.
 float cross_shift(CrossAlign align, float cross, float height) {
     switch (align) {
-        case CrossAlign::Start: return 0;
-        case CrossAlign::End: return cross - height;
-        case CrossAlign::Center: return (cross - height) * 0.5f;
+        case CrossAlign::Start:
+            return 0;
+        case CrossAlign::End:
+            return cross - height;
+        case CrossAlign::Center:
+            return (cross - height) * 0.5f;
     }
     return 0;
 }
@@ -143,7 +152,7 @@ struct FlexScratch {
 
 // Takes the entries a row added off the lists again, however the row ends.
 class ScratchFrame {
-public:
+  public:
     explicit ScratchFrame(FlexScratch& scratch)
         : scratch_(scratch),
           items_(scratch.items.size()),
@@ -161,7 +170,7 @@ public:
     std::size_t first_line() const { return lines_; }
     std::size_t first_placed() const { return placed_; }
 
-private:
+  private:
     FlexScratch& scratch_;
     std::size_t items_, lines_, placed_;
 };
@@ -208,8 +217,7 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
     const std::size_t line_count = lines.size() - first_line;
     if (facts.wrap_reverse) std::reverse(lines.begin() + first_line, lines.end());
 
-    const float row_gap =
-        std::max(0.0f, facts.row_gap.in(engine.context(W, c.font)).value_or(gap));
+    const float row_gap = std::max(0.0f, facts.row_gap.in(engine.context(W, c.font)).value_or(gap));
     // Only end and centre alignment move children: the others leave them at the top.
     const bool aligns = facts.align != CrossAlign::Start;
     // A definite height is the cross size of a single line.

@@ -9,8 +9,7 @@
 namespace tavnor::layout {
 
 bool is_flex_row(std::string_view display, StyleRef style) {
-    return (display == "flex" || display == "inline-flex") &&
-           !style.is("flex-direction", "column");
+    return (display == "flex" || display == "inline-flex") && !style.is("flex-direction", "column");
 }
 
 void move_down(Engine& engine, const PlacedChild& child, float dy) {

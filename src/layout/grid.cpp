@@ -60,8 +60,7 @@ GridTracks grid_tracks(std::string_view template_columns, float content_width, f
         ++fr_count;
     }
 
-    const float avail =
-        std::max(0.0f, content_width - gap * static_cast<float>(tracks.count - 1));
+    const float avail = std::max(0.0f, content_width - gap * static_cast<float>(tracks.count - 1));
     const bool ratios = fr_count == static_cast<std::uint64_t>(tracks.count) && fr_sum > 0;
     for (int i = 0; i < tracks.count; ++i) {
         // In double: fr values up to the float range would overflow their float sum.
