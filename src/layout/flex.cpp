@@ -25,7 +25,7 @@ struct FlexItem {
     float min = 0;  // minimum main size, border-box width
     // Whether min is known yet. Without a min-width it is at most the basis, and
     // then it matters only on a line that shrinks its items: it is worked out for
-    // those lines alone (see shrink_minimums).
+    // those lines alone, when they are placed.
     bool min_known = false;
 };
 
@@ -166,7 +166,6 @@ class ScratchFrame {
     ScratchFrame(const ScratchFrame&) = delete;
     ScratchFrame& operator=(const ScratchFrame&) = delete;
 
-    std::size_t first_item() const { return items_; }
     std::size_t first_line() const { return lines_; }
     std::size_t first_placed() const { return placed_; }
 
