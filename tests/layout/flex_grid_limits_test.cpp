@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "layout/engine.h"
@@ -104,6 +105,59 @@ TEST(FlexGridLimits, TenThousandItemsInOneLine) {
         EXPECT_NEAR(last.rect.x, c.last_x, std::abs(c.last_x) * 1e-4 + 0.01) << c.css;
         EXPECT_FLOAT_EQ(last.rect.y, c.last_y) << c.css;
         EXPECT_FLOAT_EQ(box_of(*scene, p.by_id("c"))->rect.height, c.height) << c.css;
+    }
+}
+
+TEST(FlexGridLimits, RandomNestedRowsAndGridsNeverCrash) {
+    // Random nesting of flex rows, grids and plain boxes with random flex and grid
+    // values, from a fixed seed; every frame lays out with finite boxes or stops at
+    // a limit.
+    const char* properties[] = {"display", "flex-wrap", "justify-content", "align-items",
+                                "gap", "row-gap", "flex", "flex-grow", "flex-basis",
+                                "width", "min-width", "height", "min-height", "padding",
+                                "margin", "box-sizing", "grid-template-columns",
+                                "flex-direction", "visibility", "position"};
+    const char* values[] = {"flex", "inline-flex", "grid", "block", "inline-block", "wrap",
+                            "wrap-reverse", "center", "end", "space-between", "space-around",
+                            "space-evenly", "1", "auto", "none", "0 0 50%", "2 1 1e9px", "-3",
+                            "1e9px", "-1e9px", "50%", "calc(100% - 1e6px)", "repeat(7, 1fr)",
+                            "1fr -2fr 3fr", "repeat(100000, 1fr)", "nanfr 1fr", "border-box",
+                            "column", "row-reverse", "hidden", "absolute", "3em", "0"};
+    std::uint64_t state = 0x2545F4914F6CDD1Dull;
+    const auto next = [&](std::size_t n) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return static_cast<std::size_t>(state % n);
+    };
+    for (int round = 0; round < 150; ++round) {
+        std::string markup = "<html><body>";
+        int open = 0;
+        for (int i = 0; i < 50; ++i) {
+            if (open > 0 && next(3) == 0) {
+                markup += "</div>";
+                --open;
+                continue;
+            }
+            if (next(4) == 0) {
+                markup += "some words here ";
+                continue;
+            }
+            markup += "<div style=\"";
+            for (int d = 0; d < 4; ++d) {
+                markup += std::string(properties[next(std::size(properties))]) + ":" +
+                          values[next(std::size(values))] + ";";
+            }
+            markup += "\">";
+            ++open;
+        }
+        markup += "</body></html>";
+        const testing::TestPage p = page(markup);
+        const std::expected<Scene, Error> scene = lay_out(p);
+        if (!scene) {
+            const std::string error = to_string(scene.error());
+            EXPECT_TRUE(error == "Limit" || error.starts_with("Render(")) << error;
+            continue;
+        }
+        expect_finite(*scene, markup);
     }
 }
 
