@@ -1,8 +1,9 @@
 // The layout Engine: the state of one layout pass and the operations its files share.
 // engine.cpp holds the per-element procedure (box model, backgrounds, clips, heights,
 // positioned children), style_access.cpp the style reads, children.cpp the choice of
-// children, flow.cpp the normal flow, text.cpp text runs, intrinsic.cpp the width
-// estimates, replaced.cpp images and select options. Internal to the layout package.
+// children, flow.cpp the normal flow, flex.cpp and grid.cpp flex rows and grids
+// (flex_grid.h), text.cpp text runs, intrinsic.cpp the width estimates, replaced.cpp
+// images and select options. Internal to the layout package.
 #pragma once
 
 #include <array>
