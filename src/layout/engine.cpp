@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "layout/box_facts.h"
+#include "layout/flex_grid.h"
 #include "layout/values.h"
 #include "layout/whitespace.h"
 
@@ -74,6 +75,8 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
         buffers_.children_by_depth.resize(max_node_depth + 1);
         index_styles();
         buffers_.facts.assign(buffers_.blocks.size() + 1, std::nullopt);
+        buffers_.flex_grid_facts.assign(buffers_.blocks.size() + 1, std::nullopt);
+        buffers_.intrinsic_widths_ready = false;
         buffers_.run_styles.assign(buffers_.blocks.size(), PassBuffers::BlockRunStyle{});
     } catch (...) {
         buffers_.in_use = false;  // no destructor runs for a constructor that throws
@@ -249,15 +252,19 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     const float gap =
         std::max(0.0f, facts.gap.in(context(content_width, font)).value_or(0));
 
-    // Content. Flex rows and grids use the normal flow as well for now.
-    const Container container{id, computed, display, font, cx, cy, content_width, gap};
+    // Content.
+    const Container container{id, computed, display, font, cx, cy, content_width, gap,
+                              padding[Top], padding[Bottom]};
     float h = 0;
     if (image) {
         std::expected<float, Error> content = image_content(container, *image, forced_width.has_value());
         if (!content) return std::unexpected(content.error());
         h = *content;
     } else {
-        std::expected<float, Error> content = normal_flow(container, children->flow, depth);
+        std::expected<float, Error> content =
+            is_flex_row(display, computed) ? flex_row(*this, container, children->flow, depth)
+            : display == "grid"            ? grid(*this, container, children->flow, depth)
+                                           : normal_flow(container, children->flow, depth);
         if (!content) return std::unexpected(content.error());
         h = *content;
     }

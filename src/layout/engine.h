@@ -1,8 +1,9 @@
 // The layout Engine: the state of one layout pass and the operations its files share.
 // engine.cpp holds the per-element procedure (box model, backgrounds, clips, heights,
 // positioned children), style_access.cpp the style reads, children.cpp the choice of
-// children, flow.cpp the normal flow, text.cpp text runs, intrinsic.cpp the width
-// estimates, replaced.cpp images and select options. Internal to the layout package.
+// children, flow.cpp the normal flow, flex.cpp and grid.cpp flex rows and grids
+// (flex_grid.h), text.cpp text runs, intrinsic.cpp the width estimates, replaced.cpp
+// images and select options. Internal to the layout package.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "dom/document.h"
 #include "layout/box_facts.h"
 #include "layout/error.h"
+#include "layout/flex_grid_facts.h"
 #include "layout/layout.h"
 #include "layout/recent_answers.h"
 #include "layout/scene.h"
@@ -63,6 +65,7 @@ struct Container {
     float font = default_font_size;  // the element's font size: em of its lengths
     float x = 0, y = 0, width = 0;   // content box origin and width
     float gap = 0;
+    float padding_top = 0, padding_bottom = 0;  // a grid centres within its min-height less these
 };
 
 // What a pass knows per slot index: the node's style (its block's representative,
@@ -79,6 +82,18 @@ struct SlotMemo {
     bool font_known = false;
 };
 
+// A node's last natural width (intrinsic) in a pass, for the font size it was asked
+// with. The width is a pure function of the subtree and that size; `reach` is how
+// many levels below the node its estimate went, so that a call from deeper down
+// fails at the depth limit exactly as walking the subtree again would. Flex rows
+// estimate every item, and items nested in items are estimated once per level.
+struct IntrinsicMemo {
+    float font_size = 0;
+    float width = 0;
+    std::int32_t reach = 0;
+    bool known = false;
+};
+
 // The working buffers of a pass, kept with their capacity for the next pass on the
 // same thread. A page frame lays the page out again and again, and buffers of a few
 // hundred KB allocated afresh each time come back from the system as new pages,
@@ -89,6 +104,8 @@ struct PassBuffers {
     // Each block's facts, worked out when an element of it is first laid out; the
     // last entry is for nodes without a style.
     std::vector<std::optional<BoxFacts>> facts;
+    // The same for the flex and grid properties, worked out when first asked for.
+    std::vector<std::optional<FlexGridFacts>> flex_grid_facts;
     // Each block's last run style and the font size it was worked out for: the
     // texts of one block are drawn alike at one size.
     struct BlockRunStyle {
@@ -102,6 +119,9 @@ struct PassBuffers {
     // one depth only calls itself one level deeper, so each level's lists are
     // reused by its next element instead of being allocated for every element.
     std::vector<Children> children_by_depth;
+    // By slot index, emptied when a pass first estimates a width.
+    std::vector<IntrinsicMemo> intrinsic_widths;
+    bool intrinsic_widths_ready = false;
     // The previous pass's document and output sizes: the same page laid out again
     // gets lists of the right size up front instead of growing them.
     std::uint64_t last_document = 0;
@@ -183,6 +203,9 @@ public:
         if (!facts) facts = work_out_facts(style(id));
         return *facts;
     }
+    // The flex and grid facts of the node's style block (flex_grid_facts.cpp); the
+    // node must be valid.
+    const FlexGridFacts& flex_grid_facts(dom::NodeId id);
     // A block's margins or paddings in this context.
     Edges block_edges(const BlockEdges& edges, const LengthContext& context) {
         if (edges.parsed) return *edges.parsed;
@@ -223,6 +246,10 @@ public:
 
     // Width estimates (intrinsic.cpp).
     std::expected<float, Error> intrinsic(dom::NodeId id, float font_size, int depth);
+    // intrinsic() without the memo; `reach` is set to how many levels below the node
+    // the estimate went.
+    std::expected<float, Error> natural_width(dom::NodeId id, const dom::Node* node,
+                                              float font_size, int depth, int& reach);
     std::expected<float, Error> min_inline(dom::NodeId id, float available_width, int depth);
 
     // Replaced elements (replaced.cpp).

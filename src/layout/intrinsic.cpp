@@ -2,6 +2,8 @@
 // automatic inline widths and inline boxes, and the narrowest width its words allow
 // (min_inline), used by flex items.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "layout/box_style.h"
@@ -47,6 +49,26 @@ std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, i
     if (depth >= max_estimate_depth) return std::unexpected(ErrorKind::Limit);
     const dom::Node* node = document_.find(id);
     if (node == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
+    if (!buffers_.intrinsic_widths_ready) {
+        buffers_.intrinsic_widths.assign(buffers_.slots.size(), IntrinsicMemo{});
+        buffers_.intrinsic_widths_ready = true;
+    }
+    // A live node's slot is its own for the whole pass: the document does not change.
+    if (const IntrinsicMemo& known = buffers_.intrinsic_widths[id.index];
+        known.known && std::bit_cast<std::uint32_t>(known.font_size) ==
+                           std::bit_cast<std::uint32_t>(font_size)) {
+        // Only the depth limit can fail a subtree that was estimated without error.
+        if (depth + known.reach >= max_estimate_depth) return std::unexpected(ErrorKind::Limit);
+        return known.width;
+    }
+    int reach = 0;
+    const std::expected<float, Error> width = natural_width(id, node, font_size, depth, reach);
+    if (width) buffers_.intrinsic_widths[id.index] = {font_size, *width, reach, true};
+    return width;
+}
+
+std::expected<float, Error> Engine::natural_width(dom::NodeId id, const dom::Node* node,
+                                                  float font_size, int depth, int& reach) {
     const float font = clamp_font(resolved_font(id).value_or(font_size));
     if (const dom::NodeKind::Text* t = node->kind.text()) return collapsed_width(*this, t->data, font);
     const dom::NodeKind::Element* element = node->kind.element();
@@ -84,6 +106,8 @@ std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, i
         if (display_of(child, c->kind) == "none" || out_of_flow(this->style(child))) continue;
         const std::expected<float, Error> w = intrinsic(child, font, depth + 1);
         if (!w) return std::unexpected(w.error());
+        // The child's estimate has just been remembered, or was found remembered.
+        reach = std::max(reach, buffers_.intrinsic_widths[child.index].reach + 1);
         sum += *w;
         ++counted;
     }
@@ -128,7 +152,9 @@ std::expected<float, Error> Engine::min_inline(dom::NodeId id, float available_w
         if (!w) return std::unexpected(w.error());
         combined = single_line_row ? combined + *w : std::max(combined, *w);
     }
-    const Edges padding = edges(style, "padding", context(available_width, font));
+    // The block's paddings: flex rows ask this of every item, and edges() by name
+    // searched the style for five properties each time.
+    const Edges padding = block_edges(box_facts(id).padding, context(available_width, font));
     return std::min(combined, available_width) + padding[Left] + padding[Right];
 }
 
