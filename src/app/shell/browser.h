@@ -44,6 +44,9 @@ struct PageFrameCache {
     std::uint32_t height = 0;
     float scroll = 0;
     std::vector<app::ClickTarget> targets;  // the page's click targets in that frame
+    // The scene the frame was drawn from: a scroll alone draws from it again. Dropped
+    // with the cache whenever the page changes (a click, a navigation, a tab switch).
+    PageScene source;
 };
 
 struct Browser {

@@ -24,7 +24,8 @@ void draw_page_area(Browser& browser, Canvas& canvas, const View& view) {
     const bool cached = browser.page_cache && browser.page_cache->width == width &&
                         browser.page_cache->height == height && browser.page_cache->scroll == tab.scroll;
     if (!cached) {
-        auto page = draw_page(*tab.page, browser.renderer, width, height, tab.scroll);
+        const PageScene* last = browser.page_cache ? &browser.page_cache->source : nullptr;
+        auto page = draw_page(tab.page, browser.renderer, width, height, tab.scroll, last);
         if (!page) {
             browser.page_cache.reset();
             tab.message = std::string(page_error_prefix) + page.error().text();
@@ -32,7 +33,8 @@ void draw_page_area(Browser& browser, Canvas& canvas, const View& view) {
         }
         tab.scroll = page->scroll;
         browser.page_cache =
-            PageFrameCache{std::move(page->frame), width, height, page->scroll, std::move(page->targets)};
+            PageFrameCache{std::move(page->frame), width, height, page->scroll, std::move(page->targets),
+                           std::move(page->source)};
     }
     const Pixmap& frame = browser.page_cache->frame;
     canvas.image(frame, {view.rail, chrome_height, static_cast<float>(frame->width),
