@@ -38,13 +38,15 @@ std::string collapse(std::string_view text) {
 }
 
 std::string expand_tabs(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    // Sized once and written in place: a preformatted text may be a megabyte of tabs.
+    const std::size_t tabs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t'));
+    std::string out(text.size() + 3 * tabs, ' ');
+    char* to = out.data();
     for (char c : text) {
         if (c == '\t') {
-            out += "    ";
+            to += 4;  // four of the spaces already there
         } else {
-            out += c;
+            *to++ = c;
         }
     }
     return out;
