@@ -42,7 +42,8 @@ void BM_WheelStepLaidOutAgain(benchmark::State& state) {
     float scroll = 0;
     for (auto _ : state) {
         scroll = scroll == 0 ? 40 : 0;
-        auto frame = tavnor::shell::draw_page(f.page, f.renderer, width, height, scroll);
+        tavnor::shell::PageScene none;
+        auto frame = tavnor::shell::draw_page(f.page, f.renderer, width, height, scroll, none);
         if (!frame) state.SkipWithError("frame failed");
         benchmark::DoNotOptimize(frame);
     }
@@ -51,16 +52,15 @@ BENCHMARK(BM_WheelStepLaidOutAgain)->Unit(benchmark::kMillisecond)->Iterations(4
 
 void BM_WheelStepFromLastScene(benchmark::State& state) {
     Fixture& f = fixture();
-    auto first = tavnor::shell::draw_page(f.page, f.renderer, width, height, 0);
-    if (!first) {
+    tavnor::shell::PageScene last;
+    if (!tavnor::shell::draw_page(f.page, f.renderer, width, height, 0, last)) {
         state.SkipWithError("frame failed");
         return;
     }
-    const tavnor::shell::PageScene last = first->source;
     float scroll = 0;
     for (auto _ : state) {
         scroll = scroll == 0 ? 40 : 0;
-        auto frame = tavnor::shell::draw_page(f.page, f.renderer, width, height, scroll, &last);
+        auto frame = tavnor::shell::draw_page(f.page, f.renderer, width, height, scroll, last);
         if (!frame) state.SkipWithError("frame failed");
         benchmark::DoNotOptimize(frame);
     }

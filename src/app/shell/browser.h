@@ -39,7 +39,7 @@ using Pixmap = std::shared_ptr<const render::Frame>;
 
 // The last page frame with what it was made for.
 struct PageFrameCache {
-    Pixmap frame;
+    Pixmap frame;  // null when the page could not be drawn (the tab's message says why)
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     float scroll = 0;

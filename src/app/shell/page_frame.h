@@ -37,16 +37,15 @@ struct PageFrame {
     std::shared_ptr<const render::Frame> frame;
     float scroll = 0;  // the offset the page clamped the requested one to
     std::vector<app::ClickTarget> targets;  // page-area coordinates
-    PageScene source;  // what the frame was drawn from
 };
 
-// The frame of `page` for a page area of width × height at `scroll`. When `last` was
-// made for this page at this size the frame is drawn from its scene, pixel for pixel
-// what cascading and laying the page out again would give; otherwise the page is
-// cascaded and laid out anew.
+// The frame of `page` for a page area of width × height at `scroll`. When `scene` was
+// made for this page at this size the frame is drawn from it, pixel for pixel what
+// cascading and laying the page out again would give; otherwise the page is cascaded
+// and laid out anew and `scene` holds the result afterwards, even when drawing it
+// fails (a rasteriser's error may depend on the scroll offset, a layout's never does).
 std::expected<PageFrame, app::Error> draw_page(const std::shared_ptr<app::Page>& page,
                                                const render::Renderer& renderer, std::uint32_t width,
-                                               std::uint32_t height, float scroll,
-                                               const PageScene* last = nullptr);
+                                               std::uint32_t height, float scroll, PageScene& scene);
 
 }  // namespace tavnor::shell

@@ -147,5 +147,28 @@ TEST_F(PageScenes, AChangedPageOrSizeIsLaidOutAgain) {
     EXPECT_NE(scene_of(browser), at_size);
 }
 
+TEST_F(PageScenes, AFailedFrameIsRememberedWithItsScene) {
+    // More commands than a frame may have: the page cannot be drawn at any offset.
+    auto loaded = app::Page::load("file:///tmp/over.html",
+                                  "<pre style='white-space:pre-wrap'>" + std::string(150'000, ' ') + "</pre>");
+    ASSERT_TRUE(loaded.has_value());
+    Browser& browser = fresh(*tested_, 0);
+    browser.tabs[0].page = std::shared_ptr<app::Page>(std::move(*loaded));
+    draw(browser);
+    EXPECT_EQ(browser.active_tab().message, "Ошибка страницы: CommandLimit");
+    ASSERT_TRUE(browser.page_cache);
+    EXPECT_EQ(browser.page_cache->frame, nullptr);
+    const layout::Scene* laid_out = scene_of(browser);
+    ASSERT_NE(laid_out, nullptr);
+    // The chrome's hover redraws and the wheel draw from the same scene.
+    browser.activity.update(action::Reload{}, false, true, now_);
+    draw(browser);
+    EXPECT_EQ(scene_of(browser), laid_out);
+    browser.active_tab().scroll = 40;
+    draw(browser);
+    EXPECT_EQ(scene_of(browser), laid_out);
+    EXPECT_EQ(browser.active_tab().message, "Ошибка страницы: CommandLimit");
+}
+
 }  // namespace
 }  // namespace tavnor::shell
