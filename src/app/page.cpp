@@ -76,6 +76,13 @@ std::expected<std::unique_ptr<Page>, Error> Page::load(const std::string& addres
 
 std::expected<PageView, Error> Page::frame(const render::Renderer& renderer, std::uint32_t width,
                                            std::uint32_t height, float scroll) const {
+    auto laid_out = scene(renderer, width, height);
+    if (!laid_out) return std::unexpected(laid_out.error());
+    return view(std::move(*laid_out), renderer, width, height, scroll);
+}
+
+std::expected<layout::Scene, Error> Page::scene(const render::Renderer& renderer, std::uint32_t width,
+                                                std::uint32_t height) const {
     // Media queries see a dark-scheme screen the size of the page area.
     css::MediaEnv env{.width = static_cast<float>(width),
                       .height = static_cast<float>(height),
@@ -89,20 +96,24 @@ std::expected<PageView, Error> Page::frame(const render::Renderer& renderer, std
     auto scene = layout::layout_with_images(document_, styles, renderer, static_cast<float>(width),
                                             static_cast<float>(height), images_);
     if (!scene) return std::unexpected(Error::variant(layout::to_string(scene.error())));
+    return std::move(*scene);
+}
 
-    float offset = std::min(std::max(scroll, 0.0f), std::max(scene->height - static_cast<float>(height), 0.0f));
+std::expected<PageView, Error> Page::view(layout::Scene scene, const render::Renderer& renderer,
+                                          std::uint32_t width, std::uint32_t height, float scroll) const {
+    float offset = std::min(std::max(scroll, 0.0f), std::max(scene.height - static_cast<float>(height), 0.0f));
     if (!(offset >= 0)) offset = 0;  // a NaN request
-    for (auto& command : scene->commands) scroll_command(command, offset);
+    for (auto& command : scene.commands) scroll_command(command, offset);
 
     PageView view{render::Frame{}, offset, {}};
-    for (auto& box : scene->boxes) {
+    for (auto& box : scene.boxes) {
         box.rect.y -= offset;
         box.content.y -= offset;
         std::optional<std::string> href;
         if (is_target(document_, box.node, href)) view.targets.push_back({box.rect, box.node, std::move(href)});
     }
 
-    auto frame = renderer.render(width, height, scene->commands);
+    auto frame = renderer.render(width, height, scene.commands);
     if (!frame) return std::unexpected(Error::variant(render::to_string(frame.error())));
     view.frame = std::move(*frame);
     return view;

@@ -40,9 +40,19 @@ public:
     static std::expected<std::unique_ptr<Page>, Error> load(const std::string& address,
                                                             const std::string& html);
 
-    // The page area of width × height at the requested scroll offset.
+    // The page area of width × height at the requested scroll offset: scene() and view().
     std::expected<PageView, Error> frame(const render::Renderer& renderer, std::uint32_t width,
                                          std::uint32_t height, float scroll) const;
+    // The page cascaded and laid out for a page area of width × height. It depends on
+    // the document, the sheets, the pictures and the size alone, so the frames of one
+    // unchanged page at one size can all be drawn from it (the shell does, for scrolling).
+    std::expected<layout::Scene, Error> scene(const render::Renderer& renderer, std::uint32_t width,
+                                              std::uint32_t height) const;
+    // The frame of a scene this page laid out at width × height, at the requested
+    // scroll offset: the scene's commands are moved up by the offset used and drawn.
+    std::expected<PageView, Error> view(layout::Scene scene, const render::Renderer& renderer,
+                                        std::uint32_t width, std::uint32_t height,
+                                        float scroll) const;
 
     // Delivers a click on `node`; true when the page changed and needs a new frame.
     bool click(dom::NodeId node);

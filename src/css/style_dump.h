@@ -3,6 +3,7 @@
 // `tavnor-dump style` and compared by the style golden tests.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "css/cascade.h"
@@ -15,6 +16,12 @@ namespace tavnor::css {
 // deeper than the element. An element whose computation fails shows
 // "  #failed ERROR" and passes an empty style to its children. Line breaks and
 // tabs inside values print as \n, \r and \t so that every item stays on its line.
+// Written to `out` element by element: the whole dump of a page whose elements
+// share one long value is many times the page's size and is never held at once.
+void write_styles(std::ostream& out, const Prepared& prepared, const dom::Document& document,
+                  const Interaction& interaction);
+
+// The same dump as one string, for pages small enough to hold it (the golden tests).
 std::string dump_styles(const Prepared& prepared, const dom::Document& document,
                         const Interaction& interaction);
 

@@ -10,6 +10,7 @@
 #include "dump/commands.h"
 #include "dump/input.h"
 #include "layout/document_scene.h"
+#include "render/error.h"
 #include "render/renderer.h"
 
 namespace tavnor::dump {
@@ -44,8 +45,15 @@ int layout(std::span<const std::string_view> args) {
         std::cout << "#failed " << scene.error() << "\n";
         return 1;
     }
-    std::cout << layout::dump(*scene);
-    return 0;
+    // A scene past the rasteriser's command limit was cut there (see layout::Scene):
+    // the page has no frame, and a dump of the part laid out would pass for one.
+    if (scene->commands.size() > render::max_commands) {
+        std::cout << "#failed " << render::to_string(render::ErrorKind::CommandLimit) << "\n";
+        return 1;
+    }
+    layout::write_dump(std::cout, *scene);
+    // A dump cut short by a failed write (a full disk) is not a success.
+    return std::cout.flush() ? 0 : 1;
 }
 
 }  // namespace tavnor::dump

@@ -48,8 +48,9 @@ int style(std::span<const std::string_view> args) {
     }
     auto origins = css::page_origins(*sheets);
     css::Prepared prepared(origins, env);
-    std::cout << css::dump_styles(prepared, parsed->document, css::Interaction{});
-    return 0;
+    css::write_styles(std::cout, prepared, parsed->document, css::Interaction{});
+    // A dump cut short by a failed write (a full disk) is not a success.
+    return std::cout.flush() ? 0 : 1;
 }
 
 }  // namespace tavnor::dump

@@ -16,8 +16,9 @@ int tree(std::span<const std::string_view> args) {
     }
     auto result = parse_file("tree", args[0]);
     if (!result) return result.error();
-    std::cout << html::dump_result(*result);
-    return 0;
+    html::write_result(std::cout, *result);
+    // A dump cut short by a failed write (a full disk) is not a success.
+    return std::cout.flush() ? 0 : 1;
 }
 
 }  // namespace tavnor::dump

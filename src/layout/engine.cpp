@@ -238,11 +238,11 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     const float radius =
         std::max(0.0f, facts.border_radius.in(context(box_width, font)).value_or(0));
     const std::size_t rect_index = commands.size();
-    commands.emplace_back(render::Command::Rect{{bx, by, box_width, 0}, facts.background, radius});
+    emit(render::Command::Rect{{bx, by, box_width, 0}, facts.background, radius});
     std::optional<std::size_t> clip_index;
     if (facts.clips) {
         clip_index = commands.size();
-        commands.emplace_back(render::Command::PushClip{{bx, by, box_width, 0}});
+        emit(render::Command::PushClip{{bx, by, box_width, 0}});
     }
 
     Children* const children = &buffers_.children_by_depth[static_cast<std::size_t>(depth)];
@@ -281,14 +281,19 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
 
     boxes[box_index].rect.height = box_height;
     boxes[box_index].content.height = h;
-    if (auto* rect = std::get_if<render::Command::Rect>(&commands[rect_index].op)) {
-        rect->rect.height = box_height;
+    // The indexes are past the end when the list had stopped growing (see emit).
+    if (rect_index < commands.size()) {
+        if (auto* rect = std::get_if<render::Command::Rect>(&commands[rect_index].op)) {
+            rect->rect.height = box_height;
+        }
     }
     if (clip_index) {
-        if (auto* clip = std::get_if<render::Command::PushClip>(&commands[*clip_index].op)) {
-            clip->rect.height = box_height;
+        if (*clip_index < commands.size()) {
+            if (auto* clip = std::get_if<render::Command::PushClip>(&commands[*clip_index].op)) {
+                clip->rect.height = box_height;
+            }
         }
-        commands.push_back(render::Command::PopClip{});
+        emit(render::Command::PopClip{});
     }
 
     // Positioned children come after the PopClip: this element's clip does not cut them.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dom/document.h"
@@ -26,6 +27,7 @@
 #include "layout/style_ref.h"
 #include "layout/text_measure.h"
 #include "layout/values.h"
+#include "render/renderer.h"
 
 namespace tavnor::layout {
 
@@ -140,8 +142,20 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     std::vector<BoxNode> boxes;
+    // Filled through emit(): never more than the rasteriser refuses (see emit).
     std::vector<render::Command> commands;
     float height = 0;
+
+    // Appends a command, unless the list already holds more than the rasteriser
+    // accepts. A frame past that limit ends with the rasteriser's CommandLimit
+    // whatever else is added, so the list stops one command past it: the walk goes
+    // on (boxes, widths and any later error are those of the whole page) without
+    // the memory of millions of commands that could never be drawn.
+    bool emitting() const { return commands.size() <= render::max_commands; }
+    template <class Op>
+    void emit(Op&& op) {
+        if (emitting()) commands.emplace_back(std::forward<Op>(op));
+    }
 
     // Lays out one node with the top-left of its margin box at (x, y) and returns its
     // outer height (0 for skipped nodes).

@@ -30,7 +30,15 @@ public:
     // refuses a word, which error() then gives. The word is valid until the next call.
     // Inlined into the word loops: most words take only the first loop below.
     [[gnu::always_inline]] const MeasuredWord* next() {
-        while (std::size_t n = white_space_at(text_, pos_)) pos_ += n;
+        {
+            // In a local: a store to the member could change text_'s size as far as
+            // the compiler knows, which it would then read again for every byte of a
+            // long run of white space.
+            const std::string_view text = text_;
+            std::size_t at = pos_;
+            while (std::size_t n = white_space_at(text, at)) at += n;
+            pos_ = at;
+        }
         if (pos_ >= text_.size()) return nullptr;
         const std::size_t start = pos_;
         if (table_ != nullptr) {

@@ -2,6 +2,8 @@
 // (click targets), the commands go to the rasteriser, the height bounds scrolling.
 #pragma once
 
+#include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@ struct BoxNode {
 
 struct Scene {
     std::vector<BoxNode> boxes;             // pre-order: a parent before its children
-    std::vector<render::Command> commands;  // paint order
+    // Paint order. A page with more commands than the rasteriser accepts gets one
+    // command past that limit and no more (the rasteriser refuses the list whole).
+    std::vector<render::Command> commands;
     float height = 0;                       // the root's outer height
 };
 
@@ -29,5 +33,7 @@ struct Scene {
 // line per command ("rect", "text", "image", "clip", "pop"); numbers with at most
 // two decimals. Used by tavnor-dump and the golden tests.
 std::string dump(const Scene& scene);
+// The same text written to `out` as it is made, for tavnor-dump.
+void write_dump(std::ostream& out, const Scene& scene);
 
 }  // namespace tavnor::layout

@@ -1,6 +1,8 @@
 // The text form of a Scene shared by tavnor-dump and the golden tests.
 #include <cmath>
 #include <cstdio>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <variant>
 
@@ -49,13 +51,22 @@ void quoted(std::string& out, const std::string& text) {
     out += '"';
 }
 
+// Lines are gathered into blocks of about this size before they go to the stream.
+constexpr std::size_t flush_size = 64 * 1024;
+
+void flush(std::ostream& stream, std::string& out) {
+    stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
+}
+
 }  // namespace
 
-std::string dump(const Scene& scene) {
+void write_dump(std::ostream& stream, const Scene& scene) {
     std::string out = "height ";
     number(out, scene.height);
     out += '\n';
     for (const BoxNode& box : scene.boxes) {
+        if (out.size() >= flush_size) flush(stream, out);
         out += "box ";
         rect(out, box.rect);
         out += " content ";
@@ -63,6 +74,7 @@ std::string dump(const Scene& scene) {
         out += " node " + std::to_string(box.node.index) + '\n';
     }
     for (const render::Command& command : scene.commands) {
+        if (out.size() >= flush_size) flush(stream, out);
         std::visit(
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
@@ -100,7 +112,13 @@ std::string dump(const Scene& scene) {
             command.op);
         out += '\n';
     }
-    return out;
+    flush(stream, out);
+}
+
+std::string dump(const Scene& scene) {
+    std::ostringstream out;
+    write_dump(out, scene);
+    return std::move(out).str();
 }
 
 }  // namespace tavnor::layout

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "layout/engine.h"
@@ -37,13 +38,15 @@ std::string collapse(std::string_view text) {
 }
 
 std::string expand_tabs(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    // Sized once and written in place: a preformatted text may be a megabyte of tabs.
+    const std::size_t tabs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t'));
+    std::string out(text.size() + 3 * tabs, ' ');
+    char* to = out.data();
     for (char c : text) {
         if (c == '\t') {
-            out += "    ";
+            to += 4;  // four of the spaces already there
         } else {
-            out += c;
+            *to++ = c;
         }
     }
     return out;
@@ -79,16 +82,54 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
             if (!refused) return std::unexpected(refused.error());
         }
         widest = std::max(widest, drawn_width);
-        commands.emplace_back(render::Command::Text{line, x, line_top, font_size, colour});
+        // The copy is made only for a list still growing.
+        if (emitting()) emit(render::Command::Text{line, x, line_top, font_size, colour});
         line_top += line_height;
         line.clear();
         line_width = 0;
         drawn_width = 0;
         return {};
     };
+    // The widths of a space and of a line feed, measured once: a preformatted text
+    // may hold millions of them.
+    std::optional<float> space;
+    std::optional<float> feed;
 
     const std::string_view all = prepared;
     for (std::size_t start = 0; start < all.size();) {
+        if (all[start] == ' ') {
+            // A run of spaces is a run of one-space pieces, each placed as any piece
+            // is, without measuring it again.
+            if (!space) {
+                const std::expected<float, Error> measured = measure(" ", font_size);
+                if (!measured) return std::unexpected(measured.error());
+                space = *measured;
+            }
+            const float sw = *space;
+            std::size_t end = all.find_first_not_of(' ', start);
+            if (end == std::string_view::npos) end = all.size();
+            for (std::size_t i = start; i < end; ++i) {
+                if (!emitting() && wraps && line == " " && line_width == sw && drawn_width == sw &&
+                    sw + sw > max_width) {
+                    // Every further space ends the line of the one before it, and the
+                    // frame can no longer be drawn (see emit): only the widest line
+                    // and the height are still needed, and they follow directly.
+                    widest = std::max(widest, sw);
+                    line_top += static_cast<float>(end - i) * line_height;
+                    break;
+                }
+                if (!line.empty() && line_width + sw > max_width && wraps) {
+                    if (std::expected<void, Error> e = finish_line(); !e) {
+                        return std::unexpected(e.error());
+                    }
+                }
+                line += ' ';
+                line_width += sw;
+                drawn_width += sw;
+            }
+            start = end;
+            continue;
+        }
         std::size_t end = start;
         while (end < all.size() && all[end] != ' ' && all[end] != '\n') ++end;
         end = end == all.size() ? end : end + 1;
@@ -100,8 +141,11 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
         if (!drawn_piece) return std::unexpected(drawn_piece.error());
         float piece_width = *drawn_piece;
         if (ends_line) {
-            const std::expected<float, Error> feed = measure("\n", font_size);
-            if (!feed) return std::unexpected(feed.error());
+            if (!feed) {
+                const std::expected<float, Error> measured = measure("\n", font_size);
+                if (!measured) return std::unexpected(measured.error());
+                feed = *measured;
+            }
             piece_width += *feed;
         }
         if (!line.empty() && line_width + piece_width > max_width && wraps) {
@@ -170,8 +214,7 @@ std::expected<float, Error> Engine::text_line(dom::NodeId id, std::string run, f
         const std::expected<float, Error> refused = measure(run, font_size);
         if (!refused) return std::unexpected(refused.error());
     }
-    commands.emplace_back(
-        render::Command::Text{std::move(run), x, y, font_size, drawn_with.colour});
+    emit(render::Command::Text{std::move(run), x, y, font_size, drawn_with.colour});
     const float h = drawn_with.line_height;
     boxes.push_back(BoxNode{{x, y, width, h}, {x, y, width, h}, id});
     return h;

@@ -39,11 +39,14 @@ using Pixmap = std::shared_ptr<const render::Frame>;
 
 // The last page frame with what it was made for.
 struct PageFrameCache {
-    Pixmap frame;
+    Pixmap frame;  // null when the page could not be drawn (the tab's message says why)
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     float scroll = 0;
     std::vector<app::ClickTarget> targets;  // the page's click targets in that frame
+    // The scene the frame was drawn from: a scroll alone draws from it again. Dropped
+    // with the cache whenever the page changes (a click, a navigation, a tab switch).
+    PageScene source;
 };
 
 struct Browser {

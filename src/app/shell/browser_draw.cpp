@@ -14,7 +14,8 @@ constexpr std::string_view page_error_prefix = "Ошибка страницы: "
 app::Error render_error(const render::Error& error) { return app::Error::variant(render::to_string(error)); }
 
 // Fills the page area with the active tab's page, through the cache when it still
-// fits. A failure empties the cache and becomes the tab's message; the area stays white.
+// fits. A failure becomes the tab's message and the area stays white; the cache then
+// remembers the failure, so that redrawing the chrome does not lay the page out again.
 void draw_page_area(Browser& browser, Canvas& canvas, const View& view) {
     Tab& tab = browser.active_tab();
     const auto width = static_cast<std::uint32_t>(view.page_width());
@@ -24,17 +25,19 @@ void draw_page_area(Browser& browser, Canvas& canvas, const View& view) {
     const bool cached = browser.page_cache && browser.page_cache->width == width &&
                         browser.page_cache->height == height && browser.page_cache->scroll == tab.scroll;
     if (!cached) {
-        auto page = draw_page(*tab.page, browser.renderer, width, height, tab.scroll);
+        PageScene scene = browser.page_cache ? std::move(browser.page_cache->source) : PageScene{};
+        auto page = draw_page(tab.page, browser.renderer, width, height, tab.scroll, scene);
         if (!page) {
-            browser.page_cache.reset();
+            browser.page_cache = PageFrameCache{nullptr, width, height, tab.scroll, {}, std::move(scene)};
             tab.message = std::string(page_error_prefix) + page.error().text();
             return;
         }
         tab.scroll = page->scroll;
-        browser.page_cache =
-            PageFrameCache{std::move(page->frame), width, height, page->scroll, std::move(page->targets)};
+        browser.page_cache = PageFrameCache{std::move(page->frame), width, height, page->scroll,
+                                            std::move(page->targets), std::move(scene)};
     }
     const Pixmap& frame = browser.page_cache->frame;
+    if (!frame) return;
     canvas.image(frame, {view.rail, chrome_height, static_cast<float>(frame->width),
                          static_cast<float>(frame->height)});
 }

@@ -1,9 +1,7 @@
 #include "app/shell/preferences.h"
 
-#include <fstream>
-#include <system_error>
-
 #include "platform/durable_file.h"
+#include "platform/regular_file.h"
 #include "app/shell/search_engines.h"
 #include "app/shell/utf8.h"
 #include "platform/app_data.h"
@@ -19,15 +17,12 @@ std::optional<std::filesystem::path> Preferences::path() {
 Preferences Preferences::read(const std::optional<std::filesystem::path>& path) {
     Preferences preferences;
     if (!path) return preferences;
-    // Only a regular file is read: a device or pipe put there could block or never end.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(*path, error)) return preferences;
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) return preferences;
-    std::string text(settings_read_limit, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad()) return preferences;
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    // Only a regular file is read: a device or pipe put there could block or never
+    // end. The check is made on the opened file, so the path cannot change between
+    // the check and the read.
+    auto read = platform::read_regular_file(*path, settings_read_limit);
+    if (!read) return preferences;
+    const std::string& text = *read;
     if (!utf8::valid(text)) return preferences;
     preferences.apply(text);
     return preferences;
