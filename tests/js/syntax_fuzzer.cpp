@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tokens && tokens->size() > tavnor::js::token_limit) std::abort();
 
     auto program = tavnor::js::parse(source);
-    if (program.has_value() != tokens.has_value() && program) std::abort();  // a lex error fails the parse
+    if (program && !tokens) std::abort();  // a lex error must fail the parse
     if (program) {
         std::string tree = tavnor::js::dump(**program);
         std::string printed = tavnor::js::print_program(**program);
