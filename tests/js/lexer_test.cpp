@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a\u00A0b\u3000c\u2028d\u0085e\uFEFFf", "a|b|c|d|e|\uFEFF|f"},
         // Strings: apostrophe plus decoded content; only \n, \r, \t are special.
         Case{"'a\\nb'", "'a\nb"}, Case{"\"\\r\\t\"", "'\r\t"}, Case{"'\\q'", "'q"},
-        Case{"'\\u0041'", "'u0041"}, Case{"'\\0'", "'0"}, Case{"`${x}`", "'${x}"},
+        Case{"'\\u0041'", "'u0041"}, Case{"'\\uD800\\uDFFF'", "'uD800uDFFF"}, Case{"'\\0'", "'0"}, Case{"`${x}`", "'${x}"},
         Case{"\"it's\"", "'it's"}, Case{"'a\"b'", "'a\"b"}, Case{"'\\\\'", "'\\"}, Case{"\"\\\"\"", "'\""},
         Case{"`a\\`b`", "'a`b"}, Case{"'line\nbreak'", "'line\nbreak"}, Case{"''", "'"},
         Case{"'\\é'", "'é"}, Case{"'\\\n'", "'\n"},
