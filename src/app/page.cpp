@@ -8,6 +8,7 @@
 
 #include "css/cascade.h"
 #include "css/media.h"
+#include "app/page_scripts.h"
 #include "css/page_sheets.h"
 #include "html/options.h"
 #include "html/parser.h"
@@ -44,7 +45,8 @@ void scroll_command(render::Command& command, float offset) {
 }
 
 // Whether a box of this element is clickable, and the link it carries.
-bool is_target(const dom::Document& document, dom::NodeId id, std::optional<std::string>& href) {
+bool is_target(const dom::Document& document, const js::Engine& engine, dom::NodeId id,
+               std::optional<std::string>& href) {
     const dom::NodeKind* kind = document.kind(id);
     const dom::NodeKind::Element* element = kind ? kind->element() : nullptr;
     if (element == nullptr) return false;
@@ -53,7 +55,7 @@ bool is_target(const dom::Document& document, dom::NodeId id, std::optional<std:
         if (const std::string* link = document.attribute(id, "href")) href = *link;
         return true;
     }
-    return document.attribute(id, "onclick") != nullptr;
+    return document.attribute(id, "onclick") != nullptr || engine.listens(id);
 }
 
 }  // namespace
@@ -71,6 +73,11 @@ std::expected<std::unique_ptr<Page>, Error> Page::load(const std::string& addres
     auto sheets = css::page_sheets(page->document_);
     if (!sheets) return std::unexpected(Error::variant(css::to_string(sheets.error())));
     page->styles_ = std::move(*sheets);
+
+    // The page's inline classic scripts, in document order; their errors are silent.
+    std::size_t script_text_budget = 4 * 1024 * 1024;
+    ScriptList scripts = inline_classic_scripts(page->document_, address, script_text_budget);
+    run_classic_scripts(page->engine_, page->document_, scripts.classic());
     return page;
 }
 
@@ -99,7 +106,7 @@ std::expected<PageView, Error> Page::frame(const render::Renderer& renderer, std
         box.rect.y -= offset;
         box.content.y -= offset;
         std::optional<std::string> href;
-        if (is_target(document_, box.node, href)) view.targets.push_back({box.rect, box.node, std::move(href)});
+        if (is_target(document_, engine_, box.node, href)) view.targets.push_back({box.rect, box.node, std::move(href)});
     }
 
     auto frame = renderer.render(width, height, scene->commands);
@@ -109,6 +116,14 @@ std::expected<PageView, Error> Page::frame(const render::Renderer& renderer, std
 }
 
 bool Page::click(dom::NodeId node) {
+    // The page's handlers first: any that ran may have changed the document.
+    bool changed = engine_.click(document_, node);
+    changed = toggle_details(node) || changed;
+    if (auto jobs = engine_.run_jobs(document_); jobs && *jobs > 0) changed = true;
+    return changed;
+}
+
+bool Page::toggle_details(dom::NodeId node) {
     // The one built-in behaviour: a summary opens and closes its details parent.
     const dom::NodeKind* kind = document_.kind(node);
     if (kind == nullptr || !kind->is_element("summary")) return false;
