@@ -10,5 +10,7 @@ namespace tavnor::dump {
 int tree(std::span<const std::string_view> args);
 int style(std::span<const std::string_view> args);
 int layout(std::span<const std::string_view> args);
+int script(std::span<const std::string_view> args);
+int module(std::span<const std::string_view> args);
 
 }  // namespace tavnor::dump

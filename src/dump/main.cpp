@@ -19,9 +19,12 @@ int main(int argc, char** argv) {
         if (args[0] == "tree") return tavnor::dump::tree(rest);
         if (args[0] == "style") return tavnor::dump::style(rest);
         if (args[0] == "layout") return tavnor::dump::layout(rest);
+        if (args[0] == "script") return tavnor::dump::script(rest);
+        if (args[0] == "module") return tavnor::dump::module(rest);
     }
     std::fputs("usage: tavnor-dump tree [--loaded] FILE | style [--loaded] FILE [WIDTH HEIGHT] | "
-               "layout [--loaded] FILE [WIDTH HEIGHT]\n",
+               "layout [--loaded] FILE [WIDTH HEIGHT] | script FILE | module FILE
+",
                stderr);
     return 2;
 }
