@@ -29,7 +29,9 @@ TEST(Convert, NumberTextIsTheShortestRoundTripWithoutExponent) {
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(number_text(value), text);
-        if (!std::isnan(value)) EXPECT_EQ(parse_number(text), value) << text;
+        if (!std::isnan(value)) {
+            EXPECT_EQ(parse_number(text), value) << text;
+        }
     }
 }
 
@@ -69,10 +71,10 @@ TEST(Unicode, LengthsTrimsAndCaseMappingFollowUnicode) {
     EXPECT_EQ(trim("\u3000\u00a0 a b\n\u2029"), "a b");
     EXPECT_EQ(trim("\u200b a"), "\u200b a");  // ZERO WIDTH SPACE is not White_Space
     EXPECT_EQ(trim(" \t "), "");
-    EXPECT_EQ(map_case("straße", Case::Upper), "STRASSE");
-    EXPECT_EQ(map_case("İ", Case::Lower), "i\u0307");
-    EXPECT_EQ(map_case("ΣΑΣ", Case::Lower), "σας");
-    EXPECT_EQ(map_case("", Case::Upper), "");
+    EXPECT_EQ(map_case("straße", js::Case::Upper), "STRASSE");
+    EXPECT_EQ(map_case("İ", js::Case::Lower), "i\u0307");
+    EXPECT_EQ(map_case("ΣΑΣ", js::Case::Lower), "σας");
+    EXPECT_EQ(map_case("", js::Case::Upper), "");
 
     const std::vector<Case> cases = {
         {"r = '  a '.trim()", "String a"},

@@ -122,7 +122,7 @@ TEST(Eval, EveryNodeKind) {
         {"async function f() { return nothing; } r = f()", "Undefined"},
         {"let g = async () => 1; r = g()", "Undefined"},
         // Parse errors come back unchanged
-        {"let = ;", "error: unsupported expression"},
+        {"let x = ;", "error: unsupported expression"},
         {"(", "error: unexpected end"},
     };
     for (const auto& c : cases) {

@@ -18,16 +18,21 @@ TEST(Limits, StepsAreCountedOnePerEvaluation) {
     Page page;
     ASSERT_EQ(page.run("let a = 1"), "ok");
     EXPECT_EQ(page.engine.steps, 250'000u - 3);
-    // A loop spending exactly the whole budget: Block, While, then per turn the
-    // condition (Infix + Ident + Literal) and the body Block with i++ (Block, Infix,
-    // Ident read, Literal): 7 steps. 2 + 7n + 3 (the final condition) = 250000 has no
-    // whole solution, so check around the edge with a function of the count.
+    // The program Block, the Let with its literal, the While; per turn the condition
+    // (Infix, Ident, Literal) and the body (Block, Infix, Ident read, Literal); then
+    // the last condition.
     auto spent = [](const std::string& source) {
         Page p;
         p.run(source);
         return 250'000u - p.engine.steps;
     };
-    EXPECT_EQ(spent("let i = 0; while (i < 10) { i++; }"), 3u + 2 + 7 * 10 + 3);
+    EXPECT_EQ(spent("let i = 0; while (i < 10) { i++; }"), 1u + 2 + 1 + 7 * 10 + 3);
+    // So 35713 turns take 1 + 2 + 1 + 7 * 35713 + 3 = 249998 steps and fit; one turn
+    // more does not.
+    EXPECT_EQ(spent("let i = 0; while (i < 35713) { i++; }"), 249'998u);
+    Page over;
+    EXPECT_EQ(over.run("let i = 0; while (i < 35714) { i++; }"), "error: execution limit");
+    EXPECT_EQ(over.result("r = i"), "Number 35713");
 }
 
 TEST(Limits, DepthLimitStopsRecursionWithoutOverflowingTheStack) {
@@ -36,7 +41,11 @@ TEST(Limits, DepthLimitStopsRecursionWithoutOverflowingTheStack) {
     EXPECT_EQ(page.result(f + "r = f(11)"), "Number 0");
     EXPECT_EQ(page.result(f + "r = f(12)"), "error: call depth");
     EXPECT_EQ(page.result("function g() { return g(); } r = g()"), "error: call depth");
-    EXPECT_EQ(page.result("r = ((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))"), "Number 1");
+    // The deepest blocks the parser accepts stay within the evaluation depth.
+    std::string nested(29, '{');
+    nested += "r = 1";
+    nested.append(29, '}');
+    EXPECT_EQ(page.result(nested), "Number 1");
 }
 
 TEST(Limits, ScopeArenaHoldsExactly4096Scopes) {

@@ -37,6 +37,7 @@ struct Page {
     }
     std::string tree() const { return html::dump_tree(document); }
     dom::NodeId by_id(const std::string& id) {
+        engine.start(document);
         auto found = engine.find(document, document.root(), "#" + id);
         const Value::NodeRef* ref = found ? found->get_if<Value::NodeRef>() : nullptr;
         return ref ? ref->node : dom::NodeId{};
