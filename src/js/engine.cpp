@@ -58,6 +58,15 @@ std::size_t Engine::lookup(std::size_t scope, std::string_view name, std::size_t
     }
 }
 
+Value* Engine::binding(std::size_t& scope, std::string_view name, std::size_t hash) {
+    for (;;) {
+        Scope& s = scopes[scope];
+        if (Value* value = s.vars.find(name, hash)) return value;
+        if (!s.parent) return nullptr;
+        scope = *s.parent;
+    }
+}
+
 Outcome<Value> Engine::call(dom::Document& document, const Value& callee, std::span<const Value> arguments,
                             dom::NodeId this_node, std::size_t depth) {
     if (const Value::Function* function = callee.get_if<Value::Function>()) {

@@ -71,6 +71,8 @@ class Engine {
         return lookup(scope, name, name_hash(name));
     }
     std::size_t lookup(std::size_t scope, std::string_view name, std::size_t hash) const;
+    // The binding lookup finds, or null with `scope` set to the last scope of the chain.
+    Value* binding(std::size_t& scope, std::string_view name, std::size_t hash);
 
     // Every budget is spent through these two.
     Outcome<void> allocate(std::size_t bytes) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,15 +14,30 @@
 
 namespace tavnor::js {
 
-// The hash Vars files a name under; computed once per lookup and reused for every
-// scope of the chain.
-inline std::size_t name_hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+// The hash Vars files a name under: its length and three of its bytes, which is
+// enough to tell apart the few names of one scope before their bytes are compared,
+// and costs a handful of instructions on the evaluator's hottest path.
+inline std::size_t name_hash(std::string_view name) {
+    if (name.empty()) return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(name[i])); };
+    return (name.size() << 24) ^ (byte(0) << 16) ^ (byte(name.size() / 2) << 8) ^ byte(name.size() - 1);
+}
+
+// Byte equality of two names of the same length, without a library call for the
+// short names scripts use.
+inline bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
 
 class Vars {
   public:
     Value* find(std::string_view name, std::size_t hash) {
         for (Entry& entry : entries_) {
-            if (entry.hash == hash && entry.name == name) return &entry.value;
+            if (entry.hash == hash && same_name(entry.name, name)) return &entry.value;
         }
         return nullptr;
     }
