@@ -81,6 +81,7 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee, std::s
         if (auto charged = allocate(bytes); !charged) return std::unexpected(std::move(charged.error()));
 
         Scope scope{.parent = function->scope, .vars = {}, .referrer = function->referrer};
+        scope.vars.reserve(node->parameters.size() + 1);
         scope.vars.set("this", Value::NodeRef{this_node});
         for (std::size_t i = 0; i < node->parameters.size(); ++i) {
             scope.vars.set(node->parameters[i], i < arguments.size() ? arguments[i] : Value{});

@@ -1,7 +1,9 @@
 // The evaluator: one switch over the syntax node kinds. Every evaluation takes one
 // step and one level of depth, so that every script ends and no input can recurse
 // deeper than the depth limit.
+#include <array>
 #include <cmath>
+#include <span>
 #include <memory>
 
 #include "js/convert.h"
@@ -169,13 +171,18 @@ Outcome<Value> Engine::ident(const std::string& name, std::size_t scope) {
 Outcome<Value> Engine::eval_call(dom::Document& document, const Expr::Call& node, std::size_t scope,
                                  std::size_t depth) {
     const std::size_t inner = depth + 1;
-    std::vector<Value> arguments;
-    arguments.reserve(node.arguments.size());
+    // Most calls pass a few arguments: those stay on the stack.
+    constexpr std::size_t inline_arguments = 4;
+    std::array<Value, inline_arguments> few;
+    std::vector<Value> many;
+    const std::size_t count = node.arguments.size();
+    if (count > inline_arguments) many.resize(count);
+    const std::span<Value> arguments(count > inline_arguments ? many.data() : few.data(), count);
     auto evaluate_arguments = [&]() -> Outcome<void> {
-        for (const ExprPtr& argument : node.arguments) {
-            auto value = eval(document, argument, scope, inner);
+        for (std::size_t i = 0; i < count; ++i) {
+            auto value = eval(document, node.arguments[i], scope, inner);
             if (!value) return std::unexpected(std::move(value.error()));
-            arguments.push_back(std::move(*value));
+            arguments[i] = std::move(*value);
         }
         return {};
     };

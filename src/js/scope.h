@@ -61,6 +61,7 @@ class Vars {
         std::erase_if(entries_, [&](const Entry& e) { return e.hash == hash && e.name == name; });
     }
     std::size_t size() const { return entries_.size(); }
+    void reserve(std::size_t count) { entries_.reserve(count); }
 
   private:
     struct Entry {

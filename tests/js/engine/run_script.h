@@ -31,7 +31,10 @@ struct Page {
         const Value* r = engine.scopes[0].vars.find("r");
         if (r == nullptr) return "no r";
         std::string text(kind_name(r->kind()));
-        if (r->kind() <= Value::Kind::String) text += " " + string(*r);
+        if (r->kind() <= Value::Kind::String) {
+            text += ' ';
+            text += string(*r);
+        }
         if (r->kind() == Value::Kind::Undefined) text = "Undefined";
         return text;
     }
