@@ -74,9 +74,10 @@ std::expected<std::unique_ptr<Page>, Error> Page::load(const std::string& addres
     if (!sheets) return std::unexpected(Error::variant(css::to_string(sheets.error())));
     page->styles_ = std::move(*sheets);
 
-    // The page's inline classic scripts, in document order; their errors are silent.
+    // The page's classic scripts (inline, and local ones of a file page) in document
+    // order; their errors are silent.
     std::size_t script_text_budget = 4 * 1024 * 1024;
-    ScriptList scripts = inline_classic_scripts(page->document_, address, script_text_budget);
+    ScriptList scripts = classic_scripts(page->document_, page->base_, script_text_budget);
     run_classic_scripts(page->engine_, page->document_, scripts.classic());
     return page;
 }

@@ -1,6 +1,14 @@
 #include "app/page_scripts.h"
 
+#include <algorithm>
+
+#include <filesystem>
+#include <fstream>
 #include <string_view>
+#include <system_error>
+
+#include "app/document_file.h"
+#include "url/file_path.h"
 
 namespace tavnor::app {
 
@@ -43,8 +51,32 @@ bool is_classic_script(const dom::Document& document, dom::NodeId element) {
     return trimmed.empty() || trimmed == "text/javascript" || trimmed == "application/javascript";
 }
 
-ScriptList inline_classic_scripts(const dom::Document& document, const std::string& address,
-                                  std::size_t& text_budget) {
+std::optional<ClassicScript> local_classic_script(const url::Url& page, std::string_view src) {
+    namespace fs = std::filesystem;
+    if (page.scheme() != "file") return std::nullopt;
+    auto resolved = url::parse(src, page);
+    if (!resolved || resolved->scheme() != "file") return std::nullopt;
+    auto page_path = url::file_url_to_path(page);
+    auto script_path = url::file_url_to_path(*resolved);
+    if (!page_path || !script_path) return std::nullopt;
+    std::error_code error;
+    const fs::path directory = fs::canonical(fs::path(*page_path).parent_path(), error);
+    if (error) return std::nullopt;
+    const fs::path file = fs::canonical(fs::path(*script_path), error);
+    if (error || !fs::is_regular_file(file, error)) return std::nullopt;
+    // Inside the page's directory: the directory is a prefix of the file's path.
+    auto [end, unused] = std::mismatch(directory.begin(), directory.end(), file.begin(), file.end());
+    if (end != directory.end()) return std::nullopt;
+    const auto size = fs::file_size(file, error);
+    if (error || size > max_classic_script_bytes) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+    if (utf8_error(text)) return std::nullopt;
+    return ClassicScript{std::move(text), resolved->href()};
+}
+
+ScriptList classic_scripts(const dom::Document& document, const url::Url& page, std::size_t& text_budget) {
     ScriptList list;
     auto nodes = document.preorder(document.root());
     if (!nodes) return list;
@@ -56,11 +88,18 @@ ScriptList inline_classic_scripts(const dom::Document& document, const std::stri
             if (!list.full()) list.count_module();
             continue;
         }
-        if (!is_classic_script(document, id) || document.attribute(id, "src") != nullptr) continue;
-        std::string text = text_children(document, id);
-        if (text.size() > text_budget) continue;
-        text_budget -= text.size();  // charged whatever happens to the text next
-        list.add(std::move(text), address);
+        if (!is_classic_script(document, id)) continue;
+        ClassicScript script;
+        if (const std::string* src = document.attribute(id, "src")) {
+            auto local = local_classic_script(page, *src);
+            if (!local) continue;
+            script = std::move(*local);
+        } else {
+            script = {text_children(document, id), page.href()};
+        }
+        if (script.source.size() > text_budget) continue;
+        text_budget -= script.source.size();  // charged whatever happens to the text next
+        list.add(std::move(script.source), std::move(script.referrer));
     }
     return list;
 }

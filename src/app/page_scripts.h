@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dom/document.h"
 #include "dom/node_id.h"
 #include "js/engine.h"
+#include "url/url.h"
 
 namespace tavnor::app {
 
@@ -40,11 +43,17 @@ class ScriptList {
 // "text/javascript" or "application/javascript"; and no non-blank integrity.
 bool is_classic_script(const dom::Document& document, dom::NodeId element);
 
-// The inline classic scripts of the document in document order (the concatenated
-// text children of each), with the page address as referrer, within the limits
-// of ScriptList and a text budget that shrinks by every script text used.
-ScriptList inline_classic_scripts(const dom::Document& document, const std::string& address,
-                                  std::size_t& text_budget);
+// The text of an external classic script of a local page: `src` resolved against
+// the page's file address must name a regular file in the page's directory or
+// below (symbolic links resolved first, so none leads outside), of at most 512 KiB
+// of UTF-8. Nothing otherwise, and for pages that are not local files.
+std::optional<ClassicScript> local_classic_script(const url::Url& page, std::string_view src);
+
+// The classic scripts of the document in document order, within the limits of
+// ScriptList and a text budget that shrinks by every script text used: inline ones
+// (the concatenated text children of each) with the page address as referrer, and
+// external ones of a local page (local_classic_script) with their own address.
+ScriptList classic_scripts(const dom::Document& document, const url::Url& page, std::size_t& text_budget);
 
 // Runs each script in order with its referrer, draining the job queue after each;
 // a script's error is discarded and the next one runs.

@@ -2,10 +2,15 @@
 // (and only those) become click targets, and a click on one changes the document
 // and asks for a new frame.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/page.h"
 #include "app/page_scripts.h"
 #include "html/tree_dump.h"
+#include "url/file_path.h"
 
 namespace tavnor::app {
 namespace {
@@ -45,6 +50,28 @@ TEST(PageScripts, CollectionKeepsTheScriptLimits) {
     EXPECT_TRUE(list.full());
     EXPECT_FALSE(list.add(";", "r"));
     EXPECT_EQ(list.classic().size(), max_page_scripts);
+}
+
+TEST(PageScripts, LocalPagesRunScriptsFromTheirDirectoryOnly) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tavnor-local-scripts-" + std::to_string(::getpid()));
+    fs::create_directories(root / "page" / "js");
+    std::ofstream(root / "page" / "js" / "below.js") << "document.body.className += 'below ';";
+    std::ofstream(root / "outside.js") << "document.body.className += 'parent ';";
+    fs::create_symlink(root / "outside.js", root / "page" / "link.js");
+    std::ofstream(root / "page" / "big.js") << std::string(max_classic_script_bytes + 1, ';');
+    std::ofstream(root / "page" / "latin1.js") << "document.body.className += '\xe9';";
+    const std::string html =
+        "<body class=''><script>document.body.className += 'inline ';</script>"
+        "<script src='js/below.js'></script><script src='../outside.js'></script><script src='link.js'></script>"
+        "<script src='big.js'></script><script src='latin1.js'></script><script src='missing.js'></script>"
+        "<script src='js/below.js' type=module></script><script src='js/below.js' integrity='sha384-x'></script>"
+        "<script>document.body.className += 'last';</script>";
+    auto page = Page::load(url::file_path_to_url((root / "page" / "index.html").string())->href(), html);
+    ASSERT_TRUE(page.has_value());
+    const std::string tree = html::dump_tree((*page)->document());
+    EXPECT_NE(tree.find("class=\"inline below last\""), std::string::npos) << tree;
+    fs::remove_all(root);
 }
 
 }  // namespace
