@@ -5,6 +5,8 @@
 // takes postfix operators.
 #include "js/syntax_print.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 

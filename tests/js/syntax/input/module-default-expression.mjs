@@ -1,0 +1,1 @@
+export default [1, 2, 3].length + 1;

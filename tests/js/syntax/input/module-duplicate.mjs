@@ -1,0 +1,2 @@
+import { a } from "./a.js";
+let a = 2;

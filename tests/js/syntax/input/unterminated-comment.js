@@ -1,0 +1,1 @@
+let s = 1; /* the comment runs to the end
