@@ -13,13 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The body part of `tavnor-dump tree --loaded` for a page file with this markup.
-std::string loaded_body(const std::string& html) {
+// The output of `tavnor-dump COMMAND --loaded` for a page file with this markup.
+std::string loaded(const std::string& command_name, const std::string& html) {
     static int counter = 0;
     const fs::path file = fs::temp_directory_path() /
                           ("tavnor-loaded-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".html");
     std::ofstream(file) << html;
-    const std::string command = std::string(TAVNOR_DUMP) + " tree --loaded '" + file.string() + "'";
+    const std::string command = std::string(TAVNOR_DUMP) + " " + command_name + " --loaded '" + file.string() + "'";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -27,6 +27,12 @@ std::string loaded_body(const std::string& html) {
         ::pclose(pipe);
     }
     fs::remove(file);
+    return out;
+}
+
+// The body part of `tavnor-dump tree --loaded`.
+std::string loaded_body(const std::string& html) {
+    const std::string out = loaded("tree", html);
     const std::size_t at = out.find("|   <body>\n");
     return at == std::string::npos ? out : out.substr(at + 11);
 }
@@ -81,6 +87,18 @@ TEST(Loaded, AScriptOfOverTheSourceLimitDoesNotRun) {
     const std::string big = "document.body.title = 'big';//" + std::string(140'000, 'x');
     const std::string body = loaded_body("<script>" + big + "</script><script>document.body.className = 'small'</script>");
     EXPECT_EQ(body, "|     class=\"small\"\n");
+}
+
+TEST(Loaded, StyleAndLayoutDumpsSeeWhatScriptsWrote) {
+    const std::string html = "<div id=d></div><script>let d = document.getElementById('d');"
+                             "d.style.height = '37px'; d.style.color = 'red';</script>";
+    const std::string style = loaded("style", html);
+    const std::size_t div = style.find("    <div>\n");
+    ASSERT_NE(div, std::string::npos) << style;
+    const std::string div_style = style.substr(div, style.find("    <script>") - div);
+    EXPECT_NE(div_style.find("      color: red\n"), std::string::npos) << div_style;
+    EXPECT_NE(div_style.find("      height: 37px\n"), std::string::npos) << div_style;
+    EXPECT_NE(loaded("layout", html).find("box 8 8 1374 37 content 8 8 1374 37"), std::string::npos);
 }
 
 }  // namespace
