@@ -1,14 +1,14 @@
 // Loading a page and producing its frames. Loading runs in fixed phases — parse the
-// address, parse the markup, then the built-in sheet and the page's own sheets — each
-// bounded, so that a hostile page cannot make it unbounded.
+// address, parse the markup, then the built-in sheet and the page's own sheets, then
+// its classic scripts — each bounded, so that a hostile page cannot make it unbounded.
 #include "app/page.h"
 
 #include <algorithm>
 #include <variant>
 
+#include "app/page_scripts.h"
 #include "css/cascade.h"
 #include "css/media.h"
-#include "app/page_scripts.h"
 #include "css/page_sheets.h"
 #include "html/options.h"
 #include "html/parser.h"
