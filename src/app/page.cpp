@@ -1,11 +1,12 @@
 // Loading a page and producing its frames. Loading runs in fixed phases — parse the
-// address, parse the markup, then the built-in sheet and the page's own sheets — each
-// bounded, so that a hostile page cannot make it unbounded.
+// address, parse the markup, then the built-in sheet and the page's own sheets, then
+// its classic scripts — each bounded, so that a hostile page cannot make it unbounded.
 #include "app/page.h"
 
 #include <algorithm>
 #include <variant>
 
+#include "app/page_scripts.h"
 #include "css/cascade.h"
 #include "css/media.h"
 #include "css/page_sheets.h"
@@ -44,7 +45,8 @@ void scroll_command(render::Command& command, float offset) {
 }
 
 // Whether a box of this element is clickable, and the link it carries.
-bool is_target(const dom::Document& document, dom::NodeId id, std::optional<std::string>& href) {
+bool is_target(const dom::Document& document, const js::Engine& engine, dom::NodeId id,
+               std::optional<std::string>& href) {
     const dom::NodeKind* kind = document.kind(id);
     const dom::NodeKind::Element* element = kind ? kind->element() : nullptr;
     if (element == nullptr) return false;
@@ -53,7 +55,7 @@ bool is_target(const dom::Document& document, dom::NodeId id, std::optional<std:
         if (const std::string* link = document.attribute(id, "href")) href = *link;
         return true;
     }
-    return document.attribute(id, "onclick") != nullptr;
+    return document.attribute(id, "onclick") != nullptr || engine.listens(id);
 }
 
 }  // namespace
@@ -71,6 +73,12 @@ std::expected<std::unique_ptr<Page>, Error> Page::load(const std::string& addres
     auto sheets = css::page_sheets(page->document_);
     if (!sheets) return std::unexpected(Error::variant(css::to_string(sheets.error())));
     page->styles_ = std::move(*sheets);
+
+    // The page's classic scripts (inline, and local ones of a file page) in document
+    // order; their errors are silent.
+    std::size_t script_text_budget = 4 * 1024 * 1024;
+    ScriptList scripts = classic_scripts(page->document_, page->base_, script_text_budget);
+    run_classic_scripts(page->engine_, page->document_, scripts.classic());
     return page;
 }
 
@@ -110,7 +118,7 @@ std::expected<PageView, Error> Page::view(layout::Scene scene, const render::Ren
         box.rect.y -= offset;
         box.content.y -= offset;
         std::optional<std::string> href;
-        if (is_target(document_, box.node, href)) view.targets.push_back({box.rect, box.node, std::move(href)});
+        if (is_target(document_, engine_, box.node, href)) view.targets.push_back({box.rect, box.node, std::move(href)});
     }
 
     auto frame = renderer.render(width, height, scene.commands);
@@ -120,6 +128,14 @@ std::expected<PageView, Error> Page::view(layout::Scene scene, const render::Ren
 }
 
 bool Page::click(dom::NodeId node) {
+    // The page's handlers first: any that ran may have changed the document.
+    bool changed = engine_.click(document_, node);
+    changed = toggle_details(node) || changed;
+    if (auto jobs = engine_.run_jobs(document_); jobs && *jobs > 0) changed = true;
+    return changed;
+}
+
+bool Page::toggle_details(dom::NodeId node) {
     // The one built-in behaviour: a summary opens and closes its details parent.
     const dom::NodeKind* kind = document_.kind(node);
     if (kind == nullptr || !kind->is_element("summary")) return false;

@@ -13,6 +13,7 @@
 #include "app/error.h"
 #include "css/syntax.h"
 #include "dom/document.h"
+#include "js/engine.h"
 #include "layout/layout.h"
 #include "render/frame.h"
 #include "render/rect.h"
@@ -60,6 +61,9 @@ public:
     const std::string& address() const { return address_; }
     const dom::Document& document() const { return document_; }
     const std::vector<css::Stylesheet>& styles() const { return styles_; }
+    const layout::ImageMap& images() const { return images_; }
+    // The page's script state: its scripts ran at load; clicks run its handlers.
+    const js::Engine& engine() const { return engine_; }
     // The text of the first title element, white space collapsed; empty without one.
     std::string title() const;
 
@@ -67,11 +71,15 @@ private:
     Page(std::string address, url::Url base, dom::Document document)
         : address_(std::move(address)), base_(std::move(base)), document_(std::move(document)) {}
 
+    // A summary's click opens or closes its details parent; true when it did.
+    bool toggle_details(dom::NodeId node);
+
     std::string address_;
     url::Url base_;
     dom::Document document_;
     std::vector<css::Stylesheet> styles_;  // the user-agent sheet first
     layout::ImageMap images_;
+    js::Engine engine_;
 };
 
 }  // namespace tavnor::app

@@ -1,0 +1,116 @@
+// Runs, calls and scope lookup of the script Engine.
+#include "js/engine.h"
+
+#include <memory>
+
+#include "js/convert.h"
+#include "js/parser.h"
+
+namespace tavnor::js {
+
+void Engine::start(dom::Document& document) {
+    if (scopes.empty()) {
+        Scope global;
+        global.vars.set("document", Value::NodeRef{document.root()});
+        global.vars.set("Promise", Value::Builtin{.sub_kind = BuiltinKind::PromiseConstructor});
+        global.vars.set("fetch", Value::Builtin{.sub_kind = BuiltinKind::Fetch});
+        scopes.push_back(std::move(global));
+    }
+    steps = budgets.steps;
+    returned.reset();
+}
+
+Outcome<void> Engine::script(dom::Document& document, std::string_view source) {
+    if (source.size() > budgets.source || source.size() > budgets.total_source - source_bytes)
+        return std::unexpected(Message("source limit"));
+    source_bytes += source.size();
+    auto program = parse(source);
+    if (!program) return std::unexpected(program.error());
+    if (scopes.empty()) start(document);
+    auto result = eval(document, *program, 0, 0);
+    // A top-level return only ends the script; it leaves nothing pending behind.
+    returned.reset();
+    if (!result) return std::unexpected(std::move(result.error()));
+    return {};
+}
+
+Outcome<void> Engine::run_with_referrer(dom::Document& document, std::string_view source,
+                                        std::optional<std::string> referrer) {
+    start(document);
+    Text previous = std::move(scopes[0].referrer);
+    scopes[0].referrer = referrer ? std::make_shared<const std::string>(std::move(*referrer)) : nullptr;
+    auto result = script(document, source);
+    scopes[0].referrer = std::move(previous);
+    return result;
+}
+
+Outcome<std::size_t> Engine::run_jobs(dom::Document& document) {
+    // The job queue's seam: nothing ever queues a job yet.
+    start(document);
+    return 0;
+}
+
+std::size_t Engine::lookup(std::size_t scope, std::string_view name, std::size_t hash) const {
+    for (;;) {
+        const Scope& s = scopes[scope];
+        if (s.vars.find(name, hash) != nullptr || !s.parent) return scope;
+        scope = *s.parent;
+    }
+}
+
+Value* Engine::binding(std::size_t& scope, std::string_view name, std::size_t hash) {
+    for (;;) {
+        Scope& s = scopes[scope];
+        if (Value* value = s.vars.find(name, hash)) return value;
+        if (!s.parent) return nullptr;
+        scope = *s.parent;
+    }
+}
+
+Outcome<Value> Engine::call(dom::Document& document, const Value& callee, std::span<const Value> arguments,
+                            dom::NodeId this_node, std::size_t depth) {
+    if (const Value::Function* function = callee.get_if<Value::Function>()) {
+        const auto* node = function->node ? std::get_if<Expr::Function>(&function->node->data) : nullptr;
+        if (node == nullptr) return std::unexpected(Message("callback"));
+        if (scopes.size() >= budgets.scopes) return std::unexpected(Message("scope limit"));
+        std::size_t bytes = 128;
+        for (const std::string& parameter : node->parameters) {
+            bytes += parameter.size() + 64;
+            if (bytes > budgets.charge) break;  // allocate refuses it anyway
+        }
+        if (auto charged = allocate(bytes); !charged) return std::unexpected(std::move(charged.error()));
+
+        Scope scope{.parent = function->scope, .vars = {}, .referrer = function->referrer};
+        scope.vars.reserve(node->parameters.size() + 1);
+        scope.vars.set("this", Value::NodeRef{this_node});
+        for (std::size_t i = 0; i < node->parameters.size(); ++i) {
+            scope.vars.set(node->parameters[i], i < arguments.size() ? arguments[i] : Value{});
+        }
+        const std::size_t index = scopes.size();
+        scopes.push_back(std::move(scope));
+        if (node->is_async) return start_async(document, node->body, index, depth);
+
+        std::optional<Value> outer = std::exchange(returned, std::nullopt);
+        auto result = eval(document, node->body, index, depth);
+        std::optional<Value> value = std::exchange(returned, std::move(outer));
+        if (!result) return std::unexpected(std::move(result.error()));
+        return value ? std::move(*value) : Value{};
+    }
+    if (const Value::Builtin* builtin = callee.get_if<Value::Builtin>()) {
+        switch (builtin->sub_kind) {
+            case BuiltinKind::PromiseConstructor: return std::unexpected(Message("Promise constructor requires new"));
+            case BuiltinKind::Fetch:
+                // FIXME: fetch records its request for the script host once promises
+                // exist; until then only the argument check runs.
+                if (arguments.size() != 1 || !arguments[0].is<Value::String>())
+                    return std::unexpected(Message("fetch requires one URL string"));
+                return Value{};
+            case BuiltinKind::Resolver:
+                // A resolving function settles its promise (FIXME: with the promise table).
+                return Value{};
+        }
+    }
+    return std::unexpected(Message("not callable"));
+}
+
+}  // namespace tavnor::js

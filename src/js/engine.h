@@ -1,0 +1,141 @@
+// The script Engine of one page: the scope arena, the budgets every run is held to,
+// the tree-walking evaluator, and the document bindings (property reads and writes,
+// methods, element search, click dispatch). The page's Document is passed to every
+// operation; the engine never keeps a reference to it. Failures are message strings
+// that end the current evaluation; the engine stays usable afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dom/document.h"
+#include "dom/error.h"
+#include "dom/node_id.h"
+#include "js/ast.h"
+#include "js/scope.h"
+#include "js/value.h"
+
+namespace tavnor::js {
+
+// What a failed evaluation reports ("execution limit", "unknown x", a parse error…).
+using Message = std::string;
+template <typename T>
+using Outcome = std::expected<T, Message>;
+
+// The engine's fixed limits. A page always runs with `page_budgets`; only the
+// benchmark and fuzzing harnesses build engines with other figures.
+struct Budgets {
+    std::uint32_t steps = 250'000;         // evaluation steps per run
+    std::size_t depth = 39;                // deepest evaluation; one deeper fails
+    std::size_t scopes = 4096;             // scope arena entries, global included
+    std::size_t charge = 65'536;           // bytes of one memory charge
+    std::size_t memory = 4'194'304;        // bytes charged over the engine's life
+    std::size_t source = 131'072;          // bytes of one script
+    std::size_t total_source = 524'288;    // bytes of all scripts over the engine's life
+};
+inline constexpr Budgets page_budgets{};
+
+inline constexpr std::size_t max_listeners = 64;  // click handlers per node
+
+class Engine {
+  public:
+    explicit Engine(Budgets limits = page_budgets) : budgets(limits) {}
+
+    // --- runs ---------------------------------------------------------------------
+    // Creates the global scope on first use (document, Promise, fetch) and gives the
+    // run a fresh step budget.
+    void start(dom::Document& document);
+    // Parses and evaluates one classic script in the global scope; its value is dropped.
+    Outcome<void> script(dom::Document& document, std::string_view source);
+    // start, then script with the global scope's referrer replaced for the run.
+    Outcome<void> run_with_referrer(dom::Document& document, std::string_view source,
+                                    std::optional<std::string> referrer);
+    // Drains the promise job queue; the number of jobs run.
+    // FIXME: promises and their job queue come with the asynchronous side; until
+    // then there are never any jobs and this returns 0.
+    Outcome<std::size_t> run_jobs(dom::Document& document);
+
+    // --- evaluator ----------------------------------------------------------------
+    Outcome<Value> eval(dom::Document& document, const ExprPtr& node, std::size_t scope, std::size_t depth);
+    Outcome<Value> call(dom::Document& document, const Value& callee, std::span<const Value> arguments,
+                        dom::NodeId this_node, std::size_t depth);
+    // The first scope on the chain from `scope` that binds `name`, else the last one.
+    std::size_t lookup(std::size_t scope, std::string_view name) const {
+        return lookup(scope, name, name_hash(name));
+    }
+    std::size_t lookup(std::size_t scope, std::string_view name, std::size_t hash) const;
+    // The binding lookup finds, or null with `scope` set to the last scope of the chain.
+    Value* binding(std::size_t& scope, std::string_view name, std::size_t hash);
+
+    // Every budget is spent through these two.
+    Outcome<void> allocate(std::size_t bytes) {
+        if (bytes > budgets.charge || bytes > budgets.memory - memory_used) return std::unexpected(Message("memory limit"));
+        memory_used += bytes;
+        return {};
+    }
+    Outcome<void> charge(std::size_t count) {
+        if (steps < count) return std::unexpected(Message("execution limit"));
+        steps -= static_cast<std::uint32_t>(count);
+        return {};
+    }
+
+    // --- document bindings ----------------------------------------------------------
+    Outcome<Value> read(dom::Document& document, const Value& object, std::string_view name);
+    Outcome<void> write(dom::Document& document, const Value& object, std::string_view name, const Value& value);
+    Outcome<Value> method(dom::Document& document, const Value& receiver, std::string_view name,
+                          std::span<const Value> arguments, std::size_t depth);
+    // The first element below `root` (not root itself) matching ".class", "#id" or a name.
+    Outcome<Value> find(dom::Document& document, dom::NodeId root, std::string_view selector);
+    // The attribute of a live element, or nothing.
+    static std::optional<std::string_view> attr(const dom::Document& document, dom::NodeId node,
+                                                std::string_view name);
+    static Message err(dom::Error error);
+    // Dispatches a click from `target` up through its ancestors: at each node the
+    // onclick attribute, then the registered listeners. True when any was found.
+    bool click(dom::Document& document, dom::NodeId target);
+    bool listens(dom::NodeId node) const { return listeners.contains(node); }
+
+    // --- state --------------------------------------------------------------------
+    std::vector<Scope> scopes;              // index 0 is the global scope
+    std::optional<Value> returned;          // the pending return value of the running body
+    std::unordered_map<dom::NodeId, std::vector<Value>> listeners;
+    std::size_t source_bytes = 0;           // script source run so far
+    std::size_t memory_used = 0;            // bytes charged so far
+    std::uint32_t steps = 0;                // steps left in this run
+    Budgets budgets;
+
+  private:
+    // The evaluator's pieces (engine_eval.cpp).
+    Outcome<Value> eval_infix(dom::Document& document, const Expr::Infix& infix, std::size_t scope,
+                              std::size_t depth);
+    Outcome<Value> assign(dom::Document& document, const Expr::Infix& infix, std::size_t scope,
+                          std::size_t depth);
+    Outcome<Value> eval_call(dom::Document& document, const Expr::Call& node, std::size_t scope,
+                             std::size_t depth);
+    Outcome<Value> ident(const std::string& name, std::size_t scope);
+    // An async function's body (engine_async.cpp).
+    Outcome<Value> start_async(dom::Document& document, const ExprPtr& body, std::size_t scope, std::size_t depth);
+
+    // The bindings' pieces (bindings_*.cpp).
+    Outcome<Value> subtree_text(dom::Document& document, dom::NodeId node);
+    Outcome<void> replace_text(dom::Document& document, dom::NodeId node, std::string text);
+    Outcome<Value> attribute_value(const dom::Document& document, dom::NodeId node, std::string_view name);
+    Outcome<void> rewrite_style(dom::Document& document, dom::NodeId node, std::string_view name,
+                                std::string_view value);
+    Outcome<Value> class_list(dom::Document& document, dom::NodeId node, std::string_view name,
+                              std::string_view token, std::span<const Value> arguments);
+    Outcome<Value> node_method(dom::Document& document, dom::NodeId node, std::string_view name,
+                               std::string_view text, std::span<const Value> arguments, std::size_t depth);
+    Outcome<Value> add_listener(dom::Document& document, dom::NodeId node, std::string_view type,
+                                std::span<const Value> arguments, std::size_t depth);
+    Outcome<Value> string_method(std::string_view text, std::string_view name);
+};
+
+}  // namespace tavnor::js

@@ -1,0 +1,353 @@
+// The evaluator: one switch over the syntax node kinds. Every evaluation takes one
+// step and one level of depth, so that every script ends and no input can recurse
+// deeper than the depth limit.
+#include <array>
+#include <cmath>
+#include <span>
+#include <memory>
+
+#include "js/convert.h"
+#include "js/engine.h"
+
+namespace tavnor::js {
+
+namespace {
+
+Outcome<Value> fail(const char* message) { return std::unexpected(Message(message)); }
+
+template <typename T>
+Outcome<Value> pass(std::expected<T, Message>&& failed) {
+    return std::unexpected(std::move(failed.error()));
+}
+
+}  // namespace
+
+Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::size_t scope, std::size_t depth) {
+    if (depth > budgets.depth) return fail("call depth");
+    if (steps == 0) return fail("execution limit");
+    --steps;
+    const std::size_t inner = depth + 1;
+
+    switch (node->kind()) {
+        case Expr::Kind::Literal: {
+            const auto& n = *std::get_if<Expr::Literal>(&node->data);
+            return n.value;
+        }
+        case Expr::Kind::Array: {
+            const auto& n = *std::get_if<Expr::Array>(&node->data);
+            if (n.elements.size() > budgets.charge / 64) return fail("memory limit");
+            if (auto charged = allocate(64 * n.elements.size() + 64); !charged) return pass(std::move(charged));
+            std::vector<Value> items;
+            items.reserve(n.elements.size());
+            for (const ExprPtr& element : n.elements) {
+                auto value = eval(document, element, scope, inner);
+                if (!value) return value;
+                items.push_back(std::move(*value));
+            }
+            return Value::Array{std::make_shared<const std::vector<Value>>(std::move(items))};
+        }
+        case Expr::Kind::Import: {
+            const auto& n = *std::get_if<Expr::Import>(&node->data);
+            auto specifier = eval(document, n.specifier, scope, inner);
+            if (!specifier) return specifier;
+            // FIXME: dynamic import starts a module load against the scope's
+            // referrer and yields its promise; modules come in a later change.
+            return Value{};
+        }
+        case Expr::Kind::Ident: {
+            const auto& n = *std::get_if<Expr::Ident>(&node->data);
+            return ident(n.name, scope);
+        }
+        case Expr::Kind::Member: {
+            const auto& n = *std::get_if<Expr::Member>(&node->data);
+            auto object = eval(document, n.object, scope, inner);
+            if (!object) return object;
+            return read(document, *object, n.name);
+        }
+        case Expr::Kind::Index: {
+            const auto& n = *std::get_if<Expr::Index>(&node->data);
+            auto object = eval(document, n.object, scope, inner);
+            if (!object) return object;
+            auto key = eval(document, n.key, scope, inner);
+            if (!key) return key;
+            if (const Value::String* text = std::get_if<Value::String>(&key->data)) return read(document, *object, *text->text);
+            return read(document, *object, string(*key));
+        }
+        case Expr::Kind::Call: {
+            const auto& n = *std::get_if<Expr::Call>(&node->data);
+            return eval_call(document, n, scope, depth);
+        }
+        case Expr::Kind::New: {
+            const auto& n = *std::get_if<Expr::New>(&node->data);
+            auto constructor = eval(document, n.constructor, scope, inner);
+            if (!constructor) return constructor;
+            for (const ExprPtr& argument : n.arguments) {
+                auto value = eval(document, argument, scope, inner);
+                if (!value) return value;
+            }
+            // FIXME: `new Promise(executor)` comes with the promise table.
+            return fail("unsupported constructor");
+        }
+        case Expr::Kind::Infix: {
+            const auto& n = *std::get_if<Expr::Infix>(&node->data);
+            return eval_infix(document, n, scope, depth);
+        }
+        case Expr::Kind::Unary: {
+            const auto& n = *std::get_if<Expr::Unary>(&node->data);
+            auto operand = eval(document, n.operand, scope, inner);
+            if (!operand) return operand;
+            if (n.op == "!") return Value::boolean(!truth(*operand));
+            if (n.op == "-") return Value::number(-number(*operand));
+            return Value::number(number(*operand));
+        }
+        case Expr::Kind::Function: {
+            return Value::Function{.scope = scope, .referrer = scopes[scope].referrer, .node = node};
+        }
+        case Expr::Kind::Await: {
+            return fail("unsupported await expression position");
+        }
+        case Expr::Kind::Let: {
+            const auto& n = *std::get_if<Expr::Let>(&node->data);
+            const std::size_t hash = name_hash(n.name);
+            if (const Value* bound = scopes[scope].vars.find(n.name, hash);
+                bound && std::holds_alternative<Value::ImportBinding>(bound->data))
+                return fail("cannot shadow import in module scope");
+            auto value = eval(document, n.initialiser, scope, inner);
+            if (!value) return value;
+            if (auto charged = allocate(n.name.size() + 64); !charged) return pass(std::move(charged));
+            scopes[scope].vars.set(n.name, hash, std::move(*value));
+            return Value{};
+        }
+        case Expr::Kind::Return: {
+            const auto& n = *std::get_if<Expr::Return>(&node->data);
+            auto value = eval(document, n.value, scope, inner);
+            if (!value) return value;
+            returned = std::move(*value);
+            return Value{};
+        }
+        case Expr::Kind::If: {
+            const auto& n = *std::get_if<Expr::If>(&node->data);
+            auto condition = eval(document, n.condition, scope, inner);
+            if (!condition) return condition;
+            return eval(document, truth(*condition) ? n.then : n.otherwise, scope, inner);
+        }
+        case Expr::Kind::While: {
+            const auto& n = *std::get_if<Expr::While>(&node->data);
+            for (;;) {
+                auto condition = eval(document, n.condition, scope, inner);
+                if (!condition) return condition;
+                if (!truth(*condition)) return Value{};
+                auto body = eval(document, n.body, scope, inner);
+                if (!body) return body;
+                if (returned) return Value{};
+            }
+        }
+        case Expr::Kind::Block: {
+            const auto& n = *std::get_if<Expr::Block>(&node->data);
+            for (const ExprPtr& statement : n.statements) {
+                auto value = eval(document, statement, scope, inner);
+                if (!value) return value;
+                if (returned) break;
+            }
+            return Value{};
+        }
+    }
+    return fail("operator");  // not reached: every kind is handled above
+}
+
+Outcome<Value> Engine::ident(const std::string& name, std::size_t scope) {
+    const Value* value = binding(scope, name, name_hash(name));
+    if (value == nullptr) return std::unexpected("unknown " + name);
+    if (const Value::ImportBinding* binding = value->get_if<Value::ImportBinding>()) {
+        const Value* bound = binding->scope < scopes.size() && binding->name
+                                 ? scopes[binding->scope].vars.find(*binding->name)
+                                 : nullptr;
+        if (bound == nullptr) return fail("uninitialized import");
+        return *bound;
+    }
+    return *value;
+}
+
+Outcome<Value> Engine::eval_call(dom::Document& document, const Expr::Call& node, std::size_t scope,
+                                 std::size_t depth) {
+    const std::size_t inner = depth + 1;
+    // Most calls pass a few arguments: those stay on the stack.
+    constexpr std::size_t inline_arguments = 4;
+    std::array<Value, inline_arguments> few;
+    std::vector<Value> many;
+    const std::size_t count = node.arguments.size();
+    if (count > inline_arguments) many.resize(count);
+    const std::span<Value> arguments(count > inline_arguments ? many.data() : few.data(), count);
+    auto evaluate_arguments = [&]() -> Outcome<void> {
+        for (std::size_t i = 0; i < count; ++i) {
+            auto value = eval(document, node.arguments[i], scope, inner);
+            if (!value) return std::unexpected(std::move(value.error()));
+            arguments[i] = std::move(*value);
+        }
+        return {};
+    };
+    if (const auto* member = std::get_if<Expr::Member>(&node.callee->data)) {
+        auto object = eval(document, member->object, scope, inner);
+        if (!object) return object;
+        if (auto done = evaluate_arguments(); !done) return pass(std::move(done));
+        return method(document, *object, member->name, arguments, inner);
+    }
+    auto callee = eval(document, node.callee, scope, inner);
+    if (!callee) return callee;
+    if (auto done = evaluate_arguments(); !done) return pass(std::move(done));
+    return call(document, *callee, arguments, document.root(), inner);
+}
+
+namespace {
+
+// a + b: text when either side is a string, else the sum of the numbers. A text
+// result is charged before it is built, so an oversized one is never made.
+Outcome<Value> add(Engine& engine, const Value& a, const Value& b) {
+    const Value::String* ta = a.get_if<Value::String>();
+    const Value::String* tb = b.get_if<Value::String>();
+    if (ta == nullptr && tb == nullptr) return Value::number(number(a) + number(b));
+    std::string left = ta ? std::string() : string(a);
+    std::string right = tb ? std::string() : string(b);
+    const std::string& l = ta ? *ta->text : left;
+    const std::string& r = tb ? *tb->text : right;
+    if (l.size() > engine.budgets.charge || r.size() > engine.budgets.charge) return fail("memory limit");
+    if (auto charged = engine.allocate(l.size() + r.size()); !charged) return pass(std::move(charged));
+    std::string joined;
+    joined.reserve(l.size() + r.size());
+    joined += l;
+    joined += r;
+    return Value::string(std::move(joined));
+}
+
+enum class Op { Assign, AddAssign, SubAssign, And, Or, Add, Sub, Mul, Div, Rem, Less, Greater, LessEqual,
+                GreaterEqual, Equal, NotEqual, Unknown };
+
+// The operator of an Infix node, from its token text, by length and bytes rather
+// than by a chain of string comparisons.
+Op op_code(std::string_view op) {
+    if (op.size() == 1) {
+        switch (op[0]) {
+            case '=': return Op::Assign;
+            case '+': return Op::Add;
+            case '-': return Op::Sub;
+            case '*': return Op::Mul;
+            case '/': return Op::Div;
+            case '%': return Op::Rem;
+            case '<': return Op::Less;
+            case '>': return Op::Greater;
+            default: return Op::Unknown;
+        }
+    }
+    if (op.size() == 2) {
+        if (op[1] == '=') {
+            switch (op[0]) {
+                case '+': return Op::AddAssign;
+                case '-': return Op::SubAssign;
+                case '<': return Op::LessEqual;
+                case '>': return Op::GreaterEqual;
+                case '=': return Op::Equal;
+                case '!': return Op::NotEqual;
+                default: return Op::Unknown;
+            }
+        }
+        if (op == "&&") return Op::And;
+        if (op == "||") return Op::Or;
+        return Op::Unknown;
+    }
+    if (op == "===") return Op::Equal;
+    if (op == "!==") return Op::NotEqual;
+    return Op::Unknown;
+}
+
+// The arithmetic, comparison and equality operators, both sides evaluated.
+Outcome<Value> binary(Engine& engine, Op op, const Value& a, const Value& b) {
+    // Both numbers: the common case of loops and counters, without conversions.
+    const Value::Number* x = a.get_if<Value::Number>();
+    const Value::Number* y = b.get_if<Value::Number>();
+    const double l = x ? x->value : 0, r = y ? y->value : 0;
+    const bool numbers = x && y;
+    switch (op) {
+        case Op::Add: return numbers ? Value::number(l + r) : add(engine, a, b);
+        case Op::Sub: return Value::number(numbers ? l - r : number(a) - number(b));
+        case Op::Mul: return Value::number(numbers ? l * r : number(a) * number(b));
+        case Op::Div: return Value::number(numbers ? l / r : number(a) / number(b));
+        case Op::Rem: return Value::number(numbers ? std::fmod(l, r) : std::fmod(number(a), number(b)));
+        case Op::Less: return Value::boolean(numbers ? l < r : number(a) < number(b));
+        case Op::Greater: return Value::boolean(numbers ? l > r : number(a) > number(b));
+        case Op::LessEqual: return Value::boolean(numbers ? l <= r : number(a) <= number(b));
+        case Op::GreaterEqual: return Value::boolean(numbers ? l >= r : number(a) >= number(b));
+        case Op::Equal: return Value::boolean(numbers ? l == r : equal(a, b));
+        case Op::NotEqual: return Value::boolean(numbers ? l != r : !equal(a, b));
+        default: return fail("operator");
+    }
+}
+
+}  // namespace
+
+Outcome<Value> Engine::eval_infix(dom::Document& document, const Expr::Infix& infix, std::size_t scope,
+                                  std::size_t depth) {
+    const Op op = op_code(infix.op);
+    if (op == Op::Assign || op == Op::AddAssign || op == Op::SubAssign) return assign(document, infix, scope, depth);
+    const std::size_t inner = depth + 1;
+    auto left = eval(document, infix.left, scope, inner);
+    if (!left) return left;
+    if (op == Op::And && !truth(*left)) return left;
+    if (op == Op::Or && truth(*left)) return left;
+    auto right = eval(document, infix.right, scope, inner);
+    if (!right) return right;
+    if (op == Op::And || op == Op::Or) return right;
+    return binary(*this, op, *left, *right);
+}
+
+Outcome<Value> Engine::assign(dom::Document& document, const Expr::Infix& infix, std::size_t scope,
+                              std::size_t depth) {
+    const std::size_t inner = depth + 1;
+    const Op op = op_code(infix.op);
+    // The right side, combined with the current value for += and -=.
+    auto right_side = [&](const Value* current) -> Outcome<Value> {
+        auto right = eval(document, infix.right, scope, inner);
+        if (!right || current == nullptr) return right;
+        return binary(*this, op == Op::AddAssign ? Op::Add : Op::Sub, *current, *right);
+    };
+
+    if (const auto* target = std::get_if<Expr::Ident>(&infix.left->data)) {
+        Outcome<Value> value = Value{};
+        if (op == Op::Assign) {
+            value = right_side(nullptr);
+        } else {
+            auto current = eval(document, infix.left, scope, inner);
+            if (!current) return current;
+            value = right_side(&*current);
+        }
+        if (!value) return value;
+        const std::size_t hash = name_hash(target->name);
+        std::size_t found = scope;
+        Value* bound = binding(found, target->name, hash);
+        if (bound == nullptr) {
+            scopes[found].vars.set(target->name, hash, *value);
+        } else if (bound->is<Value::ImportBinding>()) {
+            return fail("cannot assign to import");
+        } else {
+            *bound = *value;
+        }
+        return value;
+    }
+    if (const auto* target = std::get_if<Expr::Member>(&infix.left->data)) {
+        auto object = eval(document, target->object, scope, inner);
+        if (!object) return object;
+        Outcome<Value> value = Value{};
+        if (op == Op::Assign) {
+            value = right_side(nullptr);
+        } else {
+            auto current = read(document, *object, target->name);
+            if (!current) return current;
+            value = right_side(&*current);
+        }
+        if (!value) return value;
+        if (auto written = write(document, *object, target->name, *value); !written) return pass(std::move(written));
+        return value;
+    }
+    return fail("assignment");
+}
+
+}  // namespace tavnor::js
