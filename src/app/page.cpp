@@ -1,14 +1,23 @@
 // Loading a page and producing its frames. Loading runs in fixed phases — parse the
-// address, parse the markup, then the built-in sheet and the page's own sheets — each
-// bounded, so that a hostile page cannot make it unbounded.
+// address, parse the markup, discover the sub-resources, download them, then the
+// built-in sheet and the collection of the page's sheets and scripts — each bounded,
+// so that a hostile page cannot make it unbounded.
 #include "app/page.h"
 
 #include <algorithm>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <set>
 #include <variant>
 
+#include "app/net/transport.h"
+#include "app/resources/collection.h"
+#include "app/resources/discovery.h"
+#include "app/resources/download_phase.h"
 #include "css/cascade.h"
 #include "css/media.h"
-#include "css/page_sheets.h"
+#include "css/user_agent_sheet.h"
+#include "dom/child_text.h"
 #include "html/options.h"
 #include "html/parser.h"
 #include "layout/error.h"
@@ -17,17 +26,6 @@
 namespace tavnor::app {
 
 namespace {
-
-// The concatenated text children of an element (the text of an inline <style>).
-std::string child_text(const dom::Document& document, dom::NodeId element) {
-    std::string text;
-    const dom::Node* node = document.find(element);
-    if (node == nullptr) return text;
-    for (dom::NodeId child : node->children) {
-        if (const dom::NodeKind* kind = document.kind(child); kind && kind->text()) text += kind->text()->data;
-    }
-    return text;
-}
 
 // Moves a command up by the scroll offset; clip pops have no position.
 void scroll_command(render::Command& command, float offset) {
@@ -56,22 +54,74 @@ bool is_target(const dom::Document& document, dom::NodeId id, std::optional<std:
     return document.attribute(id, "onclick") != nullptr;
 }
 
+constexpr std::size_t max_discovered = 64;
+
+// The distinct sub-resources to download, in document order and at most 64, pictures
+// after every other kind. Module scripts are loaded later by the module loader, and
+// inline content needs no download.
+std::expected<std::vector<resources::Resolved>, dom::Error> discover(const dom::Document& document,
+                                                                     const url::Url& base) {
+    auto nodes = document.preorder(document.root());
+    if (!nodes) return std::unexpected(nodes.error());
+    std::vector<resources::Resolved> list;
+    std::set<resources::ResourceKey> seen;
+    for (dom::NodeId id : *nodes) {
+        auto found = resources::resource(document, id);
+        if (!found || found->kind == resources::Kind::ModuleScript || !found->address) continue;
+        auto resolved = resources::resolve(base, found->kind, *found->address);
+        if (!resolved || !seen.insert(resolved->key()).second) continue;
+        list.push_back(std::move(*resolved));
+        if (list.size() == max_discovered) break;
+    }
+    std::stable_partition(list.begin(), list.end(),
+                          [](const resources::Resolved& r) { return r.kind != resources::Kind::Picture; });
+    return list;
+}
+
+bool cancelled(const boost::asio::cancellation_state& state) {
+    return state.cancelled() != boost::asio::cancellation_type::none;
+}
+
 }  // namespace
 
-std::expected<std::unique_ptr<Page>, Error> Page::load(const std::string& address, const std::string& html) {
+net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string address, std::string html) {
     auto base = url::parse(address);
-    if (!base) return std::unexpected(Error::message(std::string(url::message(base.error()))));
+    if (!base) co_return std::unexpected(Error::message(std::string(url::message(base.error()))));
 
     auto parsed = html::parse(html, html::page_options);
-    if (!parsed) return std::unexpected(Error::message(html::to_string(parsed.error())));
-    std::unique_ptr<Page> page(new Page(address, std::move(*base), std::move(parsed->document)));
+    if (!parsed) co_return std::unexpected(Error::message(html::to_string(parsed.error())));
+    std::unique_ptr<Page> page(new Page(address, *base, std::move(parsed->document)));
+    html = std::string();  // the text is not needed past parsing
 
-    // The built-in sheet, then the page's <style> sheets in document order, within the
-    // sheet count and text budget; only a failing built-in sheet fails the load.
-    auto sheets = css::page_sheets(page->document_);
-    if (!sheets) return std::unexpected(Error::variant(css::to_string(sheets.error())));
-    page->styles_ = std::move(*sheets);
-    return page;
+    auto list = discover(page->document_, page->base_);
+    if (!list) co_return std::unexpected(Error::variant(dom::to_string(list.error())));
+
+    auto transport = net::Transport::create(page->base_);
+    if (!transport) co_return std::unexpected(Error::message(transport.error()));
+
+    resources::DownloadLimits limits;
+    page->downloads_ = co_await resources::download_all(*transport, page->base_, std::move(*list), limits);
+    if (cancelled(co_await boost::asio::this_coro::cancellation_state)) co_return std::unexpected(Error::message("load abandoned"));
+
+    // SEAM (script engine): the script Engine and the FetchHost (with `*transport`) are
+    // created here, before the sheets, so that the host serves later fetches.
+
+    auto user_agent = css::parse(css::user_agent_sheet(), css::sheet_limits);
+    if (!user_agent) co_return std::unexpected(Error::variant(css::to_string(user_agent.error())));
+    page->styles_.push_back(std::move(*user_agent));
+
+    auto collected = resources::collect(page->document_, page->base_, page->downloads_, page->styles_);
+    if (!collected) co_return std::unexpected(Error::variant(dom::to_string(collected.error())));
+
+    // SEAM (script engine): run collected->classic in order, each followed by a drain of
+    // the job queue, then collected->modules through the module loader, all under one
+    // 8-second deadline from here.
+
+    // SEAM (images): one more pass in document order over the tree the scripts left,
+    // decoding each picture from page->downloads_.find(resources::Kind::Picture, url)
+    // within the page's pixel budget, into page->images_.
+
+    co_return page;
 }
 
 std::expected<PageView, Error> Page::frame(const render::Renderer& renderer, std::uint32_t width,
@@ -126,7 +176,7 @@ std::string Page::title() const {
     for (dom::NodeId id : *nodes) {
         const dom::NodeKind* kind = document_.kind(id);
         if (kind == nullptr || !kind->is_element("title")) continue;
-        std::string text = child_text(document_, id), collapsed;
+        std::string text = dom::child_text(document_, id), collapsed;
         bool space = false;
         for (char c : text) {
             bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
