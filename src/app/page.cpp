@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <set>
 #include <variant>
 
 #include "app/net/transport.h"
@@ -54,30 +53,6 @@ bool is_target(const dom::Document& document, dom::NodeId id, std::optional<std:
     return document.attribute(id, "onclick") != nullptr;
 }
 
-constexpr std::size_t max_discovered = 64;
-
-// The distinct sub-resources to download, in document order and at most 64, pictures
-// after every other kind. Module scripts are loaded later by the module loader, and
-// inline content needs no download.
-std::expected<std::vector<resources::Resolved>, dom::Error> discover(const dom::Document& document,
-                                                                     const url::Url& base) {
-    auto nodes = document.preorder(document.root());
-    if (!nodes) return std::unexpected(nodes.error());
-    std::vector<resources::Resolved> list;
-    std::set<resources::ResourceKey> seen;
-    for (dom::NodeId id : *nodes) {
-        auto found = resources::resource(document, id);
-        if (!found || found->kind == resources::Kind::ModuleScript || !found->address) continue;
-        auto resolved = resources::resolve(base, found->kind, *found->address);
-        if (!resolved || !seen.insert(resolved->key()).second) continue;
-        list.push_back(std::move(*resolved));
-        if (list.size() == max_discovered) break;
-    }
-    std::stable_partition(list.begin(), list.end(),
-                          [](const resources::Resolved& r) { return r.kind != resources::Kind::Picture; });
-    return list;
-}
-
 bool cancelled(const boost::asio::cancellation_state& state) {
     return state.cancelled() != boost::asio::cancellation_type::none;
 }
@@ -93,7 +68,7 @@ net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string ad
     std::unique_ptr<Page> page(new Page(address, *base, std::move(parsed->document)));
     html = std::string();  // the text is not needed past parsing
 
-    auto list = discover(page->document_, page->base_);
+    auto list = resources::discover(page->document_, page->base_);
     if (!list) co_return std::unexpected(Error::variant(dom::to_string(list.error())));
 
     auto transport = net::Transport::create(page->base_);

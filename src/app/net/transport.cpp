@@ -40,7 +40,7 @@ bool can_load(const url::Url& page, const url::Url& target) {
 bool visible_ascii(std::string_view text) {
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        if (byte != '\t' && (byte < 0x21 || byte > 0x7e)) return false;
+        if (byte != '\t' && (byte < 0x20 || byte > 0x7e)) return false;
     }
     return true;
 }
@@ -49,9 +49,9 @@ bool cors_allowed(const Response& response, std::string_view page_origin) {
     auto values = response.values("Access-Control-Allow-Origin");
     if (values.size() != 1) return false;
     std::string_view value = values.front();
-    // The client keeps the value as sent, less surrounding white space; a space inside
-    // it is not visible ASCII.
     if (!visible_ascii(value)) return false;
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     return value == page_origin || value == "*";
 }
 

@@ -34,7 +34,7 @@ bool can_load(const url::Url& page, const url::Url& target);
 // Exactly one Access-Control-Allow-Origin field, visible ASCII and tabs, equal after
 // trimming to `page_origin` (case-sensitive) or to "*".
 bool cors_allowed(const Response& response, std::string_view page_origin);
-// Visible ASCII (0x21-0x7E) and tabs only.
+// Visible ASCII as header values count it (space to tilde) and tabs only.
 bool visible_ascii(std::string_view text);
 
 // Whether a cross-origin request sends Origin and needs a matching answer.

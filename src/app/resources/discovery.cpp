@@ -1,5 +1,8 @@
 #include "app/resources/discovery.h"
 
+#include <algorithm>
+#include <set>
+
 #include "app/net/transport.h"
 #include "dom/child_text.h"
 
@@ -118,6 +121,26 @@ std::optional<Resolved> resolve(const url::Url& page, Kind kind, std::string_vie
     }
     return Resolved{kind, std::move(*parsed)};
 }
+
+std::expected<std::vector<Resolved>, dom::Error> discover(const dom::Document& document,
+                                                                     const url::Url& base) {
+    auto nodes = document.preorder(document.root());
+    if (!nodes) return std::unexpected(nodes.error());
+    std::vector<Resolved> list;
+    std::set<ResourceKey> seen;
+    for (dom::NodeId id : *nodes) {
+        auto found = resource(document, id);
+        if (!found || found->kind == Kind::ModuleScript || !found->address) continue;
+        auto resolved = resolve(base, found->kind, *found->address);
+        if (!resolved || !seen.insert(resolved->key()).second) continue;
+        list.push_back(std::move(*resolved));
+        if (list.size() == max_discovered) break;
+    }
+    std::stable_partition(list.begin(), list.end(),
+                          [](const Resolved& r) { return r.kind != Kind::Picture; });
+    return list;
+}
+
 
 std::string content(const dom::Document& document, dom::NodeId id) { return dom::child_text(document, id); }
 
