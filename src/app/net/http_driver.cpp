@@ -317,7 +317,11 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &s);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, s.error_text);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &s);
-        if (r.pool) curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(r.pool->share()));
+        if (r.pool) {
+            curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(r.pool->share()));
+        } else {
+            curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);  // nothing may reuse its connection
+        }
         if (r.address_check) {
             curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Driver::on_open_socket);
             curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &s);

@@ -66,7 +66,7 @@ struct Request {
     std::vector<std::string> headers;  // "Name: value"
     long timeout_ms = 0;               // the whole exchange, connect to last body byte
     long follow_redirects = 0;         // 0: redirects are returned as responses
-    std::shared_ptr<Pool> pool;        // null: a pool of the request's own
+    std::shared_ptr<Pool> pool;        // null: the connection is closed after the request
     AddressCheck address_check;        // empty: any address
 };
 
