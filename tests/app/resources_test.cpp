@@ -182,6 +182,25 @@ TEST(CorsAllowed, NeedsExactlyOneMatchingField) {
     EXPECT_FALSE(net::cors_allowed(with({"http://a.t\xc3\xa9st:8000"}), origin));
 }
 
+TEST(HeaderLines, FieldsContinuationsAndNewResponses) {
+    std::vector<net::Header> fields;
+    EXPECT_EQ(net::add_header_line(fields, "HTTP/1.1 100 Continue\r\n"), net::HeaderLine::Status);
+    EXPECT_EQ(net::add_header_line(fields, "X-Early: 1\r\n"), net::HeaderLine::Field);
+    EXPECT_EQ(net::add_header_line(fields, "HTTP/1.1 200 OK\r\n"), net::HeaderLine::Status);
+    EXPECT_TRUE(fields.empty()) << "a status line starts the fields again";
+    net::add_header_line(fields, "Content-Type:\t text/css \r\n");
+    net::add_header_line(fields, "X-Folded: a\r\n");
+    net::add_header_line(fields, "   b\r\n");
+    net::add_header_line(fields, "no colon here\r\n");
+    net::add_header_line(fields, "Empty:\r\n");
+    EXPECT_EQ(net::add_header_line(fields, "\r\n"), net::HeaderLine::End);
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0].name, "Content-Type");
+    EXPECT_EQ(fields[0].value, "text/css");
+    EXPECT_EQ(fields[1].value, "a b");
+    EXPECT_EQ(fields[2].value, "");
+}
+
 TEST(AcceptedType, MediaTypesByKind) {
     EXPECT_TRUE(accepted_type(Kind::StyleSheet, "text/css"));
     EXPECT_TRUE(accepted_type(Kind::StyleSheet, "TEXT/CSS; charset=utf-8"));

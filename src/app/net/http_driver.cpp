@@ -54,12 +54,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 void http_global_init() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -400,23 +394,15 @@ private:
         std::size_t n = size * count;
         s.header_bytes += n;
         if (s.header_bytes > max_header_bytes) return 0;  // fails the transfer
-        std::string_view line(data, n);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        if (line.starts_with("HTTP/")) {
-            s.building.clear();  // a new response: an interim one, or the next of a redirect chain
-        } else if (line.empty()) {
+        HeaderLine kind = add_header_line(s.building, std::string_view(data, n));
+        if (kind == HeaderLine::End) {
             long status = 0;
             curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &status);
             if (status >= 100 && status < 200) {
-                s.building.clear();
+                s.building.clear();  // an interim response; the real one follows
             } else if (s.request.follow_redirects == 0 && !s.ready_published) {
                 publish_response(s);
             }
-        } else if ((line.front() == ' ' || line.front() == '\t') && !s.building.empty()) {
-            s.building.back().value += ' ';
-            s.building.back().value += trim(line);
-        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            s.building.push_back({std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
         }
         return n;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/net/address_policy.h"
+#include "app/net/header_lines.h"
 
 namespace tavnor::app::net {
 
@@ -39,11 +40,6 @@ public:
 private:
     explicit Pool(void* share) : share_(share) {}
     void* share_;  // CURLSH*
-};
-
-struct Header {
-    std::string name;   // as sent
-    std::string value;  // surrounding white space removed
 };
 
 struct Response {
