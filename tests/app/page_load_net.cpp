@@ -3,7 +3,9 @@
 // hold a connection, which the server must see closed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -161,6 +163,39 @@ TEST_F(PageLoadNet, ASupersededNavigationClosesItsConnection) {
     auto end = std::chrono::steady_clock::now() + 5s;
     while (net::running_transfers() != 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(net::running_transfers(), 0u);
+}
+
+TEST_F(PageLoadNet, NavigationsWaitingOnTheNetworkHoldNoWorker) {
+    // Two navigations whose pages never finish arriving, and a third: the runtime's two
+    // workers are not held by the first two, so the third completes.
+    auto runtime = Runtime::create();
+    ASSERT_TRUE(runtime.has_value());
+    Runtime::Enter entered(**runtime);
+    auto first = NavigationTask::start(at("/hold"), [](auto) {});
+    auto second = NavigationTask::start(at("/hold"), [](auto) {});
+    ASSERT_EQ(wait_for("held", 2), 2);
+    std::atomic<bool> done = false;
+    std::optional<NavigationResult> result;
+    std::mutex mutex;
+    auto third = NavigationTask::start(at("/html?body=%3Ctitle%3Ethird%3C/title%3E"),
+                                       [&](std::optional<NavigationResult> r) {
+                                           std::lock_guard lock(mutex);
+                                           result = std::move(r);
+                                           done = true;
+                                       });
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(done) << "the third navigation did not finish";
+    std::lock_guard lock(mutex);
+    ASSERT_TRUE(result && *result) << (result ? result->error() : "no result");
+    EXPECT_EQ((*result)->page->title(), "third");
+}
+
+TEST_F(PageLoadNet, AServedPageGetsItsLinkedSheet) {
+    auto loaded = navigate_and_wait(at("/html?body=%3Clink%20rel%3Dstylesheet%20href%3D%2Fcss%3E"));
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_EQ(loaded->page->styles().size(), 2u);
+    EXPECT_EQ(stats()["requests"], 2) << "the page and its sheet";
 }
 
 }  // namespace
