@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         auto page = block_on(Page::load(base + "/page", html));
         double took = ms_since(start);
-        if (!page || !*page || (**page)->downloads().size() != 64) {
+        if (!page || !*page || (**page)->downloaded().size() != 64) {
             std::fprintf(stderr, "load %d did not get all 64 sheets\n", i);
             return 1;
         }

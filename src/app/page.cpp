@@ -75,7 +75,7 @@ net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string ad
     if (!transport) co_return std::unexpected(Error::message(transport.error()));
 
     resources::DownloadLimits limits;
-    page->downloads_ = co_await resources::download_all(*transport, page->base_, std::move(*list), limits);
+    resources::Stored stored = co_await resources::download_all(*transport, page->base_, std::move(*list), limits);
     if (cancelled(co_await boost::asio::this_coro::cancellation_state)) co_return std::unexpected(Error::message("load abandoned"));
 
     // SEAM (script engine): the script Engine and the FetchHost (with `*transport`) are
@@ -85,7 +85,7 @@ net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string ad
     if (!user_agent) co_return std::unexpected(Error::variant(css::to_string(user_agent.error())));
     page->styles_.push_back(std::move(*user_agent));
 
-    auto collected = resources::collect(page->document_, page->base_, page->downloads_, page->styles_);
+    auto collected = resources::collect(page->document_, page->base_, stored, page->styles_);
     if (!collected) co_return std::unexpected(Error::variant(dom::to_string(collected.error())));
 
     // SEAM (script engine): run collected->classic in order, each followed by a drain of
@@ -93,9 +93,10 @@ net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string ad
     // 8-second deadline from here.
 
     // SEAM (images): one more pass in document order over the tree the scripts left,
-    // decoding each picture from page->downloads_.find(resources::Kind::Picture, url)
-    // within the page's pixel budget, into page->images_.
+    // decoding each picture from stored.find(resources::Kind::Picture, url) within the
+    // page's pixel budget, into page->images_.
 
+    for (const auto& [key, bytes] : stored.entries()) page->downloaded_.emplace(key, bytes->size());
     co_return page;
 }
 

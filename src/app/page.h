@@ -4,7 +4,9 @@
 // Page::click delivers a click.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -55,8 +57,9 @@ public:
     const std::string& address() const { return address_; }
     const dom::Document& document() const { return document_; }
     const std::vector<css::Stylesheet>& styles() const { return styles_; }
-    // The bodies downloaded while loading, by (kind, URL).
-    const resources::Stored& downloads() const { return downloads_; }
+    // What the load downloaded and kept, by (kind, URL), with each body's size. The
+    // bodies themselves are released once the load has used them.
+    const std::map<resources::ResourceKey, std::size_t>& downloaded() const { return downloaded_; }
     // The text of the first title element, white space collapsed; empty without one.
     std::string title() const;
 
@@ -68,7 +71,7 @@ private:
     url::Url base_;
     dom::Document document_;
     std::vector<css::Stylesheet> styles_;  // the user-agent sheet first
-    resources::Stored downloads_;
+    std::map<resources::ResourceKey, std::size_t> downloaded_;
     layout::ImageMap images_;
 };
 

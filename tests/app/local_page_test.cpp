@@ -33,9 +33,8 @@ TEST(LocalPage, SheetsOnlyFromThePagesFolder) {
     auto loaded = navigate_and_wait(address->href());
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
     std::vector<std::string> kept;
-    for (const auto& [key, bytes] : loaded->page->downloads().entries()) kept.push_back(*bytes);
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, (std::vector<std::string>{".beside{}", ".deep{}"}));
+    for (const auto& [key, size] : loaded->page->downloaded()) kept.push_back(key.url.substr(key.url.rfind("/site/")));
+    EXPECT_EQ(kept, (std::vector<std::string>{"/site/beside.css", "/site/sub/deep.css"}));
     EXPECT_EQ(loaded->page->styles().size(), 3u);  // the user-agent sheet and the two
     fs::remove_all(root);
 }

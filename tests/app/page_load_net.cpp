@@ -101,7 +101,7 @@ TEST_F(PageLoadNet, NeverMoreThanSixConnectionsAtOnce) {
     }
     auto page = load(html);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->downloads().size(), 20u);
+    EXPECT_EQ(page->downloaded().size(), 20u);
     EXPECT_EQ(page->styles().size(), 21u);
     auto seen = stats();
     EXPECT_EQ(seen["requests"], 20);
@@ -114,7 +114,7 @@ TEST_F(PageLoadNet, TheDownloadPhaseEndsAtItsDeadline) {
     auto page = load("<!doctype html><link rel=stylesheet href='/css?body=.a{}'>"
                      "<link rel=stylesheet href='/slow-chain/3'>");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->downloads().size(), 1u);
+    EXPECT_EQ(page->downloaded().size(), 1u);
     EXPECT_EQ(page->styles().size(), 2u);
     EXPECT_EQ(wait_for("open", 0), 0) << "the abandoned download's connection is closed";
     EXPECT_EQ(net::running_transfers(), 0u);
@@ -144,7 +144,7 @@ TEST_F(PageLoadNet, TheByteBudgetKeepsTwentyFourMebibytes) {
     for (int i = 0; i < 5; ++i) html += "<img src='/bytes?type=image/png&n=6291456&i=" + std::to_string(i) + "'>";
     auto page = load(html);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->downloads().size(), 4u) << "the fifth 6 MiB picture passes the 24 MiB budget";
+    EXPECT_EQ(page->downloaded().size(), 4u) << "the fifth 6 MiB picture passes the 24 MiB budget";
 }
 
 TEST_F(PageLoadNet, ASupersededNavigationClosesItsConnection) {
