@@ -193,6 +193,7 @@ TEST(HeaderLines, FieldsContinuationsAndNewResponses) {
     net::add_header_line(fields, "   b\r\n");
     net::add_header_line(fields, "no colon here\r\n");
     net::add_header_line(fields, "Empty:\r\n");
+    net::add_header_line(fields, "\t\r\n");
     EXPECT_EQ(net::add_header_line(fields, "\r\n"), net::HeaderLine::End);
     ASSERT_EQ(fields.size(), 3u);
     EXPECT_EQ(fields[0].name, "Content-Type");

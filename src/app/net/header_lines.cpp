@@ -20,9 +20,13 @@ HeaderLine add_header_line(std::vector<Header>& fields, std::string_view line) {
     }
     if (line.empty()) return HeaderLine::End;
     if ((line.front() == ' ' || line.front() == '\t') && !fields.empty()) {
-        // An obsolete folded line continues the previous field.
-        fields.back().value += ' ';
-        fields.back().value += trim(line);
+        // An obsolete folded line continues the previous field, joined by one space.
+        std::string_view more = trim(line);
+        std::string& value = fields.back().value;
+        if (!more.empty()) {
+            if (!value.empty()) value += ' ';
+            value += more;
+        }
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
         fields.push_back({std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
     }
