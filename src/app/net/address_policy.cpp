@@ -1,9 +1,14 @@
 #include "app/net/address_policy.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -76,7 +81,7 @@ std::optional<IpAddress> IpAddress::of_host(const url::Host& host) {
 
 std::optional<IpAddress> IpAddress::of_sockaddr(const void* sockaddr) {
     if (sockaddr == nullptr) return std::nullopt;
-    sa_family_t family;
+    decltype(sockaddr::sa_family) family;
     std::memcpy(&family, static_cast<const char*>(sockaddr) + offsetof(struct sockaddr, sa_family), sizeof family);
     if (family == AF_INET) {
         sockaddr_in in;

@@ -6,7 +6,11 @@
 #include "app/net/http_driver.h"
 
 #include <curl/curl.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
+#endif
 
 #include <atomic>
 #include <boost/asio/any_completion_handler.hpp>
