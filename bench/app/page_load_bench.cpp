@@ -43,7 +43,8 @@ struct Server {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         std::string python = "/usr/bin/python3", script = TAVNOR_RESOURCE_SERVER;
         std::vector<char*> argv = {python.data(), script.data(), nullptr};
-        if (posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+        if (posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);
@@ -66,7 +67,8 @@ struct Server {
 std::string page_of(const std::string& query) {
     std::string html = "<!doctype html><title>bench</title>";
     for (int i = 0; i < 64; ++i) {
-        html += "<link rel=stylesheet href='/css?" + query + "&body=.c" + std::to_string(i) + "{}'>";
+        html +=
+            "<link rel=stylesheet href='/css?" + query + "&body=.c" + std::to_string(i) + "{}'>";
     }
     return html;
 }
@@ -104,10 +106,12 @@ int main(int argc, char** argv) {
         }
         if (i > 0) times.push_back(took);  // the first load warms the server up
     }
-    std::printf("64 sheets, 20 ms each, 6 in flight: median %.1f ms, min %.1f ms, max %.1f ms over %d loads "
-                "(ideal 220 ms)\n",
-                median(times), *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()), loads);
+    std::printf(
+        "64 sheets, 20 ms each, 6 in flight: median %.1f ms, min %.1f ms, max %.1f ms over %d "
+        "loads "
+        "(ideal 220 ms)\n",
+        median(times), *std::min_element(times.begin(), times.end()),
+        *std::max_element(times.begin(), times.end()), loads);
 
     // Dropping a navigation whose downloads are all waiting on the server.
     std::vector<double> releases;
@@ -120,18 +124,22 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 11; ++i) {
         auto task = NavigationTask::start(slow, [](auto) {});
         auto deadline = Clock::now() + std::chrono::seconds(3);
-        while (net::running_transfers() < 6 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (net::running_transfers() < 6 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (net::running_transfers() < 6) {
             std::fprintf(stderr, "the downloads did not start\n");
             return 1;
         }
         auto start = Clock::now();
         task.reset();
-        while (net::running_transfers() != 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        while (net::running_transfers() != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         releases.push_back(ms_since(start));
     }
-    std::printf("dropped navigation with 6 downloads in flight: all transfers gone after median %.2f ms, max %.2f ms "
-                "over %zu drops (goal 50 ms)\n",
-                median(releases), *std::max_element(releases.begin(), releases.end()), releases.size());
+    std::printf(
+        "dropped navigation with 6 downloads in flight: all transfers gone after median %.2f ms, "
+        "max %.2f ms "
+        "over %zu drops (goal 50 ms)\n",
+        median(releases), *std::max_element(releases.begin(), releases.end()), releases.size());
     return 0;
 }

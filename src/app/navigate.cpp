@@ -107,7 +107,8 @@ NavigationTask::~NavigationTask() {
     }
     // The signal belongs to the task's strand; the emit goes there.
     if (state_->strand) {
-        asio::post(*state_->strand, [state = state_] { state->signal.emit(asio::cancellation_type::terminal); });
+        asio::post(*state_->strand,
+                   [state = state_] { state->signal.emit(asio::cancellation_type::terminal); });
     }
 }
 

@@ -39,7 +39,7 @@ NavigationResult navigate_and_wait(std::string_view address);
 // dropping the handle aborts the navigation: its transfers stop at once and its
 // partial page is discarded.
 class NavigationTask {
-public:
+  public:
     using Done = std::function<void(std::optional<NavigationResult>)>;
     static std::unique_ptr<NavigationTask> start(std::string address, Done done);
     ~NavigationTask();
@@ -48,7 +48,7 @@ public:
 
     struct State;
 
-private:
+  private:
     explicit NavigationTask(std::shared_ptr<State> state) : state_(std::move(state)) {}
     std::shared_ptr<State> state_;
 };

@@ -50,15 +50,19 @@ net::Task<std::expected<FetchedPage, std::string>> fetch_page(std::string url) {
     if (auto parsed = url::parse(address)) address = parsed->href();
     // Status and type decide before any of the body is read, so a large reply of the
     // wrong kind is refused as what it is, not as too large.
-    if (head->status >= 400) co_return std::unexpected("HTTP status " + std::to_string(head->status) + " for " + address);
-    if (!is_html_type(head->value("Content-Type"))) co_return std::unexpected(std::string(not_html));
+    if (head->status >= 400)
+        co_return std::unexpected("HTTP status " + std::to_string(head->status) + " for " +
+                                  address);
+    if (!is_html_type(head->value("Content-Type")))
+        co_return std::unexpected(std::string(not_html));
 
     std::string body;
     while (true) {
         auto chunk = co_await transfer.read();
         if (!chunk) co_return failed(chunk.error());
         if (!*chunk) break;
-        if ((*chunk)->size() > max_document_bytes - body.size()) co_return std::unexpected(std::string(html_too_large));
+        if ((*chunk)->size() > max_document_bytes - body.size())
+            co_return std::unexpected(std::string(html_too_large));
         body += **chunk;
     }
     if (auto bad = utf8_error(body)) co_return std::unexpected(*bad);

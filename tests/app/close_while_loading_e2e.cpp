@@ -46,20 +46,23 @@ int server_counter(const testing::ChildServer& server, const std::string& name) 
 }
 
 TEST(CloseWhileLoading, EndsAtOnceAndDropsTheConnection) {
-    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") || !fs::exists("/usr/bin/import"))
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") ||
+        !fs::exists("/usr/bin/import"))
         GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
     app::net::http_global_init();
     testing::ChildServer server(TAVNOR_FIXTURES_DIR "/net/resource_server.py");
     ASSERT_NE(server.port(), 0);
-    fs::path dir = fs::temp_directory_path() / ("tavnor-close-loading-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("tavnor-close-loading-" + std::to_string(::getpid()));
     fs::create_directories(dir / "config");
-    std::ofstream(dir / "page.html") << "<body style='margin:0'><a href='" << server.url("/hold")
-                                     << "' style='display:block;height:300px;background-color:#ff0000'>slow</a>";
+    std::ofstream(dir / "page.html")
+        << "<body style='margin:0'><a href='" << server.url("/hold")
+        << "' style='display:block;height:300px;background-color:#ff0000'>slow</a>";
     testing::XDisplay display(1100, 740);
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
-    pid_t pid = testing::start_program(TAVNOR_EXECUTABLE, {(dir / "page.html").string()},
-                                       {"DISPLAY=" + display.name(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                        "APPDATA="});
+    pid_t pid = testing::start_program(
+        TAVNOR_EXECUTABLE, {(dir / "page.html").string()},
+        {"DISPLAY=" + display.name(), "XDG_CONFIG_HOME=" + (dir / "config").string(), "APPDATA="});
     ASSERT_GT(pid, 0);
     auto window = display.wait_for_window("tavnor", 15);
     ASSERT_TRUE(window.has_value()) << "no tavnor window appeared";

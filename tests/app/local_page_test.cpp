@@ -24,7 +24,8 @@ TEST(LocalPage, SheetsOnlyFromThePagesFolder) {
     write(root / "parent.css", ".parent{}");
     fs::create_symlink(root / "parent.css", root / "site" / "outside.css");
     write(root / "site" / "page.html",
-          "<!doctype html><link rel=stylesheet href='beside.css'><link rel=stylesheet href='sub/deep.css'>"
+          "<!doctype html><link rel=stylesheet href='beside.css'><link rel=stylesheet "
+          "href='sub/deep.css'>"
           "<link rel=stylesheet href='../parent.css'><link rel=stylesheet href='outside.css'>"
           "<link rel=stylesheet href='http://127.0.0.1:1/remote.css'><p>x</p>");
 
@@ -33,7 +34,8 @@ TEST(LocalPage, SheetsOnlyFromThePagesFolder) {
     auto loaded = navigate_and_wait(address->href());
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
     std::vector<std::string> kept;
-    for (const auto& [key, size] : loaded->page->downloaded()) kept.push_back(key.url.substr(key.url.rfind("/site/")));
+    for (const auto& [key, size] : loaded->page->downloaded())
+        kept.push_back(key.url.substr(key.url.rfind("/site/")));
     EXPECT_EQ(kept, (std::vector<std::string>{"/site/beside.css", "/site/sub/deep.css"}));
     EXPECT_EQ(loaded->page->styles().size(), 3u);  // the user-agent sheet and the two
     fs::remove_all(root);

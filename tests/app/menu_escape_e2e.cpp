@@ -19,22 +19,25 @@ constexpr int screen_width = 1100, screen_height = 740;
 std::size_t differing(const testing::Screenshot& a, const testing::Screenshot& b) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); i += 3) {
-        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ++count;
+        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2])
+            ++count;
     }
     return count;
 }
 
 TEST(MenuEscape, TheClosedMenuDisappearsAtOnce) {
-    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") || !fs::exists("/usr/bin/import"))
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") ||
+        !fs::exists("/usr/bin/import"))
         GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
     fs::path dir = fs::temp_directory_path() / ("tavnor-menu-escape-" + std::to_string(::getpid()));
     fs::create_directories(dir / "config");
-    std::ofstream(dir / "page.html") << "<body style='margin:0;background-color:#ff0000'><p>page</p>";
+    std::ofstream(dir / "page.html")
+        << "<body style='margin:0;background-color:#ff0000'><p>page</p>";
     XDisplay display(screen_width, screen_height);
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
-    pid_t pid = testing::start_program(TAVNOR_EXECUTABLE, {(dir / "page.html").string()},
-                                       {"DISPLAY=" + display.name(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                        "APPDATA="});
+    pid_t pid = testing::start_program(
+        TAVNOR_EXECUTABLE, {(dir / "page.html").string()},
+        {"DISPLAY=" + display.name(), "XDG_CONFIG_HOME=" + (dir / "config").string(), "APPDATA="});
     ASSERT_GT(pid, 0);
     auto window = display.wait_for_window("tavnor", 15);
     ASSERT_TRUE(window.has_value()) << "no tavnor window appeared";

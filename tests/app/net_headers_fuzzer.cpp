@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     response.headers = fields;
     for (const net::Header& field : response.headers) {
         if (field.value.starts_with(' ') || field.value.ends_with('\t')) std::abort();
-        for (auto kind : {resources::Kind::StyleSheet, resources::Kind::ClassicScript, resources::Kind::Picture}) {
+        for (auto kind : {resources::Kind::StyleSheet, resources::Kind::ClassicScript,
+                          resources::Kind::Picture}) {
             (void)resources::accepted_type(kind, field.value);
         }
     }

@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -30,7 +30,7 @@ url::Url address(const std::string& text) {
 }
 
 class PageLoadNet : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         net::http_global_init();
         server_ = new testing::ChildServer(TAVNOR_FIXTURES_DIR "/net/resource_server.py");
@@ -67,13 +67,15 @@ protected:
         std::string pair;
         while (in >> pair) {
             auto equals = pair.find('=');
-            if (equals != std::string::npos) out[pair.substr(0, equals)] = std::stoi(pair.substr(equals + 1));
+            if (equals != std::string::npos)
+                out[pair.substr(0, equals)] = std::stoi(pair.substr(equals + 1));
         }
         return out;
     }
 
     // Polls `counter` until it reaches `value`, for at most `limit`; the last value seen.
-    static int wait_for(const std::string& counter, int value, std::chrono::milliseconds limit = 10s) {
+    static int wait_for(const std::string& counter, int value,
+                        std::chrono::milliseconds limit = 10s) {
         auto end = std::chrono::steady_clock::now() + limit;
         int seen = -1;
         while (std::chrono::steady_clock::now() < end) {
@@ -111,8 +113,9 @@ TEST_F(PageLoadNet, NeverMoreThanSixConnectionsAtOnce) {
 
 TEST_F(PageLoadNet, TheDownloadPhaseEndsAtItsDeadline) {
     // A redirect chain of three-second hops outlives the eight-second phase.
-    auto page = load("<!doctype html><link rel=stylesheet href='/css?body=.a{}'>"
-                     "<link rel=stylesheet href='/slow-chain/3'>");
+    auto page = load(
+        "<!doctype html><link rel=stylesheet href='/css?body=.a{}'>"
+        "<link rel=stylesheet href='/slow-chain/3'>");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->downloaded().size(), 1u);
     EXPECT_EQ(page->styles().size(), 2u);
@@ -141,7 +144,8 @@ TEST_F(PageLoadNet, AShortDeadlineAbandonsWhatStillRuns) {
 
 TEST_F(PageLoadNet, TheByteBudgetKeepsTwentyFourMebibytes) {
     std::string html = "<!doctype html>";
-    for (int i = 0; i < 5; ++i) html += "<img src='/bytes?type=image/png&n=6291456&i=" + std::to_string(i) + "'>";
+    for (int i = 0; i < 5; ++i)
+        html += "<img src='/bytes?type=image/png&n=6291456&i=" + std::to_string(i) + "'>";
     auto page = load(html);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->downloaded().size(), 4u) << "the fifth 6 MiB picture passes the 24 MiB budget";
@@ -151,7 +155,8 @@ TEST_F(PageLoadNet, ASupersededNavigationClosesItsConnection) {
     auto runtime = Runtime::create();
     ASSERT_TRUE(runtime.has_value());
     Runtime::Enter entered(**runtime);
-    for (std::string target : {at("/hold"), at("/html?body=<link rel=stylesheet href='/hold?type=text/css'>")}) {
+    for (std::string target :
+         {at("/hold"), at("/html?body=<link rel=stylesheet href='/hold?type=text/css'>")}) {
         stats("/reset-stats");
         bool finished = false;
         auto task = NavigationTask::start(target, [&finished](auto) { finished = true; });
@@ -161,7 +166,8 @@ TEST_F(PageLoadNet, ASupersededNavigationClosesItsConnection) {
         EXPECT_FALSE(finished) << "a dropped navigation reports nothing";
     }
     auto end = std::chrono::steady_clock::now() + 5s;
-    while (net::running_transfers() != 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    while (net::running_transfers() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(net::running_transfers(), 0u);
 }
 

@@ -49,7 +49,8 @@ std::vector<std::string> classify(const std::string& body) {
             continue;
         }
         static const char* names[] = {"sheet", "classic", "module", "picture"};
-        out.push_back(std::string(names[static_cast<int>(found->kind)]) + " " + found->address.value_or("(inline)"));
+        out.push_back(std::string(names[static_cast<int>(found->kind)]) + " " +
+                      found->address.value_or("(inline)"));
     }
     return out;
 }
@@ -105,7 +106,8 @@ TEST(Resolve, VetsAddresses) {
         {"http://a.test/", Kind::StyleSheet, "http://u:p@b.test/s.css", nullptr},
         {"http://a.test/", Kind::Picture, "https://b.test/i.png", "https://b.test/i.png"},
         {"https://a.test/", Kind::Picture, "http://b.test/i.png", nullptr},
-        {"http://a.test/", Kind::Picture, "data:image/png;base64,AAAA", "data:image/png;base64,AAAA"},
+        {"http://a.test/", Kind::Picture, "data:image/png;base64,AAAA",
+         "data:image/png;base64,AAAA"},
         {"http://a.test/", Kind::Picture, "data:image/", "data:image/"},
         {"http://a.test/", Kind::Picture, "data:image", nullptr},
         {"http://a.test/", Kind::Picture, "data:text/plain,xx", nullptr},
@@ -131,10 +133,12 @@ TEST(Resolve, VetsAddresses) {
 }
 
 TEST(Discover, DedupesCapsAtSixtyFourAndPutsPicturesLast) {
-    std::string body = "<img src='i0.png'><link rel=stylesheet href='s0.css'><link rel=stylesheet href='s0.css'>"
-                       "<script type=module src='m.js'></script><style>p{}</style><script>inline()</script>";
+    std::string body =
+        "<img src='i0.png'><link rel=stylesheet href='s0.css'><link rel=stylesheet href='s0.css'>"
+        "<script type=module src='m.js'></script><style>p{}</style><script>inline()</script>";
     for (int i = 1; i < 70; ++i) {
-        body += i % 2 ? "<img src='i" + std::to_string(i) + ".png'>" : "<script src='c" + std::to_string(i) + ".js'></script>";
+        body += i % 2 ? "<img src='i" + std::to_string(i) + ".png'>"
+                      : "<script src='c" + std::to_string(i) + ".js'></script>";
     }
     auto document = parse("<!doctype html><body>" + body);
     auto list = discover(document, address("http://a.test/"));
@@ -144,11 +148,13 @@ TEST(Discover, DedupesCapsAtSixtyFourAndPutsPicturesLast) {
     EXPECT_EQ((*list)[0].url.href(), "http://a.test/s0.css");
     EXPECT_EQ((*list)[1].url.href(), "http://a.test/c2.js");
     std::size_t first_picture = 0;
-    while (first_picture < list->size() && (*list)[first_picture].kind != Kind::Picture) ++first_picture;
+    while (first_picture < list->size() && (*list)[first_picture].kind != Kind::Picture)
+        ++first_picture;
     EXPECT_EQ(first_picture, 32u);  // s0 and c2..c62
     EXPECT_EQ((*list)[first_picture].url.href(), "http://a.test/i0.png");
     EXPECT_EQ(list->back().url.href(), "http://a.test/i61.png");
-    for (std::size_t i = first_picture; i < list->size(); ++i) EXPECT_EQ((*list)[i].kind, Kind::Picture);
+    for (std::size_t i = first_picture; i < list->size(); ++i)
+        EXPECT_EQ((*list)[i].kind, Kind::Picture);
 }
 
 TEST(UrlPolicy, ValidHttpAndCanLoad) {
@@ -210,7 +216,8 @@ TEST(AcceptedType, MediaTypesByKind) {
     EXPECT_TRUE(accepted_type(Kind::Picture, "image/webp"));
     EXPECT_TRUE(accepted_type(Kind::Picture, "IMAGE/PNG"));
     EXPECT_FALSE(accepted_type(Kind::Picture, "application/octet-stream"));
-    for (const char* type : {"text/javascript", "text/ecmascript", "application/javascript", "application/ecmascript"}) {
+    for (const char* type : {"text/javascript", "text/ecmascript", "application/javascript",
+                             "application/ecmascript"}) {
         EXPECT_TRUE(accepted_type(Kind::ClassicScript, type)) << type;
         EXPECT_TRUE(accepted_type(Kind::ModuleScript, type)) << type;
     }
@@ -229,7 +236,8 @@ TEST(DataUrls, DecodeStrictBase64AndRawText) {
     auto png = fetch_data("data:image/png;base64,aGVsbG8=");
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(png->bytes, "hello");
-    EXPECT_FALSE(fetch_data("data:image/png;base64,aGVsbG8").has_value()) << "unpadded base64 is dropped";
+    EXPECT_FALSE(fetch_data("data:image/png;base64,aGVsbG8").has_value())
+        << "unpadded base64 is dropped";
     auto svg = fetch_data("data:image/svg+xml,%3Csvg%20xmlns='http://www.w3.org/2000/svg'/%3E");
     ASSERT_TRUE(svg.has_value());
     EXPECT_EQ(svg->bytes, "<svg xmlns='http://www.w3.org/2000/svg'/>");
@@ -237,7 +245,7 @@ TEST(DataUrls, DecodeStrictBase64AndRawText) {
 }
 
 class LocalSubresources : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tavnor-local-" + std::to_string(::getpid()));
         fs::create_directories(root_ / "site" / "sub");
@@ -249,8 +257,12 @@ protected:
         fs::create_symlink(root_ / "site" / "beside.css", root_ / "site" / "inner-link.css");
     }
     void TearDown() override { fs::remove_all(root_); }
-    static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-    url::Url file(const std::string& relative) { return address("file://" + (root_ / relative).string()); }
+    static void write(const fs::path& path, const std::string& text) {
+        std::ofstream(path) << text;
+    }
+    url::Url file(const std::string& relative) {
+        return address("file://" + (root_ / relative).string());
+    }
 
     fs::path root_;
 };
@@ -296,9 +308,10 @@ TEST(Collect, SheetsInDocumentOrderWithMediaAndTheTextBudget) {
 
 TEST(Collect, TextOverTheBudgetAndBadUtf8AreSkipped) {
     std::string big(1900 * 1024, ' ');
-    auto document = parse("<!doctype html><link rel=stylesheet href='a.css'><link rel=stylesheet href='a.css'>"
-                          "<link rel=stylesheet href='a.css'>"
-                          "<link rel=stylesheet href='bad.css'><style>q{}</style>");
+    auto document = parse(
+        "<!doctype html><link rel=stylesheet href='a.css'><link rel=stylesheet href='a.css'>"
+        "<link rel=stylesheet href='a.css'>"
+        "<link rel=stylesheet href='bad.css'><style>q{}</style>");
     Stored stored;
     stored.put({Kind::StyleSheet, "http://a.test/a.css"}, "p{}" + big);
     stored.put({Kind::StyleSheet, "http://a.test/bad.css"}, "p{content:'\xff'}");

@@ -20,7 +20,7 @@ url::Url address(const std::string& text) {
 }
 
 class TransportNet : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         http_global_init();
         server_ = new testing::ChildServer(TAVNOR_FIXTURES_DIR "/net/resource_server.py");
@@ -37,18 +37,20 @@ protected:
     }
 
     // GET `target` for `page`, the body read within `limit`: "status body", or the error.
-    static std::string get(const std::string& page, const std::string& target, Cors cors = Cors::Exempt,
-                           Redirects redirects = Redirects::SameOrigin, std::size_t limit = 1 << 20) {
+    static std::string get(const std::string& page, const std::string& target,
+                           Cors cors = Cors::Exempt, Redirects redirects = Redirects::SameOrigin,
+                           std::size_t limit = 1 << 20) {
         auto transport = Transport::create(address(page));
-        auto task = [](Transport transport, url::Url page, url::Url target, Cors cors, Redirects redirects,
-                       std::size_t limit) -> Task<std::string> {
+        auto task = [](Transport transport, url::Url page, url::Url target, Cors cors,
+                       Redirects redirects, std::size_t limit) -> Task<std::string> {
             auto reply = co_await transport.get(page, target, cors, redirects);
             if (!reply) co_return reply.error();
             auto body = co_await resources::read_bounded(*reply, limit);
             if (!body) co_return std::to_string(reply->head.status) + " (body failed)";
             co_return std::to_string(reply->head.status) + " " + *body;
         };
-        return block_on(task(*transport, address(page), address(target), cors, redirects, limit)).value_or("threw");
+        return block_on(task(*transport, address(page), address(target), cors, redirects, limit))
+            .value_or("threw");
     }
 
     // download() of `target` as `kind` for a page on the server: the bytes, or "dropped".
@@ -89,7 +91,8 @@ TEST_F(TransportNet, Redirects) {
         {at("/redirect?to=http://[::1"), Redirects::SameOrigin, invalid_redirect},
         {at("/redirect"), Redirects::SameOrigin, "302 "},  // no Location: the response itself
     };
-    for (const Case& c : cases) EXPECT_EQ(get(page, c.target, Cors::Exempt, c.redirects), c.expected) << c.target;
+    for (const Case& c : cases)
+        EXPECT_EQ(get(page, c.target, Cors::Exempt, c.redirects), c.expected) << c.target;
 }
 
 TEST_F(TransportNet, CrossOriginScriptsNeedAMatchingAllowOrigin) {
@@ -100,9 +103,11 @@ TEST_F(TransportNet, CrossOriginScriptsNeedAMatchingAllowOrigin) {
     EXPECT_EQ(get(page, at("/js?acao=") + origin, Cors::Checked), "200 var x = 1;");
     EXPECT_EQ(get(page, at("/js"), Cors::Checked), cors_blocked);
     EXPECT_EQ(get(page, at("/js?acao=*&acao=*"), Cors::Checked), cors_blocked);
-    EXPECT_EQ(get(page, at("/js?acao=HTTP://LOCALHOST:") + std::to_string(server_->port()), Cors::Checked),
+    EXPECT_EQ(get(page, at("/js?acao=HTTP://LOCALHOST:") + std::to_string(server_->port()),
+                  Cors::Checked),
               cors_blocked);
-    EXPECT_EQ(get(page, at("/js"), Cors::Exempt), "200 var x = 1;") << "sheets and pictures need no field";
+    EXPECT_EQ(get(page, at("/js"), Cors::Exempt), "200 var x = 1;")
+        << "sheets and pictures need no field";
     // The Origin field is sent on cross-origin checked requests only.
     EXPECT_EQ(get(page, at("/origin"), Cors::Checked), "200 origin=" + origin);
     EXPECT_EQ(get(page, at("/origin"), Cors::Exempt), "200 origin=");
@@ -114,10 +119,12 @@ TEST_F(TransportNet, ARedirectThatLeavesTheOriginMakesTheRestCrossOrigin) {
     // Origin and its answer needs the field; a redirect response itself is checked too.
     const std::string page = at("/page");
     const std::string origin = "http://127.0.0.1:" + std::to_string(server_->port());
-    EXPECT_EQ(get(page, at("/redirect?to=") + on_localhost("/origin"), Cors::Checked, Redirects::AnyOrigin),
+    EXPECT_EQ(get(page, at("/redirect?to=") + on_localhost("/origin"), Cors::Checked,
+                  Redirects::AnyOrigin),
               "200 origin=" + origin);
-    EXPECT_EQ(get(page, at("/redirect?to=") + on_localhost("/js"), Cors::Checked, Redirects::AnyOrigin),
-              cors_blocked);
+    EXPECT_EQ(
+        get(page, at("/redirect?to=") + on_localhost("/js"), Cors::Checked, Redirects::AnyOrigin),
+        cors_blocked);
 }
 
 TEST_F(TransportNet, AddressPolicy) {

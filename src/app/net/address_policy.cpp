@@ -22,7 +22,9 @@ struct V4Block {
     int prefix;
 };
 
-constexpr std::uint32_t v4(unsigned a, unsigned b, unsigned c, unsigned d) { return a << 24 | b << 16 | c << 8 | d; }
+constexpr std::uint32_t v4(unsigned a, unsigned b, unsigned c, unsigned d) {
+    return a << 24 | b << 16 | c << 8 | d;
+}
 
 // RFC 6890 and its updates: the IPv4 blocks that are not the public internet.
 constexpr V4Block non_public_v4[] = {
@@ -82,7 +84,8 @@ std::optional<IpAddress> IpAddress::of_host(const url::Host& host) {
 std::optional<IpAddress> IpAddress::of_sockaddr(const void* sockaddr) {
     if (sockaddr == nullptr) return std::nullopt;
     decltype(sockaddr::sa_family) family;
-    std::memcpy(&family, static_cast<const char*>(sockaddr) + offsetof(struct sockaddr, sa_family), sizeof family);
+    std::memcpy(&family, static_cast<const char*>(sockaddr) + offsetof(struct sockaddr, sa_family),
+                sizeof family);
     if (family == AF_INET) {
         sockaddr_in in;
         std::memcpy(&in, sockaddr, sizeof in);
@@ -93,7 +96,8 @@ std::optional<IpAddress> IpAddress::of_sockaddr(const void* sockaddr) {
         std::memcpy(&in6, sockaddr, sizeof in6);
         std::array<std::uint16_t, 8> pieces{};
         for (int i = 0; i < 8; ++i) {
-            pieces[i] = static_cast<std::uint16_t>(in6.sin6_addr.s6_addr[2 * i] << 8 | in6.sin6_addr.s6_addr[2 * i + 1]);
+            pieces[i] = static_cast<std::uint16_t>(in6.sin6_addr.s6_addr[2 * i] << 8 |
+                                                   in6.sin6_addr.s6_addr[2 * i + 1]);
         }
         return ipv6(pieces);
     }
@@ -148,13 +152,15 @@ bool ResourceDns::allows(std::string_view host, const IpAddress& address) const 
     return public_address(address);
 }
 
-std::expected<std::vector<IpAddress>, std::string> ResourceDns::resolve(const std::string& host) const {
+std::expected<std::vector<IpAddress>, std::string> ResourceDns::resolve(
+    const std::string& host) const {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     int failed = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (failed != 0 || found == nullptr) return std::unexpected(std::string(gai_strerror(failed ? failed : EAI_NONAME)));
+    if (failed != 0 || found == nullptr)
+        return std::unexpected(std::string(gai_strerror(failed ? failed : EAI_NONAME)));
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owned(found, freeaddrinfo);
     std::vector<IpAddress> kept;
     for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {

@@ -19,11 +19,13 @@ namespace tavnor::app::net {
 struct IpAddress {
     enum class Family : std::uint8_t { V4, V6 };
     Family family = Family::V4;
-    std::uint32_t v4 = 0;                 // host order
-    std::array<std::uint16_t, 8> v6{};    // pieces in order
+    std::uint32_t v4 = 0;               // host order
+    std::array<std::uint16_t, 8> v6{};  // pieces in order
 
     static IpAddress ipv4(std::uint32_t address) { return {Family::V4, address, {}}; }
-    static IpAddress ipv6(const std::array<std::uint16_t, 8>& pieces) { return {Family::V6, 0, pieces}; }
+    static IpAddress ipv6(const std::array<std::uint16_t, 8>& pieces) {
+        return {Family::V6, 0, pieces};
+    }
     // The address of a URL host that is an IP literal; nothing for names.
     static std::optional<IpAddress> of_host(const url::Host& host);
     // The address of a struct sockaddr (AF_INET or AF_INET6); nothing for others.
@@ -53,7 +55,7 @@ inline constexpr const char* address_blocked = "cross-origin address blocked";
 // is checked against it on the address actually connected to, so that a name cannot
 // be re-resolved around the check.
 class ResourceDns {
-public:
+  public:
     explicit ResourceDns(bool loopback_page) : loopback_page_(loopback_page) {}
 
     // Whether a connection to `host` (a domain) may use `address`: loopback only for
@@ -66,7 +68,7 @@ public:
 
     bool loopback_page() const { return loopback_page_; }
 
-private:
+  private:
     bool loopback_page_;
 };
 

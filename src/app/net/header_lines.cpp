@@ -28,7 +28,8 @@ HeaderLine add_header_line(std::vector<Header>& fields, std::string_view line) {
             value += more;
         }
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-        fields.push_back({std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
+        fields.push_back(
+            {std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
     }
     return HeaderLine::Field;
 }

@@ -15,9 +15,9 @@
 #include <atomic>
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/append.hpp>
-#include <boost/asio/associated_executor.hpp>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/associated_cancellation_slot.hpp>
+#include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -41,7 +41,8 @@ struct Waiter {
     Executor executor;
 
     void resume(error_code error) && {
-        asio::post(executor, [handler = std::move(handler), error]() mutable { std::move(handler)(error); });
+        asio::post(executor,
+                   [handler = std::move(handler), error]() mutable { std::move(handler)(error); });
     }
 };
 
@@ -53,14 +54,18 @@ constexpr std::size_t pause_bytes = 512 * 1024;
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
 
 }  // namespace
 
-void http_global_init() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+void http_global_init() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
 
 std::vector<std::string_view> Response::values(std::string_view name) const {
     std::vector<std::string_view> found;
@@ -173,7 +178,8 @@ auto async_wake(const StatePtr& state, Token&& token) {
                 return;
             }
             Executor executor = asio::get_associated_executor(handler);
-            state->waiter.emplace(Waiter{asio::any_completion_handler<void(error_code)>(std::move(handler)), executor});
+            state->waiter.emplace(Waiter{
+                asio::any_completion_handler<void(error_code)>(std::move(handler)), executor});
             auto slot = asio::get_associated_cancellation_slot(state->waiter->handler);
             if (slot.is_connected()) {
                 // The task's cancellation arrives on its own executor; a wake-up taken by
@@ -197,7 +203,7 @@ auto async_wake(const StatePtr& state, Token&& token) {
 }
 
 class Driver {
-public:
+  public:
     static Driver& get() {
         static Driver driver;
         return driver;
@@ -209,7 +215,7 @@ public:
     void release_share(CURLSH* share) { queue({Op::ReleaseShare, nullptr, share}); }
     std::size_t running() const { return running_.load(); }
 
-private:
+  private:
     enum class Op { Add, Remove, Resume, ReleaseShare };
     struct Command {
         Op op;
@@ -217,7 +223,9 @@ private:
         CURLSH* share;
     };
 
-    Driver() : multi_(curl_multi_init()) { thread_ = std::thread([this] { run(); }); }
+    Driver() : multi_(curl_multi_init()) {
+        thread_ = std::thread([this] { run(); });
+    }
 
     ~Driver() {
         {
@@ -260,7 +268,8 @@ private:
             curl_multi_perform(multi_, &still_running);
             int left = 0;
             while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-                if (message->msg == CURLMSG_DONE) complete(message->easy_handle, message->data.result);
+                if (message->msg == CURLMSG_DONE)
+                    complete(message->easy_handle, message->data.result);
             }
             curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
         }
@@ -296,7 +305,8 @@ private:
         State& s = *state;
         s.easy = easy;
         const Request& r = s.request;
-        for (const std::string& header : r.headers) s.header_list = curl_slist_append(s.header_list, header.c_str());
+        for (const std::string& header : r.headers)
+            s.header_list = curl_slist_append(s.header_list, header.c_str());
         curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, s.header_list);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent);
@@ -308,7 +318,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode; reads stay bounded
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING,
+                         "");  // whatever curl can decode; reads stay bounded
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Driver::on_body);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &s);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Driver::on_header);
@@ -460,7 +471,9 @@ std::shared_ptr<Pool> Pool::create() {
     return std::shared_ptr<Pool>(new Pool(share));
 }
 
-Pool::~Pool() { Driver::get().release_share(static_cast<CURLSH*>(share_)); }
+Pool::~Pool() {
+    Driver::get().release_share(static_cast<CURLSH*>(share_));
+}
 
 Transfer Transfer::start(Request request) {
     auto state = std::make_shared<State>();
@@ -479,7 +492,9 @@ Transfer& Transfer::operator=(Transfer&& other) noexcept {
     return *this;
 }
 
-Transfer::~Transfer() { stop(); }
+Transfer::~Transfer() {
+    stop();
+}
 
 void Transfer::stop() {
     if (!state_) return;
@@ -494,7 +509,8 @@ Task<std::expected<Response, TransferError>> Transfer::response() {
             std::lock_guard lock(state->mutex);
             if (state->headers_ready) co_return std::move(state->response);
             if (state->finished) {
-                co_return std::unexpected(state->error.value_or(TransferError{"no response", false}));
+                co_return std::unexpected(
+                    state->error.value_or(TransferError{"no response", false}));
             }
         }
         auto [error] = co_await async_wake(state, asio::as_tuple(asio::use_awaitable));
@@ -526,6 +542,8 @@ Task<std::expected<std::optional<std::string>, TransferError>> Transfer::read() 
     }
 }
 
-std::size_t running_transfers() { return Driver::get().running(); }
+std::size_t running_transfers() {
+    return Driver::get().running();
+}
 
 }  // namespace tavnor::app::net

@@ -30,22 +30,22 @@ void http_global_init();
 // A connection pool with its name cache. Connections are reused only among requests
 // that share a Pool, which therefore must all be made under the same address policy.
 class Pool {
-public:
+  public:
     static std::shared_ptr<Pool> create();
     ~Pool();
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
     void* share() const { return share_; }
 
-private:
+  private:
     explicit Pool(void* share) : share_(share) {}
     void* share_;  // CURLSH*
 };
 
 struct Response {
     long status = 0;
-    std::string url;                   // the address answered (after redirects the client followed)
-    std::vector<Header> headers;       // the final response's fields, in order
+    std::string url;              // the address answered (after redirects the client followed)
+    std::vector<Header> headers;  // the final response's fields, in order
     std::optional<std::uint64_t> content_length;
 
     // Every value of the field `name` (ASCII case-insensitive), in order.
@@ -75,7 +75,7 @@ struct TransferError {
 inline constexpr std::size_t max_header_bytes = 256 * 1024;
 
 class Transfer {
-public:
+  public:
     // Starts the request on the driver at once. Whoever awaits it is woken on the
     // executor it awaits from.
     static Transfer start(Request request);
@@ -91,7 +91,7 @@ public:
 
     struct State;
 
-private:
+  private:
     explicit Transfer(std::shared_ptr<State> state) : state_(std::move(state)) {}
     void stop();
     std::shared_ptr<State> state_;

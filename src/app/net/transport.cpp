@@ -22,14 +22,17 @@ bool loopback_host(const url::Url& url) {
 AddressCheck address_check_for(const url::Url& url, const ResourceDns& dns) {
     const auto& host = url.host_record();
     if (!host || host->kind != url::HostKind::Domain) return {};
-    return [dns, name = host->serialized](const IpAddress& address) { return dns.allows(name, address); };
+    return [dns, name = host->serialized](const IpAddress& address) {
+        return dns.allows(name, address);
+    };
 }
 
 }  // namespace
 
 bool valid_http(const url::Url& url) {
     return (url.scheme() == "http" || url.scheme() == "https") && url.host_record().has_value() &&
-           url.host_record()->kind != url::HostKind::Empty && url.username().empty() && url.password().empty();
+           url.host_record()->kind != url::HostKind::Empty && url.username().empty() &&
+           url.password().empty();
 }
 
 bool can_load(const url::Url& page, const url::Url& target) {
@@ -50,7 +53,8 @@ bool cors_allowed(const Response& response, std::string_view page_origin) {
     if (values.size() != 1) return false;
     std::string_view value = values.front();
     if (!visible_ascii(value)) return false;
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     return value == page_origin || value == "*";
 }
@@ -62,7 +66,7 @@ std::expected<Transport, std::string> Transport::create(const url::Url& page) {
 }
 
 Task<std::expected<Reply, std::string>> Transport::get(url::Url page, url::Url target, Cors cors,
-                                                      Redirects redirects) const {
+                                                       Redirects redirects) const {
     const url::Origin page_origin = page.origin();
     const url::Origin starting_origin = target.origin();
     bool cross_origin = page_origin != starting_origin;
@@ -73,7 +77,8 @@ Task<std::expected<Reply, std::string>> Transport::get(url::Url page, url::Url t
         if (!can_load(page, current)) co_return std::unexpected(std::string(url_blocked));
         if (cross_origin) {
             if (auto literal = IpAddress::of_host(*current.host_record())) {
-                bool allowed = public_address(*literal) || (loopback_page() && loopback_address(*literal));
+                bool allowed =
+                    public_address(*literal) || (loopback_page() && loopback_address(*literal));
                 if (!allowed) co_return std::unexpected(std::string(address_blocked));
             }
         }
@@ -89,10 +94,12 @@ Task<std::expected<Reply, std::string>> Transport::get(url::Url page, url::Url t
         Transfer transfer = Transfer::start(std::move(request));
         auto head = co_await transfer.response();
         if (!head) co_return std::unexpected(std::string(network_error));
-        if (checked && !cors_allowed(*head, page_origin_text)) co_return std::unexpected(std::string(cors_blocked));
+        if (checked && !cors_allowed(*head, page_origin_text))
+            co_return std::unexpected(std::string(cors_blocked));
 
         long status = head->status;
-        bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        bool redirect =
+            status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         auto location = head->value("Location");
         if (!redirect || !location) co_return Reply{std::move(*head), std::move(transfer)};
 
@@ -104,7 +111,8 @@ Task<std::expected<Reply, std::string>> Transport::get(url::Url page, url::Url t
             co_return std::unexpected(std::string(redirect_blocked));
         }
         if (page_origin != current.origin()) cross_origin = true;
-        if (attempts >= max_requests_per_get) co_return std::unexpected(std::string(redirect_limit));
+        if (attempts >= max_requests_per_get)
+            co_return std::unexpected(std::string(redirect_limit));
         // The redirect's own body is not wanted: dropping its transfer ends it.
     }
 }

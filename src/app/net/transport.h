@@ -49,7 +49,7 @@ struct Reply {
 };
 
 class Transport {
-public:
+  public:
     // The transport of the page at `page`: loopback_page when its host is "localhost",
     // in 127.0.0.0/8 or ::1. Fails only when the client cannot be built.
     static std::expected<Transport, std::string> create(const url::Url& page);
@@ -57,12 +57,13 @@ public:
     // GET `target` for `page` under the policy, following redirects itself; the final
     // response (any status), or one of the texts above.
     Task<std::expected<Reply, std::string>> get(url::Url page, url::Url target, Cors cors,
-                                               Redirects redirects) const;
+                                                Redirects redirects) const;
 
     bool loopback_page() const { return dns_.loopback_page(); }
 
-private:
-    Transport(std::shared_ptr<Pool> pool, bool loopback_page) : pool_(std::move(pool)), dns_(loopback_page) {}
+  private:
+    Transport(std::shared_ptr<Pool> pool, bool loopback_page)
+        : pool_(std::move(pool)), dns_(loopback_page) {}
 
     std::shared_ptr<Pool> pool_;  // connections reused among this page's requests only
     ResourceDns dns_;

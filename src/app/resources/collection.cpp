@@ -6,7 +6,8 @@
 namespace tavnor::app::resources {
 
 std::expected<Collected, dom::Error> collect(const dom::Document& document, const url::Url& page,
-                                             const Stored& stored, std::vector<css::Stylesheet>& styles) {
+                                             const Stored& stored,
+                                             std::vector<css::Stylesheet>& styles) {
     auto nodes = document.preorder(document.root());
     if (!nodes) return std::unexpected(nodes.error());
     Collected collected;
@@ -25,8 +26,8 @@ std::expected<Collected, dom::Error> collect(const dom::Document& document, cons
                 if (!resolved) continue;
                 collected.modules.push_back({std::move(resolved->url), {}, {}, page_address});
             } else {
-                collected.modules.push_back({std::nullopt, content(document, id), "inline:" + dom::to_string(id),
-                                             page_address});
+                collected.modules.push_back({std::nullopt, content(document, id),
+                                             "inline:" + dom::to_string(id), page_address});
             }
             continue;
         }
@@ -56,7 +57,8 @@ std::expected<Collected, dom::Error> collect(const dom::Document& document, cons
         auto sheet = css::parse(text, css::sheet_limits);
         if (!sheet) continue;
         const std::string* media = document.attribute(id, "media");
-        if (media && !media->empty() && media->size() <= max_media_bytes) css::attach_media(*sheet, *media);
+        if (media && !media->empty() && media->size() <= max_media_bytes)
+            css::attach_media(*sheet, *media);
         styles.push_back(std::move(*sheet));
     }
     return collected;

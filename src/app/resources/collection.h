@@ -17,8 +17,8 @@
 namespace tavnor::app::resources {
 
 inline constexpr std::size_t max_text_bytes = 4 * 1024 * 1024;  // sheets and scripts together
-inline constexpr std::size_t max_sheets = 64;                     // the user-agent sheet included
-inline constexpr std::size_t max_scripts = 32;                    // classic and module together
+inline constexpr std::size_t max_sheets = 64;                   // the user-agent sheet included
+inline constexpr std::size_t max_scripts = 32;                  // classic and module together
 inline constexpr std::size_t max_media_bytes = 256;
 
 struct ClassicScript {
@@ -41,6 +41,7 @@ struct Collected {
 // Appends the page's sheets to `styles` (which holds the user-agent sheet) and lists
 // its scripts. A traversal error of the document is returned.
 std::expected<Collected, dom::Error> collect(const dom::Document& document, const url::Url& page,
-                                             const Stored& stored, std::vector<css::Stylesheet>& styles);
+                                             const Stored& stored,
+                                             std::vector<css::Stylesheet>& styles);
 
 }  // namespace tavnor::app::resources

@@ -10,7 +10,9 @@ namespace tavnor::app::resources {
 
 namespace {
 
-bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool ascii_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && ascii_space(s.front())) s.remove_prefix(1);
@@ -61,22 +63,26 @@ std::optional<Found> resource(const dom::Document& document, dom::NodeId id) {
 
     if (name == "link" || name == "script") {
         // Integrity metadata is never verified, so such resources are never loaded.
-        if (const std::string* integrity = attribute("integrity"); integrity && !trim(*integrity).empty()) {
+        if (const std::string* integrity = attribute("integrity");
+            integrity && !trim(*integrity).empty()) {
             return std::nullopt;
         }
     }
     if (name == "img") {
         if (const std::string* src = attribute("src")) return Found{Kind::Picture, *src};
-        if (const std::string* data_src = attribute("data-src")) return Found{Kind::Picture, *data_src};
+        if (const std::string* data_src = attribute("data-src"))
+            return Found{Kind::Picture, *data_src};
         if (const std::string* srcset = attribute("srcset")) {
-            if (auto candidate = first_candidate(*srcset)) return Found{Kind::Picture, std::move(*candidate)};
+            if (auto candidate = first_candidate(*srcset))
+                return Found{Kind::Picture, std::move(*candidate)};
         }
         return std::nullopt;
     }
     if (name == "link") {
         const std::string* rel = attribute("rel");
         const std::string* href = attribute("href");
-        if (rel == nullptr || !has_stylesheet_token(*rel) || attribute("disabled") != nullptr || href == nullptr) {
+        if (rel == nullptr || !has_stylesheet_token(*rel) || attribute("disabled") != nullptr ||
+            href == nullptr) {
             return std::nullopt;
         }
         return Found{Kind::StyleSheet, *href};
@@ -111,7 +117,8 @@ std::optional<Resolved> resolve(const url::Url& page, Kind kind, std::string_vie
         if (!net::can_load(page, *parsed)) return std::nullopt;
     } else if (scheme == "data") {
         const std::string& path = parsed->opaque_path();
-        if (kind != Kind::Picture || path.size() <= 5 || !path.starts_with("image/")) return std::nullopt;
+        if (kind != Kind::Picture || path.size() <= 5 || !path.starts_with("image/"))
+            return std::nullopt;
     } else if (scheme == "file") {
         const auto& host = parsed->host_record();
         bool local_path = !host || host->kind == url::HostKind::Empty;
@@ -123,7 +130,7 @@ std::optional<Resolved> resolve(const url::Url& page, Kind kind, std::string_vie
 }
 
 std::expected<std::vector<Resolved>, dom::Error> discover(const dom::Document& document,
-                                                                     const url::Url& base) {
+                                                          const url::Url& base) {
     auto nodes = document.preorder(document.root());
     if (!nodes) return std::unexpected(nodes.error());
     std::vector<Resolved> list;
@@ -141,7 +148,8 @@ std::expected<std::vector<Resolved>, dom::Error> discover(const dom::Document& d
     return list;
 }
 
-
-std::string content(const dom::Document& document, dom::NodeId id) { return dom::child_text(document, id); }
+std::string content(const dom::Document& document, dom::NodeId id) {
+    return dom::child_text(document, id);
+}
 
 }  // namespace tavnor::app::resources

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <expected>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "app/resources/kind.h"
 #include "dom/document.h"
@@ -31,7 +31,8 @@ inline constexpr std::size_t max_discovered = 64;
 // The distinct sub-resources to download: in document order and at most 64, then
 // pictures moved after every other kind. Module scripts are loaded later by the module
 // loader, and inline content needs no download. A traversal error is returned.
-std::expected<std::vector<Resolved>, dom::Error> discover(const dom::Document& document, const url::Url& page);
+std::expected<std::vector<Resolved>, dom::Error> discover(const dom::Document& document,
+                                                          const url::Url& page);
 
 // The text of an inline element: its direct text children, concatenated.
 std::string content(const dom::Document& document, dom::NodeId id);

@@ -29,12 +29,14 @@ bool accepted_type(Kind kind, std::string_view content_type) {
     if (!net::visible_ascii(content_type)) return false;
     std::string type = ascii_lower(trim(content_type.substr(0, content_type.find(';'))));
     switch (kind) {
-        case Kind::StyleSheet: return type == "text/css";
-        case Kind::Picture: return type.starts_with("image/");
+        case Kind::StyleSheet:
+            return type == "text/css";
+        case Kind::Picture:
+            return type.starts_with("image/");
         case Kind::ClassicScript:
         case Kind::ModuleScript:
-            return type == "text/javascript" || type == "text/ecmascript" || type == "application/javascript" ||
-                   type == "application/ecmascript";
+            return type == "text/javascript" || type == "text/ecmascript" ||
+                   type == "application/javascript" || type == "application/ecmascript";
     }
     return false;
 }
@@ -50,7 +52,8 @@ net::Task<std::optional<std::string>> read_bounded(net::Reply& reply, std::size_
     }
 }
 
-net::Task<std::optional<Downloaded>> download(net::Transport transport, url::Url page, Resolved resource) {
+net::Task<std::optional<Downloaded>> download(net::Transport transport, url::Url page,
+                                              Resolved resource) {
     const std::size_t limit = byte_limit(resource.kind);
     const std::string& scheme = resource.url.scheme();
     if (scheme == "file") {
@@ -64,9 +67,11 @@ net::Task<std::optional<Downloaded>> download(net::Transport transport, url::Url
         co_return Downloaded{std::move(resource), std::move(decoded->bytes)};
     }
 
-    auto cors = resource.kind == Kind::StyleSheet || resource.kind == Kind::Picture ? net::Cors::Exempt
-                                                                                     : net::Cors::Checked;
-    auto redirects = resource.kind == Kind::ModuleScript ? net::Redirects::AnyOrigin : net::Redirects::SameOrigin;
+    auto cors = resource.kind == Kind::StyleSheet || resource.kind == Kind::Picture
+                    ? net::Cors::Exempt
+                    : net::Cors::Checked;
+    auto redirects = resource.kind == Kind::ModuleScript ? net::Redirects::AnyOrigin
+                                                         : net::Redirects::SameOrigin;
     auto reply = co_await transport.get(page, resource.url, cors, redirects);
     if (!reply) co_return std::nullopt;
     const net::Response& head = reply->head;

@@ -22,7 +22,8 @@ struct Downloaded {
 bool accepted_type(Kind kind, std::string_view content_type);
 
 // The body of `resource` for the page at `page`, within the kind's byte limit.
-net::Task<std::optional<Downloaded>> download(net::Transport transport, url::Url page, Resolved resource);
+net::Task<std::optional<Downloaded>> download(net::Transport transport, url::Url page,
+                                              Resolved resource);
 
 // Reads the body of `reply` chunk by chunk; nothing as soon as it would pass `limit`
 // or when the transfer fails.

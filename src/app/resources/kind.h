@@ -19,10 +19,14 @@ enum class Kind : std::uint8_t { StyleSheet, ClassicScript, ModuleScript, Pictur
 // The most bytes one download of `kind` may have.
 constexpr std::size_t byte_limit(Kind kind) {
     switch (kind) {
-        case Kind::StyleSheet: return 2 * 1024 * 1024;
-        case Kind::ClassicScript: return 512 * 1024;
-        case Kind::ModuleScript: return 128 * 1024;
-        case Kind::Picture: return 6 * 1024 * 1024;
+        case Kind::StyleSheet:
+            return 2 * 1024 * 1024;
+        case Kind::ClassicScript:
+            return 512 * 1024;
+        case Kind::ModuleScript:
+            return 128 * 1024;
+        case Kind::Picture:
+            return 6 * 1024 * 1024;
     }
     return 0;
 }
@@ -46,7 +50,7 @@ using Bytes = std::shared_ptr<const std::string>;
 // Downloaded bodies by (kind, URL). The bytes are shared so that a picture decoder
 // or a script loader can hold them without copying.
 class Stored {
-public:
+  public:
     void put(ResourceKey key, std::string bytes) {
         entries_[std::move(key)] = std::make_shared<const std::string>(std::move(bytes));
     }
@@ -58,7 +62,7 @@ public:
     std::size_t size() const { return entries_.size(); }
     const std::map<ResourceKey, Bytes>& entries() const { return entries_; }
 
-private:
+  private:
     std::map<ResourceKey, Bytes> entries_;
 };
 

@@ -14,7 +14,8 @@ namespace {
 
 // Whether `path` is `folder` or lies below it, comparing whole components.
 bool inside(const std::filesystem::path& folder, const std::filesystem::path& path) {
-    auto [folder_end, path_end] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    auto [folder_end, path_end] =
+        std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
     (void)path_end;
     return folder_end == folder.end();
 }
