@@ -107,20 +107,18 @@ struct Transfer::State {
     bool ready_published = false;
     char error_text[CURL_ERROR_SIZE] = {};
 
-    // Wakes the waiting reader, if any, on its own executor.
+    // Wakes the waiting reader, if any, on its own executor. The post happens under the
+    // mutex: a reader that resumes takes the mutex before anything else, so its context
+    // cannot finish and be destroyed while this thread is still inside the post.
     void wake() {
-        std::optional<Waiter> taken;
-        {
-            std::lock_guard lock(mutex);
-            if (abandoned) return;
-            if (waiter) {
-                taken.emplace(std::move(*waiter));
-                waiter.reset();
-            } else {
-                signalled = true;
-            }
+        std::lock_guard lock(mutex);
+        if (abandoned) return;
+        if (waiter) {
+            std::move(*waiter).resume(error_code{});
+            waiter.reset();
+        } else {
+            signalled = true;
         }
-        if (taken) std::move(*taken).resume(error_code{});
     }
 };
 
