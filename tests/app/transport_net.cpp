@@ -141,6 +141,39 @@ TEST_F(TransportNet, AddressPolicy) {
     EXPECT_EQ(get(at("/page"), "http://user@127.0.0.1:" + port + "/css"), url_blocked);
 }
 
+TEST_F(TransportNet, NamedHostsAreFilteredEvenWhenSameOrigin) {
+    // "intranet.test" is made to resolve to this machine: from its own page (which is
+    // not a loopback page by name) the address is not public and the request fails,
+    // while the same address by the name "localhost" from a loopback page is fine.
+    const std::string port = std::to_string(server_->port());
+    const std::string page = "http://intranet.test:" + port + "/page";
+    auto task = [](Transport transport, url::Url page, url::Url target) -> Task<std::string> {
+        auto reply = co_await transport.get(page, target, Cors::Exempt, Redirects::SameOrigin);
+        co_return reply ? std::to_string(reply->head.status) : reply.error();
+    };
+    auto named =
+        Transport::create_with_names(address(page), {"intranet.test:" + port + ":127.0.0.1"});
+    ASSERT_TRUE(named.has_value());
+    EXPECT_FALSE(named->loopback_page());
+    EXPECT_EQ(
+        block_on(task(*named, address(page), address("http://intranet.test:" + port + "/css"))),
+        network_error);
+    auto local = Transport::create_with_names(address(on_localhost("/page")),
+                                              {"intranet.test:" + port + ":127.0.0.1"});
+    EXPECT_EQ(block_on(task(*local, address(on_localhost("/page")), address(on_localhost("/css")))),
+              "200");
+    EXPECT_EQ(block_on(task(*local, address(on_localhost("/page")),
+                            address("http://intranet.test:" + port + "/css"))),
+              network_error)
+        << "only the name localhost may reach loopback";
+    // A resolver answer outside loopback for "localhost" itself is refused as well.
+    auto pinned = Transport::create_with_names(address(on_localhost("/page")),
+                                               {"localhost:" + port + ":10.0.0.1"});
+    EXPECT_EQ(
+        block_on(task(*pinned, address(on_localhost("/page")), address(on_localhost("/css")))),
+        network_error);
+}
+
 TEST_F(TransportNet, MediaTypesStatusesAndLimits) {
     struct Case {
         Kind kind;

@@ -102,6 +102,7 @@ struct Transfer::State {
     Request request;
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
+    curl_slist* resolve_list = nullptr;
     std::vector<Header> building;
     std::size_t header_bytes = 0;
     bool ready_published = false;
@@ -329,6 +330,10 @@ class Driver {
         } else {
             curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);  // nothing may reuse its connection
         }
+        for (const std::string& entry : r.resolve) {
+            s.resolve_list = curl_slist_append(s.resolve_list, entry.c_str());
+        }
+        if (s.resolve_list != nullptr) curl_easy_setopt(easy, CURLOPT_RESOLVE, s.resolve_list);
         if (r.address_check) {
             curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Driver::on_open_socket);
             curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &s);
@@ -360,6 +365,8 @@ class Driver {
         s.easy = nullptr;
         curl_slist_free_all(s.header_list);
         s.header_list = nullptr;
+        curl_slist_free_all(s.resolve_list);
+        s.resolve_list = nullptr;
         s.request.pool.reset();  // a pool's last user may release it here, on this thread
     }
 

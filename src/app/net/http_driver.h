@@ -64,6 +64,9 @@ struct Request {
     long follow_redirects = 0;         // 0: redirects are returned as responses
     std::shared_ptr<Pool> pool;        // null: the connection is closed after the request
     AddressCheck address_check;        // empty: any address
+    // Fixed answers of the name resolver, "host:port:address" (tests only). They are
+    // kept in the request's pool, so they reach no other pool's requests.
+    std::vector<std::string> resolve;
 };
 
 struct TransferError {

@@ -65,6 +65,13 @@ std::expected<Transport, std::string> Transport::create(const url::Url& page) {
     return Transport(std::move(pool), loopback_host(page));
 }
 
+std::expected<Transport, std::string> Transport::create_with_names(const url::Url& page,
+                                                                   std::vector<std::string> names) {
+    auto transport = create(page);
+    if (transport) transport->names_ = std::move(names);
+    return transport;
+}
+
 Task<std::expected<Reply, std::string>> Transport::get(url::Url page, url::Url target, Cors cors,
                                                        Redirects redirects) const {
     const url::Origin page_origin = page.origin();
@@ -88,6 +95,7 @@ Task<std::expected<Reply, std::string>> Transport::get(url::Url page, url::Url t
         request.timeout_ms = request_time_limit_ms;
         request.pool = pool_;
         request.address_check = address_check_for(current, dns_);
+        request.resolve = names_;
         bool checked = cross_origin && cors == Cors::Checked;
         if (checked) request.headers.push_back("Origin: " + page_origin_text);
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/net/address_policy.h"
 #include "app/net/http_driver.h"
@@ -54,6 +55,11 @@ class Transport {
     // in 127.0.0.0/8 or ::1. Fails only when the client cannot be built.
     static std::expected<Transport, std::string> create(const url::Url& page);
 
+    // The same with fixed name-resolver answers ("host:port:address"), so that a test
+    // can give a name an address; the answers still pass the address policy.
+    static std::expected<Transport, std::string> create_with_names(const url::Url& page,
+                                                                   std::vector<std::string> names);
+
     // GET `target` for `page` under the policy, following redirects itself; the final
     // response (any status), or one of the texts above.
     Task<std::expected<Reply, std::string>> get(url::Url page, url::Url target, Cors cors,
@@ -67,6 +73,7 @@ class Transport {
 
     std::shared_ptr<Pool> pool_;  // connections reused among this page's requests only
     ResourceDns dns_;
+    std::vector<std::string> names_;
 };
 
 }  // namespace tavnor::app::net
