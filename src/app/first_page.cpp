@@ -1,9 +1,5 @@
 #include "app/first_page.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
-#include <future>
-
 #include "app/document_file.h"
 #include "app/navigate.h"
 #include "app/page.h"
@@ -29,16 +25,8 @@ std::expected<std::optional<FirstPage>, Error> open_first_page(const std::option
     auto address = address_for_argument(*argument);
     if (!address) return std::unexpected(address.error());
 
-    // The navigation runs on a worker, as every later one does; the main thread waits.
-    std::packaged_task<std::expected<Navigation, std::string>()> task(
-        [text = *address] { return navigate(text); });
-    auto result = task.get_future();
-    if (Runtime* runtime = Runtime::current()) {
-        boost::asio::post(runtime->context(), std::move(task));
-    } else {
-        task();
-    }
-    auto navigation = result.get();
+    // The navigation runs on the runtime, as every later one does; the main thread waits.
+    auto navigation = navigate_and_wait(*address);
     if (!navigation) return std::unexpected(Error::message(navigation.error()));
     return std::optional<FirstPage>(FirstPage{std::move(navigation->address), std::move(navigation->page)});
 }

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/error.h"
+#include "app/net/http_driver.h"
 #include "app/runtime.h"
 #include "app/shell/run.h"
 
@@ -17,6 +18,7 @@ std::expected<void, tavnor::app::Error> run(int argc, char** argv) {
     auto line = parse_command_line(args);
     if (!line) return std::unexpected(Error::message(line.error()));
 
+    net::http_global_init();  // before any thread starts
     auto runtime = Runtime::create();
     if (!runtime) return std::unexpected(runtime.error());
     Runtime::Enter entered(**runtime);

@@ -1,15 +1,23 @@
 // Loading a page and producing its frames. Loading runs in fixed phases — parse the
-// address, parse the markup, then the built-in sheet and the page's own sheets, then
-// its classic scripts — each bounded, so that a hostile page cannot make it unbounded.
+// address, parse the markup, discover the sub-resources, download them, then the
+// built-in sheet and the collection of the page's sheets and scripts, then its classic
+// scripts — each bounded, so that a hostile page cannot make it unbounded.
 #include "app/page.h"
 
 #include <algorithm>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <variant>
 
+#include "app/net/transport.h"
 #include "app/page_scripts.h"
+#include "app/resources/collection.h"
+#include "app/resources/discovery.h"
+#include "app/resources/download_phase.h"
 #include "css/cascade.h"
 #include "css/media.h"
-#include "css/page_sheets.h"
+#include "css/user_agent_sheet.h"
+#include "dom/child_text.h"
 #include "html/options.h"
 #include "html/parser.h"
 #include "layout/error.h"
@@ -18,17 +26,6 @@
 namespace tavnor::app {
 
 namespace {
-
-// The concatenated text children of an element (the text of an inline <style>).
-std::string child_text(const dom::Document& document, dom::NodeId element) {
-    std::string text;
-    const dom::Node* node = document.find(element);
-    if (node == nullptr) return text;
-    for (dom::NodeId child : node->children) {
-        if (const dom::NodeKind* kind = document.kind(child); kind && kind->text()) text += kind->text()->data;
-    }
-    return text;
-}
 
 // Moves a command up by the scroll offset; clip pops have no position.
 void scroll_command(render::Command& command, float offset) {
@@ -58,28 +55,53 @@ bool is_target(const dom::Document& document, const js::Engine& engine, dom::Nod
     return document.attribute(id, "onclick") != nullptr || engine.listens(id);
 }
 
+bool cancelled(const boost::asio::cancellation_state& state) {
+    return state.cancelled() != boost::asio::cancellation_type::none;
+}
+
 }  // namespace
 
-std::expected<std::unique_ptr<Page>, Error> Page::load(const std::string& address, const std::string& html) {
+net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string address, std::string html) {
     auto base = url::parse(address);
-    if (!base) return std::unexpected(Error::message(std::string(url::message(base.error()))));
+    if (!base) co_return std::unexpected(Error::message(std::string(url::message(base.error()))));
 
     auto parsed = html::parse(html, html::page_options);
-    if (!parsed) return std::unexpected(Error::message(html::to_string(parsed.error())));
-    std::unique_ptr<Page> page(new Page(address, std::move(*base), std::move(parsed->document)));
+    if (!parsed) co_return std::unexpected(Error::message(html::to_string(parsed.error())));
+    std::unique_ptr<Page> page(new Page(address, *base, std::move(parsed->document)));
+    html = std::string();  // the text is not needed past parsing
 
-    // The built-in sheet, then the page's <style> sheets in document order, within the
-    // sheet count and text budget; only a failing built-in sheet fails the load.
-    auto sheets = css::page_sheets(page->document_);
-    if (!sheets) return std::unexpected(Error::variant(css::to_string(sheets.error())));
-    page->styles_ = std::move(*sheets);
+    auto list = resources::discover(page->document_, page->base_);
+    if (!list) co_return std::unexpected(Error::variant(dom::to_string(list.error())));
 
-    // The page's classic scripts (inline, and local ones of a file page) in document
-    // order; their errors are silent.
-    std::size_t script_text_budget = 4 * 1024 * 1024;
-    ScriptList scripts = classic_scripts(page->document_, page->base_, script_text_budget);
-    run_classic_scripts(page->engine_, page->document_, scripts.classic());
-    return page;
+    auto transport = net::Transport::create(page->base_);
+    if (!transport) co_return std::unexpected(Error::message(transport.error()));
+
+    resources::DownloadLimits limits;
+    resources::Stored stored = co_await resources::download_all(*transport, page->base_, std::move(*list), limits);
+    if (cancelled(co_await boost::asio::this_coro::cancellation_state)) co_return std::unexpected(Error::message("load abandoned"));
+
+    // SEAM (script host): the page's script engine exists with the page; the FetchHost
+    // (with `*transport`) is created here, before the sheets, to serve later fetches.
+
+    auto user_agent = css::parse(css::user_agent_sheet(), css::sheet_limits);
+    if (!user_agent) co_return std::unexpected(Error::variant(css::to_string(user_agent.error())));
+    page->styles_.push_back(std::move(*user_agent));
+
+    auto collected = resources::collect(page->document_, page->base_, stored, page->styles_);
+    if (!collected) co_return std::unexpected(Error::variant(dom::to_string(collected.error())));
+
+    // The classic scripts in document order, each followed by a drain of the job queue;
+    // their errors are silent.
+    run_classic_scripts(page->engine_, page->document_, collected->classic);
+    // SEAM (script host): collected->modules through the module loader, under one
+    // 8-second deadline from the start of the script phase.
+
+    // SEAM (images): one more pass in document order over the tree the scripts left,
+    // decoding each picture from stored.find(resources::Kind::Picture, url) within the
+    // page's pixel budget, into page->images_.
+
+    for (const auto& [key, bytes] : stored.entries()) page->downloaded_.emplace(key, bytes->size());
+    co_return page;
 }
 
 std::expected<PageView, Error> Page::frame(const render::Renderer& renderer, std::uint32_t width,
@@ -153,7 +175,7 @@ std::string Page::title() const {
     for (dom::NodeId id : *nodes) {
         const dom::NodeKind* kind = document_.kind(id);
         if (kind == nullptr || !kind->is_element("title")) continue;
-        std::string text = child_text(document_, id), collapsed;
+        std::string text = dom::child_text(document_, id), collapsed;
         bool space = false;
         for (char c : text) {
             bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';

@@ -1,9 +1,12 @@
 // Page: one loaded document with its style sheets and pictures, owned by a tab.
-// Page::load builds it from an address and HTML text; Page::frame turns it into the
-// picture of the page area with its click targets; Page::click delivers a click.
+// Page::load builds it from an address and HTML text, downloading what the page links
+// to; Page::frame turns it into the picture of the page area with its click targets;
+// Page::click delivers a click.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -11,6 +14,8 @@
 #include <vector>
 
 #include "app/error.h"
+#include "app/net/http_driver.h"
+#include "app/resources/kind.h"
 #include "css/syntax.h"
 #include "dom/document.h"
 #include "js/engine.h"
@@ -36,10 +41,12 @@ struct PageView {
 
 class Page {
 public:
-    // The page at `address` (an absolute URL) with `html` as its text. Fails on an
-    // unparsable address, a parser error or an error in the built-in sheet.
-    static std::expected<std::unique_ptr<Page>, Error> load(const std::string& address,
-                                                            const std::string& html);
+    // The page at `address` (an absolute URL) with `html` as its text, with the
+    // sub-resources it links to. Fails on an unparsable address, a parser error, a
+    // traversal error, a transport that cannot be built or an error in the built-in
+    // sheet; failed sub-resources are left out silently. Must run on a strand (or a
+    // single-threaded executor); dropping the task stops every download it started.
+    static net::Task<std::expected<std::unique_ptr<Page>, Error>> load(std::string address, std::string html);
 
     // The page area of width × height at the requested scroll offset: scene() and view().
     std::expected<PageView, Error> frame(const render::Renderer& renderer, std::uint32_t width,
@@ -64,6 +71,10 @@ public:
     const layout::ImageMap& images() const { return images_; }
     // The page's script state: its scripts ran at load; clicks run its handlers.
     const js::Engine& engine() const { return engine_; }
+
+    // What the load downloaded and kept, by (kind, URL), with each body's size. The
+    // bodies themselves are released once the load has used them.
+    const std::map<resources::ResourceKey, std::size_t>& downloaded() const { return downloaded_; }
     // The text of the first title element, white space collapsed; empty without one.
     std::string title() const;
 
@@ -78,6 +89,7 @@ private:
     url::Url base_;
     dom::Document document_;
     std::vector<css::Stylesheet> styles_;  // the user-agent sheet first
+    std::map<resources::ResourceKey, std::size_t> downloaded_;
     layout::ImageMap images_;
     js::Engine engine_;
 };

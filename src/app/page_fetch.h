@@ -1,11 +1,12 @@
 // Fetching a page's HTML over HTTP(S) for navigation: one GET with Accept text/html,
 // our user agent, 15 seconds in all, at most 5 redirects, proxies off, 8 MiB of UTF-8.
-// Runs blocking on the calling thread (a runtime worker).
+// Runs on the HTTP driver; dropping the task closes the connection at once.
 #pragma once
 
 #include <expected>
 #include <string>
 
+#include "app/net/http_driver.h"
 #include "app/product.h"
 
 namespace tavnor::app {
@@ -21,10 +22,9 @@ struct FetchedPage {
     std::string html;
 };
 
-// Must run once, before any thread starts (curl's global state is not thread-safe).
-void http_global_init();
+using net::http_global_init;
 
 // The page at `url` (an http or https URL), or the message that ends the navigation.
-std::expected<FetchedPage, std::string> fetch_page(const std::string& url);
+net::Task<std::expected<FetchedPage, std::string>> fetch_page(std::string url);
 
 }  // namespace tavnor::app

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/net/http_driver.h"
 #include "platform/thread.h"
 
 namespace tavnor::app {
@@ -45,6 +46,8 @@ Runtime::~Runtime() {
     state_->work.reset();
     state_->context.stop();
     state_->workers.clear();
+    // Tasks still waiting on a transfer would be woken on this context after it is gone.
+    net::abandon_waiters();
 }
 
 asio::io_context& Runtime::context() { return state_->context; }

@@ -3,22 +3,9 @@
 #include <string>
 
 #include "css/user_agent_sheet.h"
+#include "dom/child_text.h"
 
 namespace tavnor::css {
-
-namespace {
-
-// An inline element's text: the concatenation of its text children.
-std::string child_text(const dom::Document& document, const dom::Node& node) {
-    std::string text;
-    for (dom::NodeId child : node.children) {
-        const dom::NodeKind* kind = document.kind(child);
-        if (kind != nullptr && kind->text() != nullptr) text += kind->text()->data;
-    }
-    return text;
-}
-
-}  // namespace
 
 std::expected<std::vector<Stylesheet>, Error> page_sheets(const dom::Document& document) {
     std::vector<Stylesheet> sheets;
@@ -32,7 +19,7 @@ std::expected<std::vector<Stylesheet>, Error> page_sheets(const dom::Document& d
     for (dom::NodeId id : *nodes) {
         const dom::Node* node = document.find(id);
         if (node == nullptr || !node->kind.is_element("style")) continue;
-        std::string text = child_text(document, *node);
+        std::string text = dom::child_text(document, id);
         if (text.size() > budget) continue;
         budget -= text.size();  // charged whatever happens to the sheet next
         if (sheets.size() >= max_page_sheets) continue;

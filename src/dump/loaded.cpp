@@ -34,10 +34,11 @@ std::expected<std::unique_ptr<app::Page>, int> load_page(std::string_view comman
             return std::unexpected(1);
         }
         address = url->href();
-    } else {
-        app::http_global_init();
     }
-    auto navigation = app::navigate(address);
+    // A file page's sub-resources may be fetched over HTTP as well; curl's global set-up
+    // runs before the driver's thread exists.
+    app::http_global_init();
+    auto navigation = app::navigate_and_wait(address);
     if (!navigation) {
         std::cout << "#failed " << navigation.error() << "\n";
         return std::unexpected(1);

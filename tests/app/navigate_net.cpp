@@ -2,6 +2,7 @@
 // the size limit, UTF-8, redirects and the request headers.
 #include <gtest/gtest.h>
 
+#include "app/block_on.h"
 #include "app/navigate.h"
 #include "app/page.h"
 #include "app/page_fetch.h"
@@ -41,7 +42,7 @@ TEST_F(PageFetch, AcceptsOnlyHtmlOfAtMostEightMebibytes) {
         {"/latin1", "invalid UTF-8 at byte 6"},
     };
     for (const auto& c : cases) {
-        auto result = navigate(server_->url(c.path));
+        auto result = navigate_and_wait(server_->url(c.path));
         if (c.error.empty()) {
             EXPECT_TRUE(result.has_value()) << c.path << ": " << (result ? "" : result.error());
         } else {
@@ -52,20 +53,20 @@ TEST_F(PageFetch, AcceptsOnlyHtmlOfAtMostEightMebibytes) {
 }
 
 TEST_F(PageFetch, StatusErrorsAreTheClientsMessage) {
-    auto result = navigate(server_->url("/missing"));
+    auto result = navigate_and_wait(server_->url("/missing"));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "HTTP status 404 for " + server_->url("/missing"));
 }
 
 TEST_F(PageFetch, RedirectsEndAtTheFinalAddress) {
-    auto result = navigate(server_->url("/redirect"));
+    auto result = navigate_and_wait(server_->url("/redirect"));
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(result->address, server_->url("/page"));
     EXPECT_EQ(result->page->title(), "Hello");
 }
 
 TEST_F(PageFetch, SendsAcceptAndUserAgent) {
-    auto fetched = fetch_page(server_->url("/echo-headers"));
+    auto fetched = *block_on(fetch_page(server_->url("/echo-headers")));
     ASSERT_TRUE(fetched.has_value()) << fetched.error();
     EXPECT_NE(fetched->html.find("Accept: text/html"), std::string::npos);
     EXPECT_NE(fetched->html.find(std::string("User-Agent: ") + user_agent), std::string::npos);
@@ -73,10 +74,10 @@ TEST_F(PageFetch, SendsAcceptAndUserAgent) {
 
 TEST_F(PageFetch, UnreachableServerAndTypedAddresses) {
     // A closed port fails at once with the client's message.
-    auto refused = navigate("http://127.0.0.1:1/");
+    auto refused = navigate_and_wait("http://127.0.0.1:1/");
     ASSERT_FALSE(refused.has_value());
     EXPECT_TRUE(refused.error().starts_with("error sending request for http://127.0.0.1:1/")) << refused.error();
-    EXPECT_EQ(navigate("ftp://example.test/").error(), http_only);
+    EXPECT_EQ(navigate_and_wait("ftp://example.test/").error(), http_only);
 }
 
 }  // namespace

@@ -68,15 +68,15 @@ TEST_F(LocalFiles, FileAddressesAreRecognisedOnTheRawText) {
     ASSERT_TRUE(address.has_value());
     EXPECT_TRUE(address->starts_with("file:///"));
 
-    auto loaded = navigate(*address);
+    auto loaded = navigate_and_wait(*address);
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
     EXPECT_EQ(loaded->address, *address);
     EXPECT_EQ(loaded->page->title(), "Local page");
 
     // With a leading space it is a typed address whose scheme is not http(s).
-    EXPECT_EQ(navigate(" " + *address).error(), http_only);
-    EXPECT_EQ(navigate("file:///" + (dir_ / "nope.html").relative_path().string()).error(), not_regular_file);
-    EXPECT_EQ(navigate("file://remote.example/a.html").error(), http_only);
+    EXPECT_EQ(navigate_and_wait(" " + *address).error(), http_only);
+    EXPECT_EQ(navigate_and_wait("file:///" + (dir_ / "nope.html").relative_path().string()).error(), not_regular_file);
+    EXPECT_EQ(navigate_and_wait("file://remote.example/a.html").error(), http_only);
 }
 
 TEST_F(LocalFiles, PageArgumentsBecomeAddresses) {

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "app/page.h"
-#include "app/page_scripts.h"
+#include "app/block_on.h"
 #include "html/tree_dump.h"
 #include "url/file_path.h"
 
@@ -21,13 +21,13 @@ const render::Renderer& renderer() {
 }
 
 TEST(PageScripts, ListenersMakeTargetsAndClicksChangeTheDocument) {
-    auto page = Page::load("file:///tmp/page.html",
+    auto page = *block_on(Page::load("file:///tmp/page.html",
                            "<body style='margin:0'><div id=a style='height:20px'></div>"
                            "<div id=b style='height:20px'></div><div id=c style='height:20px'></div>"
                            "<script>let a = document.getElementById('a'); let n = 0;"
                            "a.addEventListener('click', () => { n++; a.textContent = 'clicked ' + n; });"
                            "document.getElementById('c').onclick = function () {};"
-                           "document.getElementById('c').onclick = 5;</script>");
+                           "document.getElementById('c').onclick = 5;</script>"));
     ASSERT_TRUE(page.has_value());
     auto view = (*page)->frame(renderer(), 400, 200, 0);
     ASSERT_TRUE(view.has_value());
@@ -43,13 +43,17 @@ TEST(PageScripts, ListenersMakeTargetsAndClicksChangeTheDocument) {
 }
 
 TEST(PageScripts, CollectionKeepsTheScriptLimits) {
-    ScriptList list;
-    EXPECT_FALSE(list.add(std::string(max_classic_script_bytes + 1, ';'), "r"));
-    EXPECT_TRUE(list.add(std::string(max_classic_script_bytes, ';'), "r"));
-    for (std::size_t i = 1; i < max_page_scripts; ++i) EXPECT_TRUE(list.add(";", "r"));
-    EXPECT_TRUE(list.full());
-    EXPECT_FALSE(list.add(";", "r"));
-    EXPECT_EQ(list.classic().size(), max_page_scripts);
+    // 33 scripts where a module takes one of the 32 places, and one over 512 KiB.
+    std::string html = "<body class=''><script type=module>1</script>";
+    html += "<script>document.body.className += 'big';" + std::string(512 * 1024, ' ') + "</script>";
+    for (int i = 0; i < 32; ++i) html += "<script>document.body.className += '" + std::to_string(i) + " ';</script>";
+    auto page = *block_on(Page::load("file:///tmp/limits.html", html));
+    ASSERT_TRUE(page.has_value());
+    const std::string tree = html::dump_tree((*page)->document());
+    std::string expected = "class=\"";
+    for (int i = 0; i < 31; ++i) expected += std::to_string(i) + " ";
+    // The module took one of the 32 places and the script over 512 KiB none.
+    EXPECT_NE(tree.find(expected + "\""), std::string::npos) << tree.substr(0, 300);
 }
 
 TEST(PageScripts, LocalPagesRunScriptsFromTheirDirectoryOnly) {
@@ -59,7 +63,7 @@ TEST(PageScripts, LocalPagesRunScriptsFromTheirDirectoryOnly) {
     std::ofstream(root / "page" / "js" / "below.js") << "document.body.className += 'below ';";
     std::ofstream(root / "outside.js") << "document.body.className += 'parent ';";
     fs::create_symlink(root / "outside.js", root / "page" / "link.js");
-    std::ofstream(root / "page" / "big.js") << std::string(max_classic_script_bytes + 1, ';');
+    std::ofstream(root / "page" / "big.js") << std::string(512 * 1024 + 1, ';');
     std::ofstream(root / "page" / "latin1.js") << "document.body.className += '\xe9';";
     const std::string html =
         "<body class=''><script>document.body.className += 'inline ';</script>"
@@ -67,10 +71,11 @@ TEST(PageScripts, LocalPagesRunScriptsFromTheirDirectoryOnly) {
         "<script src='big.js'></script><script src='latin1.js'></script><script src='missing.js'></script>"
         "<script src='js/below.js' type=module></script><script src='js/below.js' integrity='sha384-x'></script>"
         "<script>document.body.className += 'last';</script>";
-    auto page = Page::load(url::file_path_to_url((root / "page" / "index.html").string())->href(), html);
+    std::ofstream(root / "page" / "index.html") << html;
+    auto page = *block_on(Page::load(url::file_path_to_url((root / "page" / "index.html").string())->href(), html));
     ASSERT_TRUE(page.has_value());
     const std::string tree = html::dump_tree((*page)->document());
-    EXPECT_NE(tree.find("class=\"inline below last\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("class=\"inline below last\""), std::string::npos) << tree.substr(0, 200);
     fs::remove_all(root);
 }
 

@@ -2,13 +2,14 @@
 // targets and the details toggle.
 #include <gtest/gtest.h>
 
+#include "app/block_on.h"
 #include "app/page.h"
 
 namespace tavnor::app {
 namespace {
 
 std::unique_ptr<Page> load(const std::string& html) {
-    auto page = Page::load("file:///tmp/page.html", html);
+    auto page = *block_on(Page::load("file:///tmp/page.html", html));
     EXPECT_TRUE(page.has_value()) << (page ? "" : page.error().text());
     return page ? std::move(*page) : nullptr;
 }
@@ -69,10 +70,10 @@ TEST(Page, SummaryTogglesItsDetails) {
 }
 
 TEST(Page, LoadFailures) {
-    EXPECT_EQ(Page::load("not a url", "<p>x</p>").error().text(), "relative URL without a base");
+    EXPECT_EQ(block_on(Page::load("not a url", "<p>x</p>"))->error().text(), "relative URL without a base");
     std::string nested;
     for (int i = 0; i < 200; ++i) nested += "<div>";
-    auto too_deep = Page::load("file:///tmp/a.html", nested);
+    auto too_deep = *block_on(Page::load("file:///tmp/a.html", nested));
     ASSERT_FALSE(too_deep.has_value());
     EXPECT_EQ(too_deep.error().text(), "Dom(DepthLimit)");
 }

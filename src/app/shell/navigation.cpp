@@ -1,7 +1,5 @@
 #include "app/shell/navigation.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
 #include <mutex>
 
 #include "app/page.h"
@@ -16,36 +14,33 @@ struct Pending::Channel {
     std::optional<Result> result;
     bool sender_done = false;  // the task has ended, with or without sending
     bool receiver_gone = false;
+    std::unique_ptr<app::NavigationTask> task;  // dropping it aborts the navigation
 };
 
 std::unique_ptr<Pending> Pending::start(std::string address) {
     auto channel = std::make_shared<Channel>();
-    auto task = [channel, address = std::move(address)] {
-        {
-            std::lock_guard lock(channel->mutex);
-            if (channel->receiver_gone) {  // superseded before it began
-                channel->sender_done = true;
-                return;
-            }
-        }
-        Result result = app::navigate(address);
+    std::weak_ptr<Channel> weak = channel;
+    auto task = app::NavigationTask::start(std::move(address), [weak](std::optional<Result> result) {
+        auto channel = weak.lock();
+        if (!channel) return;
         std::lock_guard lock(channel->mutex);
-        if (!channel->receiver_gone) channel->result = std::move(result);
+        if (!channel->receiver_gone && result) channel->result = std::move(*result);
         channel->sender_done = true;
-    };
-    if (app::Runtime* runtime = app::Runtime::current()) {
-        boost::asio::post(runtime->context(), std::move(task));
-    } else {
-        task();
-    }
+    });
+    channel->task = std::move(task);
     return std::unique_ptr<Pending>(new Pending(std::move(channel)));
 }
 
 Pending::~Pending() {
     std::optional<Result> dropped;  // a late page is destroyed outside the lock
-    std::lock_guard lock(channel_->mutex);
-    channel_->receiver_gone = true;
-    dropped = std::move(channel_->result);
+    std::unique_ptr<app::NavigationTask> task;
+    {
+        std::lock_guard lock(channel_->mutex);
+        channel_->receiver_gone = true;
+        dropped = std::move(channel_->result);
+        task = std::move(channel_->task);
+    }
+    task.reset();  // stops the navigation's transfers at once
 }
 
 std::optional<Pending::Result> Pending::poll() {

@@ -19,10 +19,15 @@ constexpr int min_width = 350, max_width = 4096;
 constexpr int min_height = 260, max_height = 4096;
 
 // The keyboard's action for this pass; later checks win, as the key table orders them.
-std::optional<Action> key_action(platform::Window& window, Browser& browser) {
+// Escape acts at once (closing a menu, restoring the address) and sets `changed`, since
+// the picture still shows the menu until it is drawn again.
+std::optional<Action> key_action(platform::Window& window, Browser& browser, bool& changed) {
     using platform::Key;
     std::optional<Action> chosen;
-    if (window.just_pressed(Key::Escape)) escape(browser);
+    if (window.just_pressed(Key::Escape)) {
+        escape(browser);
+        changed = true;
+    }
     if (window.ctrl()) {
         if (window.just_pressed(Key::T)) chosen = action::NewTab{};
         if (window.just_pressed(Key::W)) chosen = action::CloseTab{browser.active};
@@ -101,7 +106,7 @@ std::expected<void, app::Error> run_window(Browser& browser) {
             }
         }
         was_pressed = pressed;
-        if (auto from_keys = key_action(window, browser)) chosen = from_keys;
+        if (auto from_keys = key_action(window, browser, changed)) chosen = from_keys;
         if (chosen) {
             apply_action(browser, *chosen);
             changed = true;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/block_on.h"
 #include "app/page.h"
 #include "app/shell/input.h"
 #include "app/shell/startup.h"
@@ -37,7 +38,7 @@ protected:
             ASSERT_TRUE(started.has_value()) << started.error().debug();
             *browser = new Browser(std::move(*started));
         }
-        auto loaded = app::Page::load("file:///tmp/long.html", long_page());
+        auto loaded = *app::block_on(app::Page::load("file:///tmp/long.html", long_page()));
         ASSERT_TRUE(loaded.has_value());
         page_ = new std::shared_ptr<app::Page>(std::move(*loaded));
     }
@@ -149,8 +150,8 @@ TEST_F(PageScenes, AChangedPageOrSizeIsLaidOutAgain) {
 
 TEST_F(PageScenes, AFailedFrameIsRememberedWithItsScene) {
     // More commands than a frame may have: the page cannot be drawn at any offset.
-    auto loaded = app::Page::load("file:///tmp/over.html",
-                                  "<pre style='white-space:pre-wrap'>" + std::string(150'000, ' ') + "</pre>");
+    auto loaded = *app::block_on(app::Page::load(
+        "file:///tmp/over.html", "<pre style='white-space:pre-wrap'>" + std::string(150'000, ' ') + "</pre>"));
     ASSERT_TRUE(loaded.has_value());
     Browser& browser = fresh(*tested_, 0);
     browser.tabs[0].page = std::shared_ptr<app::Page>(std::move(*loaded));

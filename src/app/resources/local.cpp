@@ -1,0 +1,50 @@
+#include "app/resources/local.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/paths.h"
+#include "url/file_path.h"
+
+namespace tavnor::app::resources {
+
+namespace {
+
+// Whether `path` is `folder` or lies below it, comparing whole components.
+bool inside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    auto [folder_end, path_end] =
+        std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    (void)path_end;
+    return folder_end == folder.end();
+}
+
+}  // namespace
+
+std::optional<std::string> local(const url::Url& page, const url::Url& target, std::size_t limit) {
+    auto page_path = url::file_url_to_path(page);
+    auto target_path = url::file_url_to_path(target);
+    if (!page_path || !target_path) return std::nullopt;
+    // Links are resolved first, so that one pointing out of the folder is judged by
+    // where it leads.
+    auto page_file = platform::canonicalize(*page_path);
+    auto target_file = platform::canonicalize(*target_path);
+    if (!page_file || !target_file) return std::nullopt;
+    std::filesystem::path folder = page_file->parent_path();
+    if (!inside(folder, *target_file) || *target_file == folder) return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*target_file, error)) return std::nullopt;
+
+    std::ifstream in(*target_file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(limit + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return std::nullopt;
+    auto read = static_cast<std::size_t>(in.gcount());
+    if (read > limit) return std::nullopt;
+    bytes.resize(read);
+    return bytes;
+}
+
+}  // namespace tavnor::app::resources
