@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <variant>
 
+#include "app/resources/image_phase.h"
+#include "app/resources/picture_files.h"
 #include "css/cascade.h"
 #include "css/media.h"
 #include "css/page_sheets.h"
@@ -71,6 +73,10 @@ std::expected<std::unique_ptr<Page>, Error> Page::load(const std::string& addres
     auto sheets = css::page_sheets(page->document_);
     if (!sheets) return std::unexpected(Error::variant(css::to_string(sheets.error())));
     page->styles_ = std::move(*sheets);
+
+    // Last the pictures, over the tree as it now stands; for now their bytes are the
+    // files beside a local page.
+    page->images_ = resources::image_phase(page->document_, page->base_, resources::pictures_beside(page->base_));
     return page;
 }
 

@@ -50,6 +50,8 @@ public:
     const std::string& address() const { return address_; }
     const dom::Document& document() const { return document_; }
     const std::vector<css::Stylesheet>& styles() const { return styles_; }
+    // The decoded pictures of the img elements, shared by elements with one address.
+    const layout::ImageMap& images() const { return images_; }
     // The text of the first title element, white space collapsed; empty without one.
     std::string title() const;
 
