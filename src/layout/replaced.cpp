@@ -60,11 +60,13 @@ std::optional<ImageSize> Engine::image_size(dom::NodeId id, float available_widt
         ratio = natural_width / natural_height;
     }
 
-    // A CSS width makes the height attribute meaningless: only a CSS height counts then.
+    // A CSS width makes the height attribute meaningless: only a CSS height counts
+    // then. Styles carry every property, so "auto" (or any value that is not a
+    // length) is what an absent width looks like.
     const StyleRef style = this->style(id);
     const std::optional<float> css_width = dimension(style, "width", available_width, font_size);
     std::optional<float> known_height = vertical_size(id, "height", font_size);
-    if (!style.get("width") && !known_height) known_height = height_attribute;
+    if (!css_width && !known_height) known_height = height_attribute;
 
     // Width: the CSS width, the width attribute as a length (percentages of the
     // available width work), the known height at the ratio, the natural width.
@@ -95,7 +97,7 @@ std::expected<float, Error> Engine::image_content(const Container& container, co
     if (found != images_.end() && found->second) {
         // An imposed width (flex, grid, inline placement) keeps the picture's ratio
         // unless a CSS height decides.
-        if (forced_width && image.width > 0 && !value(container.id, "height")) {
+        if (forced_width && image.width > 0 && !vertical_size(container.id, "height", container.font)) {
             height = container.width * image.height / image.width;
         }
         commands.emplace_back(render::Command::Image{

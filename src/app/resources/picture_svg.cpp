@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "app/resources/picture_formats.h"
@@ -76,6 +78,9 @@ struct Checker {
     bool in_text = false;   // one text node may arrive in several pieces
     bool root_seen = false;
     bool refused = false;
+    // A negative width or height on the root counts as 0, so no picture; librsvg
+    // would drop the value as invalid and fall back to another size.
+    bool negative_size = false;
 
     void refuse() {
         if (!refused) XML_StopParser(parser, XML_FALSE);
@@ -98,6 +103,19 @@ void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
     if (!c.root_seen) {
         c.root_seen = true;
         if (full != std::string(svg_namespace) + name_separator + "svg") return c.refuse();
+        for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+            const std::string_view attribute(*a);
+            if (attribute != "width" && attribute != "height") continue;
+            std::string_view value(a[1]);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t' ||
+                                      value.front() == '\n' || value.front() == '\r')) {
+                value.remove_prefix(1);
+            }
+            if (value.size() > 1 && value[0] == '-' && value.find_first_not_of("-+.0eE") != std::string_view::npos &&
+                std::strtod(std::string(value).c_str(), nullptr) < 0) {
+                c.negative_size = true;
+            }
+        }
     }
     // The document node counts among the ancestors.
     if (c.open + 1 > max_svg_ancestors) return c.refuse();
@@ -158,7 +176,7 @@ bool passes_checks(Bytes bytes) {
     const XML_Status status = XML_Parse(parser, reinterpret_cast<const char*>(bytes.data()),
                                         static_cast<int>(bytes.size()), XML_TRUE);
     XML_ParserFree(parser);
-    return status == XML_STATUS_OK && !c.refused && c.root_seen;
+    return status == XML_STATUS_OK && !c.refused && c.root_seen && !c.negative_size;
 }
 
 struct Handle {
