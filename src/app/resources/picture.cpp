@@ -42,6 +42,11 @@ Format sniff(Bytes bytes) {
 }
 
 void premultiply(Output pixels) {
+    // Most pictures are opaque, and one pass that only reads the alpha bytes (which
+    // the compiler vectorises) is cheaper than the per-pixel test below.
+    std::uint8_t all = 255;
+    for (std::size_t i = 3; i < pixels.size(); i += 4) all &= pixels[i];
+    if (all == 255) return;
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
         const unsigned a = pixels[i + 3];
         if (a == 255) continue;

@@ -40,6 +40,11 @@ bool jpeg_decode(Bytes bytes, Size size, Output out);
 bool gif_decode(Bytes bytes, Size size, Output out);
 bool webp_decode(Bytes bytes, Size size, Output out);
 
+// The two PNG decoders behind png_decode: the direct one for plain 8-bit RGB and RGBA
+// files (false for any file it does not take or cannot read) and libpng for all.
+bool png_decode_direct(Bytes bytes, Size size, Output out);
+bool png_decode_libpng(Bytes bytes, Size size, Output out);
+
 // The SVG path: checks, then rendering at the document's own size.
 Pixmap svg(Bytes bytes, std::uint64_t pixel_budget);
 

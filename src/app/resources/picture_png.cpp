@@ -95,6 +95,10 @@ std::optional<Size> png_size(Bytes bytes) {
 }
 
 bool png_decode(Bytes bytes, Size size, Output out) {
+    return png_decode_direct(bytes, size, out) || png_decode_libpng(bytes, size, out);
+}
+
+bool png_decode_libpng(Bytes bytes, Size size, Output out) {
     if (out.size() != std::size_t{size.width} * size.height * 4) return false;
     std::vector<png_bytep> rows(size.height);
     for (std::uint32_t y = 0; y < size.height; ++y) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/resources/image_phase.h"
+#include "app/resources/picture_formats.h"
 #include "support/picture_fixtures.h"
 
 namespace tavnor::app {
@@ -132,6 +133,37 @@ TEST(Picture, PngColourTypesBecomeEightBitRgba) {
         const Pixmap p = decode(bytes);
         ASSERT_TRUE(p) << c.name;
         EXPECT_EQ(pixel(*p, 0, 0), c.first) << c.name;
+    }
+}
+
+TEST(Picture, TheDirectPngPathMatchesLibpng) {
+    // Plain 8-bit RGB and RGBA files take the direct path: every filter, and libpng's
+    // own choice per row, decode to exactly libpng's pixels; the data is split over
+    // many IDAT chunks at these sizes.
+    namespace formats = resources::formats;
+    for (const int channels : {3, 4}) {
+        for (const int filters : {0x08, 0x10, 0x20, 0x40, 0x80, -1}) {
+            const std::string name = std::to_string(channels) + " channels, filters " + std::to_string(filters);
+            testing::PngSpec spec{67, 45, channels == 3 ? 2 : 6, 8};
+            spec.samples = testing::photo_samples(spec.width, spec.height, channels, 5);
+            spec.filters = filters;
+            const Bytes bytes = testing::png(spec);
+            const formats::Size size{spec.width, spec.height};
+            std::vector<std::uint8_t> direct(std::size_t{size.width} * size.height * 4);
+            std::vector<std::uint8_t> reference(direct.size());
+            ASSERT_TRUE(formats::png_decode_direct(bytes, size, direct)) << name;
+            ASSERT_TRUE(formats::png_decode_libpng(bytes, size, reference)) << name;
+            EXPECT_EQ(direct, reference) << name;
+        }
+    }
+    // What the direct path leaves to libpng.
+    testing::PngSpec grey{4, 4, 0, 8};
+    testing::PngSpec interlaced{4, 4, 6, 8, true};
+    testing::PngSpec deep{4, 4, 2, 16};
+    for (const testing::PngSpec& spec : {grey, interlaced, deep}) {
+        std::vector<std::uint8_t> out(64);
+        EXPECT_FALSE(formats::png_decode_direct(testing::png(spec), {4, 4}, out));
+        EXPECT_TRUE(formats::png_decode_libpng(testing::png(spec), {4, 4}, out));
     }
 }
 

@@ -94,6 +94,7 @@ Bytes png(const PngSpec& spec) {
     if (!spec.palette_alpha.empty()) {
         png_set_tRNS(png, info, spec.palette_alpha.data(), static_cast<int>(spec.palette_alpha.size()), nullptr);
     }
+    if (spec.filters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, spec.filters);
     png_write_info(png, info);
     const std::size_t stride = png_get_rowbytes(png, info);
     std::vector<png_bytep> rows(spec.height);
@@ -103,6 +104,23 @@ Bytes png(const PngSpec& spec) {
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::vector<std::uint8_t> photo_samples(std::uint32_t width, std::uint32_t height, int channels,
+                                        std::uint32_t seed) {
+    std::vector<std::uint8_t> out(std::size_t{width} * height * static_cast<std::size_t>(channels));
+    std::uint32_t state = seed * 2654435761u + 7;
+    std::size_t i = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                state = state * 1664525u + 1013904223u;
+                const int shade = static_cast<int>((x * (3 + c) + y * (5 - c)) % 256);
+                out[i++] = static_cast<std::uint8_t>(shade + static_cast<int>(state >> 27) - 16);
+            }
+        }
+    }
     return out;
 }
 

@@ -31,7 +31,12 @@ struct PngSpec {
     std::vector<std::uint8_t> samples = {};  // rows without filter bytes
     std::vector<std::uint8_t> palette = {};  // RGB triples for colour type 3
     std::vector<std::uint8_t> palette_alpha = {};
+    int filters = -1;  // libpng's PNG_FILTER_* mask; -1 leaves libpng's choice
 };
+
+// Noisy, smoothly shaded samples like a photograph's, deterministic for a seed.
+std::vector<std::uint8_t> photo_samples(std::uint32_t width, std::uint32_t height, int channels,
+                                        std::uint32_t seed);
 Bytes png(const PngSpec& spec);
 
 // A PNG of width x height, every pixel the RGBA given.
