@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/resources/picture.h"
+#include "app/resources/picture_formats.h"
 
 namespace {
 
@@ -118,6 +119,21 @@ void PngsOf320x200(benchmark::State& state) {
     state.counters["KiB_each"] = double(bytes) / 20 / 1024;
 }
 BENCHMARK(PngsOf320x200)->Unit(benchmark::kMillisecond);
+
+// The same files through libpng alone (zlib's inflate, libpng's filters), the path
+// every PNG took before the direct one: the peer to compare with in the same run.
+void PngsOf320x200ThroughLibpng(benchmark::State& state) {
+    namespace formats = tavnor::app::resources::formats;
+    const std::vector<Bytes>& files = twenty_pngs();
+    std::vector<std::uint8_t> out(320 * 200 * 4);
+    for (auto _ : state) {
+        for (const Bytes& f : files) {
+            if (!formats::png_decode_libpng(f, {320, 200}, out)) state.SkipWithError("a PNG did not decode");
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+}
+BENCHMARK(PngsOf320x200ThroughLibpng)->Unit(benchmark::kMillisecond);
 
 void Jpeg2048(benchmark::State& state) {
     const Bytes& file = large_jpeg();
