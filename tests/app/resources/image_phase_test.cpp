@@ -152,6 +152,41 @@ TEST_F(PicturesBeside, ReadsOnlyFilesInsideThePagesFolder) {
     EXPECT_TRUE(none.empty());
 }
 
+TEST_F(PicturesBeside, HostilePicturesGiveNoEntryAndTheAltTextShows) {
+    const fs::path site = root_ / "site";
+    write(site / "lie.png", testing::with_png_size(testing::solid_png(2, 2, {1, 1, 1, 255}), 65535, 65535));
+    write(site / "zero.gif", testing::gif(0, 0, 1, 1, 1, 1));
+    write(site / "huge.gif", testing::gif(65535, 65535, 1000, 1, 1, 1));
+    std::string deep = "<svg xmlns='http://www.w3.org/2000/svg' width='5' height='5'>";
+    for (int i = 0; i < 5000; ++i) deep += "<g>";
+    std::ofstream(site / "deep.svg") << deep;
+    std::ofstream(site / "laughs.svg")
+        << "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'>"
+           "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;'>]><svg xmlns='http://www.w3.org/2000/svg'><desc>&c;&c;</desc></svg>";
+    std::string html = "<body style='margin:0'>";
+    for (const char* name : {"lie.png", "zero.gif", "huge.gif", "deep.svg", "laughs.svg"}) {
+        html += std::string("<p><img src='") + name + "' alt='refused " + name + "'></p>";
+    }
+    auto page = Page::load(page_url().href(), html);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_TRUE((*page)->images().empty());
+    static auto renderer = render::Renderer::standard();
+    ASSERT_TRUE(renderer);
+    auto view = (*page)->frame(*renderer, 400, 400, 0);
+    ASSERT_TRUE(view.has_value());
+    // Each alternative text is painted: dark text pixels on its line.
+    int lines_with_ink = 0;
+    for (std::uint32_t y = 0; y < 400; ++y) {
+        for (std::uint32_t x = 0; x < 200; ++x) {
+            if (view->frame.pixel(x, y)[3] > 128 && view->frame.pixel(x, y)[0] < 100) {
+                ++lines_with_ink;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(lines_with_ink, 5 * 8);
+}
+
 TEST_F(PicturesBeside, ALoadedPageDrawsItsPicturesAndLinksAroundThemAreTargets) {
     const std::string html =
         "<body style='margin:0'><a href='next.html'><img src=a.png width=40></a>"

@@ -202,6 +202,43 @@ TEST(Picture, ProgressiveJpegMatchesTheBaselineOne) {
     EXPECT_GT(pixel(*baseline, 20, 29)[2], 200);  // blue at the bottom
 }
 
+TEST(Picture, InterlacedGifDecodesLikeThePlainOne) {
+    NEED_CONVERT();
+    const std::vector<std::string> stripes = {"-size", "5x19", "gradient:red-blue", "-colors", "16"};
+    std::vector<std::string> interlaced = stripes;
+    interlaced.insert(interlaced.end(), {"-interlace", "GIF"});
+    const Pixmap plain = decode(testing::convert("plain.gif", stripes));
+    const Bytes interlaced_bytes = testing::convert("interlaced.gif", interlaced);
+    ASSERT_FALSE(interlaced_bytes.empty());
+    // The image descriptor's flags: bit 6 is interlacing.
+    bool flagged = false;
+    for (std::size_t i = 13; i + 9 < interlaced_bytes.size(); ++i) {
+        if (interlaced_bytes[i] == 0x2c && interlaced_bytes[i + 5] == 5 && interlaced_bytes[i + 7] == 19) {
+            flagged = (interlaced_bytes[i + 9] & 0x40) != 0;
+            break;
+        }
+    }
+    ASSERT_TRUE(flagged) << "the file is not interlaced";
+    const Pixmap steps = decode(interlaced_bytes);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(steps->pixels, plain->pixels);
+    EXPECT_NE(pixel(*plain, 2, 0), pixel(*plain, 2, 18));
+}
+
+TEST(Picture, JpegDecoderMemoryIsCapped) {
+    NEED_CONVERT();
+    // 4096 x 4096 at full chroma resolution: a baseline file decodes row by row, a
+    // progressive one needs every coefficient kept (about 100 MB) and is refused.
+    const std::vector<std::string> colour = {"-size", "4096x4096", "xc:rgb(200,100,50)", "-sampling-factor", "1x1"};
+    std::vector<std::string> progressive = colour;
+    progressive.insert(progressive.end(), {"-interlace", "JPEG"});
+    const Pixmap baseline = decode(testing::convert("big.jpg", colour), 16'777'216);
+    ASSERT_TRUE(baseline);
+    expect_near(centre(*baseline), {200, 100, 50, 255}, 3, "baseline");
+    EXPECT_FALSE(decode(testing::convert("big-progressive.jpg", progressive), 16'777'216));
+}
+
 TEST(Picture, AnimationsShowTheirFirstFrame) {
     NEED_CONVERT();
     for (const char* name : {"animated.gif", "animated.webp"}) {
