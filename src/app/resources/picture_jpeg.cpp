@@ -43,25 +43,36 @@ struct Decoder {
     jpeg_decompress_struct cinfo{};
     Errors errors{};
     jpeg_progress_mgr progress{};
+    Bytes source;
+    long max_memory;
+    bool created = false;
 
-    Decoder(Bytes bytes, long max_memory) {
+    Decoder(Bytes bytes, long max_memory) : source(bytes), max_memory(max_memory) {
         cinfo.err = jpeg_std_error(&errors.manager);
         errors.manager.error_exit = fail;
         errors.manager.output_message = no_output;
         errors.manager.emit_message = note_warning;
-        jpeg_create_decompress(&cinfo);
-        cinfo.mem->max_memory_to_use = max_memory;
         progress.progress_monitor = check_scans;
-        cinfo.progress = &progress;
-        jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     }
-    ~Decoder() { jpeg_destroy_decompress(&cinfo); }
+    // Called inside the functions that set the jump, since creating the decompressor
+    // (out of memory) and attaching an empty source report through error_exit.
+    void start() {
+        jpeg_create_decompress(&cinfo);
+        created = true;
+        cinfo.mem->max_memory_to_use = max_memory;
+        cinfo.progress = &progress;
+        jpeg_mem_src(&cinfo, source.data(), static_cast<unsigned long>(source.size()));
+    }
+    ~Decoder() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 };
 
 bool read_header(Decoder& d, Size& size) {
     if (setjmp(d.errors.jump)) return false;
+    d.start();
     if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
     size = {d.cinfo.image_width, d.cinfo.image_height};
     return true;
@@ -82,6 +93,7 @@ void cmyk_to_rgba(const std::uint8_t* cmyk, std::uint8_t* rgba, std::uint32_t wi
 
 bool read_image(Decoder& d, Size size, Output out, std::uint8_t* cmyk_row) {
     if (setjmp(d.errors.jump)) return false;
+    d.start();
     if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
     if (Size{d.cinfo.image_width, d.cinfo.image_height} != size) return false;
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
