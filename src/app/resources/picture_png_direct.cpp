@@ -1,10 +1,11 @@
-// The direct PNG path: the common 8-bit RGB and RGBA files that are not interlaced are
-// read here, their image data inflated by libdeflate in one call into a buffer of
-// exactly the size the header's dimensions need (a stream that would give more fails),
-// then unfiltered and widened to RGBA. Inflating is most of a PNG's decoding time, and
-// libdeflate does it in well under half of zlib's. Anything unusual about a file (other
-// colour types and depths, interlacing, transparency chunks, damage of any kind) is
-// left to libpng, whose answer is then the one given.
+// The direct PNG path: the common 8-bit RGB and RGBA files that are not interlaced,
+// and whose inflated rows fit in 16 MiB, are read here. Their image data is inflated
+// by libdeflate in one call into a buffer of exactly the size the header's dimensions
+// need (a stream that would give more fails), then unfiltered and widened to RGBA.
+// Inflating is most of a PNG's decoding time, and libdeflate does it in well under
+// half of zlib's. Anything unusual about a file (other colour types and depths,
+// interlacing, transparency chunks, damage of any kind) is left to libpng, whose
+// answer is then the one given.
 #include <emmintrin.h>
 #include <libdeflate.h>
 
@@ -17,6 +18,9 @@
 namespace tavnor::app::resources::formats {
 
 namespace {
+
+// Rows of up to about 2,300 x 2,300 RGB pixels (typical pictures) take this path.
+constexpr std::size_t max_direct_raw_bytes = 16 * 1024 * 1024;
 
 std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -224,7 +228,9 @@ bool png_decode_direct(Bytes bytes, Size size, Output out) {
         if (chunk_is(type, "IEND")) return false;
     }
     const std::size_t raw_size = std::size_t{size.height} * (std::size_t{size.width} * bpp + 1);
-    if (raw_size > max_decoded_bytes) return false;
+    // The inflated rows are held whole beside the picture; larger pictures go
+    // through libpng, which holds a row at a time.
+    if (raw_size > max_direct_raw_bytes) return false;
     // One byte more than the rows, so that the last pixel of the last row can be
     // read as a word.
     const std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[raw_size + 1]);
