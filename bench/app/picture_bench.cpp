@@ -4,12 +4,19 @@
 // JPEG of the same kind of content at quality 85 with 4:2:0 chroma.
 // Run: taskset -c 2 build/bench/app/picture_bench --benchmark_repetitions=21
 //      --benchmark_report_aggregates_only=true
+// jpeglib.h uses FILE and size_t without including their headers.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+// clang-format on
+
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <jpeglib.h>
+#include <cstdlib>
 #include <vector>
 
 #include "app/resources/picture.h"
@@ -34,7 +41,8 @@ std::vector<std::uint8_t> photo(std::uint32_t width, std::uint32_t height, std::
                 const double noise = (int((state >> 24) & 15) - 8) / 255.0;
                 const double tint = 0.8 + 0.2 * std::sin(5 * u + c * 2.1 + phase);
                 const double value = std::clamp(light * tint + noise, 0.0, 1.0);
-                rgb[(std::size_t{y} * width + x) * 3 + c] = static_cast<std::uint8_t>(value * 255 + 0.5);
+                rgb[(std::size_t{y} * width + x) * 3 + c] =
+                    static_cast<std::uint8_t>(value * 255 + 0.5);
             }
         }
     }
@@ -78,7 +86,8 @@ Bytes encode_jpeg(const std::vector<std::uint8_t>& rgb, std::uint32_t width, std
     jpeg_set_quality(&cinfo, 85, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + std::size_t{cinfo.next_scanline} * width * 3);
+        JSAMPROW row =
+            const_cast<JSAMPROW>(rgb.data() + std::size_t{cinfo.next_scanline} * width * 3);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -91,7 +100,8 @@ Bytes encode_jpeg(const std::vector<std::uint8_t>& rgb, std::uint32_t width, std
 const std::vector<Bytes>& twenty_pngs() {
     static const std::vector<Bytes> files = [] {
         std::vector<Bytes> all;
-        for (std::uint32_t i = 0; i < 20; ++i) all.push_back(encode_png(photo(320, 200, i + 1), 320, 200));
+        for (std::uint32_t i = 0; i < 20; ++i)
+            all.push_back(encode_png(photo(320, 200, i + 1), 320, 200));
         return all;
     }();
     return files;
@@ -128,7 +138,8 @@ void PngsOf320x200ThroughLibpng(benchmark::State& state) {
     std::vector<std::uint8_t> out(320 * 200 * 4);
     for (auto _ : state) {
         for (const Bytes& f : files) {
-            if (!formats::png_decode_libpng(f, {320, 200}, out)) state.SkipWithError("a PNG did not decode");
+            if (!formats::png_decode_libpng(f, {320, 200}, out))
+                state.SkipWithError("a PNG did not decode");
             benchmark::DoNotOptimize(out.data());
         }
     }

@@ -76,7 +76,8 @@ std::expected<std::unique_ptr<Page>, Error> Page::load(const std::string& addres
 
     // Last the pictures, over the tree as it now stands; for now their bytes are the
     // files beside a local page.
-    page->images_ = resources::image_phase(page->document_, page->base_, resources::pictures_beside(page->base_));
+    page->images_ = resources::image_phase(page->document_, page->base_,
+                                           resources::pictures_beside(page->base_));
     return page;
 }
 

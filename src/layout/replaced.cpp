@@ -35,7 +35,8 @@ const render::Frame* picture_of(const ImageMap& images, dom::NodeId id) {
 
 }  // namespace
 
-std::optional<ImageSize> Engine::image_size(dom::NodeId id, float available_width, float font_size) {
+std::optional<ImageSize> Engine::image_size(dom::NodeId id, float available_width,
+                                            float font_size) {
     const dom::NodeKind* kind = document_.kind(id);
     if (kind == nullptr || !kind->is_element("img")) return std::nullopt;
 
@@ -52,7 +53,8 @@ std::optional<ImageSize> Engine::image_size(dom::NodeId id, float available_widt
 
     // Aspect ratio: the attributes' when both are numbers, else the natural one.
     const std::optional<float> width_attribute = positive_number(document_.attribute(id, "width"));
-    const std::optional<float> height_attribute = positive_number(document_.attribute(id, "height"));
+    const std::optional<float> height_attribute =
+        positive_number(document_.attribute(id, "height"));
     float ratio = 1;
     if (width_attribute && height_attribute) {
         ratio = *width_attribute / *height_attribute;
@@ -75,7 +77,8 @@ std::optional<ImageSize> Engine::image_size(dom::NodeId id, float available_widt
     if (css_width) {
         width = *css_width;
     } else if (const std::optional<float> w =
-                   width_text ? length(*width_text, context(available_width, font_size)) : std::nullopt) {
+                   width_text ? length(*width_text, context(available_width, font_size))
+                              : std::nullopt) {
         width = *w;
     } else if (known_height) {
         width = *known_height * ratio;
@@ -90,14 +93,15 @@ std::optional<ImageSize> Engine::image_size(dom::NodeId id, float available_widt
     return ImageSize{width, height};
 }
 
-std::expected<float, Error> Engine::image_content(const Container& container, const ImageSize& image,
-                                                  bool forced_width) {
+std::expected<float, Error> Engine::image_content(const Container& container,
+                                                  const ImageSize& image, bool forced_width) {
     float height = image.height;
     const auto found = images_.find(container.id);
     if (found != images_.end() && found->second) {
         // An imposed width (flex, grid, inline placement) keeps the picture's ratio
         // unless a CSS height decides.
-        if (forced_width && image.width > 0 && !vertical_size(container.id, "height", container.font)) {
+        if (forced_width && image.width > 0 &&
+            !vertical_size(container.id, "height", container.font)) {
             height = container.width * image.height / image.width;
         }
         commands.emplace_back(render::Command::Image{
@@ -116,7 +120,8 @@ std::expected<float, Error> Engine::image_content(const Container& container, co
 std::optional<dom::NodeId> Engine::selected_option(std::span<const dom::NodeId> children) const {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const dom::NodeKind* kind = document_.kind(*it);
-        if (kind && kind->is_element("option") && kind->element()->attributes.contains("selected")) {
+        if (kind && kind->is_element("option") &&
+            kind->element()->attributes.contains("selected")) {
             return *it;
         }
     }

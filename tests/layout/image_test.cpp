@@ -40,8 +40,10 @@ Laid lay_out(const testing::TestPage& p, const ImageMap& images) {
     Laid laid{scene ? std::move(*scene) : Scene{}, nullptr, {}, {}};
     laid.box = box_of(laid.scene, p.by_id("i"));
     for (const render::Command& c : laid.scene.commands) {
-        if (const auto* image = std::get_if<render::Command::Image>(&c.op)) laid.images.push_back(image);
-        if (const auto* text = std::get_if<render::Command::Text>(&c.op)) laid.texts.push_back(text);
+        if (const auto* image = std::get_if<render::Command::Image>(&c.op))
+            laid.images.push_back(image);
+        if (const auto* text = std::get_if<render::Command::Text>(&c.op))
+            laid.texts.push_back(text);
     }
     return laid;
 }
@@ -64,13 +66,14 @@ const SizeCase size_cases[] = {
     {"both attributes define the ratio", "width=100 height=100", "", 400, 200, 100, 100},
     {"height attribute alone", "height=50", "", 400, 200, 100, 50},
     {"percent width attribute", "width='50%'", "", 400, 200, 300, 150},
-    {"attributes that are not plain numbers leave the natural ratio", "width=100 height='100px'", "",
-     400, 200, 100, 50},
+    {"attributes that are not plain numbers leave the natural ratio", "width=100 height='100px'",
+     "", 400, 200, 100, 50},
     {"CSS width auto is no width", "height=50", "#i{width:auto}", 400, 200, 100, 50},
     {"CSS width percent", "", "#i{width:50%}", 400, 200, 300, 150},
     {"CSS width beats the width attribute", "width=50", "#i{width:200px}", 400, 200, 200, 100},
     {"CSS width ignores the height attribute", "height=30", "#i{width:200px}", 400, 200, 200, 100},
-    {"CSS width with the attributes' ratio", "width=10 height=20", "#i{width:200px}", 400, 200, 200, 400},
+    {"CSS width with the attributes' ratio", "width=10 height=20", "#i{width:200px}", 400, 200, 200,
+     400},
     {"CSS height alone", "", "#i{height:40px}", 400, 200, 80, 40},
     {"CSS height beats the height attribute", "height=10", "#i{height:40px}", 400, 200, 80, 40},
     {"CSS width and height", "", "#i{width:50px;height:70px}", 400, 200, 50, 70},
@@ -82,8 +85,9 @@ class ImageSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(ImageSizes, LaidOut) {
     const SizeCase& c = GetParam();
-    const std::string markup = "<body><div style='width:" + std::to_string(static_cast<int>(c.container)) +
-                               "px'><img id=i " + c.img + "></div></body>";
+    const std::string markup =
+        "<body><div style='width:" + std::to_string(static_cast<int>(c.container)) +
+        "px'><img id=i " + c.img + "></div></body>";
     const testing::TestPage p = page(markup, std::string("body{margin:0}") + c.css, 800, 600);
     ImageMap images{{p.by_id("i"), picture(c.picture_width, c.picture_height)}};
     const Laid laid = lay_out(p, images);
@@ -106,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageSizes, ::testing::ValuesIn(size_cases),
                          });
 
 TEST(ImageLayout, InlinePlacementKeepsTheRatio) {
-    const testing::TestPage p = page("<body><p>before <img id=i> after</p></body>", "body{margin:0}", 800, 600);
+    const testing::TestPage p =
+        page("<body><p>before <img id=i> after</p></body>", "body{margin:0}", 800, 600);
     const Laid laid = lay_out(p, {{p.by_id("i"), picture(120, 60)}});
     ASSERT_NE(laid.box, nullptr);
     EXPECT_GT(laid.box->content.x, 0.0f);  // after the first word
@@ -128,8 +133,8 @@ TEST(ImageLayout, ChildrenOfAnImgAreNeverLaidOut) {
 }
 
 TEST(AltText, StandsInForAMissingPicture) {
-    const testing::TestPage p =
-        page("<body><img id=i alt='picture here'></body>", "body{margin:0;font-size:20px}", 800, 600);
+    const testing::TestPage p = page("<body><img id=i alt='picture here'></body>",
+                                     "body{margin:0;font-size:20px}", 800, 600);
     const Laid laid = lay_out(p, {});
     ASSERT_NE(laid.box, nullptr);
     EXPECT_FLOAT_EQ(laid.box->content.width, testing::advance("picture here", 20));
@@ -142,7 +147,8 @@ TEST(AltText, StandsInForAMissingPicture) {
 
 TEST(AltText, WithoutItAMissingPictureTakesNoSpace) {
     for (const char* img : {"<img id=i>", "<img id=i alt=''>", "<img id=i width=0>"}) {
-        const testing::TestPage p = page(std::string("<body>") + img + "</body>", "body{margin:0}", 800, 600);
+        const testing::TestPage p =
+            page(std::string("<body>") + img + "</body>", "body{margin:0}", 800, 600);
         const Laid laid = lay_out(p, {});
         ASSERT_NE(laid.box, nullptr) << img;
         EXPECT_FLOAT_EQ(laid.box->rect.width, 0) << img;
@@ -152,8 +158,9 @@ TEST(AltText, WithoutItAMissingPictureTakesNoSpace) {
 }
 
 TEST(AltText, WrapsInsideTheImageWidth) {
-    const testing::TestPage p = page("<body><img id=i alt='a rather long description of a picture'></body>",
-                                     "body{margin:0} #i{width:100px;display:block}", 800, 600);
+    const testing::TestPage p =
+        page("<body><img id=i alt='a rather long description of a picture'></body>",
+             "body{margin:0} #i{width:100px;display:block}", 800, 600);
     const Laid laid = lay_out(p, {});
     ASSERT_NE(laid.box, nullptr);
     EXPECT_FLOAT_EQ(laid.box->content.width, 100);

@@ -95,14 +95,15 @@ bool decode_first_image(GifFileType* gif, Size size, Output out, int transparent
 std::optional<Size> gif_size(Bytes bytes) {
     Decoder d(bytes);
     if (d.gif == nullptr || d.gif->SWidth < 0 || d.gif->SHeight < 0) return std::nullopt;
-    return Size{static_cast<std::uint32_t>(d.gif->SWidth), static_cast<std::uint32_t>(d.gif->SHeight)};
+    return Size{static_cast<std::uint32_t>(d.gif->SWidth),
+                static_cast<std::uint32_t>(d.gif->SHeight)};
 }
 
 bool gif_decode(Bytes bytes, Size size, Output out) {
     if (out.size() != std::size_t{size.width} * size.height * 4) return false;
     Decoder d(bytes);
-    if (d.gif == nullptr ||
-        Size{static_cast<std::uint32_t>(d.gif->SWidth), static_cast<std::uint32_t>(d.gif->SHeight)} != size) {
+    if (d.gif == nullptr || Size{static_cast<std::uint32_t>(d.gif->SWidth),
+                                 static_cast<std::uint32_t>(d.gif->SHeight)} != size) {
         return false;
     }
     int transparent = -1;  // from the graphic control extension before the image

@@ -2,7 +2,12 @@
 // takes a memory limit, decodes CMYK files and lets us count progressive scans.
 // Errors arrive by longjmp, messages are swallowed, and a file that ends early is
 // refused instead of being shown with a grey bottom.
-#include <cstdio>  // before jpeglib.h, which uses FILE
+// jpeglib.h uses FILE and size_t without including their headers.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+// clang-format on
+
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -80,7 +85,8 @@ bool read_header(Decoder& d, Size& size) {
 
 // CMYK rows to RGBA. Adobe's files store the inks inverted, so that each byte is
 // already 255 - ink and the colour is their product.
-void cmyk_to_rgba(const std::uint8_t* cmyk, std::uint8_t* rgba, std::uint32_t width, bool inverted) {
+void cmyk_to_rgba(const std::uint8_t* cmyk, std::uint8_t* rgba, std::uint32_t width,
+                  bool inverted) {
     for (std::uint32_t x = 0; x < width; ++x, cmyk += 4, rgba += 4) {
         unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
         if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;

@@ -25,7 +25,9 @@ void read_bytes(png_structp png, png_bytep out, std::size_t count) {
     reader->at += count;
 }
 
-[[noreturn]] void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void fail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 // Warnings (limits reached, ancillary chunk damage) are not shown anywhere.
 void ignore(png_structp, png_const_charp) {}
 

@@ -23,10 +23,13 @@ namespace {
 constexpr std::size_t max_direct_raw_bytes = 16 * 1024 * 1024;
 
 std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
-bool chunk_is(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+bool chunk_is(const std::uint8_t* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+}
 
 struct Decompressor {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
@@ -64,7 +67,9 @@ void store_pixel(std::uint8_t* p, __m128i lanes) {
     }
 }
 
-__m128i absolute(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+__m128i absolute(__m128i x) {
+    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
 
 __m128i choose(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
@@ -99,7 +104,8 @@ template <int Bpp>
 void sub_row(std::uint8_t* row, std::size_t length) {
     __m128i a = _mm_setzero_si128();
     for (std::size_t i = 0; i + Bpp <= length; i += Bpp) {
-        a = _mm_and_si128(_mm_add_epi16(load_pixel<Bpp>(row + i, i + 4 > length), a), _mm_set1_epi16(0xff));
+        a = _mm_and_si128(_mm_add_epi16(load_pixel<Bpp>(row + i, i + 4 > length), a),
+                          _mm_set1_epi16(0xff));
         store_pixel<Bpp>(row + i, a);
     }
 }
@@ -111,7 +117,8 @@ void average_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t lengt
         const bool last = i + 4 > length;
         const __m128i b = load_pixel<Bpp>(prior + i, last);
         const __m128i mean = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
-        a = _mm_and_si128(_mm_add_epi16(load_pixel<Bpp>(row + i, last), mean), _mm_set1_epi16(0xff));
+        a = _mm_and_si128(_mm_add_epi16(load_pixel<Bpp>(row + i, last), mean),
+                          _mm_set1_epi16(0xff));
         store_pixel<Bpp>(row + i, a);
     }
 }
@@ -119,7 +126,8 @@ void average_row(std::uint8_t* row, const std::uint8_t* prior, std::size_t lengt
 // Undoes one row's filter in place; prior is the previous row, already unfiltered
 // (all zeros for the first row).
 template <int Bpp>
-bool unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior, std::size_t length) {
+bool unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
+              std::size_t length) {
     switch (filter) {
         case 0:
             return true;
@@ -127,7 +135,8 @@ bool unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior,
             sub_row<Bpp>(row, length);
             return true;
         case 2:
-            for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+            for (std::size_t i = 0; i < length; ++i)
+                row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
             return true;
         case 3:
             average_row<Bpp>(row, prior, length);
@@ -158,7 +167,8 @@ bool unfilter_image(std::uint8_t* raw, Size size, Output out) {
             // last pixel, the next row's filter byte or the first byte past the
             // rows, which the raw buffer keeps), replaced by the opaque alpha.
             const std::uint8_t* from = row;
-            for (std::uint8_t* to = target; to != target + std::size_t{size.width} * 4; to += 4, from += 3) {
+            for (std::uint8_t* to = target; to != target + std::size_t{size.width} * 4;
+                 to += 4, from += 3) {
                 std::uint32_t word;
                 std::memcpy(&word, from, 4);
                 word = (word & 0x00ffffffu) | 0xff000000u;
@@ -174,7 +184,8 @@ bool unfilter_image(std::uint8_t* raw, Size size, Output out) {
 
 bool png_decode_direct(Bytes bytes, Size size, Output out) {
     constexpr std::size_t signature = 8, header = 8, checksum = 4;
-    if (bytes.size() < signature || out.size() != std::size_t{size.width} * size.height * 4) return false;
+    if (bytes.size() < signature || out.size() != std::size_t{size.width} * size.height * 4)
+        return false;
     std::size_t at = signature;
     int bpp = 0;
     // The image data: one chunk's bytes in place, or several chunks' copied together.
@@ -197,9 +208,12 @@ bool png_decode_direct(Bytes bytes, Size size, Output out) {
                 body[11] != 0 || body[12] != 0) {
                 return false;
             }
-            if (body[9] == 2) bpp = 3;
-            else if (body[9] == 6) bpp = 4;
-            else return false;
+            if (body[9] == 2)
+                bpp = 3;
+            else if (body[9] == 6)
+                bpp = 4;
+            else
+                return false;
             first = false;
             continue;
         }
@@ -243,7 +257,8 @@ bool png_decode_direct(Bytes bytes, Size size, Output out) {
         produced != raw_size) {
         return false;
     }
-    return bpp == 3 ? unfilter_image<3>(raw.get(), size, out) : unfilter_image<4>(raw.get(), size, out);
+    return bpp == 3 ? unfilter_image<3>(raw.get(), size, out)
+                    : unfilter_image<4>(raw.get(), size, out);
 }
 
 }  // namespace tavnor::app::resources::formats

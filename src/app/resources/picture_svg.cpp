@@ -27,7 +27,7 @@ constexpr char name_separator = ' ';
 constexpr double default_side = 100;
 
 constexpr std::array<std::string_view, 15> allowed_elements = {
-    "svg",  "g",        "defs",     "desc",    "title",          "path",           "rect", "circle",
+    "svg",     "g",    "defs",     "desc",    "title",          "path",           "rect", "circle",
     "ellipse", "line", "polyline", "polygon", "linearGradient", "radialGradient", "stop"};
 constexpr std::array<std::string_view, 3> forbidden_attributes = {"href", "filter", "mask"};
 
@@ -42,10 +42,14 @@ bool valid_utf8(Bytes bytes) {
         }
         std::size_t length = 0;
         std::uint32_t cp = 0;
-        if (b >= 0xc2 && b <= 0xdf) length = 2, cp = b & 0x1f;
-        else if (b >= 0xe0 && b <= 0xef) length = 3, cp = b & 0x0f;
-        else if (b >= 0xf0 && b <= 0xf4) length = 4, cp = b & 0x07;
-        else return false;
+        if (b >= 0xc2 && b <= 0xdf)
+            length = 2, cp = b & 0x1f;
+        else if (b >= 0xe0 && b <= 0xef)
+            length = 3, cp = b & 0x0f;
+        else if (b >= 0xf0 && b <= 0xf4)
+            length = 4, cp = b & 0x07;
+        else
+            return false;
         if (n - i < length) return false;
         for (std::size_t k = 1; k < length; ++k) {
             if ((bytes[i + k] & 0xc0) != 0x80) return false;
@@ -92,7 +96,9 @@ struct Checker {
     }
 };
 
-Checker& checker(void* data) { return *static_cast<Checker*>(data); }
+Checker& checker(void* data) {
+    return *static_cast<Checker*>(data);
+}
 
 void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
     Checker& c = checker(data);
@@ -111,7 +117,8 @@ void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
                                       value.front() == '\n' || value.front() == '\r')) {
                 value.remove_prefix(1);
             }
-            if (value.size() > 1 && value[0] == '-' && value.find_first_not_of("-+.0eE") != std::string_view::npos &&
+            if (value.size() > 1 && value[0] == '-' &&
+                value.find_first_not_of("-+.0eE") != std::string_view::npos &&
                 std::strtod(std::string(value).c_str(), nullptr) < 0) {
                 c.negative_size = true;
             }
@@ -182,10 +189,11 @@ bool passes_checks(Bytes bytes) {
 struct Handle {
     RsvgHandle* handle = nullptr;
     explicit Handle(Bytes bytes) {
-        GInputStream* stream = g_memory_input_stream_new_from_data(bytes.data(),
-                                                                   static_cast<gssize>(bytes.size()), nullptr);
+        GInputStream* stream = g_memory_input_stream_new_from_data(
+            bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
         GError* error = nullptr;
-        handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
+        handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr,
+                                                  &error);
         g_object_unref(stream);
         if (error != nullptr) g_error_free(error);
     }

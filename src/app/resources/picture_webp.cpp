@@ -52,15 +52,15 @@ std::optional<Size> webp_size(Bytes bytes) {
 bool webp_decode(Bytes bytes, Size size, Output out) {
     if (out.size() != std::size_t{size.width} * size.height * 4) return false;
     const std::optional<WebPBitstreamFeatures> f = features(bytes);
-    if (!f || Size{static_cast<std::uint32_t>(f->width), static_cast<std::uint32_t>(f->height)} != size) {
+    if (!f ||
+        Size{static_cast<std::uint32_t>(f->width), static_cast<std::uint32_t>(f->height)} != size) {
         return false;
     }
     const int stride = static_cast<int>(size.width * 4);
     if (!f->has_animation) return decode_still(bytes.data(), bytes.size(), out, 0, stride);
 
     Demuxer d(bytes);
-    if (!d.have_frame ||
-        WebPDemuxGetI(d.demux, WEBP_FF_CANVAS_WIDTH) != size.width ||
+    if (!d.have_frame || WebPDemuxGetI(d.demux, WEBP_FF_CANVAS_WIDTH) != size.width ||
         WebPDemuxGetI(d.demux, WEBP_FF_CANVAS_HEIGHT) != size.height) {
         return false;
     }

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 0; i < pixmap->pixels.size(); i += 4) {
         const std::uint8_t a = pixmap->pixels[i + 3];
-        if (pixmap->pixels[i] > a || pixmap->pixels[i + 1] > a || pixmap->pixels[i + 2] > a) std::abort();
+        if (pixmap->pixels[i] > a || pixmap->pixels[i + 1] > a || pixmap->pixels[i + 2] > a)
+            std::abort();
     }
     return 0;
 }

@@ -95,8 +95,10 @@ TEST(ImagePhase, TheBudgetShrinksWithEachDecodeInDocumentOrder) {
         store.files[std::string("https://example.test/dir/") + name + ".png"] =
             testing::solid_png(2000, 2000, {9, 9, 9, 255});
     }
-    store.files["https://example.test/dir/small.png"] = testing::solid_png(700, 800, {9, 9, 9, 255});
-    store.files["https://example.test/dir/fits.png"] = testing::solid_png(500, 1000, {9, 9, 9, 255});
+    store.files["https://example.test/dir/small.png"] =
+        testing::solid_png(700, 800, {9, 9, 9, 255});
+    store.files["https://example.test/dir/fits.png"] =
+        testing::solid_png(500, 1000, {9, 9, 9, 255});
     Loaded page = parse(
         "<p><img id=a src=a.png></p><img id=b src=b.png><img id=c src=c.png><img id=d src=d.png>"
         "<img id=small src=small.png><img id=fits src=fits.png>");
@@ -112,7 +114,7 @@ TEST(ImagePhase, TheBudgetShrinksWithEachDecodeInDocumentOrder) {
 }
 
 class PicturesBeside : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tavnor-beside-" + std::to_string(::getpid()));
         fs::create_directories(root_ / "site" / "img");
@@ -127,10 +129,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
     static void write(const fs::path& path, const Bytes& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
-    url::Url page_url() const { return *url::file_path_to_url((root_ / "site" / "page.html").string()); }
+    url::Url page_url() const {
+        return *url::file_path_to_url((root_ / "site" / "page.html").string());
+    }
     fs::path root_;
 };
 
@@ -148,21 +153,25 @@ TEST_F(PicturesBeside, ReadsOnlyFilesInsideThePagesFolder) {
     EXPECT_TRUE(images.contains(page.by_id["a"]));
     EXPECT_TRUE(images.contains(page.by_id["b"]));
     // A page that is not a file reads nothing at all.
-    const layout::ImageMap none = resources::image_phase(page.document, base, resources::pictures_beside(base));
+    const layout::ImageMap none =
+        resources::image_phase(page.document, base, resources::pictures_beside(base));
     EXPECT_TRUE(none.empty());
 }
 
 TEST_F(PicturesBeside, HostilePicturesGiveNoEntryAndTheAltTextShows) {
     const fs::path site = root_ / "site";
-    write(site / "lie.png", testing::with_png_size(testing::solid_png(2, 2, {1, 1, 1, 255}), 65535, 65535));
+    write(site / "lie.png",
+          testing::with_png_size(testing::solid_png(2, 2, {1, 1, 1, 255}), 65535, 65535));
     write(site / "zero.gif", testing::gif(0, 0, 1, 1, 1, 1));
     write(site / "huge.gif", testing::gif(65535, 65535, 1000, 1, 1, 1));
     std::string deep = "<svg xmlns='http://www.w3.org/2000/svg' width='5' height='5'>";
     for (int i = 0; i < 5000; ++i) deep += "<g>";
     std::ofstream(site / "deep.svg") << deep;
     std::ofstream(site / "laughs.svg")
-        << "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'>"
-           "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;'>]><svg xmlns='http://www.w3.org/2000/svg'><desc>&c;&c;</desc></svg>";
+        << "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b "
+           "'&a;&a;&a;&a;&a;&a;&a;&a;'>"
+           "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;'>]><svg "
+           "xmlns='http://www.w3.org/2000/svg'><desc>&c;&c;</desc></svg>";
     std::string html = "<body style='margin:0'>";
     for (const char* name : {"lie.png", "zero.gif", "huge.gif", "deep.svg", "laughs.svg"}) {
         html += std::string("<p><img src='") + name + "' alt='refused " + name + "'></p>";
@@ -203,7 +212,8 @@ TEST_F(PicturesBeside, ALoadedPageDrawsItsPicturesAndLinksAroundThemAreTargets) 
     EXPECT_FLOAT_EQ(view->targets[0].rect.width, 40);
     EXPECT_FLOAT_EQ(view->targets[0].rect.height, 20);
     const std::uint8_t* blue = view->frame.pixel(20, 10);
-    EXPECT_EQ((std::array<int, 4>{blue[0], blue[1], blue[2], blue[3]}), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ((std::array<int, 4>{blue[0], blue[1], blue[2], blue[3]}),
+              (std::array<int, 4>{0, 0, 255, 255}));
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ using testing::Bytes;
 
 constexpr std::uint64_t page_budget = resources::page_pixel_budget;
 
-#define NEED_CONVERT() \
-    if (!testing::have_convert()) GTEST_SKIP() << "/usr/bin/convert (ImageMagick) is not installed"
+#define NEED_CONVERT()                                                                     \
+    if (!testing::have_convert()) GTEST_SKIP() << "/usr/bin/convert (ImageMagick) is not " \
+                                                  "installed"
 
 Pixmap decode(const Bytes& bytes, std::uint64_t budget = page_budget) {
     return picture(bytes, budget);
@@ -67,16 +68,38 @@ TEST(Picture, EveryFormatDecodesToPremultipliedPixels) {
         {"rgb.png", {"-size", "7x5", "xc:rgb(10,20,30)"}, 7, 5, {10, 20, 30, 255}, 0},
         {"palette.png", {"-size", "9x4", "xc:rgb(200,0,0)", "PNG8:"}, 9, 4, {200, 0, 0, 255}, 0},
         {"baseline.jpg", {"-size", "16x16", "xc:rgb(40,120,200)"}, 16, 16, {40, 120, 200, 255}, 3},
-        {"progressive.jpg", {"-size", "24x24", "xc:rgb(40,120,200)", "-interlace", "JPEG"}, 24, 24,
-         {40, 120, 200, 255}, 3},
-        {"grey.jpg", {"-size", "8x8", "xc:rgb(90,90,90)", "-colorspace", "Gray"}, 8, 8, {90, 90, 90, 255}, 3},
-        {"cmyk.jpg", {"-size", "8x8", "xc:rgb(255,0,0)", "-colorspace", "CMYK"}, 8, 8, {255, 0, 0, 255}, 8},
+        {"progressive.jpg",
+         {"-size", "24x24", "xc:rgb(40,120,200)", "-interlace", "JPEG"},
+         24,
+         24,
+         {40, 120, 200, 255},
+         3},
+        {"grey.jpg",
+         {"-size", "8x8", "xc:rgb(90,90,90)", "-colorspace", "Gray"},
+         8,
+         8,
+         {90, 90, 90, 255},
+         3},
+        {"cmyk.jpg",
+         {"-size", "8x8", "xc:rgb(255,0,0)", "-colorspace", "CMYK"},
+         8,
+         8,
+         {255, 0, 0, 255},
+         8},
         {"solid.gif", {"-size", "6x3", "xc:rgb(0,255,0)"}, 6, 3, {0, 255, 0, 255}, 0},
-        {"lossless.webp", {"-size", "10x10", "xc:rgba(200,100,50,0.50196)", "-define", "webp:lossless=true"},
-         10, 10, {100, 50, 25, 128}, 0},
+        {"lossless.webp",
+         {"-size", "10x10", "xc:rgba(200,100,50,0.50196)", "-define", "webp:lossless=true"},
+         10,
+         10,
+         {100, 50, 25, 128},
+         0},
         {"lossy-alpha.webp",
-         {"-size", "16x16", "xc:rgba(0,0,255,0.50196)", "-quality", "90", "-define", "webp:alpha-quality=100"},
-         16, 16, {0, 0, 128, 128}, 6},
+         {"-size", "16x16", "xc:rgba(0,0,255,0.50196)", "-quality", "90", "-define",
+          "webp:alpha-quality=100"},
+         16,
+         16,
+         {0, 0, 128, 128},
+         6},
     };
     for (const FormatCase& c : cases) {
         std::vector<std::string> args = c.args;
@@ -118,7 +141,9 @@ TEST(Picture, PngColourTypesBecomeEightBitRgba) {
         std::array<int, 4> first;
     };
     const std::vector<Case> cases = {
-        {"16-bit RGBA", {1, 1, 6, 16, false, {0xc8, 0xc8, 0x64, 0x64, 0x32, 0x32, 0xff, 0xff}}, {200, 100, 50, 255}},
+        {"16-bit RGBA",
+         {1, 1, 6, 16, false, {0xc8, 0xc8, 0x64, 0x64, 0x32, 0x32, 0xff, 0xff}},
+         {200, 100, 50, 255}},
         {"16-bit grey", {1, 1, 0, 16, false, {0x80, 0x80}}, {128, 128, 128, 255}},
         {"1-bit grey", {8, 1, 0, 1, false, {0x80}}, {255, 255, 255, 255}},
         {"grey and alpha", {1, 1, 4, 8, false, {200, 128}}, {100, 100, 100, 128}},
@@ -143,7 +168,8 @@ TEST(Picture, TheDirectPngPathMatchesLibpng) {
     namespace formats = resources::formats;
     for (const int channels : {3, 4}) {
         for (const int filters : {0x08, 0x10, 0x20, 0x40, 0x80, -1}) {
-            const std::string name = std::to_string(channels) + " channels, filters " + std::to_string(filters);
+            const std::string name =
+                std::to_string(channels) + " channels, filters " + std::to_string(filters);
             testing::PngSpec spec{67, 45, channels == 3 ? 2 : 6, 8};
             spec.samples = testing::photo_samples(spec.width, spec.height, channels, 5);
             spec.filters = filters;
@@ -171,9 +197,9 @@ TEST(Picture, InterlacedPngDecodesLikeThePlainOne) {
     testing::PngSpec spec{13, 11};
     for (std::uint32_t y = 0; y < spec.height; ++y) {
         for (std::uint32_t x = 0; x < spec.width; ++x) {
-            spec.samples.insert(spec.samples.end(),
-                                {static_cast<std::uint8_t>(x * 19), static_cast<std::uint8_t>(y * 23),
-                                 static_cast<std::uint8_t>(x * y), 255});
+            spec.samples.insert(spec.samples.end(), {static_cast<std::uint8_t>(x * 19),
+                                                     static_cast<std::uint8_t>(y * 23),
+                                                     static_cast<std::uint8_t>(x * y), 255});
         }
     }
     const Pixmap plain = decode(testing::png(spec));
@@ -188,7 +214,8 @@ TEST(Picture, InterlacedPngDecodesLikeThePlainOne) {
 
 TEST(Picture, ProgressiveJpegMatchesTheBaselineOne) {
     NEED_CONVERT();
-    const std::vector<std::string> gradient = {"-size", "40x30", "gradient:red-blue", "-quality", "95"};
+    const std::vector<std::string> gradient = {"-size", "40x30", "gradient:red-blue", "-quality",
+                                               "95"};
     std::vector<std::string> progressive = gradient;
     progressive.insert(progressive.end(), {"-interlace", "JPEG"});
     const Pixmap baseline = decode(testing::convert("gradient.jpg", gradient));
@@ -198,13 +225,14 @@ TEST(Picture, ProgressiveJpegMatchesTheBaselineOne) {
     for (std::uint32_t y : {0u, 15u, 29u}) {
         expect_near(pixel(*steps, 20, y), pixel(*baseline, 20, y), 4, "row " + std::to_string(y));
     }
-    EXPECT_GT(pixel(*baseline, 20, 0)[0], 200);  // red at the top
+    EXPECT_GT(pixel(*baseline, 20, 0)[0], 200);   // red at the top
     EXPECT_GT(pixel(*baseline, 20, 29)[2], 200);  // blue at the bottom
 }
 
 TEST(Picture, InterlacedGifDecodesLikeThePlainOne) {
     NEED_CONVERT();
-    const std::vector<std::string> stripes = {"-size", "5x19", "gradient:red-blue", "-colors", "16"};
+    const std::vector<std::string> stripes = {"-size", "5x19", "gradient:red-blue", "-colors",
+                                              "16"};
     std::vector<std::string> interlaced = stripes;
     interlaced.insert(interlaced.end(), {"-interlace", "GIF"});
     const Pixmap plain = decode(testing::convert("plain.gif", stripes));
@@ -213,7 +241,8 @@ TEST(Picture, InterlacedGifDecodesLikeThePlainOne) {
     // The image descriptor's flags: bit 6 is interlacing.
     bool flagged = false;
     for (std::size_t i = 13; i + 9 < interlaced_bytes.size(); ++i) {
-        if (interlaced_bytes[i] == 0x2c && interlaced_bytes[i + 5] == 5 && interlaced_bytes[i + 7] == 19) {
+        if (interlaced_bytes[i] == 0x2c && interlaced_bytes[i + 5] == 5 &&
+            interlaced_bytes[i + 7] == 19) {
             flagged = (interlaced_bytes[i + 9] & 0x40) != 0;
             break;
         }
@@ -230,7 +259,8 @@ TEST(Picture, JpegDecoderMemoryIsCapped) {
     NEED_CONVERT();
     // 4096 x 4096 at full chroma resolution: a baseline file decodes row by row, a
     // progressive one needs every coefficient kept (about 100 MB) and is refused.
-    const std::vector<std::string> colour = {"-size", "4096x4096", "xc:rgb(200,100,50)", "-sampling-factor", "1x1"};
+    const std::vector<std::string> colour = {"-size", "4096x4096", "xc:rgb(200,100,50)",
+                                             "-sampling-factor", "1x1"};
     std::vector<std::string> progressive = colour;
     progressive.insert(progressive.end(), {"-interlace", "JPEG"});
     const Pixmap baseline = decode(testing::convert("big.jpg", colour), 16'777'216);
@@ -243,7 +273,8 @@ TEST(Picture, AnimationsShowTheirFirstFrame) {
     NEED_CONVERT();
     for (const char* name : {"animated.gif", "animated.webp"}) {
         const Bytes bytes = testing::convert(
-            name, {"-delay", "10", "-size", "12x12", "xc:rgb(255,0,0)", "xc:rgb(0,0,255)", "-loop", "0"});
+            name,
+            {"-delay", "10", "-size", "12x12", "xc:rgb(255,0,0)", "xc:rgb(0,0,255)", "-loop", "0"});
         ASSERT_FALSE(bytes.empty()) << name;
         const Pixmap p = decode(bytes);
         ASSERT_TRUE(p) << name;
@@ -304,7 +335,8 @@ TEST(Picture, LyingHeadersAllocateNothingLarge) {
         }
     }
     EXPECT_FALSE(decode(jpeg)) << "JPEG claiming 65488 x 65488";
-    Bytes webp = testing::convert("lie.webp", {"-size", "8x8", "xc:white", "-define", "webp:lossless=true"});
+    Bytes webp =
+        testing::convert("lie.webp", {"-size", "8x8", "xc:white", "-define", "webp:lossless=true"});
     ASSERT_GT(webp.size(), 25u);
     // VP8L: signature 0x2f at 20, then 14-bit width - 1 and height - 1.
     ASSERT_EQ(webp[20], 0x2f);
@@ -320,7 +352,8 @@ TEST(Picture, DamagedFilesGiveNothing) {
         const Bytes whole = testing::convert(name, photo);
         ASSERT_FALSE(whole.empty()) << name;
         ASSERT_TRUE(decode(whole)) << name;
-        for (std::size_t cut : {whole.size() / 2, whole.size() * 3 / 4, std::size_t{12}, std::size_t{3}}) {
+        for (std::size_t cut :
+             {whole.size() / 2, whole.size() * 3 / 4, std::size_t{12}, std::size_t{3}}) {
             const Bytes truncated(whole.begin(), whole.begin() + static_cast<long>(cut));
             EXPECT_FALSE(decode(truncated)) << name << " cut at " << cut;
         }
@@ -330,8 +363,8 @@ TEST(Picture, DamagedFilesGiveNothing) {
     png[png.size() - 20] ^= 0x55;
     EXPECT_FALSE(decode(png));
     // Garbage after each signature.
-    for (const Bytes& signature : {Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, Bytes{0xff, 0xd8, 0xff},
-                                   Bytes{'G', 'I', 'F', '8', '9', 'a'},
+    for (const Bytes& signature : {Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'},
+                                   Bytes{0xff, 0xd8, 0xff}, Bytes{'G', 'I', 'F', '8', '9', 'a'},
                                    Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}}) {
         Bytes garbage = signature;
         for (int i = 0; i < 200; ++i) garbage.push_back(static_cast<std::uint8_t>(i * 37 + 11));
@@ -364,7 +397,9 @@ TEST(Picture, DecompressionBombsAreRefusedFromTheirHeader) {
 
 const std::string svg_open = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)";
 
-Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes text_bytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 std::string nested_groups(int depth) {
     std::string s = svg_open;
@@ -394,19 +429,27 @@ TEST(Picture, SvgRules) {
     padded += std::string(262'144 - padded.size() - 9, 'x');
     padded += "--></svg>";
     const std::vector<Case> cases = {
-        {"shapes and gradients", svg_open +
-             "<defs><linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient></defs>"
-             "<g><path d='M0 0L5 5'/><circle r='2'/><ellipse rx='1' ry='2'/><line x2='3'/>"
-             "<polyline points='0,0 1,1'/><polygon points='0,0 1,1 1,0'/><title>t</title><desc>d</desc>"
-             "<radialGradient id='r'/></g></svg>",
+        {"shapes and gradients",
+         svg_open + "<defs><linearGradient id='g'><stop offset='0' "
+                    "stop-color='red'/></linearGradient></defs>"
+                    "<g><path d='M0 0L5 5'/><circle r='2'/><ellipse rx='1' ry='2'/><line x2='3'/>"
+                    "<polyline points='0,0 1,1'/><polygon points='0,0 1,1 "
+                    "1,0'/><title>t</title><desc>d</desc>"
+                    "<radialGradient id='r'/></g></svg>",
          std::pair{20u, 10u}},
-        {"fractional size rounds up", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100.2" height="50"/>)",
+        {"fractional size rounds up",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="100.2" height="50"/>)",
          std::pair{101u, 50u}},
-        {"view box only", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 12"/>)", std::pair{30u, 12u}},
-        {"2048 wide", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2048" height="1"/>)", std::pair{2048u, 1u}},
-        {"2049 wide", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2048.5" height="1"/>)", std::nullopt},
-        {"zero size", R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="10"/>)", std::nullopt},
-        {"negative size", R"(<svg xmlns="http://www.w3.org/2000/svg" width="-5" height="10"/>)", std::nullopt},
+        {"view box only", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 12"/>)",
+         std::pair{30u, 12u}},
+        {"2048 wide", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2048" height="1"/>)",
+         std::pair{2048u, 1u}},
+        {"2049 wide", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2048.5" height="1"/>)",
+         std::nullopt},
+        {"zero size", R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="10"/>)",
+         std::nullopt},
+        {"negative size", R"(<svg xmlns="http://www.w3.org/2000/svg" width="-5" height="10"/>)",
+         std::nullopt},
         {"script", svg_open + "<script>alert(1)</script></svg>", std::nullopt},
         {"text", svg_open + "<text>hi</text></svg>", std::nullopt},
         {"image", svg_open + "<image width='5' height='5'/></svg>", std::nullopt},
@@ -421,7 +464,8 @@ TEST(Picture, SvgRules) {
         {"plain href", svg_open + "<linearGradient href='#b'/></svg>", std::nullopt},
         {"filter attribute", svg_open + "<rect filter='url(#f)'/></svg>", std::nullopt},
         {"mask attribute", svg_open + "<g mask='url(#m)'/></svg>", std::nullopt},
-        {"document type", R"(<!DOCTYPE svg><svg xmlns="http://www.w3.org/2000/svg" width="5" height="5"/>)",
+        {"document type",
+         R"(<!DOCTYPE svg><svg xmlns="http://www.w3.org/2000/svg" width="5" height="5"/>)",
          std::nullopt},
         {"billion laughs", billion_laughs, std::nullopt},
         {"root outside the SVG namespace", R"(<svg width="5" height="5"/>)", std::nullopt},
@@ -457,7 +501,8 @@ TEST(Picture, SvgIsDrawnAtItsOwnSizeIntoTransparentPixels) {
     ASSERT_TRUE(p);
     EXPECT_EQ(pixel(*p, 25, 25), (std::array<int, 4>{0, 0, 255, 255}));
     expect_near(pixel(*p, 75, 25), {128, 0, 0, 128}, 1, "half-transparent red, premultiplied");
-    EXPECT_EQ(pixel(*p, 100, 25), (std::array<int, 4>{0, 0, 0, 0})) << "the sliver past 100.2 is empty";
+    EXPECT_EQ(pixel(*p, 100, 25), (std::array<int, 4>{0, 0, 0, 0}))
+        << "the sliver past 100.2 is empty";
     // A view box maps onto the stated size.
     const Pixmap scaled = decode(text_bytes(
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40" viewBox="0 0 4 4">)"
@@ -466,14 +511,16 @@ TEST(Picture, SvgIsDrawnAtItsOwnSizeIntoTransparentPixels) {
     EXPECT_EQ(pixel(*scaled, 10, 20), (std::array<int, 4>{0, 0, 0, 0}));
     EXPECT_EQ(pixel(*scaled, 30, 20), (std::array<int, 4>{0, 255, 0, 255}));
     // The budget counts the whole pixels.
-    const Bytes square = text_bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="99.5" height="100"/>)");
+    const Bytes square =
+        text_bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="99.5" height="100"/>)");
     EXPECT_TRUE(decode(square, 10'000));
     EXPECT_FALSE(decode(square, 9'999));
 }
 
 TEST(Picture, HugePathDataStaysWithinTheLimits) {
     std::string d = "M0 0";
-    while (d.size() < 250'000) d += " L" + std::to_string(d.size() % 97) + " " + std::to_string(d.size() % 89);
+    while (d.size() < 250'000)
+        d += " L" + std::to_string(d.size() % 97) + " " + std::to_string(d.size() % 89);
     const Pixmap p = decode(text_bytes(svg_open + "<path d='" + d + "'/></svg>"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->width, 20u);

@@ -58,7 +58,9 @@ const fs::path& fixture_folder() {
     return folder.path;
 }
 
-bool have_convert() { return fs::exists(convert_program); }
+bool have_convert() {
+    return fs::exists(convert_program);
+}
 
 Bytes read_file(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -84,15 +86,16 @@ Bytes png(const PngSpec& spec) {
     }
     png_set_write_fn(png, &out, append_bytes, nullptr);
     png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
         palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
     }
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     if (!spec.palette_alpha.empty()) {
-        png_set_tRNS(png, info, spec.palette_alpha.data(), static_cast<int>(spec.palette_alpha.size()), nullptr);
+        png_set_tRNS(png, info, spec.palette_alpha.data(),
+                     static_cast<int>(spec.palette_alpha.size()), nullptr);
     }
     if (spec.filters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, spec.filters);
     png_write_info(png, info);
@@ -124,7 +127,8 @@ std::vector<std::uint8_t> photo_samples(std::uint32_t width, std::uint32_t heigh
     return out;
 }
 
-Bytes solid_png(std::uint32_t width, std::uint32_t height, std::initializer_list<std::uint8_t> rgba) {
+Bytes solid_png(std::uint32_t width, std::uint32_t height,
+                std::initializer_list<std::uint8_t> rgba) {
     PngSpec spec{width, height};
     spec.samples.reserve(std::size_t{width} * height * 4);
     for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
@@ -143,8 +147,8 @@ Bytes with_png_size(Bytes bytes, std::uint32_t width, std::uint32_t height) {
     return bytes;
 }
 
-Bytes gif(std::uint16_t width, std::uint16_t height, std::size_t frames, std::uint8_t r, std::uint8_t g,
-          std::uint8_t b) {
+Bytes gif(std::uint16_t width, std::uint16_t height, std::size_t frames, std::uint8_t r,
+          std::uint8_t g, std::uint8_t b) {
     Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
     auto u16 = [&](std::uint16_t v) {
         out.push_back(static_cast<std::uint8_t>(v));

@@ -40,7 +40,8 @@ std::vector<std::uint8_t> photo_samples(std::uint32_t width, std::uint32_t heigh
 Bytes png(const PngSpec& spec);
 
 // A PNG of width x height, every pixel the RGBA given.
-Bytes solid_png(std::uint32_t width, std::uint32_t height, std::initializer_list<std::uint8_t> rgba);
+Bytes solid_png(std::uint32_t width, std::uint32_t height,
+                std::initializer_list<std::uint8_t> rgba);
 
 // Rewrites the width and height of a PNG's header, with its checksum mended, so that
 // the header states a size the data does not have.
