@@ -204,8 +204,8 @@ struct Handle {
     Handle& operator=(const Handle&) = delete;
 };
 
-// The document's size in pixels: its width and height, else its view box's, else
-// the default square.
+// The document's size in pixels: its width and height, else what its view box makes
+// of them, else the default square.
 std::pair<double, double> document_size(RsvgHandle* handle) {
     double width = 0, height = 0;
     if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) return {width, height};
@@ -214,8 +214,18 @@ std::pair<double, double> document_size(RsvgHandle* handle) {
     RsvgRectangle view_box;
     rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &w, &has_height, &h, &has_view_box,
                                          &view_box);
-    if (has_view_box) return {view_box.width, view_box.height};
-    return {default_side, default_side};
+    if (!has_view_box) return {default_side, default_side};
+    // One side in pixels with the other left at its default (100 %): the view box's
+    // proportions give the other.
+    const bool width_px = has_width && w.unit == RSVG_UNIT_PX;
+    const bool height_px = has_height && h.unit == RSVG_UNIT_PX;
+    if (width_px && !height_px && view_box.width > 0) {
+        return {w.length, w.length * view_box.height / view_box.width};
+    }
+    if (height_px && !width_px && view_box.height > 0) {
+        return {h.length * view_box.width / view_box.height, h.length};
+    }
+    return {view_box.width, view_box.height};
 }
 
 // A pixel count of a side: the ceiling, negative as 0, nothing above the limit.

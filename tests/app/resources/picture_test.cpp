@@ -24,9 +24,10 @@ using testing::Bytes;
 
 constexpr std::uint64_t page_budget = resources::page_pixel_budget;
 
-#define NEED_CONVERT()                                                                     \
-    if (!testing::have_convert()) GTEST_SKIP() << "/usr/bin/convert (ImageMagick) is not " \
-                                                  "installed"
+#define NEED_CONVERT()                                       \
+    if (!testing::have_convert())                            \
+    GTEST_SKIP() << "/usr/bin/convert (ImageMagick) is not " \
+                    "installed"
 
 Pixmap decode(const Bytes& bytes, std::uint64_t budget = page_budget) {
     return picture(bytes, budget);
@@ -440,6 +441,12 @@ TEST(Picture, SvgRules) {
         {"fractional size rounds up",
          R"(<svg xmlns="http://www.w3.org/2000/svg" width="100.2" height="50"/>)",
          std::pair{101u, 50u}},
+        {"width and a view box",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" viewBox="0 0 30 12"/>)",
+         std::pair{60u, 24u}},
+        {"height and a view box",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" height="6" viewBox="0 0 30 12"/>)",
+         std::pair{15u, 6u}},
         {"view box only", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 12"/>)",
          std::pair{30u, 12u}},
         {"2048 wide", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2048" height="1"/>)",
