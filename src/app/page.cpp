@@ -14,6 +14,7 @@
 #include "app/resources/collection.h"
 #include "app/resources/discovery.h"
 #include "app/resources/download_phase.h"
+#include "app/resources/image_phase.h"
 #include "css/cascade.h"
 #include "css/media.h"
 #include "css/user_agent_sheet.h"
@@ -96,9 +97,13 @@ net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string ad
     // SEAM (script host): collected->modules through the module loader, under one
     // 8-second deadline from the start of the script phase.
 
-    // SEAM (images): one more pass in document order over the tree the scripts left,
-    // decoding each picture from stored.find(resources::Kind::Picture, url) within the
-    // page's pixel budget, into page->images_.
+    // Last the pictures, over the tree as the scripts left it, from what was downloaded.
+    auto picture_bytes = [&stored](const url::Url& address) -> std::optional<std::span<const std::uint8_t>> {
+        resources::Bytes bytes = stored.find(resources::Kind::Picture, address.href());
+        if (!bytes) return std::nullopt;
+        return std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+    };
+    page->images_ = resources::image_phase(page->document_, page->base_, picture_bytes);
 
     for (const auto& [key, bytes] : stored.entries()) page->downloaded_.emplace(key, bytes->size());
     co_return page;

@@ -68,6 +68,7 @@ public:
     const std::string& address() const { return address_; }
     const dom::Document& document() const { return document_; }
     const std::vector<css::Stylesheet>& styles() const { return styles_; }
+    // The decoded pictures of the img elements, shared by elements with one address.
     const layout::ImageMap& images() const { return images_; }
     // The page's script state: its scripts ran at load; clicks run its handlers.
     const js::Engine& engine() const { return engine_; }

@@ -1,17 +1,23 @@
 // tavnor-dump layout FILE [WIDTH HEIGHT]: parse the file as the page loader does,
 // cascade its own sheets at the viewport (default 1390 x 806, dark scheme), lay it
 // out with the program's fonts and print the scene: its height, its boxes and its
-// drawing commands in order.
+// drawing commands in order. The pictures of img elements are decoded from the files
+// beside the page, as a local page's load finds them.
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "app/resources/image_phase.h"
+#include "app/resources/picture_files.h"
 #include "dump/commands.h"
 #include "dump/input.h"
 #include "layout/document_scene.h"
 #include "render/error.h"
+
+#include "platform/paths.h"
 #include "render/renderer.h"
+#include "url/file_path.h"
 
 namespace tavnor::dump {
 
@@ -40,7 +46,14 @@ int layout(std::span<const std::string_view> args) {
         std::cout << "#failed " << render::to_string(renderer.error()) << "\n";
         return 1;
     }
-    auto scene = layout::document_scene(parsed->document, *renderer, width, height);
+    layout::ImageMap images;
+    if (const auto path = platform::canonicalize(std::string(args[0]))) {
+        if (const auto address = url::file_path_to_url(path->string())) {
+            images = app::resources::image_phase(parsed->document, *address,
+                                                 app::resources::pictures_beside(*address));
+        }
+    }
+    auto scene = layout::document_scene(parsed->document, *renderer, width, height, images);
     if (!scene) {
         std::cout << "#failed " << scene.error() << "\n";
         return 1;

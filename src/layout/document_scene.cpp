@@ -10,7 +10,7 @@ namespace tavnor::layout {
 
 std::expected<Scene, std::string> document_scene(const dom::Document& document,
                                                  const render::Renderer& renderer, float width,
-                                                 float height) {
+                                                 float height, const ImageMap& images) {
     const std::expected<std::vector<css::Stylesheet>, css::Error> sheets = css::page_sheets(document);
     if (!sheets) return std::unexpected(std::string(css::to_string(sheets.error())));
     const std::vector<css::CascadeSheet> origins = css::page_origins(*sheets);
@@ -18,9 +18,8 @@ std::expected<Scene, std::string> document_scene(const dom::Document& document,
                             .reduced_motion = false};
     const css::Prepared prepared(origins, env);
     const StyleMap styles = css::compute_styles(prepared, document, css::Interaction{});
-    const ImageMap no_images;
     std::expected<Scene, Error> scene =
-        layout_with_images(document, styles, renderer, width, height, no_images);
+        layout_with_images(document, styles, renderer, width, height, images);
     if (!scene) return std::unexpected(to_string(scene.error()));
     return std::move(*scene);
 }

@@ -28,11 +28,11 @@ std::optional<std::string> local(const url::Url& page, const url::Url& target, s
     if (!page_path || !target_path) return std::nullopt;
     // Links are resolved first, so that one pointing out of the folder is judged by
     // where it leads.
-    auto page_file = platform::canonicalize(*page_path);
+    // The folder the page appears in: the page's own text need not be a file on disk.
+    auto folder = platform::canonicalize(std::filesystem::path(*page_path).parent_path());
     auto target_file = platform::canonicalize(*target_path);
-    if (!page_file || !target_file) return std::nullopt;
-    std::filesystem::path folder = page_file->parent_path();
-    if (!inside(folder, *target_file) || *target_file == folder) return std::nullopt;
+    if (!folder || !target_file) return std::nullopt;
+    if (!inside(*folder, *target_file) || *target_file == *folder) return std::nullopt;
     std::error_code error;
     if (!std::filesystem::is_regular_file(*target_file, error)) return std::nullopt;
 
