@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -39,26 +40,50 @@ void for_each_word(std::string_view list, auto&& visit) {
     }
 }
 
-// Step 6: the element's custom properties before resolution.
+// Step 6: the element's custom properties before resolution, in one merge of the
+// parent's entries (sorted by name) with the element's custom declarations sorted
+// the same way: a rule may declare twenty thousand of them, and a write per
+// declaration into the map would copy it each time. The entries are views into the
+// parent's text and the declarations' (the prepared sheets' or the style
+// attribute's copy), which outlive the working set.
 PropertyMap custom_working_set(const std::vector<Candidate>& winners, const ComputedStyle* parent) {
-    PropertyMap working = parent ? parent->custom : PropertyMap{};
+    struct Change {
+        std::string_view name;
+        std::optional<std::string_view> value;  // none: removed
+    };
+    std::vector<Change> changes;
     for (const Candidate& c : winners) {
         if (!c.custom) continue;
         std::string_view value = text::trim(c.value);
         if (value == "inherit" || value == "unset") {
             const Text* inherited = parent ? parent->custom.find(c.name) : nullptr;
-            if (inherited) {
-                working.set(c.name, *inherited);
-            } else {
-                working.erase(c.name);
-            }
+            changes.push_back({c.name, inherited ? std::optional<std::string_view>(*inherited)
+                                                 : std::nullopt});
         } else if (value == "initial") {
-            working.erase(c.name);
+            changes.push_back({c.name, std::nullopt});
         } else {
-            working.set(c.name, c.value);
+            changes.push_back({c.name, c.value});
         }
     }
-    return working;
+    // Stable: of two changes to one name the later one decides, as it would
+    // applied in order.
+    std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
+        return name_less(a.name, b.name);
+    });
+    const PropertyMap empty;
+    const PropertyMap& inherited = parent ? parent->custom : empty;
+    std::vector<PropertyMap::Entry> merged;
+    merged.reserve(inherited.size() + changes.size());
+    const PropertyMap::Entry* up = inherited.begin();
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (i + 1 < changes.size() && changes[i + 1].name == changes[i].name) continue;
+        const Change& change = changes[i];
+        while (up != inherited.end() && name_less(up->first, change.name)) merged.push_back(*up++);
+        if (up != inherited.end() && up->first == change.name) ++up;  // replaced or removed
+        if (change.value) merged.emplace_back(change.name, *change.value);
+    }
+    merged.insert(merged.end(), up, inherited.end());
+    return PropertyMap(merged, {});
 }
 
 // What step 9 decided for one declared property.
@@ -345,6 +370,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         // anchor's test alone, found under that feature, which match for the call
         // and the test.
         std::uint64_t steps_left = max_element_match_steps;
+        SiblingIndex siblings(document);  // for this element's rules
         auto answer = [&](std::uint32_t index, bool anchored) {
             const PreparedRule& rule = rules[index];
             if (sibling_sensitive[index]) record.sibling_sensitive = true;
@@ -356,7 +382,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             }
             std::uint64_t budget = given;
             auto found = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
-                                  element, interaction, budget);
+                                  element, interaction, budget, siblings);
             steps_left -= given - budget;
             return found && *found;
         };
@@ -632,11 +658,40 @@ std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>
     }
     VarResolver resolver(inherits_plain ? style.custom : working, cyclic);
     if (!inherits_plain) {
+        // The resolved names and values go into one block of text, built before any
+        // entry views it; the working set's order is the map's.
+        struct Piece {
+            std::size_t name_size;
+            std::size_t value_size;
+        };
+        std::vector<Piece> pieces;
+        std::string block;
         for (const auto& [name, raw] : working) {
             if (cyclic.contains(name)) continue;
             auto resolved = resolver.resolve_name(name, 0);
             if (!resolved) return std::unexpected(resolved.error());
-            if (*resolved) style.custom.set(name, **resolved);
+            if (!*resolved) continue;
+            block.append(name);
+            block.append(**resolved);
+            pieces.push_back({name.size(), (*resolved)->size()});
+        }
+        auto owner = std::make_shared<const std::string>(std::move(block));
+        std::vector<PropertyMap::Entry> entries;
+        entries.reserve(pieces.size());
+        const std::string_view text(*owner);
+        std::size_t at = 0;
+        for (const Piece& piece : pieces) {
+            entries.emplace_back(text.substr(at, piece.name_size),
+                                 text.substr(at + piece.name_size, piece.value_size));
+            at += piece.name_size + piece.value_size;
+        }
+        // A child that declares what it inherits (`* { --a: 1 }`) resolves to its
+        // parent's map: it shares that one instead of holding an equal copy.
+        if (parent != nullptr && std::equal(entries.begin(), entries.end(), parent->custom.begin(),
+                                            parent->custom.end())) {
+            style.custom = parent->custom;
+        } else if (!entries.empty()) {
+            style.custom = PropertyMap(entries, {std::move(owner)});
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include <span>
 
+#include "css/sibling_index.h"
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -19,8 +20,9 @@ __extension__ typedef __int128 WideInt;
 
 class Matcher {
   public:
-    Matcher(const dom::Document& document, const MatchContext& context, std::uint64_t& budget)
-        : document_(document), context_(context), budget_(budget) {}
+    Matcher(const dom::Document& document, const MatchContext& context, std::uint64_t& budget,
+            SiblingIndex& siblings)
+        : document_(document), context_(context), budget_(budget), siblings_(siblings) {}
 
     std::expected<bool, Error> match(const Selector& selector, std::size_t k, NodeId element) {
         if (!spend()) return std::unexpected(Error::MatchLimit);
@@ -65,10 +67,10 @@ class Matcher {
                 return match_found(selector, k - 1, up->id, *up->node, *up->element);
             }
             case Link::NextSibling: {
-                auto before = previous(document_, element);
-                if (!before) return false;
+                SiblingIndex::Place place;
+                if (!siblings_.find(element, node, place) || place.at == 0) return false;
                 if (!spend()) return std::unexpected(Error::MatchLimit);
-                return match(selector, k - 1, *before);
+                return match(selector, k - 1, place.elements[place.at - 1]);
             }
             case Link::Descendant:
                 for (auto up = element_parent(node); up; up = element_parent(*up->node)) {
@@ -79,15 +81,12 @@ class Matcher {
                 }
                 return false;
             case Link::SubsequentSibling: {
-                // Walk the preceding element siblings nearest first, in one pass over
-                // the parent's children.
-                std::span<const NodeId> siblings = siblings_of(node);
-                std::size_t at = position_in(siblings, element);
-                while (at-- > 0) {
-                    const dom::Node* sibling = document_.find(siblings[at]);
-                    if (sibling == nullptr || sibling->kind.element() == nullptr) continue;
+                // The preceding element siblings, nearest first.
+                SiblingIndex::Place place;
+                if (!siblings_.find(element, node, place)) return false;
+                for (std::size_t at = place.at; at-- > 0;) {
                     if (!spend()) return std::unexpected(Error::MatchLimit);
-                    auto found = match(selector, k - 1, siblings[at]);
+                    auto found = match(selector, k - 1, place.elements[at]);
                     if (!found || *found) return found;
                 }
                 return false;
@@ -101,24 +100,14 @@ class Matcher {
         --budget_;
         return true;
     }
-
-    std::span<const NodeId> siblings_of(const dom::Node& node) const {
-        if (!node.parent) return {};
-        const dom::Node* up = document_.find(*node.parent);
-        if (up == nullptr) return {};
-        return up->children;
-    }
-
-    static std::size_t position_in(std::span<const NodeId> siblings, NodeId element) {
-        for (std::size_t i = 0; i < siblings.size(); ++i) {
-            if (siblings[i] == element) return i;
+    // `steps` units at once: as many spend() calls, which run out at the same point.
+    bool charge(std::uint64_t steps) {
+        if (budget_ < steps) {
+            budget_ = 0;
+            return false;
         }
-        return 0;
-    }
-
-    const Element* element_at(NodeId id) const {
-        const dom::Node* node = document_.find(id);
-        return node ? node->kind.element() : nullptr;
+        budget_ -= steps;
+        return true;
     }
 
     std::expected<bool, Error> test(const Simple& simple, NodeId id, const dom::Node& node,
@@ -202,30 +191,17 @@ class Matcher {
     }
 
   private:
-    // 1-based position of the element among its parent's element children (only
-    // those named like it when `of_type`), counted from the start or the end; 0 when
-    // it has no parent.
-    std::size_t position(NodeId id, const dom::Node& node, const Element& e, bool from_end,
-                         bool of_type) const {
-        std::span<const NodeId> siblings = siblings_of(node);
-        if (siblings.empty()) return 0;
-        std::size_t count = 0;
-        auto visit = [&](NodeId sibling) {
-            const Element* other = element_at(sibling);
-            if (other == nullptr || (of_type && other->name != e.name)) return false;
-            ++count;
-            return sibling == id;
-        };
-        if (from_end) {
-            for (std::size_t i = siblings.size(); i-- > 0;) {
-                if (visit(siblings[i])) return count;
-            }
-        } else {
-            for (NodeId sibling : siblings) {
-                if (visit(sibling)) return count;
-            }
-        }
-        return 0;
+    // The element's place among its parent's element children (false without a
+    // parent).
+    bool place_of(NodeId id, const dom::Node& node, SiblingIndex::Place& place) {
+        return siblings_.find(id, node, place);
+    }
+    // Whether an element sibling lies before (or after) the element: the step to
+    // the nearest one is charged when there is one.
+    std::expected<bool, Error> has_sibling(const SiblingIndex::Place& place, bool after) {
+        const bool found = after ? place.at + 1 < place.elements.size() : place.at > 0;
+        if (found && !spend()) return std::unexpected(Error::MatchLimit);
+        return found;
     }
 
     std::expected<bool, Error> pseudo(const PseudoClass::Root&, NodeId, const dom::Node& node,
@@ -245,24 +221,40 @@ class Matcher {
         return true;
     }
     std::expected<bool, Error> pseudo(const PseudoClass::FirstChild&, NodeId id,
-                                      const dom::Node& node, const Element& e) {
-        return position(id, node, e, false, false) == 1;
+                                      const dom::Node& node, const Element&) {
+        SiblingIndex::Place place;
+        if (!place_of(id, node, place)) return false;
+        auto before = has_sibling(place, false);
+        if (!before) return before;
+        return !*before;
     }
     std::expected<bool, Error> pseudo(const PseudoClass::LastChild&, NodeId id,
-                                      const dom::Node& node, const Element& e) {
-        return position(id, node, e, true, false) == 1;
+                                      const dom::Node& node, const Element&) {
+        SiblingIndex::Place place;
+        if (!place_of(id, node, place)) return false;
+        auto after = has_sibling(place, true);
+        if (!after) return after;
+        return !*after;
     }
     std::expected<bool, Error> pseudo(const PseudoClass::OnlyChild&, NodeId id,
-                                      const dom::Node& node, const Element& e) {
-        return position(id, node, e, false, false) == 1 && position(id, node, e, true, false) == 1;
+                                      const dom::Node& node, const Element&) {
+        SiblingIndex::Place place;
+        if (!place_of(id, node, place)) return false;
+        auto before = has_sibling(place, false);
+        if (!before) return before;
+        if (*before) return false;
+        auto after = has_sibling(place, true);
+        if (!after) return after;
+        return !*after;
     }
     std::expected<bool, Error> pseudo(const PseudoClass::Nth& nth, NodeId id, const dom::Node& node,
-                                      const Element& e) {
-        std::size_t p = position(id, node, e, nth.from_end, nth.of_type);
-        if (p == 0) return false;
-        WideInt offset = static_cast<WideInt>(p) - nth.b;
-        if (nth.a == 0) return offset == 0;
-        return offset % nth.a == 0 && offset / nth.a >= 0;
+                                      const Element&) {
+        SiblingIndex::Place place;
+        if (!place_of(id, node, place)) return false;
+        // Counting the position passes every element sibling on the way from the
+        // first (or the last) one, of any name: a step each.
+        if (!charge(nth_steps(place, nth.from_end))) return std::unexpected(Error::MatchLimit);
+        return nth_matches(nth, nth_position(place, nth));
     }
     std::expected<bool, Error> pseudo(const PseudoClass::Not& p, NodeId id, const dom::Node&,
                                       const Element&) {
@@ -321,15 +313,48 @@ class Matcher {
     const dom::Document& document_;
     const MatchContext& context_;
     std::uint64_t& budget_;
+    SiblingIndex& siblings_;
 };
 
 }  // namespace
 
+std::uint64_t nth_steps(const SiblingIndex::Place& place, bool from_end) {
+    return from_end ? place.elements.size() - 1 - place.at : place.at;
+}
+
+std::uint64_t nth_position(const SiblingIndex::Place& place, const PseudoClass::Nth& nth) {
+    if (nth.of_type) return nth.from_end ? place.type_count - place.type_at : place.type_at + 1;
+    return nth.from_end ? place.elements.size() - place.at : place.at + 1;
+}
+
+bool nth_matches(const PseudoClass::Nth& nth, std::uint64_t position) {
+    // a n + b = position for some n >= 0. In 64 bits while position - b cannot
+    // overflow them (a written b is small), which spares the wide division.
+    constexpr std::int64_t small = std::int64_t{1} << 62;
+    const auto place = static_cast<std::int64_t>(position);
+    if (nth.b > -small && nth.b < small) {
+        const std::int64_t offset = place - nth.b;
+        if (nth.a == 0) return offset == 0;
+        return offset % nth.a == 0 && offset / nth.a >= 0;
+    }
+    const WideInt offset = static_cast<WideInt>(place) - nth.b;
+    if (nth.a == 0) return offset == 0;
+    return offset % nth.a == 0 && offset / nth.a >= 0;
+}
+
 std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
                                     const dom::Document& document, dom::NodeId element,
                                     const MatchContext& context, std::uint64_t& budget) {
+    SiblingIndex siblings(document);
+    return match_at(selector, compound, document, element, context, budget, siblings);
+}
+
+std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
+                                    const dom::Document& document, dom::NodeId element,
+                                    const MatchContext& context, std::uint64_t& budget,
+                                    SiblingIndex& siblings) {
     if (compound >= selector.compounds.size()) return false;
-    return Matcher(document, context, budget).match(selector, compound, element);
+    return Matcher(document, context, budget, siblings).match(selector, compound, element);
 }
 
 bool attribute_holds(const Simple::Attribute& s, const dom::NodeKind::Element& e) {

@@ -9,6 +9,7 @@
 
 #include "css/error.h"
 #include "css/selectors.h"
+#include "css/sibling_index.h"
 #include "dom/document.h"
 
 namespace tavnor::css {
@@ -26,10 +27,27 @@ inline constexpr std::uint64_t match_budget = 100000;
 
 // Whether `selector` up to compound `compound` (call with the last index) matches
 // `element`. Every call, every simple-selector test and every step to an ancestor
-// or sibling spends one unit of `budget`; running out is MatchLimit.
+// or sibling spends one unit of `budget`; running out is MatchLimit. A sibling step
+// is one element sibling passed: the nearest one before or after the element for
+// :first-child, :last-child and :only-child when there is one, every one before it
+// (after it, for the last forms) for the :nth- forms, which count its position,
+// and each one a sibling combinator moves to.
 std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
                                     const dom::Document& document, dom::NodeId element,
                                     const MatchContext& context, std::uint64_t& budget);
+// The same with the places of siblings kept in `siblings` from call to call, for
+// a walk over a document that does not change meanwhile.
+std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
+                                    const dom::Document& document, dom::NodeId element,
+                                    const MatchContext& context, std::uint64_t& budget,
+                                    SiblingIndex& siblings);
+
+// The :nth- forms from an element's place: the steps counting its position takes
+// (the element siblings before it, or after it from the end), its 1-based
+// position, and whether a n + b names that position for some n >= 0.
+std::uint64_t nth_steps(const SiblingIndex::Place& place, bool from_end);
+std::uint64_t nth_position(const SiblingIndex::Place& place, const PseudoClass::Nth& nth);
+bool nth_matches(const PseudoClass::Nth& nth, std::uint64_t position);
 
 // Whether the element has the attribute the selector asks for, with its value.
 bool attribute_holds(const Simple::Attribute& selector, const dom::NodeKind::Element& element);
