@@ -6,13 +6,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
 
 #include "css/cascaded.h"
 #include "css/custom_properties.h"
+#include "css/custom_sets.h"
 #include "css/prepared_cache.h"
 #include "css/prepared_tables.h"
 #include "css/flat_index.h"
@@ -38,52 +38,6 @@ void for_each_word(std::string_view list, auto&& visit) {
         if (end > at) visit(list.substr(at, end - at));
         at = end;
     }
-}
-
-// Step 6: the element's custom properties before resolution, in one merge of the
-// parent's entries (sorted by name) with the element's custom declarations sorted
-// the same way: a rule may declare twenty thousand of them, and a write per
-// declaration into the map would copy it each time. The entries are views into the
-// parent's text and the declarations' (the prepared sheets' or the style
-// attribute's copy), which outlive the working set.
-PropertyMap custom_working_set(const std::vector<Candidate>& winners, const ComputedStyle* parent) {
-    struct Change {
-        std::string_view name;
-        std::optional<std::string_view> value;  // none: removed
-    };
-    std::vector<Change> changes;
-    for (const Candidate& c : winners) {
-        if (!c.custom) continue;
-        std::string_view value = text::trim(c.value);
-        if (value == "inherit" || value == "unset") {
-            const Text* inherited = parent ? parent->custom.find(c.name) : nullptr;
-            changes.push_back({c.name, inherited ? std::optional<std::string_view>(*inherited)
-                                                 : std::nullopt});
-        } else if (value == "initial") {
-            changes.push_back({c.name, std::nullopt});
-        } else {
-            changes.push_back({c.name, c.value});
-        }
-    }
-    // Stable: of two changes to one name the later one decides, as it would
-    // applied in order.
-    std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
-        return name_less(a.name, b.name);
-    });
-    const PropertyMap empty;
-    const PropertyMap& inherited = parent ? parent->custom : empty;
-    std::vector<PropertyMap::Entry> merged;
-    merged.reserve(inherited.size() + changes.size());
-    const PropertyMap::Entry* up = inherited.begin();
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (i + 1 < changes.size() && changes[i + 1].name == changes[i].name) continue;
-        const Change& change = changes[i];
-        while (up != inherited.end() && name_less(up->first, change.name)) merged.push_back(*up++);
-        if (up != inherited.end() && up->first == change.name) ++up;  // replaced or removed
-        if (change.value) merged.emplace_back(change.name, *change.value);
-    }
-    merged.insert(merged.end(), up, inherited.end());
-    return PropertyMap(merged, {});
 }
 
 // What step 9 decided for one declared property.
@@ -370,7 +324,6 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         // anchor's test alone, found under that feature, which match for the call
         // and the test.
         std::uint64_t steps_left = max_element_match_steps;
-        SiblingIndex siblings(document);  // for this element's rules
         auto answer = [&](std::uint32_t index, bool anchored) {
             const PreparedRule& rule = rules[index];
             if (sibling_sensitive[index]) record.sibling_sensitive = true;
@@ -382,7 +335,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             }
             std::uint64_t budget = given;
             auto found = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
-                                  element, interaction, budget, siblings);
+                                  element, interaction, budget);
             steps_left -= given - budget;
             return found && *found;
         };
@@ -528,9 +481,9 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         }
 
         // The universal rules the filter lets through.
-        void universal() {
+        [[gnu::always_inline]] void universal() {
             const SubjectTests& tests = prepared.subject_tests;
-            for_each_passing_universal(prepared, ancestors, [&](std::uint32_t index) {
+            for_each_passing_universal(prepared, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
                 // As in the buckets.
                 const SubjectTests::Fixed way = tests.unanchored(index);
                 if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
@@ -658,41 +611,14 @@ std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>
     }
     VarResolver resolver(inherits_plain ? style.custom : working, cyclic);
     if (!inherits_plain) {
-        // The resolved names and values go into one block of text, built before any
-        // entry views it; the working set's order is the map's.
-        struct Piece {
-            std::size_t name_size;
-            std::size_t value_size;
-        };
-        std::vector<Piece> pieces;
-        std::string block;
+        ResolvedCustom resolved_set;
         for (const auto& [name, raw] : working) {
             if (cyclic.contains(name)) continue;
             auto resolved = resolver.resolve_name(name, 0);
             if (!resolved) return std::unexpected(resolved.error());
-            if (!*resolved) continue;
-            block.append(name);
-            block.append(**resolved);
-            pieces.push_back({name.size(), (*resolved)->size()});
+            if (*resolved) resolved_set.add(name, **resolved);
         }
-        auto owner = std::make_shared<const std::string>(std::move(block));
-        std::vector<PropertyMap::Entry> entries;
-        entries.reserve(pieces.size());
-        const std::string_view text(*owner);
-        std::size_t at = 0;
-        for (const Piece& piece : pieces) {
-            entries.emplace_back(text.substr(at, piece.name_size),
-                                 text.substr(at + piece.name_size, piece.value_size));
-            at += piece.name_size + piece.value_size;
-        }
-        // A child that declares what it inherits (`* { --a: 1 }`) resolves to its
-        // parent's map: it shares that one instead of holding an equal copy.
-        if (parent != nullptr && std::equal(entries.begin(), entries.end(), parent->custom.begin(),
-                                            parent->custom.end())) {
-            style.custom = parent->custom;
-        } else if (!entries.empty()) {
-            style.custom = PropertyMap(entries, {std::move(owner)});
-        }
+        style.custom = std::move(resolved_set).finish(parent);
     }
 
     // Step 9: every other declared property. Values without var() resolve to

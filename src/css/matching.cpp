@@ -68,9 +68,10 @@ class Matcher {
             }
             case Link::NextSibling: {
                 SiblingIndex::Place place;
-                if (!siblings_.find(element, node, place) || place.at == 0) return false;
+                if (!siblings_.find(element, node, place, SiblingIndex::at_only) || place.at == 0)
+                    return false;
                 if (!spend()) return std::unexpected(Error::MatchLimit);
-                return match(selector, k - 1, place.elements[place.at - 1]);
+                return match(selector, k - 1, siblings_.element(place, place.at - 1));
             }
             case Link::Descendant:
                 for (auto up = element_parent(node); up; up = element_parent(*up->node)) {
@@ -83,10 +84,10 @@ class Matcher {
             case Link::SubsequentSibling: {
                 // The preceding element siblings, nearest first.
                 SiblingIndex::Place place;
-                if (!siblings_.find(element, node, place)) return false;
-                for (std::size_t at = place.at; at-- > 0;) {
+                if (!siblings_.find(element, node, place, SiblingIndex::at_only)) return false;
+                for (std::uint32_t at = place.at; at-- > 0;) {
                     if (!spend()) return std::unexpected(Error::MatchLimit);
-                    auto found = match(selector, k - 1, place.elements[at]);
+                    auto found = match(selector, k - 1, siblings_.element(place, at));
                     if (!found || *found) return found;
                 }
                 return false;
@@ -193,13 +194,14 @@ class Matcher {
   private:
     // The element's place among its parent's element children (false without a
     // parent).
-    bool place_of(NodeId id, const dom::Node& node, SiblingIndex::Place& place) {
-        return siblings_.find(id, node, place);
+    bool place_of(NodeId id, const dom::Node& node, SiblingIndex::Place& place,
+                  unsigned needs) {
+        return siblings_.find(id, node, place, needs);
     }
     // Whether an element sibling lies before (or after) the element: the step to
     // the nearest one is charged when there is one.
     std::expected<bool, Error> has_sibling(const SiblingIndex::Place& place, bool after) {
-        const bool found = after ? place.at + 1 < place.elements.size() : place.at > 0;
+        const bool found = after ? place.at + 1 < place.count : place.at > 0;
         if (found && !spend()) return std::unexpected(Error::MatchLimit);
         return found;
     }
@@ -223,7 +225,7 @@ class Matcher {
     std::expected<bool, Error> pseudo(const PseudoClass::FirstChild&, NodeId id,
                                       const dom::Node& node, const Element&) {
         SiblingIndex::Place place;
-        if (!place_of(id, node, place)) return false;
+        if (!place_of(id, node, place, SiblingIndex::at_only)) return false;
         auto before = has_sibling(place, false);
         if (!before) return before;
         return !*before;
@@ -231,7 +233,7 @@ class Matcher {
     std::expected<bool, Error> pseudo(const PseudoClass::LastChild&, NodeId id,
                                       const dom::Node& node, const Element&) {
         SiblingIndex::Place place;
-        if (!place_of(id, node, place)) return false;
+        if (!place_of(id, node, place, SiblingIndex::count)) return false;
         auto after = has_sibling(place, true);
         if (!after) return after;
         return !*after;
@@ -239,7 +241,7 @@ class Matcher {
     std::expected<bool, Error> pseudo(const PseudoClass::OnlyChild&, NodeId id,
                                       const dom::Node& node, const Element&) {
         SiblingIndex::Place place;
-        if (!place_of(id, node, place)) return false;
+        if (!place_of(id, node, place, SiblingIndex::count)) return false;
         auto before = has_sibling(place, false);
         if (!before) return before;
         if (*before) return false;
@@ -250,7 +252,7 @@ class Matcher {
     std::expected<bool, Error> pseudo(const PseudoClass::Nth& nth, NodeId id, const dom::Node& node,
                                       const Element&) {
         SiblingIndex::Place place;
-        if (!place_of(id, node, place)) return false;
+        if (!place_of(id, node, place, nth_needs(nth))) return false;
         // Counting the position passes every element sibling on the way from the
         // first (or the last) one, of any name: a step each.
         if (!charge(nth_steps(place, nth.from_end))) return std::unexpected(Error::MatchLimit);
@@ -318,13 +320,18 @@ class Matcher {
 
 }  // namespace
 
+unsigned nth_needs(const PseudoClass::Nth& nth) {
+    return (nth.from_end ? SiblingIndex::count : SiblingIndex::at_only) |
+           (nth.of_type ? SiblingIndex::of_type | SiblingIndex::count : SiblingIndex::at_only);
+}
+
 std::uint64_t nth_steps(const SiblingIndex::Place& place, bool from_end) {
-    return from_end ? place.elements.size() - 1 - place.at : place.at;
+    return from_end ? place.count - 1 - place.at : place.at;
 }
 
 std::uint64_t nth_position(const SiblingIndex::Place& place, const PseudoClass::Nth& nth) {
     if (nth.of_type) return nth.from_end ? place.type_count - place.type_at : place.type_at + 1;
-    return nth.from_end ? place.elements.size() - place.at : place.at + 1;
+    return nth.from_end ? place.count - place.at : place.at + 1;
 }
 
 bool nth_matches(const PseudoClass::Nth& nth, std::uint64_t position) {

@@ -45,6 +45,8 @@ std::expected<bool, Error> match_at(const Selector& selector, std::size_t compou
 // The :nth- forms from an element's place: the steps counting its position takes
 // (the element siblings before it, or after it from the end), its 1-based
 // position, and whether a n + b names that position for some n >= 0.
+// What SiblingIndex::find must tell of a place for `nth`.
+unsigned nth_needs(const PseudoClass::Nth& nth);
 std::uint64_t nth_steps(const SiblingIndex::Place& place, bool from_end);
 std::uint64_t nth_position(const SiblingIndex::Place& place, const PseudoClass::Nth& nth);
 bool nth_matches(const PseudoClass::Nth& nth, std::uint64_t position);

@@ -1,7 +1,6 @@
 #include "css/selector_facts.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -101,26 +100,36 @@ class TwinHash {
     std::uint64_t value() const { return hash_; }
 
     void add(std::uint64_t part) { hash_ = (hash_ ^ part) * 0x100000001B3ull; }
+    void add(const std::string& text) { add(std::string_view(text)); }
     void add(std::string_view text) {
+        // Up to 16 bytes the short hash reads them all; longer texts are hashed
+        // byte by byte, so that no part of them is left out.
+        if (text.size() <= 16) {
+            add(short_text_hash(text));
+            return;
+        }
+        std::uint64_t fnv = 0xCBF29CE484222325ull;
+        for (char c : text) fnv = (fnv ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
         add(std::uint64_t{text.size()});
-        add(static_cast<std::uint64_t>(std::hash<std::string_view>{}(text)));
+        add(fnv);
     }
 
+    // The specificity follows from the simple selectors, so it is left out.
     void add(const Selector& s) {
-        add(std::uint64_t{s.compounds.size()});
-        for (const Compound& compound : s.compounds) {
-            add(std::uint64_t{compound.size()});
+        for (std::size_t k = 0; k < s.compounds.size(); ++k) {
+            const Compound& compound = s.compounds[k];
+            add(std::uint64_t{compound.size()} << 8 |
+                (k == 0 ? 0xFF : static_cast<std::uint8_t>(s.links[k - 1])));
             for (const Simple& simple : compound) add(simple);
         }
-        for (Link link : s.links) add(std::uint64_t{static_cast<std::uint8_t>(link)});
-        add(std::uint64_t{s.specificity.ids});
-        add(std::uint64_t{s.specificity.classes});
-        add(std::uint64_t{s.specificity.types});
     }
 
   private:
     void add(const Simple& simple) {
         add(std::uint64_t{simple.value.index()});
+        // Names are most of what selectors test.
+        if (const auto* type = std::get_if<Simple::Type>(&simple.value)) return add(type->name);
+        if (const auto* c = std::get_if<Simple::Class>(&simple.value)) return add(c->name);
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;

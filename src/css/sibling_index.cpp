@@ -5,48 +5,87 @@
 
 namespace tavnor::css {
 
-bool SiblingIndex::find(dom::NodeId element, const dom::Node& node, Place& place) {
+namespace {
+
+const dom::NodeKind::Element* element_of(const dom::Document& document, dom::NodeId id) {
+    const dom::Node* node = document.find(id);
+    return node != nullptr ? node->kind.element() : nullptr;
+}
+
+}  // namespace
+
+bool SiblingIndex::find(dom::NodeId element, const dom::Node& node, Place& place,
+                        unsigned needs) {
+    if (!node.parent) return false;
+    const dom::Node* parent = document_.find(*node.parent);
+    if (parent == nullptr) return false;
+    if (parent->children.size() <= scanned_children) return scan(element, node, *parent, place, needs);
     std::uint32_t found = by_node_.find(element.index);
     if (found == FlatIndex::none) {
-        if (!node.parent) return false;
-        const dom::Node* up = document_.find(*node.parent);
-        if (up == nullptr) return false;
-        add_family(*up);
+        add_family(*parent);
         found = by_node_.find(element.index);
         if (found == FlatIndex::none) return false;
     }
     const Entry& entry = entries_[found];
-    const std::vector<dom::NodeId>& family = families_[entry.family];
     // The slot may have been reused by another node since: only this exact handle
     // has this place.
-    if (family[entry.at] != element) return false;
-    place = Place{family, entry.at, entry.type_at, entry.type_count};
+    if (elements_[entry.first + entry.at] != element) return false;
+    place = Place{parent, entry.first, entry.count, entry.at, entry.type_at, entry.type_count};
     return true;
 }
 
+bool SiblingIndex::scan(dom::NodeId element, const dom::Node& node, const dom::Node& parent,
+                        Place& place, unsigned needs) const {
+    const dom::NodeKind::Element* self = node.kind.element();
+    if (self == nullptr) return false;
+    place = Place{&parent, unindexed, 0, 0, 0, 0};
+    const bool to_the_end = needs != at_only;
+    bool found = false;
+    for (dom::NodeId child : parent.children) {
+        const dom::NodeKind::Element* e = element_of(document_, child);
+        if (e == nullptr) continue;
+        if (child == element) {
+            found = true;
+            place.at = place.count;
+            place.type_at = place.type_count;
+            if (!to_the_end) break;
+        }
+        ++place.count;
+        // Names compare exactly, as the of-type forms compare them.
+        if ((needs & of_type) != 0) place.type_count += e->name == self->name;
+    }
+    return found;
+}
+
+dom::NodeId SiblingIndex::element(const Place& place, std::uint32_t i) const {
+    if (place.first != unindexed) return elements_[place.first + i];
+    for (dom::NodeId child : place.parent->children) {
+        if (element_of(document_, child) != nullptr && i-- == 0) return child;
+    }
+    return dom::NodeId{};  // not reached for i below place.count
+}
+
 void SiblingIndex::add_family(const dom::Node& parent) {
-    const auto family = static_cast<std::uint32_t>(families_.size());
-    std::vector<dom::NodeId>& elements = families_.emplace_back();
+    const auto first = static_cast<std::uint32_t>(elements_.size());
     std::vector<std::string_view> names;
     for (dom::NodeId child : parent.children) {
-        const dom::Node* node = document_.find(child);
-        const dom::NodeKind::Element* e = node != nullptr ? node->kind.element() : nullptr;
+        const dom::NodeKind::Element* e = element_of(document_, child);
         if (e == nullptr) continue;
-        elements.push_back(child);
+        elements_.push_back(child);
         names.push_back(e->name);
     }
-    // Names compare exactly, as the of-type forms compare them.
+    const auto count = static_cast<std::uint32_t>(names.size());
     std::unordered_map<std::string_view, std::uint32_t> of_name;
-    const std::size_t first = entries_.size();
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        std::uint32_t& count = of_name[names[i]];
-        entries_.push_back(Entry{family, static_cast<std::uint32_t>(i), count, 0});
-        ++count;
+    const std::size_t first_entry = entries_.size();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t& seen = of_name[names[i]];
+        entries_.push_back(Entry{first, count, i, seen, 0});
+        ++seen;
     }
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        Entry& entry = entries_[first + i];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Entry& entry = entries_[first_entry + i];
         entry.type_count = of_name[names[i]];
-        by_node_.exchange(elements[i].index, static_cast<std::uint32_t>(first + i));
+        by_node_.exchange(elements_[first + i].index, static_cast<std::uint32_t>(first_entry + i));
     }
 }
 

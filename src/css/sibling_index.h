@@ -2,11 +2,11 @@
 // worked out once per parent for a walk over a document that does not change.
 // Structural pseudo-classes and sibling combinators read places from it instead of
 // scanning the parent's children for every test; what each test is charged stays
-// the steps such a scan takes (css/matching.h).
+// the steps such a scan takes (css/matching.h). Parents of a few children, which
+// most are, are scanned as asked: that costs no more than a lookup.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "css/flat_index.h"
@@ -18,32 +18,46 @@ class SiblingIndex {
   public:
     explicit SiblingIndex(const dom::Document& document) : document_(document) {}
 
-    // An element's place: its parent's element children in order, its index among
-    // them, and its index among those of exactly its name and their count.
+    // An element's place among its parent's element children: how many there are,
+    // its index among them, and its index among those of exactly its name and
+    // their count.
     struct Place {
-        std::span<const dom::NodeId> elements;
+        const dom::Node* parent;
+        std::uint32_t first;  // of the parent's elements in elements_, or unindexed
+        std::uint32_t count;
         std::uint32_t at;
         std::uint32_t type_at;
         std::uint32_t type_count;
     };
+    // What a caller reads of a place besides `at`: the count, and the index and
+    // count among the elements of its name. A parent that is scanned is scanned
+    // no further than they need.
+    enum Needs : std::uint8_t { at_only = 0, count = 1, of_type = 2 };
     // The place of `element`, whose node is `node`; false when it has no parent
     // (detached) or is not among its parent's children.
-    bool find(dom::NodeId element, const dom::Node& node, Place& place);
+    bool find(dom::NodeId element, const dom::Node& node, Place& place, unsigned needs);
+    // The element child of the place's parent at index `i` (below place.count).
+    dom::NodeId element(const Place& place, std::uint32_t i) const;
+
+    // Parents with at most this many children are scanned, not indexed.
+    static constexpr std::size_t scanned_children = 24;
+    static constexpr std::uint32_t unindexed = 0xFFFFFFFF;
 
   private:
     struct Entry {
-        std::uint32_t family;  // in families_
+        std::uint32_t first;
+        std::uint32_t count;
         std::uint32_t at;
         std::uint32_t type_at;
         std::uint32_t type_count;
     };
+    bool scan(dom::NodeId element, const dom::Node& node, const dom::Node& parent, Place& place,
+              unsigned needs) const;
     // Indexes every element child of `parent`.
     void add_family(const dom::Node& parent);
 
     const dom::Document& document_;
-    // One list per indexed parent: each keeps its buffer while others are added,
-    // so a walk over one family's places survives indexing another.
-    std::vector<std::vector<dom::NodeId>> families_;
+    std::vector<dom::NodeId> elements_;  // each indexed parent's element children in turn
     std::vector<Entry> entries_;
     FlatIndex by_node_;  // node slot index -> entries_
 };

@@ -204,7 +204,7 @@ std::expected<bool, Error> StackMatcher::nth_holds(const PseudoClass::Nth& nth,
     // the count passes.
     const dom::Node* node = document_.find(element.id);
     SiblingIndex::Place place;
-    if (node == nullptr || !siblings_.find(element.id, *node, place)) return false;
+    if (node == nullptr || !siblings_.find(element.id, *node, place, nth_needs(nth))) return false;
     if (!charge(nth_steps(place, nth.from_end), budget)) return std::unexpected(Error::MatchLimit);
     return nth_matches(nth, nth_position(place, nth));
 }
