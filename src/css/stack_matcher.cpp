@@ -202,11 +202,17 @@ std::expected<bool, Error> StackMatcher::nth_holds(const PseudoClass::Nth& nth,
     // (of its own name, for the of-type forms), from the end for the last forms,
     // and none for an element without a parent; a step for each element sibling
     // the count passes.
-    const dom::Node* node = document_.find(element.id);
-    SiblingIndex::Place place;
-    if (node == nullptr || !siblings_.find(element.id, *node, place, nth_needs(nth))) return false;
-    if (!charge(nth_steps(place, nth.from_end), budget)) return std::unexpected(Error::MatchLimit);
-    return nth_matches(nth, nth_position(place, nth));
+    const unsigned needs = nth_needs(nth);
+    if (!(placed_any_ && placed_ == element.id && (needs & ~placed_needs_) == 0)) {
+        const dom::Node* node = document_.find(element.id);
+        placed_any_ = true;
+        placed_ = element.id;
+        placed_needs_ = needs;
+        placed_found_ = node != nullptr && siblings_.find(element.id, *node, place_, needs);
+    }
+    if (!placed_found_) return false;
+    if (!charge(nth_steps(place_, nth.from_end), budget)) return std::unexpected(Error::MatchLimit);
+    return nth_matches(nth, nth_position(place_, nth));
 }
 
 bool StackMatcher::parent_is_document(dom::NodeId id) const {

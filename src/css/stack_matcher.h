@@ -207,6 +207,13 @@ class StackMatcher {
     // The places of siblings, for the :nth- tests here and for match_at; filled as
     // they are asked, which never changes an answer or a step.
     mutable SiblingIndex siblings_;
+    // The place the last :nth- test read, for the next test of the same element (a
+    // compound may hold hundreds).
+    mutable dom::NodeId placed_{};
+    mutable bool placed_any_ = false;  // whether placed_ names an element yet
+    mutable unsigned placed_needs_ = 0;
+    mutable bool placed_found_ = false;
+    mutable SiblingIndex::Place place_{};
 };
 
 inline void StackMatcher::pop() {
