@@ -15,8 +15,6 @@ namespace {
 
 using dom::NodeId;
 using Element = dom::NodeKind::Element;
-// An+B arithmetic needs more than 64 bits: b and a may be anywhere in that range.
-__extension__ typedef __int128 WideInt;
 
 class Matcher {
   public:
@@ -319,35 +317,6 @@ class Matcher {
 };
 
 }  // namespace
-
-unsigned nth_needs(const PseudoClass::Nth& nth) {
-    return (nth.from_end ? SiblingIndex::count : SiblingIndex::at_only) |
-           (nth.of_type ? SiblingIndex::of_type | SiblingIndex::count : SiblingIndex::at_only);
-}
-
-std::uint64_t nth_steps(const SiblingIndex::Place& place, bool from_end) {
-    return from_end ? place.count - 1 - place.at : place.at;
-}
-
-std::uint64_t nth_position(const SiblingIndex::Place& place, const PseudoClass::Nth& nth) {
-    if (nth.of_type) return nth.from_end ? place.type_count - place.type_at : place.type_at + 1;
-    return nth.from_end ? place.count - place.at : place.at + 1;
-}
-
-bool nth_matches(const PseudoClass::Nth& nth, std::uint64_t position) {
-    // a n + b = position for some n >= 0. In 64 bits while position - b cannot
-    // overflow them (a written b is small), which spares the wide division.
-    constexpr std::int64_t small = std::int64_t{1} << 62;
-    const auto place = static_cast<std::int64_t>(position);
-    if (nth.b > -small && nth.b < small) {
-        const std::int64_t offset = place - nth.b;
-        if (nth.a == 0) return offset == 0;
-        return offset % nth.a == 0 && offset / nth.a >= 0;
-    }
-    const WideInt offset = static_cast<WideInt>(place) - nth.b;
-    if (nth.a == 0) return offset == 0;
-    return offset % nth.a == 0 && offset / nth.a >= 0;
-}
 
 std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
                                     const dom::Document& document, dom::NodeId element,

@@ -14,15 +14,10 @@ const dom::NodeKind::Element* element_of(const dom::Document& document, dom::Nod
 
 }  // namespace
 
-bool SiblingIndex::find(dom::NodeId element, const dom::Node& node, Place& place,
-                        unsigned needs) {
-    if (!node.parent) return false;
-    const dom::Node* parent = document_.find(*node.parent);
-    if (parent == nullptr) return false;
-    if (parent->children.size() <= scanned_children) return scan(element, node, *parent, place, needs);
+bool SiblingIndex::find_indexed(dom::NodeId element, const dom::Node& parent, Place& place) {
     std::uint32_t found = by_node_.find(element.index);
     if (found == FlatIndex::none) {
-        add_family(*parent);
+        add_family(parent);
         found = by_node_.find(element.index);
         if (found == FlatIndex::none) return false;
     }
@@ -30,7 +25,7 @@ bool SiblingIndex::find(dom::NodeId element, const dom::Node& node, Place& place
     // The slot may have been reused by another node since: only this exact handle
     // has this place.
     if (elements_[entry.first + entry.at] != element) return false;
-    place = Place{parent, entry.first, entry.count, entry.at, entry.type_at, entry.type_count};
+    place = Place{&parent, entry.first, entry.count, entry.at, entry.type_at, entry.type_count};
     return true;
 }
 

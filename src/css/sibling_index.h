@@ -35,7 +35,15 @@ class SiblingIndex {
     enum Needs : std::uint8_t { at_only = 0, count = 1, of_type = 2 };
     // The place of `element`, whose node is `node`; false when it has no parent
     // (detached) or is not among its parent's children.
-    bool find(dom::NodeId element, const dom::Node& node, Place& place, unsigned needs);
+    bool find(dom::NodeId element, const dom::Node& node, Place& place, unsigned needs) {
+        if (!node.parent) return false;
+        const dom::Node* parent = document_.find(*node.parent);
+        if (parent == nullptr) return false;
+        if (parent->children.size() <= scanned_children) {
+            return scan(element, node, *parent, place, needs);
+        }
+        return find_indexed(element, *parent, place);
+    }
     // The element child of the place's parent at index `i` (below place.count).
     dom::NodeId element(const Place& place, std::uint32_t i) const;
 
@@ -53,6 +61,7 @@ class SiblingIndex {
     };
     bool scan(dom::NodeId element, const dom::Node& node, const dom::Node& parent, Place& place,
               unsigned needs) const;
+    bool find_indexed(dom::NodeId element, const dom::Node& parent, Place& place);
     // Indexes every element child of `parent`.
     void add_family(const dom::Node& parent);
 
