@@ -1,6 +1,7 @@
 // The cascade of pages built to make it slow or large: 19,999 custom properties on
 // every element (in one sheet or two), 29,900 siblings under 20 rules of 500
-// :nth-last-child(n) tests each, and one list of 71,000 :not(.xN) selectors. Each
+// :nth-last-child(n) tests each, a div of 29,000 comments under 300 rules of 1,000
+// :empty tests each, and one list of 71,000 :not(.xN) selectors. Each
 // iteration prepares the sheets from scratch (a first frame) and computes every
 // node's style as the page pipeline does. tests/css/hostile_pages_test.cpp checks
 // the results and the peak heap of the same pages.
@@ -45,6 +46,20 @@ std::string siblings_body() {
     return body;
 }
 
+std::string empty_sheet() {
+    std::string empties;
+    for (int i = 0; i < 1000; ++i) empties += ":empty";
+    std::string sheet;
+    for (int r = 0; r < 300; ++r) sheet += ":not(.y" + std::to_string(r) + ")" + empties + " { width: 1px }\n";
+    return sheet;
+}
+
+std::string comments_body() {
+    std::string body = "<div>";
+    for (int i = 0; i < 29000; ++i) body += "<!---->";
+    return body + "</div>";
+}
+
 std::string not_selectors_sheet() {
     std::string sheet;
     for (int i = 0; i < 71000; ++i) {
@@ -80,6 +95,12 @@ void BM_HostileNthOverSiblings(benchmark::State& state) {
     cascade(state, document, author, 1);
 }
 
+void BM_HostileEmptyOverComments(benchmark::State& state) {
+    static const dom::Document document = page(comments_body());
+    static const css::Stylesheet author = *css::parse(empty_sheet(), css::sheet_limits);
+    cascade(state, document, author, 1);
+}
+
 void BM_HostileNotSelectorList(benchmark::State& state) {
     static const dom::Document document = page("<p>a</p><p class=x5>b</p>");
     static const css::Stylesheet author = *css::parse(not_selectors_sheet(), css::sheet_limits);
@@ -90,6 +111,7 @@ void BM_HostileNotSelectorList(benchmark::State& state) {
 
 BENCHMARK(BM_HostileCustomProperties)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileNthOverSiblings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileEmptyOverComments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileNotSelectorList)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

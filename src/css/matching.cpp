@@ -210,15 +210,9 @@ class Matcher {
         const dom::NodeKind* kind = document_.kind(*node.parent);
         return kind != nullptr && kind->is_document();
     }
-    std::expected<bool, Error> pseudo(const PseudoClass::Empty&, NodeId, const dom::Node& node,
+    std::expected<bool, Error> pseudo(const PseudoClass::Empty&, NodeId id, const dom::Node& node,
                                       const Element&) {
-        for (NodeId child : node.children) {
-            const dom::NodeKind* kind = document_.kind(child);
-            if (kind == nullptr) continue;
-            if (kind->element() != nullptr) return false;
-            if (const auto* t = kind->text(); t != nullptr && !t->data.empty()) return false;
-        }
-        return true;
+        return siblings_.empty(id, node);
     }
     std::expected<bool, Error> pseudo(const PseudoClass::FirstChild&, NodeId id,
                                       const dom::Node& node, const Element&) {

@@ -52,6 +52,17 @@ bool SiblingIndex::scan(dom::NodeId element, const dom::Node& node, const dom::N
     return found;
 }
 
+bool SiblingIndex::has_no_content(const dom::Node& node) const {
+    // Comments and empty texts are allowed.
+    for (dom::NodeId child : node.children) {
+        const dom::NodeKind* kind = document_.kind(child);
+        if (kind == nullptr) continue;
+        if (kind->element() != nullptr) return false;
+        if (const auto* t = kind->text(); t != nullptr && !t->data.empty()) return false;
+    }
+    return true;
+}
+
 dom::NodeId SiblingIndex::element(const Place& place, std::uint32_t i) const {
     if (place.first != unindexed) return elements_[place.first + i];
     for (dom::NodeId child : place.parent->children) {

@@ -44,6 +44,17 @@ class SiblingIndex {
         }
         return find_indexed(element, *parent, place);
     }
+    // Whether no child of the element is an element or a non-empty text (:empty).
+    // Remembered for elements of many children, which a compound of many :empty
+    // tests would otherwise read again for each.
+    bool empty(dom::NodeId element, const dom::Node& node) {
+        if (node.children.size() <= scanned_children) return has_no_content(node);
+        const std::uint32_t known = empty_by_node_.find(element.index);
+        if (known != FlatIndex::none) return known != 0;
+        const bool found = has_no_content(node);
+        empty_by_node_.exchange(element.index, found ? 1 : 0);
+        return found;
+    }
     // The element child of the place's parent at index `i` (below place.count).
     dom::NodeId element(const Place& place, std::uint32_t i) const;
 
@@ -61,6 +72,7 @@ class SiblingIndex {
     };
     bool scan(dom::NodeId element, const dom::Node& node, const dom::Node& parent, Place& place,
               unsigned needs) const;
+    bool has_no_content(const dom::Node& node) const;
     bool find_indexed(dom::NodeId element, const dom::Node& parent, Place& place);
     // Indexes every element child of `parent`.
     void add_family(const dom::Node& parent);
@@ -68,7 +80,8 @@ class SiblingIndex {
     const dom::Document& document_;
     std::vector<dom::NodeId> elements_;  // each indexed parent's element children in turn
     std::vector<Entry> entries_;
-    FlatIndex by_node_;  // node slot index -> entries_
+    FlatIndex by_node_;        // node slot index -> entries_
+    FlatIndex empty_by_node_;  // node slot index -> whether it is :empty
 };
 
 }  // namespace tavnor::css

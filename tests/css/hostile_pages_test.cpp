@@ -1,6 +1,7 @@
 // Pages built to make the cascade slow or large: twenty thousand custom properties
 // on every element, thousands of siblings tested by hundreds of :nth- tests each,
-// and a selector list of 71,000 selectors that differ only in their arguments. Each
+// thousands of comments under hundreds of thousands of :empty tests, and a
+// selector list of 71,000 selectors that differ only in their arguments. Each
 // must end with the right styles (or the bounded result the match budget gives)
 // within a generous heap ceiling; the time each took is printed, not asserted
 // (bench/README.md records the figures).
@@ -169,6 +170,31 @@ TEST(HostilePages, NthTestsOverThirtyThousandSiblingsAreChargedTheirSteps) {
         ASSERT_TRUE(plain.has_value());
         EXPECT_EQ(*plain, styles.at(id)) << after;
     }
+}
+
+// A div of 29,000 comments under 300 rules of :not(.yN) and 1,000 :empty tests:
+// whether the div has content is read once, not for every test. It has none
+// (comments do not count), so it matches; its parent does not.
+TEST(HostilePages, EmptyTestsOverTwentyNineThousandComments) {
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    std::string empties;
+    for (int i = 0; i < 1000; ++i) empties += ":empty";
+    std::string text;
+    for (int r = 0; r < 300; ++r) text += ":not(.y" + std::to_string(r) + ")" + empties + " { width: 1px }\n";
+    std::string body = "<div>";
+    for (int i = 0; i < 29000; ++i) body += "<!---->";
+    const dom::Document document = page(body + "</div>");
+    Measure measure(":empty over 29,000 comments");
+    const Stylesheet author = *parse(text, sheet_limits);
+    const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    const auto styles = compute_styles(prepared, document, {});
+    measure.report();
+    EXPECT_LT(measure.peak_bytes(), heap_ceiling);
+    const std::vector<dom::NodeId> div = elements_named(document, "div");
+    ASSERT_EQ(div.size(), 1u);
+    EXPECT_EQ(styles.at(div[0]).get("width"), "1px");
+    EXPECT_EQ(styles.at(*document.parent(div[0])).get("width"), "auto");
 }
 
 // One selector list of 71,000 :not(.xN): the selectors differ only in their
