@@ -1,7 +1,8 @@
 // The cascade of pages built to make it slow or large: 19,999 custom properties on
 // every element (in one sheet or two), 29,900 siblings under 20 rules of 500
-// :nth-last-child(n) tests each, a div of 29,000 comments under 300 rules of 1,000
-// :empty tests each, and one list of 71,000 :not(.xN) selectors. Each
+// :nth-last-child(n) tests each, the same siblings under 11 rules `b.yN ~ i ~ … ~ i`,
+// a div of 29,000 comments under 300 rules of 1,000 :empty tests each, and one list
+// of 71,000 :not(.xN) selectors. Each
 // iteration prepares the sheets from scratch (a first frame) and computes every
 // node's style as the page pipeline does. tests/css/hostile_pages_test.cpp checks
 // the results and the peak heap of the same pages.
@@ -44,6 +45,14 @@ std::string siblings_body() {
     std::string body;
     for (int i = 0; i < 29900; ++i) body += "<i></i>";
     return body;
+}
+
+std::string sibling_chains_sheet() {
+    std::string chain;
+    for (int k = 0; k < 7; ++k) chain += " ~ i";
+    std::string sheet;
+    for (int r = 0; r < 10; ++r) sheet += "b.y" + std::to_string(r) + chain + " { width: 1px }\n";
+    return sheet + "i.a" + chain + " { height: 2px }\n";
 }
 
 std::string empty_sheet() {
@@ -95,6 +104,12 @@ void BM_HostileNthOverSiblings(benchmark::State& state) {
     cascade(state, document, author, 1);
 }
 
+void BM_HostileSiblingChains(benchmark::State& state) {
+    static const dom::Document document = page("<i class=a></i>" + siblings_body().substr(7));
+    static const css::Stylesheet author = *css::parse(sibling_chains_sheet(), css::sheet_limits);
+    cascade(state, document, author, 1);
+}
+
 void BM_HostileEmptyOverComments(benchmark::State& state) {
     static const dom::Document document = page(comments_body());
     static const css::Stylesheet author = *css::parse(empty_sheet(), css::sheet_limits);
@@ -111,6 +126,7 @@ void BM_HostileNotSelectorList(benchmark::State& state) {
 
 BENCHMARK(BM_HostileCustomProperties)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileNthOverSiblings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileSiblingChains)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileEmptyOverComments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileNotSelectorList)->Unit(benchmark::kMillisecond);
 

@@ -19,8 +19,12 @@ using Element = dom::NodeKind::Element;
 class Matcher {
   public:
     Matcher(const dom::Document& document, const MatchContext& context, std::uint64_t& budget,
-            SiblingIndex& siblings)
-        : document_(document), context_(context), budget_(budget), siblings_(siblings) {}
+            MatchWalk& walk)
+        : document_(document),
+          context_(context),
+          budget_(budget),
+          siblings_(walk.siblings),
+          searches_(walk.searches) {}
 
     std::expected<bool, Error> match(const Selector& selector, std::size_t k, NodeId element) {
         if (!spend()) return std::unexpected(Error::MatchLimit);
@@ -71,24 +75,52 @@ class Matcher {
                 if (!spend()) return std::unexpected(Error::MatchLimit);
                 return match(selector, k - 1, siblings_.element(place, place.at - 1));
             }
-            case Link::Descendant:
+            case Link::Descendant: {
+                // Each ancestor in turn; past one that fails, what is left is the
+                // same search from that ancestor.
+                constexpr auto over = SearchOutcomes::Over::Ancestors;
+                if (const auto* known = searches_.find(selector, k, element, over)) {
+                    return remembered(*known);
+                }
+                const std::uint64_t before = budget_;
                 for (auto up = element_parent(node); up; up = element_parent(*up->node)) {
                     if (!spend()) return std::unexpected(Error::MatchLimit);
                     if (!spend()) return std::unexpected(Error::MatchLimit);  // the call
                     auto found = match_found(selector, k - 1, up->id, *up->node, *up->element);
-                    if (!found || *found) return found;
+                    if (!found) return found;
+                    if (*found) return remember(selector, k, element, over, before, true);
+                    if (const auto* rest = searches_.find(selector, k, up->id, over)) {
+                        auto left = remembered(*rest);
+                        if (!left) return left;
+                        return remember(selector, k, element, over, before, *left);
+                    }
                 }
-                return false;
+                return remember(selector, k, element, over, before, false);
+            }
             case Link::SubsequentSibling: {
                 // The preceding element siblings, nearest first.
+                // Past a sibling that fails, what is left is the same search from
+                // that sibling.
+                constexpr auto over = SearchOutcomes::Over::Siblings;
+                if (const auto* known = searches_.find(selector, k, element, over)) {
+                    return remembered(*known);
+                }
                 SiblingIndex::Place place;
                 if (!siblings_.find(element, node, place, SiblingIndex::at_only)) return false;
+                const std::uint64_t before = budget_;
                 for (std::uint32_t at = place.at; at-- > 0;) {
                     if (!spend()) return std::unexpected(Error::MatchLimit);
-                    auto found = match(selector, k - 1, siblings_.element(place, at));
-                    if (!found || *found) return found;
+                    const NodeId sibling = siblings_.element(place, at);
+                    auto found = match(selector, k - 1, sibling);
+                    if (!found) return found;
+                    if (*found) return remember(selector, k, element, over, before, true);
+                    if (const auto* rest = searches_.find(selector, k, sibling, over)) {
+                        auto left = remembered(*rest);
+                        if (!left) return left;
+                        return remember(selector, k, element, over, before, *left);
+                    }
                 }
-                return false;
+                return remember(selector, k, element, over, before, false);
             }
         }
         return false;
@@ -98,6 +130,18 @@ class Matcher {
         if (budget_ == 0) return false;
         --budget_;
         return true;
+    }
+    // A search's outcome as remembered: its steps charged, or the budget run out
+    // where the search itself would have run out.
+    std::expected<bool, Error> remembered(const SearchOutcomes::Outcome& outcome) {
+        if (!charge(outcome.steps)) return std::unexpected(Error::MatchLimit);
+        return outcome.found;
+    }
+    // Remembers a search from `from` that took the budget from `before` to now.
+    bool remember(const Selector& selector, std::size_t k, NodeId from, SearchOutcomes::Over over,
+                  std::uint64_t before, bool found) {
+        searches_.add(selector, k, from, over, before - budget_, found);
+        return found;
     }
     // `steps` units at once: as many spend() calls, which run out at the same point.
     bool charge(std::uint64_t steps) {
@@ -308,6 +352,7 @@ class Matcher {
     const MatchContext& context_;
     std::uint64_t& budget_;
     SiblingIndex& siblings_;
+    SearchOutcomes& searches_;
 };
 
 }  // namespace
@@ -315,16 +360,16 @@ class Matcher {
 std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
                                     const dom::Document& document, dom::NodeId element,
                                     const MatchContext& context, std::uint64_t& budget) {
-    SiblingIndex siblings(document);
-    return match_at(selector, compound, document, element, context, budget, siblings);
+    MatchWalk walk(document);
+    return match_at(selector, compound, document, element, context, budget, walk);
 }
 
 std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
                                     const dom::Document& document, dom::NodeId element,
                                     const MatchContext& context, std::uint64_t& budget,
-                                    SiblingIndex& siblings) {
+                                    MatchWalk& walk) {
     if (compound >= selector.compounds.size()) return false;
-    return Matcher(document, context, budget, siblings).match(selector, compound, element);
+    return Matcher(document, context, budget, walk).match(selector, compound, element);
 }
 
 bool attribute_holds(const Simple::Attribute& s, const dom::NodeKind::Element& e) {

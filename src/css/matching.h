@@ -9,6 +9,7 @@
 
 #include "css/error.h"
 #include "css/selectors.h"
+#include "css/match_walk.h"
 #include "css/sibling_index.h"
 #include "dom/document.h"
 
@@ -35,12 +36,13 @@ inline constexpr std::uint64_t match_budget = 100000;
 std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
                                     const dom::Document& document, dom::NodeId element,
                                     const MatchContext& context, std::uint64_t& budget);
-// The same with the places of siblings kept in `siblings` from call to call, for
-// a walk over a document that does not change meanwhile.
+// The same with the places of siblings and the outcomes of searches kept in `walk`
+// from call to call, for a walk over a document (and a context and selectors) that
+// do not change meanwhile.
 std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
                                     const dom::Document& document, dom::NodeId element,
                                     const MatchContext& context, std::uint64_t& budget,
-                                    SiblingIndex& siblings);
+                                    MatchWalk& walk);
 
 // The :nth- forms from an element's place: the steps counting its position takes
 // (the element siblings before it, or after it from the end), its 1-based

@@ -208,7 +208,7 @@ std::expected<bool, Error> StackMatcher::nth_holds(const PseudoClass::Nth& nth,
         placed_any_ = true;
         placed_ = element.id;
         placed_needs_ = needs;
-        placed_found_ = node != nullptr && siblings_.find(element.id, *node, place_, needs);
+        placed_found_ = node != nullptr && walk_.siblings.find(element.id, *node, place_, needs);
     }
     if (!placed_found_) return false;
     if (!charge(nth_steps(place_, nth.from_end), budget)) return std::unexpected(Error::MatchLimit);
@@ -405,7 +405,7 @@ std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uin
     const Open& top = open_[depth_ - 1];
     if (compiled == nullptr || compiled->state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, selector.compounds.size() - 1, document_, top.id, context_,
-                        budget, siblings_);
+                        budget, walk_);
     }
     rules_ = &rules;
     const Compiled& c = *compiled;

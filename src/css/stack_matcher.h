@@ -19,6 +19,7 @@
 #include "css/matching.h"
 #include "css/search_memo.h"
 #include "css/selectors.h"
+#include "css/match_walk.h"
 #include "css/sibling_index.h"
 #include "css/stack_rules.h"
 #include "dom/document.h"
@@ -29,7 +30,7 @@ class StackMatcher {
   public:
     StackMatcher(const dom::Document& document, const MatchContext& context)
         : document_(document), context_(context), latest_(held_buckets, none),
-          siblings_(document) {}
+          walk_(document) {}
 
     // Opens an element whose element ancestors are exactly the open ones when
     // `ancestors_open` (the first open element is then one without an element
@@ -204,9 +205,10 @@ class StackMatcher {
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
     mutable SearchMemo searches_;
-    // The places of siblings, for the :nth- tests here and for match_at; filled as
-    // they are asked, which never changes an answer or a step.
-    mutable SiblingIndex siblings_;
+    // The places of siblings, for the :nth- tests here and for match_at, and the
+    // searches match_at remembers; filled as they are asked, which never changes an
+    // answer or a step.
+    mutable MatchWalk walk_;
     // The place the last :nth- test read, for the next test of the same element (a
     // compound may hold hundreds).
     mutable dom::NodeId placed_{};

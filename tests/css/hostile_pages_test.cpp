@@ -172,6 +172,45 @@ TEST(HostilePages, NthTestsOverThirtyThousandSiblingsAreChargedTheirSteps) {
     }
 }
 
+// 29,900 sibling <i>, the first of class a, under ten rules `b.yN ~ i ~ … ~ i` that
+// can never match and one `i.a ~ i ~ … ~ i` that can: backtracking through the
+// preceding siblings would spend each element's whole budget. The searches are
+// remembered for the walk, charged as they were first paid; the plain computation
+// agrees element by element.
+TEST(HostilePages, SiblingCombinatorChainsOverThirtyThousandSiblings) {
+    const Stylesheet ua = *parse(user_agent_sheet(), sheet_limits);
+    std::string chain;
+    for (int k = 0; k < 7; ++k) chain += " ~ i";
+    std::string text;
+    for (int r = 0; r < 10; ++r) text += "b.y" + std::to_string(r) + chain + " { width: 1px }\n";
+    text += "i.a" + chain + " { height: 2px }\n";
+    std::string body = "<i class=a></i>";
+    for (int i = 1; i < 29900; ++i) body += "<i></i>";
+    const dom::Document document = page(body);
+    Measure measure("sibling chains over 29,900 siblings");
+    const Stylesheet author = *parse(text, sheet_limits);
+    const CascadeSheet sheets[] = {{&ua, Origin::UserAgent}, {&author, Origin::Author}};
+    const Prepared prepared(sheets, page_env);
+    const auto styles = compute_styles(prepared, document, {});
+    measure.report();
+    EXPECT_LT(measure.peak_bytes(), heap_ceiling);
+
+    const std::vector<dom::NodeId> siblings = elements_named(document, "i");
+    ASSERT_EQ(siblings.size(), 29900u);
+    std::size_t wide = 0;
+    for (dom::NodeId id : siblings) wide += styles.at(id).get("width") == "1px";
+    EXPECT_EQ(wide, 0u);
+    // Seven siblings at least must come between: the eighth is the first to match.
+    EXPECT_EQ(styles.at(siblings[6]).get("height"), "auto");
+    EXPECT_EQ(styles.at(siblings[7]).get("height"), "2px");
+    const auto body_style = styles.at(*document.parent(siblings[0]));
+    for (std::size_t at : {0u, 6u, 7u, 8u, 20u, 21u, 100u, 5000u, 29899u}) {
+        auto plain = prepared.compute(document, siblings[at], &body_style, {});
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(*plain, styles.at(siblings[at])) << at;
+    }
+}
+
 // A div of 29,000 comments under 300 rules of :not(.yN) and 1,000 :empty tests:
 // whether the div has content is read once, not for every test. It has none
 // (comments do not count), so it matches; its parent does not.
