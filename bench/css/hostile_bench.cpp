@@ -59,7 +59,8 @@ std::string empty_sheet() {
     std::string empties;
     for (int i = 0; i < 1000; ++i) empties += ":empty";
     std::string sheet;
-    for (int r = 0; r < 300; ++r) sheet += ":not(.y" + std::to_string(r) + ")" + empties + " { width: 1px }\n";
+    for (int r = 0; r < 300; ++r)
+        sheet += ":not(.y" + std::to_string(r) + ")" + empties + " { width: 1px }\n";
     return sheet;
 }
 

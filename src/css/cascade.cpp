@@ -480,22 +480,25 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             }
         }
 
-        // The universal rules the filter lets through.
+        // The universal rules the filter lets through. Inline, with its loop body:
+        // left to itself the compiler moved either out of line after unrelated
+        // changes to this file, at a call per element or per rule.
         [[gnu::always_inline]] void universal() {
             const SubjectTests& tests = prepared.subject_tests;
-            for_each_passing_universal(prepared, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
-                // As in the buckets.
-                const SubjectTests::Fixed way = tests.unanchored(index);
-                if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
-                    steps_left -= way.steps;
-                    auto selector_of = [&]() -> const Selector& {
-                        return prepared.rules[index].selector;
-                    };
-                    if (tests.holds_fixed(way, selector_of, top)) matched.push_back(index);
-                    return;
-                }
-                if (answer(index, false)) matched.push_back(index);
-            });
+            for_each_passing_universal(
+                prepared, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
+                    // As in the buckets.
+                    const SubjectTests::Fixed way = tests.unanchored(index);
+                    if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
+                        steps_left -= way.steps;
+                        auto selector_of = [&]() -> const Selector& {
+                            return prepared.rules[index].selector;
+                        };
+                        if (tests.holds_fixed(way, selector_of, top)) matched.push_back(index);
+                        return;
+                    }
+                    if (answer(index, false)) matched.push_back(index);
+                });
         }
     };
     OnStack walk(*this, *stack, ancestors, matched, record);

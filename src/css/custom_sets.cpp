@@ -19,8 +19,8 @@ PropertyMap custom_working_set(const std::vector<Candidate>& winners, const Comp
         std::string_view value = text::trim(c.value);
         if (value == "inherit" || value == "unset") {
             const Text* inherited = parent ? parent->custom.find(c.name) : nullptr;
-            changes.push_back({c.name, inherited ? std::optional<std::string_view>(*inherited)
-                                                 : std::nullopt});
+            changes.push_back(
+                {c.name, inherited ? std::optional<std::string_view>(*inherited) : std::nullopt});
         } else if (value == "initial") {
             changes.push_back({c.name, std::nullopt});
         } else {
@@ -29,9 +29,8 @@ PropertyMap custom_working_set(const std::vector<Candidate>& winners, const Comp
     }
     // Stable: of two changes to one name the later one decides, as it would
     // applied in order.
-    std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
-        return name_less(a.name, b.name);
-    });
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change& a, const Change& b) { return name_less(a.name, b.name); });
     const PropertyMap empty;
     const PropertyMap& inherited = parent ? parent->custom : empty;
     std::vector<PropertyMap::Entry> merged;

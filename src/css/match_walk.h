@@ -75,8 +75,7 @@ class SearchOutcomes {
         std::uint8_t k;  // at most max_compounds
         Over over;
     };
-    static std::uint64_t key(const Selector& selector, std::size_t k, dom::NodeId from,
-                             Over over) {
+    static std::uint64_t key(const Selector& selector, std::size_t k, dom::NodeId from, Over over) {
         std::uint64_t hash = reinterpret_cast<std::uintptr_t>(&selector) * 0x9E3779B97F4A7C15ull;
         for (std::uint64_t part :
              {std::uint64_t{k} << 8 | static_cast<std::uint8_t>(over), std::uint64_t{from.index}}) {

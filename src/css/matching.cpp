@@ -98,9 +98,8 @@ class Matcher {
                 return remember(selector, k, element, over, before, false);
             }
             case Link::SubsequentSibling: {
-                // The preceding element siblings, nearest first.
-                // Past a sibling that fails, what is left is the same search from
-                // that sibling.
+                // The preceding element siblings, nearest first; past one that
+                // fails, what is left is the same search from that sibling.
                 constexpr auto over = SearchOutcomes::Over::Siblings;
                 if (const auto* known = searches_.find(selector, k, element, over)) {
                     return remembered(*known);

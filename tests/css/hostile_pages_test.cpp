@@ -42,12 +42,24 @@ void uncounted(void* block) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void operator delete(void* block) noexcept { uncounted(block); }
-void operator delete[](void* block) noexcept { uncounted(block); }
-void operator delete(void* block, std::size_t) noexcept { uncounted(block); }
-void operator delete[](void* block, std::size_t) noexcept { uncounted(block); }
+void* operator new(std::size_t size) {
+    return counted(size);
+}
+void* operator new[](std::size_t size) {
+    return counted(size);
+}
+void operator delete(void* block) noexcept {
+    uncounted(block);
+}
+void operator delete[](void* block) noexcept {
+    uncounted(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    uncounted(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    uncounted(block);
+}
 
 namespace tavnor::css {
 namespace {
@@ -60,14 +72,12 @@ const MediaEnv page_env{
 // The heap and time one case takes, from its construction to report().
 class Measure {
   public:
-    explicit Measure(const char* name) : name_(name), base_(heap_now.load()) {
-        heap_peak = base_;
-    }
+    explicit Measure(const char* name) : name_(name), base_(heap_now.load()) { heap_peak = base_; }
     std::size_t peak_bytes() const { return heap_peak.load() - base_; }
     void report() const {
-        const auto ms = std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - start_)
-                            .count();
+        const auto ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+                .count();
         std::printf("%s: %.1f ms, peak heap %.1f MB\n", name_, ms,
                     static_cast<double>(peak_bytes()) / 1e6);
     }
@@ -109,7 +119,8 @@ TEST(HostilePages, TwentyThousandCustomPropertiesOnEveryElement) {
     ASSERT_GT(text.size(), 200000u);
     for (int copies : {1, 2}) {
         const dom::Document document = page("<p>x");
-        Measure measure(copies == 1 ? "custom properties, one sheet" : "custom properties, two sheets");
+        Measure measure(copies == 1 ? "custom properties, one sheet"
+                                    : "custom properties, two sheets");
         const Stylesheet author = *parse(text, sheet_limits);
         std::vector<CascadeSheet> sheets{{&ua, Origin::UserAgent}};
         for (int i = 0; i < copies; ++i) sheets.push_back({&author, Origin::Author});
@@ -219,7 +230,8 @@ TEST(HostilePages, EmptyTestsOverTwentyNineThousandComments) {
     std::string empties;
     for (int i = 0; i < 1000; ++i) empties += ":empty";
     std::string text;
-    for (int r = 0; r < 300; ++r) text += ":not(.y" + std::to_string(r) + ")" + empties + " { width: 1px }\n";
+    for (int r = 0; r < 300; ++r)
+        text += ":not(.y" + std::to_string(r) + ")" + empties + " { width: 1px }\n";
     std::string body = "<div>";
     for (int i = 0; i < 29000; ++i) body += "<!---->";
     const dom::Document document = page(body + "</div>");
