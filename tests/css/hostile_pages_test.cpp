@@ -21,11 +21,24 @@
 #include "html/parser.h"
 
 // Every allocation of this test program is counted, so that a case can tell the
-// most heap it held at once.
+// most heap it held at once. Not under AddressSanitizer, whose own allocator must
+// see every allocation and its release: there the ceilings are not checked.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVNOR_COUNTS_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVNOR_COUNTS_HEAP 0
+#endif
+#endif
+#ifndef TAVNOR_COUNTS_HEAP
+#define TAVNOR_COUNTS_HEAP 1
+#endif
+
 namespace {
 std::atomic<std::size_t> heap_now{0};
 std::atomic<std::size_t> heap_peak{0};
 
+#if TAVNOR_COUNTS_HEAP
 void* counted(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) throw std::bad_alloc();
@@ -40,26 +53,17 @@ void uncounted(void* block) {
     heap_now -= malloc_usable_size(block);
     std::free(block);
 }
+#endif
 }  // namespace
 
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void operator delete(void* block) noexcept {
-    uncounted(block);
-}
-void operator delete[](void* block) noexcept {
-    uncounted(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    uncounted(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    uncounted(block);
-}
+#if TAVNOR_COUNTS_HEAP
+void* operator new(std::size_t size) { return counted(size); }
+void* operator new[](std::size_t size) { return counted(size); }
+void operator delete(void* block) noexcept { uncounted(block); }
+void operator delete[](void* block) noexcept { uncounted(block); }
+void operator delete(void* block, std::size_t) noexcept { uncounted(block); }
+void operator delete[](void* block, std::size_t) noexcept { uncounted(block); }
+#endif
 
 namespace tavnor::css {
 namespace {
@@ -78,8 +82,12 @@ class Measure {
         const auto ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
                 .count();
-        std::printf("%s: %.1f ms, peak heap %.1f MB\n", name_, ms,
-                    static_cast<double>(peak_bytes()) / 1e6);
+        if (TAVNOR_COUNTS_HEAP) {
+            std::printf("%s: %.1f ms, peak heap %.1f MB\n", name_, ms,
+                        static_cast<double>(peak_bytes()) / 1e6);
+        } else {
+            std::printf("%s: %.1f ms (heap not counted)\n", name_, ms);
+        }
     }
 
   private:
