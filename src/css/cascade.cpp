@@ -12,6 +12,7 @@
 
 #include "css/cascaded.h"
 #include "css/custom_properties.h"
+#include "css/custom_sets.h"
 #include "css/prepared_cache.h"
 #include "css/prepared_tables.h"
 #include "css/flat_index.h"
@@ -37,28 +38,6 @@ void for_each_word(std::string_view list, auto&& visit) {
         if (end > at) visit(list.substr(at, end - at));
         at = end;
     }
-}
-
-// Step 6: the element's custom properties before resolution.
-PropertyMap custom_working_set(const std::vector<Candidate>& winners, const ComputedStyle* parent) {
-    PropertyMap working = parent ? parent->custom : PropertyMap{};
-    for (const Candidate& c : winners) {
-        if (!c.custom) continue;
-        std::string_view value = text::trim(c.value);
-        if (value == "inherit" || value == "unset") {
-            const Text* inherited = parent ? parent->custom.find(c.name) : nullptr;
-            if (inherited) {
-                working.set(c.name, *inherited);
-            } else {
-                working.erase(c.name);
-            }
-        } else if (value == "initial") {
-            working.erase(c.name);
-        } else {
-            working.set(c.name, c.value);
-        }
-    }
-    return working;
 }
 
 // What step 9 decided for one declared property.
@@ -501,22 +480,25 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             }
         }
 
-        // The universal rules the filter lets through.
-        void universal() {
+        // The universal rules the filter lets through. Inline, with its loop body:
+        // left to itself the compiler moved either out of line after unrelated
+        // changes to this file, at a call per element or per rule.
+        [[gnu::always_inline]] void universal() {
             const SubjectTests& tests = prepared.subject_tests;
-            for_each_passing_universal(prepared, ancestors, [&](std::uint32_t index) {
-                // As in the buckets.
-                const SubjectTests::Fixed way = tests.unanchored(index);
-                if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
-                    steps_left -= way.steps;
-                    auto selector_of = [&]() -> const Selector& {
-                        return prepared.rules[index].selector;
-                    };
-                    if (tests.holds_fixed(way, selector_of, top)) matched.push_back(index);
-                    return;
-                }
-                if (answer(index, false)) matched.push_back(index);
-            });
+            for_each_passing_universal(
+                prepared, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
+                    // As in the buckets.
+                    const SubjectTests::Fixed way = tests.unanchored(index);
+                    if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {
+                        steps_left -= way.steps;
+                        auto selector_of = [&]() -> const Selector& {
+                            return prepared.rules[index].selector;
+                        };
+                        if (tests.holds_fixed(way, selector_of, top)) matched.push_back(index);
+                        return;
+                    }
+                    if (answer(index, false)) matched.push_back(index);
+                });
         }
     };
     OnStack walk(*this, *stack, ancestors, matched, record);
@@ -632,12 +614,14 @@ std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>
     }
     VarResolver resolver(inherits_plain ? style.custom : working, cyclic);
     if (!inherits_plain) {
+        ResolvedCustom resolved_set;
         for (const auto& [name, raw] : working) {
             if (cyclic.contains(name)) continue;
             auto resolved = resolver.resolve_name(name, 0);
             if (!resolved) return std::unexpected(resolved.error());
-            if (*resolved) style.custom.set(name, **resolved);
+            if (*resolved) resolved_set.add(name, **resolved);
         }
+        style.custom = std::move(resolved_set).finish(parent);
     }
 
     // Step 9: every other declared property. Values without var() resolve to

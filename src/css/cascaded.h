@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "css/cascade.h"
@@ -72,6 +74,13 @@ class Cascaded {
     // allocating them afresh for each costs more than the rest of the work.
     static thread_local std::vector<std::uint32_t> slot_of_rank_;
     static thread_local std::vector<Candidate> winners_;
+    // Unranked names (a style attribute's, which no sheet declares) are searched
+    // among the winners while there are few; beyond that they are found by name, so
+    // that a style attribute of twenty thousand such declarations is not
+    // quadratic. Filled only once that many were inserted, emptied after.
+    static constexpr std::uint32_t few_unranked = 16;
+    static thread_local std::unordered_map<std::string_view, std::uint32_t> unranked_at_;
+    std::uint32_t unranked_count_ = 0;
 };
 
 // What matching one element's candidate rules cost and touched.

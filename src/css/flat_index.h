@@ -40,6 +40,20 @@ class FlatIndex {
         }
     }
 
+    // Room for `count` entries without growing on the way.
+    void reserve(std::size_t count) {
+        std::size_t size = 256;
+        while (size < count * 2) size *= 2;
+        if (size <= slots_.size()) return;
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        count_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.value != none) exchange(slot.hash, slot.value);
+        }
+    }
+
     // Empties the index. Its slots are kept for the next use, unless it used few
     // of many (a small page's walk after a large one's), which would make every
     // later clear pay for the large one: those are let go.

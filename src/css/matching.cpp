@@ -6,6 +6,7 @@
 
 #include <span>
 
+#include "css/sibling_index.h"
 #include "css/text.h"
 
 namespace tavnor::css {
@@ -14,13 +15,16 @@ namespace {
 
 using dom::NodeId;
 using Element = dom::NodeKind::Element;
-// An+B arithmetic needs more than 64 bits: b and a may be anywhere in that range.
-__extension__ typedef __int128 WideInt;
 
 class Matcher {
   public:
-    Matcher(const dom::Document& document, const MatchContext& context, std::uint64_t& budget)
-        : document_(document), context_(context), budget_(budget) {}
+    Matcher(const dom::Document& document, const MatchContext& context, std::uint64_t& budget,
+            MatchWalk& walk)
+        : document_(document),
+          context_(context),
+          budget_(budget),
+          siblings_(walk.siblings),
+          searches_(walk.searches) {}
 
     std::expected<bool, Error> match(const Selector& selector, std::size_t k, NodeId element) {
         if (!spend()) return std::unexpected(Error::MatchLimit);
@@ -65,32 +69,57 @@ class Matcher {
                 return match_found(selector, k - 1, up->id, *up->node, *up->element);
             }
             case Link::NextSibling: {
-                auto before = previous(document_, element);
-                if (!before) return false;
+                SiblingIndex::Place place;
+                if (!siblings_.find(element, node, place, SiblingIndex::at_only) || place.at == 0)
+                    return false;
                 if (!spend()) return std::unexpected(Error::MatchLimit);
-                return match(selector, k - 1, *before);
+                return match(selector, k - 1, siblings_.element(place, place.at - 1));
             }
-            case Link::Descendant:
+            case Link::Descendant: {
+                // Each ancestor in turn; past one that fails, what is left is the
+                // same search from that ancestor.
+                constexpr auto over = SearchOutcomes::Over::Ancestors;
+                if (const auto* known = searches_.find(selector, k, element, over)) {
+                    return remembered(*known);
+                }
+                const std::uint64_t before = budget_;
                 for (auto up = element_parent(node); up; up = element_parent(*up->node)) {
                     if (!spend()) return std::unexpected(Error::MatchLimit);
                     if (!spend()) return std::unexpected(Error::MatchLimit);  // the call
                     auto found = match_found(selector, k - 1, up->id, *up->node, *up->element);
-                    if (!found || *found) return found;
+                    if (!found) return found;
+                    if (*found) return remember(selector, k, element, over, before, true);
+                    if (const auto* rest = searches_.find(selector, k, up->id, over)) {
+                        auto left = remembered(*rest);
+                        if (!left) return left;
+                        return remember(selector, k, element, over, before, *left);
+                    }
                 }
-                return false;
+                return remember(selector, k, element, over, before, false);
+            }
             case Link::SubsequentSibling: {
-                // Walk the preceding element siblings nearest first, in one pass over
-                // the parent's children.
-                std::span<const NodeId> siblings = siblings_of(node);
-                std::size_t at = position_in(siblings, element);
-                while (at-- > 0) {
-                    const dom::Node* sibling = document_.find(siblings[at]);
-                    if (sibling == nullptr || sibling->kind.element() == nullptr) continue;
-                    if (!spend()) return std::unexpected(Error::MatchLimit);
-                    auto found = match(selector, k - 1, siblings[at]);
-                    if (!found || *found) return found;
+                // The preceding element siblings, nearest first; past one that
+                // fails, what is left is the same search from that sibling.
+                constexpr auto over = SearchOutcomes::Over::Siblings;
+                if (const auto* known = searches_.find(selector, k, element, over)) {
+                    return remembered(*known);
                 }
-                return false;
+                SiblingIndex::Place place;
+                if (!siblings_.find(element, node, place, SiblingIndex::at_only)) return false;
+                const std::uint64_t before = budget_;
+                for (std::uint32_t at = place.at; at-- > 0;) {
+                    if (!spend()) return std::unexpected(Error::MatchLimit);
+                    const NodeId sibling = siblings_.element(place, at);
+                    auto found = match(selector, k - 1, sibling);
+                    if (!found) return found;
+                    if (*found) return remember(selector, k, element, over, before, true);
+                    if (const auto* rest = searches_.find(selector, k, sibling, over)) {
+                        auto left = remembered(*rest);
+                        if (!left) return left;
+                        return remember(selector, k, element, over, before, *left);
+                    }
+                }
+                return remember(selector, k, element, over, before, false);
             }
         }
         return false;
@@ -101,24 +130,26 @@ class Matcher {
         --budget_;
         return true;
     }
-
-    std::span<const NodeId> siblings_of(const dom::Node& node) const {
-        if (!node.parent) return {};
-        const dom::Node* up = document_.find(*node.parent);
-        if (up == nullptr) return {};
-        return up->children;
+    // A search's outcome as remembered: its steps charged, or the budget run out
+    // where the search itself would have run out.
+    std::expected<bool, Error> remembered(const SearchOutcomes::Outcome& outcome) {
+        if (!charge(outcome.steps)) return std::unexpected(Error::MatchLimit);
+        return outcome.found;
     }
-
-    static std::size_t position_in(std::span<const NodeId> siblings, NodeId element) {
-        for (std::size_t i = 0; i < siblings.size(); ++i) {
-            if (siblings[i] == element) return i;
+    // Remembers a search from `from` that took the budget from `before` to now.
+    bool remember(const Selector& selector, std::size_t k, NodeId from, SearchOutcomes::Over over,
+                  std::uint64_t before, bool found) {
+        searches_.add(selector, k, from, over, before - budget_, found);
+        return found;
+    }
+    // `steps` units at once: as many spend() calls, which run out at the same point.
+    bool charge(std::uint64_t steps) {
+        if (budget_ < steps) {
+            budget_ = 0;
+            return false;
         }
-        return 0;
-    }
-
-    const Element* element_at(NodeId id) const {
-        const dom::Node* node = document_.find(id);
-        return node ? node->kind.element() : nullptr;
+        budget_ -= steps;
+        return true;
     }
 
     std::expected<bool, Error> test(const Simple& simple, NodeId id, const dom::Node& node,
@@ -202,30 +233,18 @@ class Matcher {
     }
 
   private:
-    // 1-based position of the element among its parent's element children (only
-    // those named like it when `of_type`), counted from the start or the end; 0 when
-    // it has no parent.
-    std::size_t position(NodeId id, const dom::Node& node, const Element& e, bool from_end,
-                         bool of_type) const {
-        std::span<const NodeId> siblings = siblings_of(node);
-        if (siblings.empty()) return 0;
-        std::size_t count = 0;
-        auto visit = [&](NodeId sibling) {
-            const Element* other = element_at(sibling);
-            if (other == nullptr || (of_type && other->name != e.name)) return false;
-            ++count;
-            return sibling == id;
-        };
-        if (from_end) {
-            for (std::size_t i = siblings.size(); i-- > 0;) {
-                if (visit(siblings[i])) return count;
-            }
-        } else {
-            for (NodeId sibling : siblings) {
-                if (visit(sibling)) return count;
-            }
-        }
-        return 0;
+    // The element's place among its parent's element children (false without a
+    // parent).
+    bool place_of(NodeId id, const dom::Node& node, SiblingIndex::Place& place,
+                  unsigned needs) {
+        return siblings_.find(id, node, place, needs);
+    }
+    // Whether an element sibling lies before (or after) the element: the step to
+    // the nearest one is charged when there is one.
+    std::expected<bool, Error> has_sibling(const SiblingIndex::Place& place, bool after) {
+        const bool found = after ? place.at + 1 < place.count : place.at > 0;
+        if (found && !spend()) return std::unexpected(Error::MatchLimit);
+        return found;
     }
 
     std::expected<bool, Error> pseudo(const PseudoClass::Root&, NodeId, const dom::Node& node,
@@ -234,35 +253,45 @@ class Matcher {
         const dom::NodeKind* kind = document_.kind(*node.parent);
         return kind != nullptr && kind->is_document();
     }
-    std::expected<bool, Error> pseudo(const PseudoClass::Empty&, NodeId, const dom::Node& node,
+    std::expected<bool, Error> pseudo(const PseudoClass::Empty&, NodeId id, const dom::Node& node,
                                       const Element&) {
-        for (NodeId child : node.children) {
-            const dom::NodeKind* kind = document_.kind(child);
-            if (kind == nullptr) continue;
-            if (kind->element() != nullptr) return false;
-            if (const auto* t = kind->text(); t != nullptr && !t->data.empty()) return false;
-        }
-        return true;
+        return siblings_.empty(id, node);
     }
     std::expected<bool, Error> pseudo(const PseudoClass::FirstChild&, NodeId id,
-                                      const dom::Node& node, const Element& e) {
-        return position(id, node, e, false, false) == 1;
+                                      const dom::Node& node, const Element&) {
+        SiblingIndex::Place place;
+        if (!place_of(id, node, place, SiblingIndex::at_only)) return false;
+        auto before = has_sibling(place, false);
+        if (!before) return before;
+        return !*before;
     }
     std::expected<bool, Error> pseudo(const PseudoClass::LastChild&, NodeId id,
-                                      const dom::Node& node, const Element& e) {
-        return position(id, node, e, true, false) == 1;
+                                      const dom::Node& node, const Element&) {
+        SiblingIndex::Place place;
+        if (!place_of(id, node, place, SiblingIndex::count)) return false;
+        auto after = has_sibling(place, true);
+        if (!after) return after;
+        return !*after;
     }
     std::expected<bool, Error> pseudo(const PseudoClass::OnlyChild&, NodeId id,
-                                      const dom::Node& node, const Element& e) {
-        return position(id, node, e, false, false) == 1 && position(id, node, e, true, false) == 1;
+                                      const dom::Node& node, const Element&) {
+        SiblingIndex::Place place;
+        if (!place_of(id, node, place, SiblingIndex::count)) return false;
+        auto before = has_sibling(place, false);
+        if (!before) return before;
+        if (*before) return false;
+        auto after = has_sibling(place, true);
+        if (!after) return after;
+        return !*after;
     }
     std::expected<bool, Error> pseudo(const PseudoClass::Nth& nth, NodeId id, const dom::Node& node,
-                                      const Element& e) {
-        std::size_t p = position(id, node, e, nth.from_end, nth.of_type);
-        if (p == 0) return false;
-        WideInt offset = static_cast<WideInt>(p) - nth.b;
-        if (nth.a == 0) return offset == 0;
-        return offset % nth.a == 0 && offset / nth.a >= 0;
+                                      const Element&) {
+        SiblingIndex::Place place;
+        if (!place_of(id, node, place, nth_needs(nth))) return false;
+        // Counting the position passes every element sibling on the way from the
+        // first (or the last) one, of any name: a step each.
+        if (!charge(nth_steps(place, nth.from_end))) return std::unexpected(Error::MatchLimit);
+        return nth_matches(nth, nth_position(place, nth));
     }
     std::expected<bool, Error> pseudo(const PseudoClass::Not& p, NodeId id, const dom::Node&,
                                       const Element&) {
@@ -321,6 +350,8 @@ class Matcher {
     const dom::Document& document_;
     const MatchContext& context_;
     std::uint64_t& budget_;
+    SiblingIndex& siblings_;
+    SearchOutcomes& searches_;
 };
 
 }  // namespace
@@ -328,8 +359,16 @@ class Matcher {
 std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
                                     const dom::Document& document, dom::NodeId element,
                                     const MatchContext& context, std::uint64_t& budget) {
+    MatchWalk walk(document);
+    return match_at(selector, compound, document, element, context, budget, walk);
+}
+
+std::expected<bool, Error> match_at(const Selector& selector, std::size_t compound,
+                                    const dom::Document& document, dom::NodeId element,
+                                    const MatchContext& context, std::uint64_t& budget,
+                                    MatchWalk& walk) {
     if (compound >= selector.compounds.size()) return false;
-    return Matcher(document, context, budget).match(selector, compound, element);
+    return Matcher(document, context, budget, walk).match(selector, compound, element);
 }
 
 bool attribute_holds(const Simple::Attribute& s, const dom::NodeKind::Element& e) {

@@ -23,6 +23,7 @@ std::vector<std::uint32_t> number_twins(const std::vector<PreparedRule>& rules,
                                         const std::vector<std::uint64_t>& hashes) {
     std::vector<std::uint32_t> twins(rules.size(), Prepared::no_twins);
     FlatIndex latest;
+    latest.reserve(rules.size());  // most selectors are new
     std::vector<std::uint32_t> before(rules.size(), FlatIndex::none);
     std::uint32_t groups = 0;
     for (std::uint32_t r = 0; r < rules.size(); ++r) {

@@ -152,7 +152,9 @@ class PropertyMap {
     }
 
     // Stores a copy of the value, replacing any earlier one. Builds new storage:
-    // other maps may share this one, and writes are rare (custom properties, tests).
+    // other maps may share this one. A copy of the whole map per write, so not for
+    // building a map entry by entry (the cascade builds its maps whole, from sorted
+    // entries); tests write.
     void set(std::string_view name, std::string_view value) {
         std::vector<Entry> entries(begin(), end());
         auto it = entries.begin() + (lower(name) - begin());

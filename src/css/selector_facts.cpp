@@ -90,31 +90,92 @@ bool tells_siblings_apart(const Selector& s) {
                        [](const Simple& simple) { return tells_siblings_apart(simple); });
 }
 
-// The name of the compound's first test when it is a type, id or class test.
-std::string_view first_name(const Compound& compound) {
-    const Simple::Value& first = compound.front().value;
-    if (const auto* type = std::get_if<Simple::Type>(&first)) return type->name;
-    if (const auto* id = std::get_if<Simple::Id>(&first)) return id->name;
-    if (const auto* c = std::get_if<Simple::Class>(&first)) return c->name;
-    return {};
-}
+// A hash of everything operator== compares: every compound and simple selector,
+// with names, attribute values and the arguments of pseudo-classes, every link and
+// the specificity. Equal selectors hash alike; a sheet's many selectors that differ
+// only in an argument (`:not(.x1)`, `:not(.x2)`, …) or in the middle of a long
+// name do not share a chain that preparation would compare pair by pair.
+class TwinHash {
+  public:
+    std::uint64_t value() const { return hash_; }
 
-// Equal selectors have the same anchor, compound count and specificity, and the
-// same first names of their other compounds: a sheet has many selectors alike in
-// all but those (`article .c1 p`, `article .c2 p`).
+    void add(std::uint64_t part) { hash_ = (hash_ ^ part) * 0x100000001B3ull; }
+    void add(const std::string& text) { add(std::string_view(text)); }
+    void add(std::string_view text) {
+        // Up to 16 bytes the short hash reads them all; longer texts are hashed
+        // byte by byte, so that no part of them is left out.
+        if (text.size() <= 16) {
+            add(short_text_hash(text));
+            return;
+        }
+        std::uint64_t fnv = 0xCBF29CE484222325ull;
+        for (char c : text) fnv = (fnv ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        add(std::uint64_t{text.size()});
+        add(fnv);
+    }
+
+    // The specificity follows from the simple selectors, so it is left out.
+    void add(const Selector& s) {
+        for (std::size_t k = 0; k < s.compounds.size(); ++k) {
+            const Compound& compound = s.compounds[k];
+            add(std::uint64_t{compound.size()} << 8 |
+                (k == 0 ? 0xFF : static_cast<std::uint8_t>(s.links[k - 1])));
+            for (const Simple& simple : compound) add(simple);
+        }
+    }
+
+  private:
+    void add(const Simple& simple) {
+        add(std::uint64_t{simple.value.index()});
+        // Names are most of what selectors test.
+        if (const auto* type = std::get_if<Simple::Type>(&simple.value)) return add(type->name);
+        if (const auto* c = std::get_if<Simple::Class>(&simple.value)) return add(c->name);
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, Simple::Universal>) {
+                } else if constexpr (std::is_same_v<V, Simple::Attribute>) {
+                    add(v.name);
+                    add(std::uint64_t{static_cast<std::uint8_t>(v.op)});
+                    add(v.value);
+                    add(std::uint64_t{v.case_insensitive});
+                } else if constexpr (std::is_same_v<V, Simple::Pseudo>) {
+                    add(v.pseudo);
+                } else {
+                    add(std::string_view(v.name));  // type, id, class
+                }
+            },
+            simple.value);
+    }
+    void add(const PseudoClass& pseudo) {
+        add(std::uint64_t{pseudo.value.index()});
+        std::visit(
+            [&](const auto& p) {
+                using P = std::decay_t<decltype(p)>;
+                if constexpr (std::is_same_v<P, PseudoClass::Nth>) {
+                    add(static_cast<std::uint64_t>(p.a));
+                    add(static_cast<std::uint64_t>(p.b));
+                    add(std::uint64_t{p.from_end} * 2 + std::uint64_t{p.of_type});
+                } else if constexpr (std::is_same_v<P, PseudoClass::Not> ||
+                                     std::is_same_v<P, PseudoClass::Is> ||
+                                     std::is_same_v<P, PseudoClass::Where>) {
+                    // Arguments nest at most max_selector_depth deep.
+                    add(std::uint64_t{p.selectors.size()});
+                    for (const Selector& argument : p.selectors) add(argument);
+                } else if constexpr (std::is_same_v<P, PseudoClass::ElementState>) {
+                    add(std::string_view(p.name));
+                }
+            },
+            pseudo.value);
+    }
+
+    std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
 std::uint64_t twin_hash(const Selector& s) {
-    const Anchor anchor = s.anchor();
-    std::uint64_t hash = short_text_hash(anchor.name);
-    for (std::uint64_t part :
-         {std::uint64_t{static_cast<std::uint8_t>(anchor.kind)}, std::uint64_t{s.compounds.size()},
-          std::uint64_t{s.specificity.ids}, std::uint64_t{s.specificity.classes},
-          std::uint64_t{s.specificity.types}}) {
-        hash = (hash ^ part) * 0x100000001B3ull;
-    }
-    for (std::size_t c = 0; c + 1 < s.compounds.size(); ++c) {
-        hash = (hash ^ short_text_hash(first_name(s.compounds[c]))) * 0x100000001B3ull;
-    }
-    return hash;
+    TwinHash hash;
+    hash.add(s);
+    return hash.value();
 }
 
 }  // namespace

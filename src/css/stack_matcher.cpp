@@ -159,7 +159,7 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
         case Test::Kind::Root:
             return element.root;
         case Test::Kind::Nth:
-            return nth_holds(*test.nth, element);
+            return nth_holds(*test.nth, element, budget);
         case Test::Kind::Not:
         case Test::Kind::Is: {
             // Each argument from its own last compound, its call paid as match() pays.
@@ -195,41 +195,24 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
     return false;
 }
 
-bool StackMatcher::nth_holds(const PseudoClass::Nth& nth, const Open& element) const {
+std::expected<bool, Error> StackMatcher::nth_holds(const PseudoClass::Nth& nth,
+                                                   const Open& element,
+                                                   std::uint64_t& budget) const {
     // match_at's count: the element's place among its parent's element children
     // (of its own name, for the of-type forms), from the end for the last forms,
-    // and none for an element without a parent.
-    const dom::Node* node = document_.find(element.id);
-    const dom::Node* up = node != nullptr && node->parent ? document_.find(*node->parent) : nullptr;
-    if (up == nullptr) return false;
-    const std::span<const dom::NodeId> siblings = up->children;
-    std::int64_t place = 0;
-    auto counts = [&](dom::NodeId sibling) {
-        const dom::Node* other = document_.find(sibling);
-        const dom::NodeKind::Element* e = other != nullptr ? other->kind.element() : nullptr;
-        if (e == nullptr || (nth.of_type && e->name != element.element->name)) return false;
-        ++place;
-        return sibling == element.id;
-    };
-    bool found = false;
-    if (nth.from_end) {
-        for (std::size_t i = siblings.size(); i-- > 0 && !found;) found = counts(siblings[i]);
-    } else {
-        for (std::size_t i = 0; i < siblings.size() && !found; ++i) found = counts(siblings[i]);
+    // and none for an element without a parent; a step for each element sibling
+    // the count passes.
+    const unsigned needs = nth_needs(nth);
+    if (!(placed_any_ && placed_ == element.id && (needs & ~placed_needs_) == 0)) {
+        const dom::Node* node = document_.find(element.id);
+        placed_any_ = true;
+        placed_ = element.id;
+        placed_needs_ = needs;
+        placed_found_ = node != nullptr && walk_.siblings.find(element.id, *node, place_, needs);
     }
-    if (!found) return false;
-    // a n + b = place for some n >= 0. In 64 bits while place - b cannot overflow
-    // them (a written b is small), which spares the wide division.
-    constexpr std::int64_t small = std::int64_t{1} << 62;
-    if (nth.b > -small && nth.b < small) {
-        const std::int64_t offset = place - nth.b;
-        if (nth.a == 0) return offset == 0;
-        return offset % nth.a == 0 && offset / nth.a >= 0;
-    }
-    __extension__ typedef __int128 Wide;
-    const Wide offset = static_cast<Wide>(place) - nth.b;
-    if (nth.a == 0) return offset == 0;
-    return offset % nth.a == 0 && offset / nth.a >= 0;
+    if (!placed_found_) return false;
+    if (!charge(nth_steps(place_, nth.from_end), budget)) return std::unexpected(Error::MatchLimit);
+    return nth_matches(nth, nth_position(place_, nth));
 }
 
 bool StackMatcher::parent_is_document(dom::NodeId id) const {
@@ -422,7 +405,7 @@ std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uin
     const Open& top = open_[depth_ - 1];
     if (compiled == nullptr || compiled->state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, selector.compounds.size() - 1, document_, top.id, context_,
-                        budget);
+                        budget, walk_);
     }
     rules_ = &rules;
     const Compiled& c = *compiled;

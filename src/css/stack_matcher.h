@@ -19,6 +19,8 @@
 #include "css/matching.h"
 #include "css/search_memo.h"
 #include "css/selectors.h"
+#include "css/match_walk.h"
+#include "css/sibling_index.h"
 #include "css/stack_rules.h"
 #include "dom/document.h"
 
@@ -27,7 +29,8 @@ namespace tavnor::css {
 class StackMatcher {
   public:
     StackMatcher(const dom::Document& document, const MatchContext& context)
-        : document_(document), context_(context), latest_(held_buckets, none) {}
+        : document_(document), context_(context), latest_(held_buckets, none),
+          walk_(document) {}
 
     // Opens an element whose element ancestors are exactly the open ones when
     // `ancestors_open` (the first open element is then one without an element
@@ -134,8 +137,9 @@ class StackMatcher {
     std::expected<bool, Error> holds_rest(const Compound& compound, std::size_t at,
                                           std::uint64_t& budget) const;
     // Whether `element` is at a place among its siblings that `nth` names, as
-    // match_at tells.
-    bool nth_holds(const PseudoClass::Nth& nth, const Open& element) const;
+    // match_at tells, charged the sibling steps match_at charges.
+    std::expected<bool, Error> nth_holds(const PseudoClass::Nth& nth, const Open& element,
+                                         std::uint64_t& budget) const;
     // Whether the element's parent is the document node, as match_at tells.
     bool parent_is_document(dom::NodeId id) const;
     static bool has_feature(Test::Kind kind);
@@ -201,6 +205,17 @@ class StackMatcher {
     // Remembered while matching, which the const search functions do; never changes
     // an answer or a step.
     mutable SearchMemo searches_;
+    // The places of siblings, for the :nth- tests here and for match_at, and the
+    // searches match_at remembers; filled as they are asked, which never changes an
+    // answer or a step.
+    mutable MatchWalk walk_;
+    // The place the last :nth- test read, for the next test of the same element (a
+    // compound may hold hundreds).
+    mutable dom::NodeId placed_{};
+    mutable bool placed_any_ = false;  // whether placed_ names an element yet
+    mutable unsigned placed_needs_ = 0;
+    mutable bool placed_found_ = false;
+    mutable SiblingIndex::Place place_{};
 };
 
 inline void StackMatcher::pop() {

@@ -247,6 +247,31 @@ TEST(Cascade, CustomPropertiesAndVar) {
     EXPECT_EQ(style->custom.get("--ok"), "1");
 }
 
+// Names that no sheet declares are kept apart from the sheets' ranked ones; past a
+// few of them they are found by name. Later declarations still win ties and an
+// important one still beats a later normal one.
+TEST(Cascade, StyleAttributesOfManyUndeclaredNames) {
+    std::string style;
+    for (int i = 0; i < 40; ++i) {
+        style += "--u" + std::to_string(i) + ": " + std::to_string(i) + "; ";
+        style += "x-" + std::to_string(i) + ": " + std::to_string(i) + "; ";
+    }
+    style += "--u3: late; --u5: first !important; --u5: second; x-7: 70 !important; x-7: 71; "
+             "--u39: inherit";
+    Page page("p { --u1: sheet; x-2: sheet !important }", "", style);
+    auto computed = page.style_of(page.p);
+    ASSERT_TRUE(computed.has_value());
+    EXPECT_EQ(computed->custom.get("--u0"), "0");
+    EXPECT_EQ(computed->custom.get("--u1"), "1");  // inline beats the sheet
+    EXPECT_EQ(computed->custom.get("--u3"), "late");
+    EXPECT_EQ(computed->custom.get("--u5"), "first");
+    EXPECT_FALSE(computed->custom.contains("--u39"));  // inherit without a parent value
+    EXPECT_EQ(computed->custom.size(), 39u);
+    EXPECT_EQ(computed->get("x-2"), "sheet");
+    EXPECT_EQ(computed->get("x-7"), "70");
+    EXPECT_EQ(computed->get("x-38"), "38");
+}
+
 TEST(Cascade, ErrorsFailTheElement) {
     struct Case {
         std::string author;
