@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/compiler.h"
 #include "html/ascii.h"
 #include "html/byte_search.h"
 #include "html/named_references.h"
+#include "text/utf8.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -80,7 +82,7 @@ std::size_t numeric(std::string_view run, std::size_t at, char*& out, Diagnostic
     } else if (value >= 0x80 && value <= 0x9F) {
         cp = windows_1252[value - 0x80];
     }
-    out = ascii::write_utf8(out, cp);
+    out = text::write(out, cp);
     return i;
 }
 
@@ -211,7 +213,7 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
 // block of a run is copied whole as well, not byte by byte. The text between two
 // references is mostly a few words: in line this costs less than the calls to the
 // C library's wider search and copy.
-[[gnu::always_inline]] inline void copy_to_reference(const char*& from, const char* end,
+TAVNOR_ALWAYS_INLINE inline void copy_to_reference(const char*& from, const char* end,
                                                      const char* readable_end, char*& out) {
 #if defined(__SSE2__)
     const __m128i ampersand = _mm_set1_epi8('&');
@@ -222,7 +224,7 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
         const std::ptrdiff_t left = end - from;
         if (left < 16) hits &= (1u << left) - 1;  // only the run's own bytes
         if (hits != 0) {
-            const int kept = __builtin_ctz(hits);
+            const int kept = std::countr_zero(hits);
             from += kept;
             out += kept;
             return;

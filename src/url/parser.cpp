@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "text/utf8.h"
 #include "url/percent.h"
 #include "url/url.h"
-#include "url/utf8.h"
 
 namespace tavnor::url {
 namespace detail {
@@ -94,8 +94,8 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
         non_ascii |= byte >= 0x80;
         tab_or_newline |= byte == '\t' || byte == '\n' || byte == '\r';
     }
-    if (non_ascii && !is_valid_utf8(input)) {
-        storage = repair_utf8(input);
+    if (non_ascii && !text::is_valid(input)) {
+        storage = text::repaired(input);
         input = storage;
     }
     while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) {

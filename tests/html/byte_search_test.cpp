@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "html/utf8.h"
+#include "text/utf8.h"
 
 namespace tavnor::html {
 namespace {
@@ -57,14 +57,14 @@ TEST(Utf8Scan, AtEveryPositionAroundTheAsciiBlocks) {
             for (std::size_t after : {0u, 1u, 40u}) {
                 const std::string text =
                     ascii + std::string(sequence.bytes) + std::string(after, 'b');
-                const utf8::Scan scan = utf8::scan(text);
+                const text::Scan scan = text::scan(text);
                 EXPECT_EQ(scan.valid, sequence.valid) << before << " " << sequence.bytes;
                 EXPECT_EQ(scan.complete, sequence.valid ? text.size() : before)
                     << before << " " << sequence.bytes;
             }
             if (sequence.valid) {  // cut off: valid so far, complete up to its start
                 const std::string cut = ascii + std::string(sequence.bytes.substr(0, 1));
-                const utf8::Scan scan = utf8::scan(cut);
+                const text::Scan scan = text::scan(cut);
                 EXPECT_TRUE(scan.valid) << before;
                 EXPECT_EQ(scan.complete, before) << before;
             }
