@@ -1,6 +1,7 @@
 // Byte searches of the tokenizer beyond what memchr offers.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -24,7 +25,10 @@ inline std::size_t find_either(std::string_view text, char a, char b, std::size_
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const int hits = _mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, want_a), _mm_cmpeq_epi8(bytes, want_b)));
-        if (hits != 0) return static_cast<std::size_t>(at - begin) + __builtin_ctz(hits);
+        if (hits != 0) {
+            return static_cast<std::size_t>(at - begin) +
+                   static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+        }
     }
 #endif
     for (; at < end; ++at) {
