@@ -109,6 +109,9 @@ class Document {
     std::expected<NodeId, Error> append_new_element(NodeId parent, std::string&& name,
                                                     Attributes&& attributes);
     std::expected<NodeId, Error> append_new_text(NodeId parent, std::string&& data);
+    // The same fused step for a node of any kind (a comment, a doctype): create, then
+    // append_created under parent, the new node removed again when that fails.
+    std::expected<NodeId, Error> append_new(NodeId parent, NodeKind kind);
     // Character data at the end of parent's children: appended to its last child
     // when that is a Text node (as append_text would), else in a new text node (as
     // append_new_text would). InvalidId when parent is not valid.
