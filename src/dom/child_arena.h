@@ -36,7 +36,7 @@ class ChildArena {
     ChildArena& operator=(const ChildArena&) = delete;
 
     // A block for `capacity` handles, a power of two below 2^size_classes. The
-    // memory is uninitialised (NodeId is trivially copyable). Inline, as lists
+    // memory is uninitialised (NodeId is trivially copyable). OPTIMIZATION: inline, as lists
     // regrow some 280,000 times on a big page: a recycled block or the next piece
     // of the current chunk, and only a new chunk out of line.
     NodeId* take(std::size_t capacity) {

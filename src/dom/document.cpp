@@ -95,8 +95,8 @@ void Document::reserve(std::size_t nodes) {
     const std::size_t wanted = std::min(nodes, limits_.max_nodes);
     if (wanted <= slots_.capacity()) return;
     slots_.reserve(wanted);
-    // The slots beyond the current ones are untouched memory yet: a large arena is
-    // cheaper to fault in as huge pages.
+    // OPTIMIZATION: the slots beyond the current ones are untouched memory yet: a
+    // large arena is cheaper to fault in as huge pages.
     advise_huge_pages(slots_.data() + slots_.size(),
                       (slots_.capacity() - slots_.size()) * sizeof(Slot));
 }
@@ -148,7 +148,7 @@ std::expected<std::size_t, Error> Document::budget_after(std::size_t released,
     return *total;
 }
 
-// Out of line: a parse frees slots only when an append fails at a limit, so the
+// OPTIMIZATION: out of line: a parse frees slots only when an append fails at a limit, so the
 // builder's appends almost never come here, and inline the old kind's destruction
 // (a switch over the kinds) only weighed on their registers and frame.
 TAVNOR_NOINLINE std::size_t Document::reuse_vacant_slot() {
@@ -158,7 +158,7 @@ TAVNOR_NOINLINE std::size_t Document::reuse_vacant_slot() {
     return index;
 }
 
-// Inline: every new node passes here, and its result is read at once.
+// OPTIMIZATION: inline: every new node passes here, and its result is read at once.
 TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::take_slot(
     std::size_t total_bytes) {
     std::size_t index = 0;
@@ -201,7 +201,7 @@ std::expected<NodeId, Error> Document::create_element(std::string&& name, Attrib
     return id;
 }
 
-// Inline, like total_with_text: the fused appends call them for every node.
+// OPTIMIZATION: inline, like total_with_text: the fused appends call them for every node.
 TAVNOR_ALWAYS_INLINE inline std::expected<std::size_t, Error> Document::total_with_element(
     const std::string& name, const Attributes& attributes) const {
     // create's checks in create's order, on the strings before they move.
@@ -227,7 +227,7 @@ std::expected<NodeId, Error> Document::create_text(std::string&& data) {
     return id;
 }
 
-// Inline: every node of a page passes here.
+// OPTIMIZATION: inline: every node of a page passes here.
 template <typename Payload, typename... Args>
 TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::place_new(
     NodeId parent, std::size_t depth, std::size_t total_bytes, Args&&... args) {
@@ -284,8 +284,8 @@ TAVNOR_ALWAYS_INLINE inline void Document::store_text(TextData& text, std::strin
     }
 }
 
-std::expected<NodeId, Error> Document::attach_or_remove(NodeId parent,
-                                                        std::expected<NodeId, Error> created) {
+std::expected<NodeId, Error> Document::append_created_or_remove(
+    NodeId parent, std::expected<NodeId, Error> created) {
     if (!created) return created;
     if (auto appended = append_created(parent, *created); !appended) {
         (void)remove_subtree(*created);
@@ -294,15 +294,11 @@ std::expected<NodeId, Error> Document::attach_or_remove(NodeId parent,
     return created;
 }
 
-std::expected<NodeId, Error> Document::append_new(NodeId parent, NodeKind kind) {
-    return attach_or_remove(parent, create(std::move(kind)));
-}
-
 std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::string&& name,
                                                           Attributes&& attributes) {
     const std::optional<std::size_t> depth = remembered_child_depth(parent);
     if (!depth) {
-        return attach_or_remove(parent, create_element(std::move(name), std::move(attributes)));
+        return append_created_or_remove(parent, create_element(std::move(name), std::move(attributes)));
     }
     std::expected<std::size_t, Error> total = total_with_element(name, attributes);
     if (!total) return std::unexpected(total.error());
@@ -310,11 +306,11 @@ std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::st
                                         std::move(attributes));
 }
 
-// Inline: append_character_data, which passes here for nearly every text of a
+// OPTIMIZATION: inline: append_character_data, which passes here for nearly every text of a
 // page, then builds no result it would only drop.
 TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::append_new_text(
     NodeId parent, std::optional<std::size_t> depth, std::string&& data) {
-    if (!depth) return attach_or_remove(parent, create_text(std::move(data)));
+    if (!depth) return append_created_or_remove(parent, create_text(std::move(data)));
     std::expected<std::size_t, Error> total = total_with_text(data);
     if (!total) return std::unexpected(total.error());
     return place_new<NodeKind::Text>(parent, *depth, *total, std::move(data));
@@ -322,7 +318,7 @@ TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::append_new_te
 
 TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::append_new_text(
     NodeId parent, std::optional<std::size_t> depth, std::string_view data) {
-    if (!depth) return attach_or_remove(parent, create_text(std::string(data)));
+    if (!depth) return append_created_or_remove(parent, create_text(std::string(data)));
     std::expected<std::size_t, Error> total = total_with_text(data);
     if (!total) return std::unexpected(total.error());
     return place_new<NodeKind::Text>(parent, *depth, *total, data);

@@ -145,7 +145,7 @@ class NodeList {
     }
 
     // Moves the handles to a block of `capacity` (a power of two): from the arena
-    // when there is one, else from the heap. Kept out of line, so that push_back
+    // when there is one, else from the heap. OPTIMIZATION: kept out of line, so that push_back
     // is small enough to inline where the document appends.
     TAVNOR_NOINLINE void regrow(ChildArena* arena, std::size_t capacity) {
         NodeId* block = arena ? arena->take(capacity)

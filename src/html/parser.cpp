@@ -84,9 +84,9 @@ std::expected<ParseResult, Error> Parser::finish() && {
 }
 
 std::expected<ParseResult, Error> parse(std::string_view text, const ParseOptions& options) {
-    // Most pages need no normalising: those are built straight from the caller's
-    // bytes, sparing a copy of the whole page. Any other page, and every error,
-    // takes the path of a parser fed in one chunk.
+    // OPTIMIZATION: most pages need no normalising: those are built straight from
+    // the caller's bytes, sparing a copy of the whole page. Any other page, and every
+    // error, takes the path of a parser fed in one chunk.
     if (text.size() <= options.max_input_bytes && !text.starts_with(byte_order_mark) &&
         std::memchr(text.data(), '\r', text.size()) == nullptr) {
         const text::Scan scan = text::scan(text);

@@ -1,5 +1,6 @@
 // Character reference decoding (numeric and named) for text runs and attribute
-// values, following the HTML standard's rules for what is decoded and reported.
+// values, following the HTML standard's rules for what is decoded and reported
+// (the character reference states, §13.2.5.72 to §13.2.5.80).
 #include "html/references.h"
 
 #include <algorithm>
@@ -210,9 +211,9 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
 
 // Copies the bytes from `from` up to the next '&' or `end` to `out`; both advance.
 // Bytes up to `readable_end` (at or past `end`) may be read, so that the last
-// block of a run is copied whole as well, not byte by byte. The text between two
-// references is mostly a few words: in line this costs less than the calls to the
-// C library's wider search and copy.
+// block of a run is copied whole as well, not byte by byte. OPTIMIZATION: the text
+// between two references is mostly a few words: in line this costs less than the
+// calls to the C library's wider search and copy.
 TAVNOR_ALWAYS_INLINE inline void copy_to_reference(const char*& from, const char* end,
                                                      const char* readable_end, char*& out) {
 #if defined(__SSE2__)

@@ -192,8 +192,8 @@ TokenBytes Tokenizer::decoded_bytes(std::string_view bytes) const {
     return in_text ? input_bytes(bytes) : TokenBytes{bytes, scratch_.data() + scratch_.size()};
 }
 
-// In line in next_view, which then needs no frame of its own for a text run; runs
-// with references are decoded out of line.
+// OPTIMIZATION: in line in next_view, which then needs no frame of its own for a
+// text run; runs with references are decoded out of line.
 TAVNOR_ALWAYS_INLINE inline TokenView Tokenizer::character_data(Diagnostics& diagnostics) {
     std::size_t start = position_;
     // Most runs hold no reference: when the run ends before any '&', it is the
@@ -294,7 +294,7 @@ Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
     return emit<Comment>(std::move(data));
 }
 
-// In line in next_view, as character_data is.
+// OPTIMIZATION: in line in next_view, as character_data is.
 TAVNOR_ALWAYS_INLINE inline TokenView Tokenizer::tag(Diagnostics& diagnostics) {
     const std::size_t open = position_;
     const std::size_t n = text_.size();

@@ -1,6 +1,7 @@
 // Tree construction: the insertion modes, the body rules, node insertion with
 // foster parenting, scope tests and popping. Modelled on the HTML standard's tree
-// construction with six insertion modes, one kind of scope, a simplified table
+// construction (§13.2.6; foster parenting is its "appropriate place for inserting a
+// node", §13.2.6.1) with six insertion modes, one kind of scope, a simplified table
 // model, and no templates, foreign content, framesets or form pointer.
 #include "html/tree.h"
 
@@ -253,8 +254,8 @@ std::expected<NodeId, dom::Error> Builder::put_new(const Place& place,
 
 std::expected<NodeId, dom::Error> Builder::element(std::string&& name, ElementId kind,
                                                    dom::Attributes&& attributes, bool push) {
-    // Without fostering the node goes at the end of the current node; the rest is
-    // out of line, so that this stays small for nearly every element.
+    // Without fostering the node goes at the end of the current node. OPTIMIZATION:
+    // the rest is out of line, so that this stays small for nearly every element.
     if (foster) return placed_element(std::move(name), kind, std::move(attributes), push);
     const NodeId parent = current();
     // The stack copies the name before the token's string moves into the node; the
@@ -340,8 +341,8 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
     return consume_other(token);
 }
 
-// The three below go in line into the token loop; what they do not take in the
-// body is built and consumed out of line.
+// OPTIMIZATION: the three below go in line into the token loop; what they do not
+// take in the body is built and consumed out of line.
 TAVNOR_ALWAYS_INLINE inline Step Builder::consume_text(TokenBytes data, Token& token,
                                                          Diagnostics& diagnostics,
                                                          std::size_t offset) {
@@ -410,7 +411,8 @@ Step Builder::consume_other(Token& token) {
     if (Comment* comment = std::get_if<Comment>(&token)) {
         NodeId parent =
             mode == Mode::Initial || mode == Mode::AfterBody ? document.root() : current();
-        auto created = document.append_new(parent, NodeKind::Comment{std::move(comment->data)});
+        auto created = document.append_created_or_remove(
+            parent, document.create(NodeKind::Comment{std::move(comment->data)}));
         if (!created) return std::unexpected(created.error());
         return {};
     }
@@ -421,8 +423,8 @@ Step Builder::consume_other(Token& token) {
         }
         doctype_seen = true;
         quirks = doctype->force_quirks || doctype->name != "html";
-        auto created =
-            document.append_new(document.root(), NodeKind::Doctype{std::move(doctype->name)});
+        auto created = document.append_created_or_remove(
+            document.root(), document.create(NodeKind::Doctype{std::move(doctype->name)}));
         if (!created) return std::unexpected(created.error());
         return {};
     }
@@ -591,7 +593,7 @@ Step Builder::end_near_table(ElementId kind, std::string_view name) {
     return step;
 }
 
-// In line in the token loop for nearly every text of a page: nothing to reopen,
+// OPTIMIZATION: in line in the token loop for nearly every text of a page: nothing to reopen,
 // no NUL anywhere, its first byte kept and no fostering, it goes at the end of the
 // current node. Everything else is body_text_steps.
 TAVNOR_ALWAYS_INLINE inline Step Builder::body_text(TokenBytes data) {

@@ -126,7 +126,7 @@ class Builder {
     std::expected<dom::NodeId, dom::Error> element(std::string&& name, ElementId kind,
                                                    dom::Attributes&& attributes, bool push);
     // The same for a name still in the input, which the stack copies from there
-    // once the node exists. In line in the start-tag rules that take a tag's bytes:
+    // once the node exists. OPTIMIZATION: in line in the start-tag rules that take a tag's bytes:
     // nearly every element of a page is inserted here.
     TAVNOR_ALWAYS_INLINE std::expected<dom::NodeId, dom::Error> element(
         const TokenBytes& name, ElementId kind, dom::Attributes&& attributes, bool push) {

@@ -28,7 +28,7 @@ struct Host {
 
 enum class HostStyle { Special, Opaque };
 
-// The standard's host parser. `input` is the raw host text from the URL (possibly
+// The standard's host parser (§3.5 "Host parsing"). `input` is the raw host text from the URL (possibly
 // bracketed, possibly percent-encoded); Opaque is used for non-special schemes.
 std::expected<Host, Error> parse_host(std::string_view input, HostStyle style);
 

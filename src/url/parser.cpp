@@ -1,7 +1,7 @@
-// The basic URL parser of the WHATWG URL standard, as a state machine over the input's
-// UTF-8 bytes. Working on bytes is equivalent to the standard's code points here: every
-// byte of a non-ASCII character is in every percent-encode set, and hosts are handed to
-// the host parser whole.
+// The basic URL parser of the WHATWG URL standard (§4.4 "URL parsing"), as a state
+// machine over the input's UTF-8 bytes. Working on bytes is equivalent to the
+// standard's code points here: every byte of a non-ASCII character is in every
+// percent-encode set, and hosts are handed to the host parser whole.
 #include <array>
 #include <cstdint>
 #include <cstring>

@@ -330,7 +330,8 @@ TEST(AppendNew, TextChangedAfterwardsIsChargedAsCreated) {
     EXPECT_EQ(state(fast), state(plain));
 }
 
-// Comments and doctypes take the general fused call: under a text (no children
+// Comments and doctypes take the general fused call (append_created_or_remove of
+// what create returns): under a text (no children
 // allowed), at the depth limit, past the byte and node limits and under a stale
 // handle it gives create and append's error and leaves the same document.
 TEST(AppendNew, CommentsAndDoctypesAgreeWithCreateThenAppend) {
@@ -365,7 +366,7 @@ TEST(AppendNew, CommentsAndDoctypesAgreeWithCreateThenAppend) {
     };
     for (const auto& step : steps) {
         auto expected = create_then_append(plain, mirror(step.parent, plain), step.kind);
-        auto got = fast.append_new(step.parent, step.kind);
+        auto got = fast.append_created_or_remove(step.parent, fast.create(step.kind));
         ASSERT_EQ(got.has_value(), expected.has_value());
         EXPECT_EQ(got ? std::nullopt : std::optional<Error>(got.error()), step.error);
         if (got) {
