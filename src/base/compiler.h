@@ -1,5 +1,6 @@
 // Compiler-specific hints in one place, so that the rest of the tree is plain C++23:
-// inlining hints and overflow-checked arithmetic, each with a portable fallback.
+// inlining and prefetch hints, the SSE2 test and overflow-checked arithmetic, each
+// with a portable fallback.
 // Each hint changes speed only, never what the code computes.
 #pragma once
 
@@ -18,6 +19,15 @@
 #define TAVNOR_ALWAYS_INLINE
 #define TAVNOR_NOINLINE
 #define TAVNOR_PREFETCH(address) static_cast<void>(address)
+#endif
+
+// SSE2 byte searches: GCC and clang say so with __SSE2__, MSVC with its target
+// macros (every x64 target has SSE2). OPTIMIZATION only: each such path has a plain
+// loop beside it with the same result.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TAVNOR_SSE2 1
+#else
+#define TAVNOR_SSE2 0
 #endif
 
 namespace tavnor::base {

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-#if defined(__SSE2__)
+#include "base/compiler.h"
+
+#if TAVNOR_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -18,7 +20,7 @@ inline std::size_t find_either(std::string_view text, char a, char b, std::size_
     const char* const begin = text.data();
     const char* at = begin + from;
     const char* const end = begin + text.size();
-#if defined(__SSE2__)
+#if TAVNOR_SSE2
     const __m128i want_a = _mm_set1_epi8(a);
     const __m128i want_b = _mm_set1_epi8(b);
     for (; end - at >= 16; at += 16) {

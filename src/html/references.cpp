@@ -15,7 +15,7 @@
 #include "html/named_references.h"
 #include "text/utf8.h"
 
-#if defined(__SSE2__)
+#if TAVNOR_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -216,7 +216,7 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
 // calls to the C library's wider search and copy.
 TAVNOR_ALWAYS_INLINE inline void copy_to_reference(const char*& from, const char* end,
                                                      const char* readable_end, char*& out) {
-#if defined(__SSE2__)
+#if TAVNOR_SSE2
     const __m128i ampersand = _mm_set1_epi8('&');
     while (readable_end - from >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "base/compiler.h"
+
+#if TAVNOR_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -33,7 +35,7 @@ constexpr Lead lead_of(unsigned char b) {
 // bytes before the end. OPTIMIZATION: most page text is ASCII, so it is passed over 32
 // and then 8 bytes at a time, and the caller looks at what is left one byte at a time.
 std::size_t skip_ascii(const unsigned char* p, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
+#if TAVNOR_SSE2
     for (; i + 32 <= n; i += 32) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
