@@ -1,8 +1,8 @@
-// ChildArena: where a Document keeps the children lists of its nodes. A page of
-// 400,000 nodes has some 170,000 lists, most of one or two handles; allocating each
-// from the heap, regrowing it as it fills and freeing it with the document cost a
-// quarter of a parse. Blocks here are carved from large chunks, recycled through a
-// free list per power-of-two size, and released all at once with the document.
+// ChildArena: where a Document keeps the children lists of its nodes. OPTIMIZATION: a
+// page of 400,000 nodes has some 170,000 lists, most of one or two handles; allocating
+// each from the heap, regrowing it as it fills and freeing it with the document cost a
+// quarter of a parse. Blocks here are carved from large chunks, recycled through a free
+// list per power-of-two size, and released all at once with the document.
 #pragma once
 
 #include <array>

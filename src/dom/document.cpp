@@ -298,7 +298,8 @@ std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::st
                                                           Attributes&& attributes) {
     const std::optional<std::size_t> depth = remembered_child_depth(parent);
     if (!depth) {
-        return append_created_or_remove(parent, create_element(std::move(name), std::move(attributes)));
+        return append_created_or_remove(parent,
+                                        create_element(std::move(name), std::move(attributes)));
     }
     std::expected<std::size_t, Error> total = total_with_element(name, attributes);
     if (!total) return std::unexpected(total.error());
