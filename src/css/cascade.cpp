@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/compiler.h"
 #include "css/cascaded.h"
 #include "css/custom_properties.h"
 #include "css/custom_sets.h"
@@ -220,7 +221,7 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
 // requirement word alone, and a rule needing nothing (`:root`, `[hidden]`, most
 // universal rules) has no bits to test. Inline in both match paths.
 template <typename Visit>
-[[gnu::always_inline]] inline void for_each_passing_universal(const Prepared& prepared,
+TAVNOR_ALWAYS_INLINE inline void for_each_passing_universal(const Prepared& prepared,
                                                               const AncestorFilter& ancestors,
                                                               Visit&& visit) {
     const std::vector<std::uint32_t>& rules = prepared.universal;
@@ -401,7 +402,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         // it comes here only with fewer steps left, and then runs out in the matcher
         // as in match_at. Inline at both callers: a call per candidate rule costs
         // more than most answers.
-        [[gnu::always_inline]] bool answer(std::uint32_t index, bool anchored) {
+        TAVNOR_ALWAYS_INLINE bool answer(std::uint32_t index, bool anchored) {
             const PreparedRule& rule = prepared.rules[index];
             if (prepared.sibling_sensitive[index]) record.sibling_sensitive = true;
             const std::uint64_t given = std::min(match_budget, steps_left);
@@ -444,7 +445,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         // steps_left is. Inline where the type's bucket, which every element has
         // and which holds the most rules, is walked, and in the loop over the
         // classes; out of line for the rare id.
-        [[gnu::always_inline]] void bucket(FeatureKind kind, std::uint32_t hash,
+        TAVNOR_ALWAYS_INLINE void bucket(FeatureKind kind, std::uint32_t hash,
                                            std::string_view name) {
             const RuleBuckets& buckets = prepared.buckets;
             const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
@@ -453,7 +454,7 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             const SubjectTests& tests = prepared.subject_tests;
             const PreparedRule* const rules = prepared.rules.data();
             buckets.for_each_passing(
-                found, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
+                found, ancestors, [&] TAVNOR_ALWAYS_INLINE (std::uint32_t index) {
                     const SubjectTests::Fixed way = tests.anchored(index);
                     if (way.form != SubjectTests::Fixed::Form::None && left >= way.steps) {
                         left -= way.steps;
@@ -470,11 +471,11 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
             steps_left = left;
         }
 
-        [[gnu::noinline]] void bucket_out_of_line(FeatureKind kind, std::uint32_t hash,
+        TAVNOR_NOINLINE void bucket_out_of_line(FeatureKind kind, std::uint32_t hash,
                                                   std::string_view name) {
             bucket(kind, hash, name);
         }
-        [[gnu::noinline]] void class_buckets(std::span<const StackMatcher::HashedName> classes) {
+        TAVNOR_NOINLINE void class_buckets(std::span<const StackMatcher::HashedName> classes) {
             for (const StackMatcher::HashedName& c : classes) {
                 bucket(FeatureKind::Class, c.hash, c.name);
             }
@@ -483,10 +484,10 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
         // The universal rules the filter lets through. Inline, with its loop body:
         // left to itself the compiler moved either out of line after unrelated
         // changes to this file, at a call per element or per rule.
-        [[gnu::always_inline]] void universal() {
+        TAVNOR_ALWAYS_INLINE void universal() {
             const SubjectTests& tests = prepared.subject_tests;
             for_each_passing_universal(
-                prepared, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
+                prepared, ancestors, [&] TAVNOR_ALWAYS_INLINE (std::uint32_t index) {
                     // As in the buckets.
                     const SubjectTests::Fixed way = tests.unanchored(index);
                     if (way.form != SubjectTests::Fixed::Form::None && steps_left >= way.steps) {

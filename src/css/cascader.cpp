@@ -1,8 +1,10 @@
 #include "css/cascader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "base/compiler.h"
 #include "css/cascaded.h"
 #include "css/custom_properties.h"
 #include "css/per_thread.h"
@@ -345,7 +347,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
             if (keys_.packed && leaders_in_lead_at_) {
                 for (std::uint64_t bits = leaders_present_; bits != 0; bits &= bits - 1) {
                     const std::uint32_t at =
-                        lead_at_[static_cast<std::size_t>(__builtin_ctzll(bits))];
+                        lead_at_[static_cast<std::size_t>(std::countr_zero(bits))];
                     add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
                 }
             } else if (keys_.packed) {
@@ -464,7 +466,7 @@ void Cascader::select_winners(const ComputedStyle* parent) {
     for (std::size_t w = 0; w < ranks_present_.size(); ++w) {
         for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
             const Leader& leader =
-                leader_of_rank_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
+                leader_of_rank_[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
             const auto declaration = static_cast<std::uint32_t>(
                 prepared_.rules[leader.rule].first_declaration + leader.i);
             leaders_.push_back(Winner{leader.rule, declaration});
@@ -488,7 +490,7 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
     // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
     // keeps key 0, which any key ties, so the first declaration of a rank needs no
     // test of its own.
-    auto take = [&] [[gnu::always_inline]] (std::uint32_t first, std::uint32_t count) {
+    auto take = [&] TAVNOR_ALWAYS_INLINE (std::uint32_t first, std::uint32_t count) {
         for (std::uint32_t at = first; at < first + count; ++at) {
             const PackedPriorities::DeclarationKey& d = keys[at];
             std::uint64_t& lead = lead_key[d.name_rank];
@@ -516,7 +518,7 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
             leaders_in_lead_at_ = true;
             for (; present != 0; present &= present - 1) {
                 add_packed_leader<Leaders::InLeadAt>(
-                    static_cast<std::size_t>(__builtin_ctzll(present)), parent, cursor);
+                    static_cast<std::size_t>(std::countr_zero(present)), parent, cursor);
             }
             done();
             return;
@@ -538,7 +540,7 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
     }
     for (std::size_t w = 0; w < words; ++w) {
         for (std::uint64_t bits = ranks_present_[w]; bits != 0; bits &= bits - 1) {
-            add_leader(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+            add_leader(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
         }
         ranks_present_[w] = 0;
     }
@@ -569,7 +571,7 @@ void Cascader::add_style_winners(const ComputedStyle* parent, const InlineStyle&
     }
     inline_winners_.clear();
     for (present |= inline_ranks; present != 0; present &= present - 1) {
-        const auto rank = static_cast<std::size_t>(__builtin_ctzll(present));
+        const auto rank = static_cast<std::size_t>(std::countr_zero(present));
         if ((inline_ranks >> rank & 1) == 0) {
             add_packed_leader(rank, parent, cursor);
             continue;
@@ -603,7 +605,7 @@ bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
     return same_short_text(base, std::string_view(plain.data, plain.size));
 }
 
-[[gnu::always_inline]] inline std::uint64_t Cascader::Memo::hash_of(
+TAVNOR_ALWAYS_INLINE inline std::uint64_t Cascader::Memo::hash_of(
     const Parent& parent, std::span<const std::uint32_t> key) {
     // The parent's three words each through a multiply of its own, side by side
     // rather than one after another: every lookup starts here, and the final fold

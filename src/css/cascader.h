@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/compiler.h"
 #include "css/ancestor_filter.h"
 #include "css/cascade.h"
 #include "css/cascaded.h"
@@ -201,7 +202,7 @@ class Cascader {
     // The leaders of the ranks `present` (lead_key_ and lead_at_ filled by the
     // one-word loop) joined by the style attribute's candidates, into leader_at_
     // and winners_ at the cursor. Out of line: few elements have a style attribute.
-    [[gnu::noinline]] void add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
+    TAVNOR_NOINLINE void add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
                                              std::uint64_t present, PackedCursor cursor);
     // The packed leader of `rank`, added as a winner at the cursor, which moves on;
     // its lead is cleared. Inline at every caller: it runs for every winner, and
@@ -210,7 +211,7 @@ class Cascader {
     // memo does not know is read again (leaders_present_).
     enum class Leaders : std::uint8_t { Keep, InLeadAt };
     template <Leaders leaders = Leaders::Keep>
-    [[gnu::always_inline]] static void add_packed_leader(std::size_t rank,
+    TAVNOR_ALWAYS_INLINE static void add_packed_leader(std::size_t rank,
                                                          const ComputedStyle* parent,
                                                          PackedCursor& cursor) {
         const std::uint32_t at = cursor.lead_at[rank];

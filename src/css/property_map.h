@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/compiler.h"
 #include "css/property_ids.h"
 
 namespace tavnor::css {
@@ -187,7 +188,7 @@ class PropertyMap {
         if (!storage_) return;
         const char* first = reinterpret_cast<const char*>(storage_);
         const char* last = reinterpret_cast<const char*>(end());
-        for (const char* line = first; line < last; line += 64) __builtin_prefetch(line);
+        for (const char* line = first; line < last; line += 64) TAVNOR_PREFETCH(line);
     }
 
     friend bool operator==(const PropertyMap& a, const PropertyMap& b) {

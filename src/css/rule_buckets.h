@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/compiler.h"
 #include "css/ancestor_filter.h"
 #include "css/short_text_hash.h"
 #include "css/text.h"
@@ -61,7 +62,7 @@ class RuleBuckets {
     // the rules AncestorFilter::may_contain_all would let through, no others.
     // Inline in its caller, so that what the visits keep in registers stays there.
     template <typename Visit>
-    [[gnu::always_inline]] void for_each_passing(std::span<const std::uint32_t> found,
+    TAVNOR_ALWAYS_INLINE void for_each_passing(std::span<const std::uint32_t> found,
                                                  const AncestorFilter& filter,
                                                  Visit&& visit) const {
         const Run* run = runs_.data() + first_run_[place_of(found)];

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/compiler.h"
+
 
 namespace tavnor::css {
 
@@ -19,7 +21,7 @@ constexpr std::uint64_t important_bit = std::uint64_t{1} << 63;
 // Whether `n` bytes at `a` and `b` are equal, by words: most texts are a few bytes
 // (names, values), and a call into the library's compare costs more than the whole
 // test for them. Inline: it runs for every name, value and selector of the sheets.
-[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+TAVNOR_ALWAYS_INLINE inline bool same_bytes(const char* a, const char* b, std::size_t n) {
     if (n >= 8) {
         std::uint64_t x = 0, y = 0;
         for (std::size_t at = 0; at + 8 < n; at += 8) {
@@ -47,7 +49,7 @@ constexpr std::uint64_t important_bit = std::uint64_t{1} << 63;
 
 // Copies `n` bytes from `from` to `to` by words, as same_bytes compares them: the
 // library's copy is a call for each of the sheets' texts, most of them a few bytes.
-[[gnu::always_inline]] inline void copy_bytes(char* to, const char* from, std::size_t n) {
+TAVNOR_ALWAYS_INLINE inline void copy_bytes(char* to, const char* from, std::size_t n) {
     if (n >= 8) {
         std::uint64_t x = 0;
         for (std::size_t at = 0; at + 8 < n; at += 8) {

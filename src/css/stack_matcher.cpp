@@ -1,5 +1,6 @@
 #include "css/stack_matcher.h"
 
+#include "base/compiler.h"
 #include "css/short_text_hash.h"
 #include "css/text.h"
 
@@ -100,7 +101,7 @@ bool spend(std::uint64_t& budget) {
 
 // The name, id and class tests that most selectors are made of, and the universal
 // one: none of them spends steps of its own. Inline in every walk.
-[[gnu::always_inline]] inline bool StackMatcher::holds_plain(const Test& test,
+TAVNOR_ALWAYS_INLINE inline bool StackMatcher::holds_plain(const Test& test,
                                                              std::size_t at) const {
     const Open& element = open_[at];
     // The hashes differ whenever the names do, so most tests end at them.
@@ -398,7 +399,7 @@ std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uin
 
 // Out of line, so that the form above is answered without the registers the
 // walks need being saved and restored around it.
-[[gnu::noinline]] std::expected<bool, Error> StackMatcher::match_walk(const StackRules& rules,
+TAVNOR_NOINLINE std::expected<bool, Error> StackMatcher::match_walk(const StackRules& rules,
                                                     const Compiled* compiled,
                                                     const Selector& selector,
                                                     std::uint64_t& budget, bool anchor_holds) {

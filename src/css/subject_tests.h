@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/compiler.h"
 #include "css/matching.h"
 #include "css/selectors.h"
 #include "css/stack_matcher.h"
@@ -120,7 +121,7 @@ class SubjectTests {
 
 // Inline: the candidate loop asks for most rules of a type's bucket.
 template <std::invocable SelectorOf>
-[[gnu::always_inline]] inline bool SubjectTests::holds(const Test& test, SelectorOf&& selector_of,
+TAVNOR_ALWAYS_INLINE inline bool SubjectTests::holds(const Test& test, SelectorOf&& selector_of,
                                                        const StackMatcher::Top& top) const {
     // A class first, without the switch's jump: most quick tests are (`p:not(.c)`).
     if (test.kind == Test::Kind::Class) {
@@ -154,7 +155,7 @@ template <std::invocable SelectorOf>
 
 // Inline in the candidate loop, which calls it for tens of thousands of rules; the
 // rare rules without a quick form take the walk over their places.
-[[gnu::always_inline]] inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
+TAVNOR_ALWAYS_INLINE inline bool SubjectTests::match(std::uint32_t rule, const Selector& selector,
                                                        const StackMatcher& stack, bool anchor_holds,
                                                        std::uint64_t& steps) const {
     const Span& span = spans_[rule];
@@ -169,7 +170,7 @@ template <std::invocable SelectorOf>
 }
 
 template <std::invocable SelectorOf>
-[[gnu::always_inline]] inline bool SubjectTests::holds_fixed(Fixed way, SelectorOf&& selector_of,
+TAVNOR_ALWAYS_INLINE inline bool SubjectTests::holds_fixed(Fixed way, SelectorOf&& selector_of,
                                                              const StackMatcher::Top& top) const {
     switch (way.form) {
         case Fixed::Form::Always:

@@ -1,5 +1,7 @@
 #include "css/text.h"
 
+#include "text/utf8.h"
+
 namespace tavnor::css::text {
 
 std::string ascii_lowercase(std::string_view s) {
@@ -13,42 +15,17 @@ bool starts_with_ignoring_ascii_case(std::string_view s, std::string_view prefix
            equals_ignoring_ascii_case(s.substr(0, prefix.size()), prefix);
 }
 
+// The shared decoder, with one difference kept from this package's own: an ill-formed
+// sequence reads as U+FFFD of length 1, not of its maximal subpart, so that the
+// scanners here look again at each byte after a bad one.
 Decoded decode_utf8(std::string_view s, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char lead = byte(at);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || at + length > s.size()) return {U'\uFFFD', 1};
-    char32_t cp = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        unsigned char c = byte(at + i);
-        if ((c & 0xC0) != 0x80) return {U'\uFFFD', 1};
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are malformed.
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-        return {U'\uFFFD', 1};
-    }
-    return {cp, length};
+    const tavnor::text::Decoded d = tavnor::text::decode(s, at);
+    if (!d.valid) return {U'\uFFFD', 1};
+    return {d.code_point, d.length};
 }
 
 void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    tavnor::text::append(out, cp);
 }
 
 bool is_unicode_space(char32_t c) {

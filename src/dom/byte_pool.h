@@ -31,7 +31,7 @@ class BytePool {
     BytePool(const BytePool&) = delete;
     BytePool& operator=(const BytePool&) = delete;
 
-    // A copy of the bytes that stays where it is while the pool lives. Inline: the
+    // A copy of the bytes that stays where it is while the pool lives. OPTIMIZATION: inline: the
     // builder copies some 60,000 texts a page; only a new chunk is out of line.
     const char* copy(std::string_view bytes) {
         char* at = take(bytes.size());

@@ -1,8 +1,8 @@
-// ChildArena: where a Document keeps the children lists of its nodes. A page of
-// 400,000 nodes has some 170,000 lists, most of one or two handles; allocating each
-// from the heap, regrowing it as it fills and freeing it with the document cost a
-// quarter of a parse. Blocks here are carved from large chunks, recycled through a
-// free list per power-of-two size, and released all at once with the document.
+// ChildArena: where a Document keeps the children lists of its nodes. OPTIMIZATION: a
+// page of 400,000 nodes has some 170,000 lists, most of one or two handles; allocating
+// each from the heap, regrowing it as it fills and freeing it with the document cost a
+// quarter of a parse. Blocks here are carved from large chunks, recycled through a free
+// list per power-of-two size, and released all at once with the document.
 #pragma once
 
 #include <array>
@@ -36,7 +36,7 @@ class ChildArena {
     ChildArena& operator=(const ChildArena&) = delete;
 
     // A block for `capacity` handles, a power of two below 2^size_classes. The
-    // memory is uninitialised (NodeId is trivially copyable). Inline, as lists
+    // memory is uninitialised (NodeId is trivially copyable). OPTIMIZATION: inline, as lists
     // regrow some 280,000 times on a big page: a recycled block or the next piece
     // of the current chunk, and only a new chunk out of line.
     NodeId* take(std::size_t capacity) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
+#include "base/compiler.h"
 #include "dom/huge_pages.h"
 #include "dom/identity.h"
 
@@ -13,7 +15,7 @@ namespace {
 // a + b, or nothing on overflow.
 std::optional<std::size_t> checked_add(std::size_t a, std::size_t b) {
     std::size_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+    if (base::add_overflows(a, b, &sum)) return std::nullopt;
     return sum;
 }
 
@@ -50,7 +52,7 @@ struct DetachedNode {
 // copy of the whole in-place buffer (its fifteen bytes and the terminator's) does
 // the same without the call, and nearly every name and text of a page is that
 // short. The source is left empty, as a move leaves it.
-[[gnu::always_inline]] inline void move_into(std::string& to, std::string&& from) {
+TAVNOR_ALWAYS_INLINE inline void move_into(std::string& to, std::string&& from) {
     constexpr std::size_t in_place = in_place_string;
     if (from.capacity() == in_place) {
         to.resize_and_overwrite(in_place, [&from](char* buffer, std::size_t) {
@@ -93,8 +95,8 @@ void Document::reserve(std::size_t nodes) {
     const std::size_t wanted = std::min(nodes, limits_.max_nodes);
     if (wanted <= slots_.capacity()) return;
     slots_.reserve(wanted);
-    // The slots beyond the current ones are untouched memory yet: a large arena is
-    // cheaper to fault in as huge pages.
+    // OPTIMIZATION: the slots beyond the current ones are untouched memory yet: a
+    // large arena is cheaper to fault in as huge pages.
     advise_huge_pages(slots_.data() + slots_.size(),
                       (slots_.capacity() - slots_.size()) * sizeof(Slot));
 }
@@ -146,18 +148,18 @@ std::expected<std::size_t, Error> Document::budget_after(std::size_t released,
     return *total;
 }
 
-// Out of line: a parse frees slots only when an append fails at a limit, so the
+// OPTIMIZATION: out of line: a parse frees slots only when an append fails at a limit, so the
 // builder's appends almost never come here, and inline the old kind's destruction
 // (a switch over the kinds) only weighed on their registers and frame.
-[[gnu::noinline]] std::size_t Document::reuse_vacant_slot() {
+TAVNOR_NOINLINE std::size_t Document::reuse_vacant_slot() {
     const std::size_t index = free_.back();
     free_.pop_back();
     slots_[index].node.emplace(std::nullopt, NodeList{}, NodeKind{});
     return index;
 }
 
-// Inline: every new node passes here, and its result is read at once.
-[[gnu::always_inline]] inline std::expected<NodeId, Error> Document::take_slot(
+// OPTIMIZATION: inline: every new node passes here, and its result is read at once.
+TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::take_slot(
     std::size_t total_bytes) {
     std::size_t index = 0;
     if (!free_.empty()) {
@@ -199,8 +201,8 @@ std::expected<NodeId, Error> Document::create_element(std::string&& name, Attrib
     return id;
 }
 
-// Inline, like total_with_text: the fused appends call them for every node.
-[[gnu::always_inline]] inline std::expected<std::size_t, Error> Document::total_with_element(
+// OPTIMIZATION: inline, like total_with_text: the fused appends call them for every node.
+TAVNOR_ALWAYS_INLINE inline std::expected<std::size_t, Error> Document::total_with_element(
     const std::string& name, const Attributes& attributes) const {
     // create's checks in create's order, on the strings before they move.
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
@@ -210,7 +212,7 @@ std::expected<NodeId, Error> Document::create_element(std::string&& name, Attrib
     return budget_after(0, *weight);
 }
 
-[[gnu::always_inline]] inline std::expected<std::size_t, Error> Document::total_with_text(
+TAVNOR_ALWAYS_INLINE inline std::expected<std::size_t, Error> Document::total_with_text(
     std::string_view data) const {
     if (count_ >= limits_.max_nodes) return std::unexpected(Error::NodeLimit);
     return budget_after(0, data.size());
@@ -225,9 +227,9 @@ std::expected<NodeId, Error> Document::create_text(std::string&& data) {
     return id;
 }
 
-// Inline: every node of a page passes here.
+// OPTIMIZATION: inline: every node of a page passes here.
 template <typename Payload, typename... Args>
-[[gnu::always_inline]] inline std::expected<NodeId, Error> Document::place_new(
+TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::place_new(
     NodeId parent, std::size_t depth, std::size_t total_bytes, Args&&... args) {
     std::expected<NodeId, Error> id = take_slot(total_bytes);
     if (!id) return id;
@@ -235,7 +237,7 @@ template <typename Payload, typename... Args>
     Node& added = node(*id);
     // take_slot leaves a document-kind placeholder, which has nothing to destroy:
     // said here, the emplace below skips its destruction by kind.
-    if (added.kind.value.index() != 0) __builtin_unreachable();
+    if (added.kind.value.index() != 0) std::unreachable();
     Payload& payload = added.kind.value.template emplace<Payload>();
     if constexpr (std::is_same_v<Payload, NodeKind::Text>) {
         store_text(payload.data, std::forward<Args>(args)...);
@@ -244,7 +246,7 @@ template <typename Payload, typename... Args>
     }
     // A taken slot's node is detached: said here, the link is stored without a
     // test of the optional's flag.
-    if (added.parent.has_value()) __builtin_unreachable();
+    if (added.parent.has_value()) std::unreachable();
     added.parent = parent;
     node(parent).children.push_back(*id, children_);
     // What append_created remembers for a new leaf: an element is where the next
@@ -254,7 +256,7 @@ template <typename Payload, typename... Args>
     return id;
 }
 
-[[gnu::always_inline]] inline void Document::store_element(NodeKind::Element& element,
+TAVNOR_ALWAYS_INLINE inline void Document::store_element(NodeKind::Element& element,
                                                            std::string&& name,
                                                            Attributes&& attributes) {
     move_into(element.name, std::move(name));
@@ -265,7 +267,7 @@ template <typename Payload, typename... Args>
     }
 }
 
-[[gnu::always_inline]] inline void Document::store_text(TextData& text, std::string&& data) {
+TAVNOR_ALWAYS_INLINE inline void Document::store_text(TextData& text, std::string&& data) {
     if (data.capacity() == in_place_string) {
         move_into(text.owned(), std::move(data));
     } else {
@@ -274,7 +276,7 @@ template <typename Payload, typename... Args>
     }
 }
 
-[[gnu::always_inline]] inline void Document::store_text(TextData& text, std::string_view data) {
+TAVNOR_ALWAYS_INLINE inline void Document::store_text(TextData& text, std::string_view data) {
     if (data.size() <= in_place_string) {
         text.owned().assign(data);
     } else {
@@ -282,8 +284,8 @@ template <typename Payload, typename... Args>
     }
 }
 
-std::expected<NodeId, Error> Document::attach_or_remove(NodeId parent,
-                                                        std::expected<NodeId, Error> created) {
+std::expected<NodeId, Error> Document::append_created_or_remove(
+    NodeId parent, std::expected<NodeId, Error> created) {
     if (!created) return created;
     if (auto appended = append_created(parent, *created); !appended) {
         (void)remove_subtree(*created);
@@ -296,7 +298,8 @@ std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::st
                                                           Attributes&& attributes) {
     const std::optional<std::size_t> depth = remembered_child_depth(parent);
     if (!depth) {
-        return attach_or_remove(parent, create_element(std::move(name), std::move(attributes)));
+        return append_created_or_remove(parent,
+                                        create_element(std::move(name), std::move(attributes)));
     }
     std::expected<std::size_t, Error> total = total_with_element(name, attributes);
     if (!total) return std::unexpected(total.error());
@@ -304,19 +307,19 @@ std::expected<NodeId, Error> Document::append_new_element(NodeId parent, std::st
                                         std::move(attributes));
 }
 
-// Inline: append_character_data, which passes here for nearly every text of a
+// OPTIMIZATION: inline: append_character_data, which passes here for nearly every text of a
 // page, then builds no result it would only drop.
-[[gnu::always_inline]] inline std::expected<NodeId, Error> Document::append_new_text(
+TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::append_new_text(
     NodeId parent, std::optional<std::size_t> depth, std::string&& data) {
-    if (!depth) return attach_or_remove(parent, create_text(std::move(data)));
+    if (!depth) return append_created_or_remove(parent, create_text(std::move(data)));
     std::expected<std::size_t, Error> total = total_with_text(data);
     if (!total) return std::unexpected(total.error());
     return place_new<NodeKind::Text>(parent, *depth, *total, std::move(data));
 }
 
-[[gnu::always_inline]] inline std::expected<NodeId, Error> Document::append_new_text(
+TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::append_new_text(
     NodeId parent, std::optional<std::size_t> depth, std::string_view data) {
-    if (!depth) return attach_or_remove(parent, create_text(std::string(data)));
+    if (!depth) return append_created_or_remove(parent, create_text(std::string(data)));
     std::expected<std::size_t, Error> total = total_with_text(data);
     if (!total) return std::unexpected(total.error());
     return place_new<NodeKind::Text>(parent, *depth, *total, data);
@@ -327,7 +330,7 @@ std::expected<NodeId, Error> Document::append_new_text(NodeId parent, std::strin
 }
 
 template <typename Data>
-[[gnu::always_inline]] inline std::expected<void, Error> Document::append_character_data_from(
+TAVNOR_ALWAYS_INLINE inline std::expected<void, Error> Document::append_character_data_from(
     NodeId parent, Data&& data) {
     if (!valid(parent)) return std::unexpected(Error::InvalidId);
     if (const NodeList& children = node(parent).children; !children.empty()) {

@@ -109,6 +109,13 @@ class Document {
     std::expected<NodeId, Error> append_new_element(NodeId parent, std::string&& name,
                                                     Attributes&& attributes);
     std::expected<NodeId, Error> append_new_text(NodeId parent, std::string&& data);
+    // The same fused step for a node of any kind (a comment, a doctype), given what
+    // create returned: append_created under parent, and the new node removed again
+    // when that fails; create's error is passed on. Called as
+    // append_created_or_remove(parent, create(kind)), so that the kind is built once,
+    // straight into create's argument.
+    std::expected<NodeId, Error> append_created_or_remove(NodeId parent,
+                                                          std::expected<NodeId, Error> created);
     // Character data at the end of parent's children: appended to its last child
     // when that is a Text node (as append_text would), else in a new text node (as
     // append_new_text would). InvalidId when parent is not valid.
@@ -216,9 +223,6 @@ class Document {
     // else a new text node; `data` is a std::string&& or a std::string_view.
     template <typename Data>
     std::expected<void, Error> append_character_data_from(NodeId parent, Data&& data);
-    // The slow path: append_created of a node just created, removed on failure.
-    std::expected<NodeId, Error> attach_or_remove(NodeId parent,
-                                                  std::expected<NodeId, Error> created);
 
     // The slot a new node goes in, given the weight create has checked: a vacant
     // one, else a new one, holding a detached document-kind placeholder for the

@@ -1,7 +1,8 @@
-// Asks the kernel to back a large, freshly reserved buffer with huge pages. The
-// node arena of a big page is tens of megabytes that are written once, front to
-// back; with 4 KiB pages every one of them costs a page fault on first touch,
-// which on virtual machines is the largest single cost of building the tree.
+// Asks the kernel to back a large, freshly reserved buffer with huge pages.
+// OPTIMIZATION only: the node arena of a big page is tens of megabytes that are
+// written once, front to back; with 4 KiB pages every one of them costs a page fault
+// on first touch, which on virtual machines is the largest single cost of building
+// the tree.
 #pragma once
 
 #include <cstddef>

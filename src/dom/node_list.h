@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/compiler.h"
 #include "dom/block_room.h"
 #include "dom/child_arena.h"
 #include "dom/node_id.h"
@@ -144,9 +145,9 @@ class NodeList {
     }
 
     // Moves the handles to a block of `capacity` (a power of two): from the arena
-    // when there is one, else from the heap. Kept out of line, so that push_back
+    // when there is one, else from the heap. OPTIMIZATION: kept out of line, so that push_back
     // is small enough to inline where the document appends.
-    [[gnu::noinline]] void regrow(ChildArena* arena, std::size_t capacity) {
+    TAVNOR_NOINLINE void regrow(ChildArena* arena, std::size_t capacity) {
         NodeId* block = arena ? arena->take(capacity)
                               : static_cast<NodeId*>(::operator new(capacity * sizeof(NodeId)));
         if (size_ != 0) std::memcpy(block, data_, size_ * sizeof(NodeId));
@@ -163,7 +164,7 @@ class NodeList {
     // push_back's regrowth: twice the room, from the arena. A tree builder's lists
     // come here some 116,000 times a page, two in three of them to make room for a
     // second child, so that case copies its one handle without a library call.
-    [[gnu::noinline]] void grow_in(ChildArena& arena) {
+    TAVNOR_NOINLINE void grow_in(ChildArena& arena) {
         const std::size_t capacity = std::size_t{room_.capacity} * 2;
         NodeId* block = arena.take(capacity);
         if (size_ == 1) {

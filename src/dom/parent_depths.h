@@ -1,7 +1,7 @@
-// ParentDepths: the depths a Document recently found by walking up from a parent,
-// so that a tree builder adding node after node under the same few open elements
-// need not walk up again each time. An entry stays true while no node's ancestors
-// change; the document forgets every entry whenever that may have happened.
+// ParentDepths: the depths a Document recently found by walking up from a parent.
+// OPTIMIZATION: kept so that a tree builder adding node after node under the same few
+// open elements need not walk up again each time. An entry stays true while no node's
+// ancestors change; the document forgets every entry whenever that may have happened.
 #pragma once
 
 #include <array>

@@ -1,10 +1,10 @@
 // TextData: the character data of a Text node, read like a string (a string_view
-// converts from it; size, data, comparisons, concatenation). A page has some 60,000
-// texts too long for a string's in-place buffer; kept as heap strings, each one
-// was a block that the document's drop freed again, a third of the drop's cost.
-// The tree builder's texts are therefore copied into the document's BytePool,
-// whose chunks go all at once with it. A text built outside the document, copied
-// out of it, or changed afterwards owns a string instead.
+// converts from it; size, data, comparisons, concatenation). OPTIMIZATION: a page has
+// some 60,000 texts too long for a string's in-place buffer; kept as heap strings, each
+// one was a block that the document's drop freed again, a third of the drop's cost. The
+// tree builder's texts are therefore copied into the document's BytePool, whose chunks
+// go all at once with it. A text built outside the document, copied out of it, or
+// changed afterwards owns a string instead.
 #pragma once
 
 #include <algorithm>

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace tavnor::html::ascii {
 
 enum Class : std::uint8_t {
@@ -77,7 +79,7 @@ inline bool only_spaces(std::string_view s) {
     return true;
 }
 
-inline constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
+inline constexpr std::string_view replacement = text::replacement_utf8;  // U+FFFD
 
 // Appends `in`, each NUL replaced by U+FFFD.
 inline void append_without_nul(std::string& out, std::string_view in) {
@@ -121,26 +123,6 @@ inline std::string name(std::string_view in) {
         nul |= in[i] == '\0';
     }
     if (nul) out = without_nul(out);
-    return out;
-}
-
-// Writes the UTF-8 of `cp` at `out`; returns the end of what it wrote (1 to 4 bytes).
-inline char* write_utf8(char* out, char32_t cp) {
-    if (cp < 0x80) {
-        *out++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (cp >> 6));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (cp >> 12));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (cp >> 18));
-        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
     return out;
 }
 

@@ -1,10 +1,13 @@
 // Byte searches of the tokenizer beyond what memchr offers.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
-#if defined(__SSE2__)
+#include "base/compiler.h"
+
+#if TAVNOR_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -17,14 +20,17 @@ inline std::size_t find_either(std::string_view text, char a, char b, std::size_
     const char* const begin = text.data();
     const char* at = begin + from;
     const char* const end = begin + text.size();
-#if defined(__SSE2__)
+#if TAVNOR_SSE2
     const __m128i want_a = _mm_set1_epi8(a);
     const __m128i want_b = _mm_set1_epi8(b);
     for (; end - at >= 16; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const int hits = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, want_a), _mm_cmpeq_epi8(bytes, want_b)));
-        if (hits != 0) return static_cast<std::size_t>(at - begin) + __builtin_ctz(hits);
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, want_a), _mm_cmpeq_epi8(bytes, want_b))));
+        if (hits != 0) {
+            return static_cast<std::size_t>(at - begin) +
+                   static_cast<std::size_t>(std::countr_zero(hits));
+        }
     }
 #endif
     for (; at < end; ++at) {

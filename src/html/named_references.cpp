@@ -7,7 +7,7 @@
 namespace tavnor::html {
 namespace {
 
-// Open addressing over the table's indexes. Text with references looks one name
+// Open addressing over the table's indexes. OPTIMIZATION: text with references looks one name
 // up per '&' (more when the longest match is not the whole run of letters), and a
 // bisection costs a compare per step where a hash costs a pass over a few bytes
 // and mostly one probe. Twice as many buckets as names keep misses short too.
@@ -70,7 +70,7 @@ const Buckets& buckets() {
     return table;
 }
 
-// Names are a few bytes long: comparing them in line is cheaper than a call to
+// OPTIMIZATION: names are a few bytes long: comparing them in line is cheaper than a call to
 // memcmp for each probe.
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

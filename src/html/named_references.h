@@ -1,4 +1,4 @@
-// The HTML standard's named character references, for the tokenizer's reference
+// The HTML standard's named character references (§13.5), for the tokenizer's reference
 // decoding. The table itself is generated (tools/gen_named_references.py).
 #pragma once
 

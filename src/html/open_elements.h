@@ -1,7 +1,7 @@
-// The tree builder's stack of open elements. Each entry keeps a copy of the
-// element's name, its element id and its element-set flags, because scope tests
-// and implied end tags walk the stack on nearly every token and must not look
-// names up again.
+// The tree builder's stack of open elements (the HTML standard's §13.2.4.2). Each
+// entry keeps a copy of the element's name, its element id and its element-set
+// flags, because scope tests and implied end tags walk the stack on nearly every
+// token and must not look names up again.
 #pragma once
 
 #include <algorithm>

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "base/compiler.h"
 #include "html/tree.h"
-#include "html/utf8.h"
+#include "text/utf8.h"
 
 namespace tavnor::html {
 namespace {
@@ -43,7 +44,7 @@ void Parser::emit(std::string_view valid) {
 std::expected<void, Error> Parser::push(std::string_view bytes) {
     if (failed_) return std::unexpected(Error::Kind::Failed);
     std::size_t total = 0;
-    if (__builtin_add_overflow(received_, bytes.size(), &total) ||
+    if (base::add_overflows(received_, bytes.size(), &total) ||
         total > options_.max_input_bytes) {
         return fail(Error::Kind::InputLimit);
     }
@@ -54,7 +55,7 @@ std::expected<void, Error> Parser::push(std::string_view bytes) {
         std::string joined(pending_.begin(), pending_.end());
         std::size_t take = std::min<std::size_t>(bytes.size(), 4 - joined.size());
         joined.append(bytes.substr(0, take));
-        utf8::Scan head = utf8::scan(joined);
+        text::Scan head = text::scan(joined);
         if (!head.valid) return fail(Error::Kind::InvalidUtf8);
         if (head.complete == 0) {  // still cut off: the chunk was too short to finish it
             pending_.assign(joined.begin(), joined.end());
@@ -66,7 +67,7 @@ std::expected<void, Error> Parser::push(std::string_view bytes) {
         bytes.remove_prefix(used);
     }
 
-    utf8::Scan body = utf8::scan(bytes);
+    text::Scan body = text::scan(bytes);
     if (!body.valid) return fail(Error::Kind::InvalidUtf8);
     if (text_.capacity() < text_.size() + body.complete)
         text_.reserve(text_.size() + body.complete);
@@ -83,12 +84,12 @@ std::expected<ParseResult, Error> Parser::finish() && {
 }
 
 std::expected<ParseResult, Error> parse(std::string_view text, const ParseOptions& options) {
-    // Most pages need no normalising: those are built straight from the caller's
-    // bytes, sparing a copy of the whole page. Any other page, and every error,
-    // takes the path of a parser fed in one chunk.
+    // OPTIMIZATION: most pages need no normalising: those are built straight from
+    // the caller's bytes, sparing a copy of the whole page. Any other page, and every
+    // error, takes the path of a parser fed in one chunk.
     if (text.size() <= options.max_input_bytes && !text.starts_with(byte_order_mark) &&
         std::memchr(text.data(), '\r', text.size()) == nullptr) {
-        const utf8::Scan scan = utf8::scan(text);
+        const text::Scan scan = text::scan(text);
         if (scan.valid && scan.complete == text.size()) return build(text, options);
     }
     Parser parser(options);

@@ -1,6 +1,7 @@
 // The HTML parser's front door, used by the page loader: parse() for a whole page,
 // or a Parser fed in chunks. Input is validated as UTF-8 and normalised (byte-order
-// mark dropped, CR LF and lone CR folded to LF) before tree building.
+// mark dropped, CR LF and lone CR folded to LF, as the HTML standard's §13.2.3.5
+// "Preprocessing the input stream" asks) before tree building.
 #pragma once
 
 #include <cstddef>

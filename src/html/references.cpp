@@ -1,5 +1,6 @@
 // Character reference decoding (numeric and named) for text runs and attribute
-// values, following the HTML standard's rules for what is decoded and reported.
+// values, following the HTML standard's rules for what is decoded and reported
+// (the character reference states, §13.2.5.72 to §13.2.5.80).
 #include "html/references.h"
 
 #include <algorithm>
@@ -8,11 +9,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/compiler.h"
 #include "html/ascii.h"
 #include "html/byte_search.h"
 #include "html/named_references.h"
+#include "text/utf8.h"
 
-#if defined(__SSE2__)
+#if TAVNOR_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -80,7 +83,7 @@ std::size_t numeric(std::string_view run, std::size_t at, char*& out, Diagnostic
     } else if (value >= 0x80 && value <= 0x9F) {
         cp = windows_1252[value - 0x80];
     }
-    out = ascii::write_utf8(out, cp);
+    out = text::write(out, cp);
     return i;
 }
 
@@ -208,12 +211,12 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
 
 // Copies the bytes from `from` up to the next '&' or `end` to `out`; both advance.
 // Bytes up to `readable_end` (at or past `end`) may be read, so that the last
-// block of a run is copied whole as well, not byte by byte. The text between two
-// references is mostly a few words: in line this costs less than the calls to the
-// C library's wider search and copy.
-[[gnu::always_inline]] inline void copy_to_reference(const char*& from, const char* end,
+// block of a run is copied whole as well, not byte by byte. OPTIMIZATION: the text
+// between two references is mostly a few words: in line this costs less than the
+// calls to the C library's wider search and copy.
+TAVNOR_ALWAYS_INLINE inline void copy_to_reference(const char*& from, const char* end,
                                                      const char* readable_end, char*& out) {
-#if defined(__SSE2__)
+#if TAVNOR_SSE2
     const __m128i ampersand = _mm_set1_epi8('&');
     while (readable_end - from >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -222,7 +225,7 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
         const std::ptrdiff_t left = end - from;
         if (left < 16) hits &= (1u << left) - 1;  // only the run's own bytes
         if (hits != 0) {
-            const int kept = __builtin_ctz(hits);
+            const int kept = std::countr_zero(hits);
             from += kept;
             out += kept;
             return;

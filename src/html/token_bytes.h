@@ -1,6 +1,6 @@
-// Input bytes on their way into a token's string. The tokenizer passes these to
-// the token's constructor, so that the string is built where it is stored: a move
-// of a short (in-place) string copies its bytes again with a library call.
+// Input bytes on their way into a token's string. OPTIMIZATION: the tokenizer passes
+// these to the token's constructor, so that the string is built where it is stored: a
+// move of a short (in-place) string copies its bytes again with a library call.
 #pragma once
 
 #include <cstddef>

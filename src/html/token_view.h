@@ -1,6 +1,7 @@
 // What Tokenizer::next_view returns to the page's token loop: the commonest tokens
 // (text, "<name>" and "</name>") as the bytes they are made of, anything else as
-// next() returns it, read into the loop's token.
+// next() returns it, read into the loop's token. OPTIMIZATION: those three are
+// handed on as bytes, not read into a token first.
 #pragma once
 
 #include <cstdint>

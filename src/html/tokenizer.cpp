@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "base/compiler.h"
 #include "html/ascii.h"
 #include "html/byte_search.h"
 #include "html/token_bytes.h"
@@ -102,7 +103,7 @@ TokenView Tokenizer::next_view(Diagnostics& diagnostics, Token& token) {
     return tag(diagnostics);
 }
 
-[[gnu::noinline]] TokenView Tokenizer::built(TokenView::Kind kind, std::string_view bytes,
+TAVNOR_NOINLINE TokenView Tokenizer::built(TokenView::Kind kind, std::string_view bytes,
                                              ElementId element) {
     switch (kind) {
         case TokenView::Kind::StartTag:
@@ -191,9 +192,9 @@ TokenBytes Tokenizer::decoded_bytes(std::string_view bytes) const {
     return in_text ? input_bytes(bytes) : TokenBytes{bytes, scratch_.data() + scratch_.size()};
 }
 
-// In line in next_view, which then needs no frame of its own for a text run; runs
-// with references are decoded out of line.
-[[gnu::always_inline]] inline TokenView Tokenizer::character_data(Diagnostics& diagnostics) {
+// OPTIMIZATION: in line in next_view, which then needs no frame of its own for a
+// text run; runs with references are decoded out of line.
+TAVNOR_ALWAYS_INLINE inline TokenView Tokenizer::character_data(Diagnostics& diagnostics) {
     std::size_t start = position_;
     // Most runs hold no reference: when the run ends before any '&', it is the
     // token as it stands, which is what references() would return for it.
@@ -207,7 +208,7 @@ TokenBytes Tokenizer::decoded_bytes(std::string_view bytes) const {
     return character_data_with_references(stop, diagnostics);
 }
 
-[[gnu::noinline]] TokenView Tokenizer::character_data_with_references(std::size_t stop,
+TAVNOR_NOINLINE TokenView Tokenizer::character_data_with_references(std::size_t stop,
                                                                       Diagnostics& diagnostics) {
     const std::size_t start = position_;
     std::size_t end = find_byte(text_, '<', stop);
@@ -293,8 +294,8 @@ Tokenizer::Result Tokenizer::bogus_comment(Diagnostics& diagnostics) {
     return emit<Comment>(std::move(data));
 }
 
-// In line in next_view, as character_data is.
-[[gnu::always_inline]] inline TokenView Tokenizer::tag(Diagnostics& diagnostics) {
+// OPTIMIZATION: in line in next_view, as character_data is.
+TAVNOR_ALWAYS_INLINE inline TokenView Tokenizer::tag(Diagnostics& diagnostics) {
     const std::size_t open = position_;
     const std::size_t n = text_.size();
     const bool end_tag = open + 1 < n && text_[open + 1] == '/';

@@ -1,7 +1,8 @@
 // The HTML tokenizer: a forward scanner over the normalised page text that yields
-// one token per call for the tree builder. Not the standard's state machine: fixed
-// rules that recognise the same token shapes, with byte searches for speed, the
-// standard's named character references and a bound on every token.
+// one token per call for the tree builder. Not the HTML standard's state machine
+// (§13.2.5 "Tokenization"): fixed rules that recognise the same token shapes, with
+// byte searches for speed, the standard's named character references and a bound on
+// every token.
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,14 @@
 // Tree construction: the insertion modes, the body rules, node insertion with
 // foster parenting, scope tests and popping. Modelled on the HTML standard's tree
-// construction with six insertion modes, one kind of scope, a simplified table
+// construction (§13.2.6; foster parenting is its "appropriate place for inserting a
+// node", §13.2.6.1) with six insertion modes, one kind of scope, a simplified table
 // model, and no templates, foreign content, framesets or form pointer.
 #include "html/tree.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "base/compiler.h"
 #include "html/ascii.h"
 #include "html/element_sets.h"
 #include "html/tokenizer.h"
@@ -193,12 +195,8 @@ void Builder::generic_end(ElementId element, std::string_view name) {
 
 std::expected<NodeId, dom::Error> Builder::ensure_html() {
     if (html) return *html;
-    auto created = document.create(NodeKind::Element{"html", {}});
+    auto created = document.append_new_element(document.root(), "html", {});
     if (!created) return created;
-    if (auto appended = document.append(document.root(), *created); !appended) {
-        (void)document.remove_subtree(*created);
-        return std::unexpected(appended.error());
-    }
     html = *created;
     open.clear();
     open.push(*created, "html");
@@ -210,12 +208,8 @@ std::expected<NodeId, dom::Error> Builder::ensure_head() {
     if (head) return *head;
     auto root = ensure_html();
     if (!root) return root;
-    auto created = document.create(NodeKind::Element{"head", {}});
+    auto created = document.append_new_element(*root, "head", {});
     if (!created) return created;
-    if (auto appended = document.append(*root, *created); !appended) {
-        (void)document.remove_subtree(*created);
-        return std::unexpected(appended.error());
-    }
     head = *created;
     return *head;
 }
@@ -223,12 +217,8 @@ std::expected<NodeId, dom::Error> Builder::ensure_head() {
 std::expected<NodeId, dom::Error> Builder::ensure_body() {
     if (body) return *body;
     if (auto h = ensure_head(); !h) return h;
-    auto created = document.create(NodeKind::Element{"body", {}});
+    auto created = document.append_new_element(*html, "body", {});
     if (!created) return created;
-    if (auto appended = document.append(*html, *created); !appended) {
-        (void)document.remove_subtree(*created);
-        return std::unexpected(appended.error());
-    }
     body = *created;
     open.clear();
     open.push(*html, "html");
@@ -252,10 +242,20 @@ Step Builder::put(const Place& place, NodeId node) {
     return document.append_created(place.parent, node);
 }
 
+std::expected<NodeId, dom::Error> Builder::put_new(const Place& place,
+                                                   std::expected<NodeId, dom::Error> created) {
+    if (!created) return created;
+    if (auto placed = put(place, *created); !placed) {
+        (void)document.remove_subtree(*created);
+        return std::unexpected(placed.error());
+    }
+    return created;
+}
+
 std::expected<NodeId, dom::Error> Builder::element(std::string&& name, ElementId kind,
                                                    dom::Attributes&& attributes, bool push) {
-    // Without fostering the node goes at the end of the current node; the rest is
-    // out of line, so that this stays small for nearly every element.
+    // Without fostering the node goes at the end of the current node. OPTIMIZATION:
+    // the rest is out of line, so that this stays small for nearly every element.
     if (foster) return placed_element(std::move(name), kind, std::move(attributes), push);
     const NodeId parent = current();
     // The stack copies the name before the token's string moves into the node; the
@@ -270,7 +270,7 @@ std::expected<NodeId, dom::Error> Builder::element(std::string&& name, ElementId
     return *created;
 }
 
-[[gnu::noinline]] std::expected<NodeId, dom::Error> Builder::placed_element(
+TAVNOR_NOINLINE std::expected<NodeId, dom::Error> Builder::placed_element(
     std::string&& name, ElementId kind, dom::Attributes&& attributes, bool push) {
     const Place place = location(current());
     if (push) open.push(NodeId{}, name, kind);
@@ -278,13 +278,7 @@ std::expected<NodeId, dom::Error> Builder::element(std::string&& name, ElementId
     if (!place.before) {
         created = document.append_new_element(place.parent, std::move(name), std::move(attributes));
     } else {
-        created = document.create_element(std::move(name), std::move(attributes));
-        if (created) {
-            if (auto placed = put(place, *created); !placed) {
-                (void)document.remove_subtree(*created);
-                created = std::unexpected(placed.error());
-            }
-        }
+        created = put_new(place, document.create_element(std::move(name), std::move(attributes)));
     }
     if (!created) {
         if (push) open.pop();
@@ -315,11 +309,8 @@ Step Builder::text(std::string&& data) {
             return document.append_text(previous, data);
         }
     }
-    auto created = document.create_text(std::move(data));
-    if (!created) return std::unexpected(created.error());
-    if (auto placed = put(place, *created); !placed) {
-        (void)document.remove_subtree(*created);
-        return placed;
+    if (auto placed = put_new(place, document.create_text(std::move(data))); !placed) {
+        return std::unexpected(placed.error());
     }
     return {};
 }
@@ -350,9 +341,9 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
     return consume_other(token);
 }
 
-// The three below go in line into the token loop; what they do not take in the
-// body is built and consumed out of line.
-[[gnu::always_inline]] inline Step Builder::consume_text(TokenBytes data, Token& token,
+// OPTIMIZATION: the three below go in line into the token loop; what they do not
+// take in the body is built and consumed out of line.
+TAVNOR_ALWAYS_INLINE inline Step Builder::consume_text(TokenBytes data, Token& token,
                                                          Diagnostics& diagnostics,
                                                          std::size_t offset) {
     if (mode == Mode::InBody) [[likely]] {
@@ -366,7 +357,7 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
     return consume_built<Text>(token, diagnostics, offset, data);
 }
 
-[[gnu::always_inline]] inline Step Builder::consume_start_tag(TokenBytes name, ElementId element,
+TAVNOR_ALWAYS_INLINE inline Step Builder::consume_start_tag(TokenBytes name, ElementId element,
                                                               Token& token,
                                                               Diagnostics& diagnostics,
                                                               std::size_t offset) {
@@ -383,7 +374,7 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
                                    element);
 }
 
-[[gnu::always_inline]] inline Step Builder::consume_end_tag(TokenBytes name, ElementId element,
+TAVNOR_ALWAYS_INLINE inline Step Builder::consume_end_tag(TokenBytes name, ElementId element,
                                                             Token& token, Diagnostics& diagnostics,
                                                             std::size_t offset) {
     if (mode == Mode::InBody) [[likely]] {
@@ -400,7 +391,7 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
 }
 
 template <typename Kind, typename... Parts>
-[[gnu::noinline]] Step Builder::consume_built(Token& token, Diagnostics& diagnostics,
+TAVNOR_NOINLINE Step Builder::consume_built(Token& token, Diagnostics& diagnostics,
                                               std::size_t offset, Parts&&... parts) {
     token.emplace<Kind>(std::forward<Parts>(parts)...);
     return consume(std::move(token), diagnostics, offset);
@@ -420,12 +411,9 @@ Step Builder::consume_other(Token& token) {
     if (Comment* comment = std::get_if<Comment>(&token)) {
         NodeId parent =
             mode == Mode::Initial || mode == Mode::AfterBody ? document.root() : current();
-        auto created = document.create(NodeKind::Comment{std::move(comment->data)});
+        auto created = document.append_created_or_remove(
+            parent, document.create(NodeKind::Comment{std::move(comment->data)}));
         if (!created) return std::unexpected(created.error());
-        if (auto appended = document.append_created(parent, *created); !appended) {
-            (void)document.remove_subtree(*created);
-            return appended;
-        }
         return {};
     }
     if (Doctype* doctype = std::get_if<Doctype>(&token)) {
@@ -435,12 +423,9 @@ Step Builder::consume_other(Token& token) {
         }
         doctype_seen = true;
         quirks = doctype->force_quirks || doctype->name != "html";
-        auto created = document.create(NodeKind::Doctype{std::move(doctype->name)});
+        auto created = document.append_created_or_remove(
+            document.root(), document.create(NodeKind::Doctype{std::move(doctype->name)}));
         if (!created) return std::unexpected(created.error());
-        if (auto appended = document.append(document.root(), *created); !appended) {
-            (void)document.remove_subtree(*created);
-            return appended;
-        }
         return {};
     }
     return dispatch(token);
@@ -560,7 +545,7 @@ Step Builder::table_text(Data& data) {
 }
 
 // Out of line, so that in_body stays small enough to go inline where it is called.
-[[gnu::noinline]] Step Builder::in_body_near_table(Token& token) {
+TAVNOR_NOINLINE Step Builder::in_body_near_table(Token& token) {
     // The table rules take tags alone: text, most of what a table's cells hold,
     // differs from body text only directly in a table part.
     if (Text* text_token = std::get_if<Text>(&token)) return table_text(text_token->data);
@@ -608,10 +593,10 @@ Step Builder::end_near_table(ElementId kind, std::string_view name) {
     return step;
 }
 
-// In line in the token loop for nearly every text of a page: nothing to reopen,
+// OPTIMIZATION: in line in the token loop for nearly every text of a page: nothing to reopen,
 // no NUL anywhere, its first byte kept and no fostering, it goes at the end of the
 // current node. Everything else is body_text_steps.
-[[gnu::always_inline]] inline Step Builder::body_text(TokenBytes data) {
+TAVNOR_ALWAYS_INLINE inline Step Builder::body_text(TokenBytes data) {
     if (!page_has_nul && !skip_newline && !foster && !data.bytes.empty() && nothing_to_reopen())
         [[likely]] {
         return document.append_character_data(current(), data.bytes);
@@ -619,7 +604,7 @@ Step Builder::end_near_table(ElementId kind, std::string_view name) {
     return body_text_steps(data);
 }
 
-[[gnu::noinline]] Step Builder::body_text_steps(TokenBytes data) {
+TAVNOR_NOINLINE Step Builder::body_text_steps(TokenBytes data) {
     // A page with a NUL byte takes the way that looks for NULs in every text.
     if (page_has_nul) {
         std::string text = data;

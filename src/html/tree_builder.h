@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/compiler.h"
 #include "dom/document.h"
 #include "html/diagnostics.h"
 #include "html/open_elements.h"
@@ -73,7 +74,7 @@ class Builder {
   private:
     // consume for a token the consume_ calls above build, in `token`, from `parts`.
     template <typename Kind, typename... Parts>
-    [[gnu::noinline]] Step consume_built(Token& token, Diagnostics& diagnostics, std::size_t offset,
+    TAVNOR_NOINLINE Step consume_built(Token& token, Diagnostics& diagnostics, std::size_t offset,
                                          Parts&&... parts);
 
     // Where a new node goes: at the end of `parent`, or before `before`.
@@ -125,9 +126,9 @@ class Builder {
     std::expected<dom::NodeId, dom::Error> element(std::string&& name, ElementId kind,
                                                    dom::Attributes&& attributes, bool push);
     // The same for a name still in the input, which the stack copies from there
-    // once the node exists. In line in the start-tag rules that take a tag's bytes:
+    // once the node exists. OPTIMIZATION: in line in the start-tag rules that take a tag's bytes:
     // nearly every element of a page is inserted here.
-    [[gnu::always_inline]] std::expected<dom::NodeId, dom::Error> element(
+    TAVNOR_ALWAYS_INLINE std::expected<dom::NodeId, dom::Error> element(
         const TokenBytes& name, ElementId kind, dom::Attributes&& attributes, bool push) {
         if (foster) return placed_element(name, kind, std::move(attributes), push);
         auto created = document.append_new_element(current(), name, std::move(attributes));
@@ -143,6 +144,10 @@ class Builder {
     }
     Place fostered_location(dom::NodeId target) const;  // location while fostering
     Step put(const Place& place, dom::NodeId node);
+    // put for a node just created (or the error of creating it): the node is removed
+    // again when it cannot go there, as the document's fused appends do.
+    std::expected<dom::NodeId, dom::Error> put_new(const Place& place,
+                                                   std::expected<dom::NodeId, dom::Error> created);
     Step merge_attrs(dom::NodeId element, const dom::Attributes& attributes);
 
     // --- tree.cpp: scope and popping

@@ -1,6 +1,8 @@
 // The list of active formatting elements: adding with the three-copies limit,
 // reopening after a block closed them (reconstruct), and the adoption agency that
-// repairs misnested formatting end tags, after the HTML standard's algorithms.
+// repairs misnested formatting end tags. These follow the HTML standard: §13.2.4.3
+// "The list of active formatting elements" for the first two, and the adoption agency
+// algorithm of §13.2.6.4.7 ("The in body insertion mode") for the third.
 #include <algorithm>
 
 #include "html/element_sets.h"
@@ -76,7 +78,7 @@ Step Builder::reopen_formatting() {
 Step Builder::adoption_steps(ElementId subject) {
     const std::string_view subject_name = element_name(subject);
     for (int pass = 0; pass < adoption_passes; ++pass) {
-        // 1. The last formatting element of that name after the last marker.
+        // The formatting element: the last entry of that name after the last marker.
         std::optional<std::size_t> listed;
         for (std::size_t i = active.size(); i-- > 0;) {
             if (!active[i]) break;
@@ -91,7 +93,7 @@ Step Builder::adoption_steps(ElementId subject) {
         }
         const NodeId formatting = *active[*listed];
 
-        // 2. It must be open and in scope.
+        // It must be open (else its entry goes) and in scope (else the tag is ignored).
         std::optional<std::size_t> on_stack = open.find(formatting);
         if (!on_stack) {
             report("formatting-element-not-open");
@@ -104,7 +106,8 @@ Step Builder::adoption_steps(ElementId subject) {
         }
         if (formatting != open.back().id) report("misnested-formatting");
 
-        // 3. The furthest block: the first special element above it.
+        // The furthest block: the first special element above it. Without one, the
+        // formatting element and everything above it are simply popped.
         const std::size_t formatting_at = *on_stack;
         std::optional<std::size_t> block_at;
         for (std::size_t i = formatting_at + 1; i < open.size(); ++i) {
@@ -120,13 +123,14 @@ Step Builder::adoption_steps(ElementId subject) {
         }
         const NodeId furthest_block = open[*block_at].id;
 
-        // 4.
+        // The common ancestor (the element below it on the stack), and a bookmark at
+        // its entry in the list, where its clone will go.
         const OpenElement& below = open[formatting_at > 0 ? formatting_at - 1 : 0];
         const NodeId common_ancestor = below.id;
         const bool common_is_foster_target = below.is(kFosterTarget);
         std::size_t bookmark = *listed;
 
-        // 5. Walk down from the furthest block, cloning the formatting elements met
+        // Walk down from the furthest block, cloning the formatting elements met
         // and re-parenting the chain under each clone.
         NodeId last_node = furthest_block;
         std::size_t node_at = *block_at;
@@ -157,21 +161,21 @@ Step Builder::adoption_steps(ElementId subject) {
             last_node = *clone;
         }
 
-        // 6. The chain goes where the common ancestor would take a new node.
+        // The chain goes where the common ancestor would take a new node.
         const bool saved = foster;
         foster = common_is_foster_target;
         Place place = location(common_ancestor);
         foster = saved;
         if (auto placed = put(place, last_node); !placed) return placed;
 
-        // 7. A clone of the formatting element takes over the furthest block's children.
+        // A clone of the formatting element takes over the furthest block's children.
         const NodeKind::Element* old = document.kind(formatting)->element();
         auto clone = document.create(NodeKind::Element{old->name, old->attributes});
         if (!clone) return std::unexpected(clone.error());
         if (auto moved = document.move_children(furthest_block, *clone); !moved) return moved;
         if (auto appended = document.append(furthest_block, *clone); !appended) return appended;
 
-        // 8. The clone replaces the formatting element in the list and on the stack.
+        // The clone replaces the formatting element in the list and on the stack.
         std::size_t entry = *active_index(formatting);
         active.erase(active.begin() + static_cast<std::ptrdiff_t>(entry));
         if (entry < bookmark) --bookmark;

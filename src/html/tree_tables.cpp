@@ -41,8 +41,8 @@ void Builder::close_cell() {
 void Builder::close_fostered() {
     // What sits above the innermost table part on the stack was fostered out of it
     // (with what it holds); the table's structure goes on in the part, as after the
-    // HTML standard's "clear the stack back to a table context". Content of a cell
-    // or a caption is left to the rules below.
+    // HTML standard's "clear the stack back to a table context" (§13.2.6.4.9, "in
+    // table"). Content of a cell or a caption is left to the rules below.
     for (std::size_t i = open.size(); i-- > 0;) {
         const OpenElement& at = open[i];
         if (at.is(kFosterTarget)) {

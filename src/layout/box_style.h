@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/compiler.h"
 #include "css/cascade.h"
 #include "layout/style_ref.h"
 
@@ -100,7 +101,7 @@ public:
     // elements) or read only some (width estimates), and an element reads each
     // property about once. Inlined: the call and the answer's trip through memory
     // cost more than the read.
-    [[gnu::always_inline]] std::optional<std::string_view> get(Prop p) const {
+    TAVNOR_ALWAYS_INLINE std::optional<std::string_view> get(Prop p) const {
         if (style_ == nullptr) return std::nullopt;
         return style_->get(box_style_detail::ids[static_cast<int>(p)]);
     }

@@ -1,5 +1,6 @@
 // Which children an element lays out, and where each goes: the normal flow or the
 // list of absolutely and fixed positioned children placed after the content.
+#include "base/compiler.h"
 #include "layout/engine.h"
 #include "layout/whitespace.h"
 
@@ -34,8 +35,8 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::s
     for (const dom::NodeId child : candidates) {
         if (child.index < slots.size()) {
             const char* slot = reinterpret_cast<const char*>(&slots[child.index]);
-            __builtin_prefetch(slot);
-            __builtin_prefetch(slot + 64);
+            TAVNOR_PREFETCH(slot);
+            TAVNOR_PREFETCH(slot + 64);
         }
     }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/compiler.h"
 #include "layout/text_measure.h"
 #include "layout/whitespace.h"
 
@@ -29,7 +30,7 @@ public:
     // The next word and its width; null after the last word or when the renderer
     // refuses a word, which error() then gives. The word is valid until the next call.
     // Inlined into the word loops: most words take only the first loop below.
-    [[gnu::always_inline]] const MeasuredWord* next() {
+    TAVNOR_ALWAYS_INLINE const MeasuredWord* next() {
         {
             // In a local: a store to the member could change text_'s size as far as
             // the compiler knows, which it would then read again for every byte of a

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/compiler.h"
 #include "css/cascade.h"
 #include "css/property_ids.h"
 
@@ -49,7 +50,7 @@ public:
     }
     // Inlined: the layout reads a dozen properties of every node this way, and the
     // call and the answer's trip through memory cost more than the read.
-    [[gnu::always_inline]] std::optional<std::string_view> get(css::PropertyId id) const {
+    TAVNOR_ALWAYS_INLINE std::optional<std::string_view> get(css::PropertyId id) const {
         if (style_ == nullptr) return std::nullopt;
         return style_->get(id);
     }

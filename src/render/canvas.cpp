@@ -25,7 +25,7 @@ pixman_color_t pixman_color(const Color& c) {
 
 }  // namespace
 
-// cairo's own compositing of a solid colour through a mask costs more in set-up
+// OPTIMIZATION: cairo's own compositing of a solid colour through a mask costs more in set-up
 // than in pixels for small shapes; pixman, which cairo composites with, does the
 // same arithmetic directly.
 void Canvas::composite_solid(pixman_image_t* mask, const Color& color, double x, double y) {

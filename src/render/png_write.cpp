@@ -14,7 +14,7 @@ namespace tavnor::render {
 
 namespace {
 
-// Encoding settings chosen for speed: the browser writes one frame per run and
+// OPTIMIZATION: encoding settings chosen for speed: the browser writes one frame per run and
 // the file's size matters little. The Sub filter with fast deflate keeps flat
 // areas and gradients small at a fraction of the default effort.
 constexpr int png_zlib_level = 1;

@@ -114,7 +114,8 @@ void TextPainter::blend_glyph(const GlyphBitmap& glyph, std::int64_t left, std::
         const std::uint8_t* coverage = glyph.coverage + row * glyph.width;
         std::uint8_t* out = target.pixels + ((top + row) * target.width + left) * 4;
         for (std::int64_t col = col0; col < col1; ++col) {
-            // Most of a glyph's box is empty: skipping it is cheaper than blending.
+            // OPTIMIZATION: most of a glyph's box is empty: skipping it is cheaper
+            // than blending.
             if (coverage[col] != 0) {
                 blend_alpha(out + col * 4, target.color, target.alpha[coverage[col]]);
             }

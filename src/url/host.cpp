@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "text/utf8.h"
 #include "url/idna.h"
 #include "url/percent.h"
-#include "url/utf8.h"
 
 namespace tavnor::url {
 namespace {
@@ -300,7 +300,7 @@ std::expected<Host, Error> parse_host(std::string_view input, HostStyle style) {
         domain = decoded;
     }
     // Invalid UTF-8 would decode to U+FFFD, which UTS #46 disallows.
-    if (!is_valid_utf8(domain)) return std::unexpected(Error::InvalidDomain);
+    if (!text::is_valid(domain)) return std::unexpected(Error::InvalidDomain);
     auto ascii = domain_to_ascii(domain);
     if (!ascii) return std::unexpected(ascii.error());
     for (char c : *ascii) {

@@ -28,8 +28,9 @@ struct Host {
 
 enum class HostStyle { Special, Opaque };
 
-// The standard's host parser. `input` is the raw host text from the URL (possibly
-// bracketed, possibly percent-encoded); Opaque is used for non-special schemes.
+// The standard's host parser (§3.5 "Host parsing"). `input` is the raw host text from
+// the URL (possibly bracketed, possibly percent-encoded); Opaque is used for
+// non-special schemes.
 std::expected<Host, Error> parse_host(std::string_view input, HostStyle style);
 
 // The IPv4 and IPv6 parsers on their own (IPv6 text without brackets).

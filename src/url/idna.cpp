@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "text/utf8.h"
 #include "url/punycode.h"
-#include "url/utf8.h"
 
 namespace tavnor::url {
 namespace {
@@ -68,7 +68,7 @@ bool may_be_right_to_left(char32_t cp) {
 // The mapped, validated code points of one hyphen-free piece, from libidn2's output.
 std::optional<std::u32string> mapped_piece(std::u32string_view piece) {
     std::string utf8;
-    for (char32_t cp : piece) append_utf8(utf8, cp);
+    for (char32_t cp : piece) text::append(utf8, cp);
     const Idn2Result result = idn2_label(utf8);
     if (result.code != IDN2_OK || result.ascii.find('.') != std::string::npos) return std::nullopt;
     if (result.ascii.starts_with("xn--"))
@@ -83,7 +83,7 @@ std::optional<std::u32string> mapped_piece(std::u32string_view piece) {
 // Punycode-encoded whole.
 std::optional<std::string> label_by_pieces(std::string_view label) {
     constexpr std::size_t piece_length = 16;
-    const std::u32string code_points = decode_utf8(label);
+    const std::u32string code_points = text::code_points(label);
     std::u32string mapped;
     std::u32string piece;
     bool ok = true;
@@ -138,7 +138,7 @@ bool valid_a_label(std::string_view lowered) {
     bool any_non_ascii = false;
     for (char32_t cp : *decoded) {
         if (cp >= 0x80) any_non_ascii = true;
-        append_utf8(utf8, cp);
+        text::append(utf8, cp);
     }
     if (!any_non_ascii) return false;
     const auto again = unicode_label_to_ascii(utf8);

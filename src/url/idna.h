@@ -18,7 +18,8 @@ namespace tavnor::url {
 inline constexpr std::size_t max_idna_input_bytes = 4096;
 
 // `domain` is valid UTF-8 (already percent-decoded). The result is lower-case ASCII;
-// it is not yet checked for forbidden domain code points.
+// it is not checked for forbidden domain code points here: the host parser does that
+// next, as the URL standard's host parsing (§3.5) does after "domain to ASCII".
 std::expected<std::string, Error> domain_to_ascii(std::string_view domain);
 
 }  // namespace tavnor::url

@@ -1,15 +1,15 @@
-// The basic URL parser of the WHATWG URL standard, as a state machine over the input's
-// UTF-8 bytes. Working on bytes is equivalent to the standard's code points here: every
-// byte of a non-ASCII character is in every percent-encode set, and hosts are handed to
-// the host parser whole.
+// The basic URL parser of the WHATWG URL standard (§4.4 "URL parsing"), as a state
+// machine over the input's UTF-8 bytes. Working on bytes is equivalent to the
+// standard's code points here: every byte of a non-ASCII character is in every
+// percent-encode set, and hosts are handed to the host parser whole.
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "text/utf8.h"
 #include "url/percent.h"
 #include "url/url.h"
-#include "url/utf8.h"
 
 namespace tavnor::url {
 namespace detail {
@@ -94,8 +94,8 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
         non_ascii |= byte >= 0x80;
         tab_or_newline |= byte == '\t' || byte == '\n' || byte == '\r';
     }
-    if (non_ascii && !is_valid_utf8(input)) {
-        storage = repair_utf8(input);
+    if (non_ascii && !text::is_valid(input)) {
+        storage = text::repaired(input);
         input = storage;
     }
     while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) {

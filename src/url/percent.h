@@ -7,7 +7,8 @@
 
 namespace tavnor::url {
 
-// The standard's percent-encode sets; each one contains the sets above it.
+// The standard's percent-encode sets (§1.3 "Percent-encoded bytes"); each one contains
+// the sets above it.
 enum class EncodeSet {
     C0Control,       // C0 controls and every byte above 0x7E
     Fragment,        // C0Control + space " < > `

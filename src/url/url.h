@@ -85,9 +85,9 @@ class Url {
     bool opaque_path_ = false;
 };
 
-// The basic URL parser, without an encoding override or state override: `input` is
-// resolved against `base` when it is relative. Bytes that are not valid UTF-8 are read
-// as U+FFFD, as a decoder of the page text would have produced.
+// The basic URL parser (§4.4 "URL parsing"), without an encoding override or state
+// override: `input` is resolved against `base` when it is relative. Bytes that are not
+// valid UTF-8 are read as U+FFFD, as a decoder of the page text would have produced.
 std::expected<Url, Error> parse(std::string_view input, const Url* base = nullptr);
 std::expected<Url, Error> parse(std::string_view input, const Url& base);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,54 @@ TEST(AppendNew, TextChangedAfterwardsIsChargedAsCreated) {
     EXPECT_FALSE(fast.valid(t));
     EXPECT_EQ(fast.kind(again)->text()->data, "again");
     EXPECT_EQ(state(fast), state(plain));
+}
+
+// Comments and doctypes take the general fused call (append_created_or_remove of
+// what create returns): under a text (no children
+// allowed), at the depth limit, past the byte and node limits and under a stale
+// handle it gives create and append's error and leaves the same document.
+TEST(AppendNew, CommentsAndDoctypesAgreeWithCreateThenAppend) {
+    constexpr Limits limits{
+        .max_nodes = 6, .max_depth = 3, .max_bytes = 40, .max_attributes = 2};
+    Document fast = std::move(Document::make(limits).value());
+    Document plain = std::move(Document::make(limits).value());
+    const NodeId a = fast.append_new_element(fast.root(), "a", {}).value();
+    const NodeId b = fast.append_new_element(a, "b", {}).value();
+    const NodeId text = fast.append_new_text(a, "t").value();
+    const NodeId gone = fast.append_new_element(a, "g", {}).value();
+    ASSERT_TRUE(fast.remove_subtree(gone).has_value());
+    create_then_append(plain, plain.root(), NodeKind::Element{"a", {}}).value();
+    create_then_append(plain, mirror(a, plain), NodeKind::Element{"b", {}}).value();
+    create_then_append(plain, mirror(a, plain), NodeKind::Text{"t"}).value();
+    const NodeId plain_gone =
+        create_then_append(plain, mirror(a, plain), NodeKind::Element{"g", {}}).value();
+    ASSERT_TRUE(plain.remove_subtree(plain_gone).has_value());
+
+    const struct {
+        NodeId parent;
+        NodeKind kind;
+        std::optional<Error> error;
+    } steps[] = {
+        {fast.root(), NodeKind::Doctype{"html"}, std::nullopt},
+        {text, NodeKind::Comment{"under a text"}, Error::InvalidParent},
+        {gone, NodeKind::Comment{"stale parent"}, Error::InvalidId},
+        {b, NodeKind::Comment{"at the depth limit"}, Error::DepthLimit},
+        {a, NodeKind::Comment{std::string(40, 'x')}, Error::ByteLimit},
+        {a, NodeKind::Comment{"fits"}, std::nullopt},
+        {a, NodeKind::Comment{"past the node limit"}, Error::NodeLimit},
+    };
+    for (const auto& step : steps) {
+        auto expected = create_then_append(plain, mirror(step.parent, plain), step.kind);
+        auto got = fast.append_created_or_remove(step.parent, fast.create(step.kind));
+        ASSERT_EQ(got.has_value(), expected.has_value());
+        EXPECT_EQ(got ? std::nullopt : std::optional<Error>(got.error()), step.error);
+        if (got) {
+            EXPECT_EQ(got->index, expected->index);
+        } else {
+            EXPECT_EQ(got.error(), expected.error());
+        }
+        EXPECT_EQ(state(fast), state(plain));
+    }
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
-#include "html/utf8.h"
+#include "text/utf8.h"
 
-#include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "base/compiler.h"
+
+#if TAVNOR_SSE2
 #include <emmintrin.h>
 #endif
 
-namespace tavnor::html::utf8 {
+namespace tavnor::text {
 namespace {
 
-// The allowed range of the second byte after each lead byte (RFC 3629): this is
-// what rules out overlong forms, surrogates and values above U+10FFFF.
+// The allowed range of the second byte after each lead byte, as in decode().
 struct Lead {
     std::uint8_t length;  // 0 = not a lead byte
     std::uint8_t low;
@@ -32,10 +32,10 @@ constexpr Lead lead_of(unsigned char b) {
 }
 
 // Index of the first byte at or after `i` that is not ASCII, or one at most seven
-// bytes before the end: most page text is ASCII, so it is passed over 32 and then
-// 8 bytes at a time, and the caller looks at what is left one byte at a time.
+// bytes before the end. OPTIMIZATION: most page text is ASCII, so it is passed over 32
+// and then 8 bytes at a time, and the caller looks at what is left one byte at a time.
 std::size_t skip_ascii(const unsigned char* p, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
+#if TAVNOR_SSE2
     for (; i + 32 <= n; i += 32) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
@@ -76,4 +76,26 @@ Scan scan(std::string_view bytes) {
     return {i, true};
 }
 
-}  // namespace tavnor::html::utf8
+std::u32string code_points(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) out.push_back(next(text, at));
+    return out;
+}
+
+std::string repaired(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded d = decode(text, at);
+        if (d.valid) {
+            out.append(text.substr(at, d.length));
+        } else {
+            out.append(replacement_utf8);
+        }
+        at += d.length;
+    }
+    return out;
+}
+
+}  // namespace tavnor::text
