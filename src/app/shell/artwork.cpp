@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+
+#include "app/shell/embedded_assets.h"
 
 namespace tavnor::shell {
 namespace {
@@ -67,6 +70,18 @@ std::expected<render::Frame, app::Error> decode_picture(std::span<const std::uin
     auto frame = render::Frame::from_png(png);
     if (!frame) return std::unexpected(render_error(frame.error()));
     return std::move(*frame);
+}
+
+std::expected<std::shared_ptr<const render::Frame>, app::Error> start_page_backdrop() {
+    static std::mutex mutex;
+    static std::shared_ptr<const render::Frame> decoded;
+    const std::lock_guard lock(mutex);
+    if (!decoded) {
+        auto frame = decode_picture(embedded(assets::backdrop_png, assets::backdrop_png_size));
+        if (!frame) return std::unexpected(frame.error());
+        decoded = std::make_shared<const render::Frame>(std::move(*frame));
+    }
+    return decoded;
 }
 
 std::expected<std::vector<render::Frame>, app::Error> cut_icon_sheet(std::span<const std::uint8_t> png) {

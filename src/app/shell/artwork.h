@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,9 @@ std::expected<render::Frame, app::Error> render_gear(std::string_view svg);
 
 // Decodes a PNG into a pixmap (the backdrop).
 std::expected<render::Frame, app::Error> decode_picture(std::span<const std::uint8_t> png);
+
+// The embedded start-page backdrop, decoded on the first call and shared by every later
+// one (any thread); the decoding error each time when it cannot be decoded.
+std::expected<std::shared_ptr<const render::Frame>, app::Error> start_page_backdrop();
 
 }  // namespace tavnor::shell
