@@ -29,7 +29,7 @@ void decode_artwork(Artwork& artwork) {
 }
 
 // The icon sheet and the backdrop are decoded on a second thread while this one loads
-// the fonts and renders the gear: the two halves take about as long. The thread shares
+// the fonts and the gear. The thread shares
 // nothing but its result; when no thread can be started they are decoded here.
 class ArtworkDecoder {
 public:
@@ -67,8 +67,7 @@ std::expected<Browser, app::Error> start_browser(Tab first_tab,
                                                  const std::optional<std::filesystem::path>& settings_path) {
     ArtworkDecoder decoder(!first_tab.page);
     auto renderer = render::Renderer::standard();
-    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size);
-    auto gear = render_gear(svg);
+    auto gear = prerendered_gear();
     Artwork artwork = decoder.result();
     if (!renderer) return std::unexpected(app::Error::variant(render::to_string(renderer.error())));
 
