@@ -5,6 +5,7 @@
 // Adler-32 sums of the strips are combined.
 #include "render/png_deflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -25,11 +26,21 @@ constexpr std::uint32_t min_strip_rows = 64;  // smaller strips cost more than t
 constexpr std::uint8_t filter_none = 0;
 constexpr std::size_t dictionary_bytes = 32768;
 
-// Whether every pixel of the row has alpha 255, as a page frame's rows do.
+// Whether every pixel of the row has alpha 255, as a page frame's rows do: two pixels
+// at a time, their alpha bytes masked out of a 64-bit word (byte order does not matter
+// for the masks, which pick bytes 3 and 7 of each pair).
 bool row_is_opaque(const std::uint8_t* pixels, std::uint32_t width) {
-    std::uint8_t all = 255;
-    for (std::uint32_t i = 0; i < width; ++i) all &= pixels[i * 4 + 3];
-    return all == 255;
+    std::uint64_t all = ~std::uint64_t{0};
+    std::uint32_t i = 0;
+    for (; i + 2 <= width; i += 2) {
+        std::uint64_t two;
+        std::memcpy(&two, pixels + i * 4, 8);
+        all &= two;
+    }
+    std::uint8_t alpha = 255;
+    for (int byte : {3, 7}) alpha &= reinterpret_cast<const std::uint8_t*>(&all)[byte];
+    for (; i < width; ++i) alpha &= pixels[i * 4 + 3];
+    return alpha == 255;
 }
 
 // One row of premultiplied pixels as straight alpha, rounded to nearest.
@@ -110,7 +121,7 @@ class StripDeflater {
 
     // Feeds one piece of input through deflate, growing the output as it fills.
     bool feed(z_stream& stream, std::size_t& capacity, const std::uint8_t* data, std::size_t size, int flush) {
-        adler_ = adler32_z(adler_, data, size);
+        adler_ = libdeflate_adler32(static_cast<std::uint32_t>(adler_), data, size);  // vectorised, unlike zlib's
         stream.next_in = const_cast<Bytef*>(data);
         stream.avail_in = static_cast<uInt>(size);
         for (;;) {

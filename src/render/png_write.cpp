@@ -1,7 +1,7 @@
 // Frame::save_png: the whole PNG is encoded in memory (the rows deflated by
 // deflate_png_rows), and only then written to the file in one go: the signature, the
 // header, one IDAT chunk per deflated strip and the end chunk.
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,15 +38,15 @@ bool write_chunk(std::FILE* file, const char (&type)[5], std::initializer_list<S
     std::uint8_t head[8];
     put_big_endian32(head, static_cast<std::uint32_t>(length));
     std::copy(type, type + 4, head + 4);
-    uLong crc = crc32_z(0, head + 4, 4);
+    std::uint32_t crc = libdeflate_crc32(0, head + 4, 4);
     bool ok = std::fwrite(head, 1, 8, file) == 8;
     for (const Span& piece : pieces) {
-        if (piece.size == 0) continue;  // zlib would take a null pointer for "start over"
-        crc = crc32_z(crc, piece.data, piece.size);
+        if (piece.size == 0) continue;
+        crc = libdeflate_crc32(crc, piece.data, piece.size);
         ok = ok && std::fwrite(piece.data, 1, piece.size, file) == piece.size;
     }
     std::uint8_t tail[4];
-    put_big_endian32(tail, static_cast<std::uint32_t>(crc));
+    put_big_endian32(tail, crc);
     return ok && std::fwrite(tail, 1, 4, file) == 4;
 }
 
