@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/huge_pages.h"
+
 namespace tavnor::render {
 
 namespace {
@@ -136,7 +138,10 @@ std::optional<Frame> decode_plain_png(std::span<const std::uint8_t> png) try {
 
     const std::size_t row = std::size_t{width} * bytes_per_pixel;
     const std::size_t stored = std::size_t{height} * (row + 1);
-    std::vector<std::uint8_t> pixels(stored);
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(stored);
+    platform::advise_huge_pages(pixels.data(), stored);
+    pixels.resize(stored);
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
     if (!inflater) return std::nullopt;
     std::size_t used = 0, produced = 0;
