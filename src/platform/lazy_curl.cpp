@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "platform/shared_library.h"
@@ -96,17 +95,13 @@ const Loaded& loaded() {
     return once;
 }
 
-bool started = false;  // whether a call has loaded the library (for curl_global_cleanup)
-std::mutex started_mutex;
+std::atomic<bool> started{false};  // whether a call has loaded the library (for curl_global_cleanup)
 
 // The real function, or null when the library or this function is unavailable.
 template <typename F>
 F real(F CurlFunctions::*member) {
     const Loaded& library = loaded();
-    {
-        const std::lock_guard lock(started_mutex);
-        started = true;
-    }
+    started.store(true);
     return library.ok ? library.functions.*member : nullptr;
 }
 
@@ -127,12 +122,7 @@ CURLcode curl_global_init(long flags) {
 }
 
 void curl_global_cleanup(void) {
-    bool was_started;
-    {
-        const std::lock_guard lock(started_mutex);
-        was_started = started;
-    }
-    if (was_started && loaded().ok) loaded().functions.curl_global_cleanup();
+    if (started.load() && loaded().ok) loaded().functions.curl_global_cleanup();
 }
 
 char* curl_version(void) { TAVNOR_CURL_CALL(curl_version, const_cast<char*>("libcurl (not loaded)")) }
