@@ -1,6 +1,6 @@
 #include "platform/window.h"
 
-#include <SDL.h>
+#include "platform/sdl_library.h"
 
 #include <chrono>
 #include <thread>
@@ -42,6 +42,8 @@ void each_code_point(const char* text, F&& f) {
 }  // namespace
 
 struct Window::State {
+    explicit State(const SdlFunctions& functions) : sdl(functions) {}
+    const SdlFunctions& sdl;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -65,60 +67,66 @@ struct Window::State {
 Window::Window(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 std::expected<std::unique_ptr<Window>, std::string> Window::create(const WindowOptions& options) {
+    auto functions = sdl_functions();
+    if (!functions) return std::unexpected(functions.error());
+    const SdlFunctions& sdl = **functions;
     // Keep the framebuffer in software: a recreated X window would lose the cursor.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::unexpected(std::string(SDL_GetError()));
-    auto state = std::make_unique<State>();
+    sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::unexpected(std::string(sdl.SDL_GetError()));
+    auto state = std::make_unique<State>(sdl);
     Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    state->window = sdl.SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      options.width, options.height, flags);
     if (state->window == nullptr) {
-        std::string message = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        std::string message = sdl.SDL_GetError();
+        sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return std::unexpected(message);
     }
-    state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
+    state->renderer = sdl.SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
     if (state->renderer == nullptr) {
-        std::string message = SDL_GetError();
-        SDL_DestroyWindow(state->window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        std::string message = sdl.SDL_GetError();
+        sdl.SDL_DestroyWindow(state->window);
+        sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return std::unexpected(message);
     }
-    state->arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    state->text = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
-    if (state->arrow) SDL_SetCursor(state->arrow);
+    state->arrow = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    state->text = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    if (state->arrow) sdl.SDL_SetCursor(state->arrow);
     if (options.frames_per_second > 0)
         state->frame_period = std::chrono::nanoseconds(1'000'000'000LL / options.frames_per_second + 1);
-    SDL_StartTextInput();
+    sdl.SDL_StartTextInput();
     return std::unique_ptr<Window>(new Window(std::move(state)));
 }
 
 Window::~Window() {
-    if (state_->texture) SDL_DestroyTexture(state_->texture);
-    if (state_->renderer) SDL_DestroyRenderer(state_->renderer);
-    if (state_->window) SDL_DestroyWindow(state_->window);
-    if (state_->arrow) SDL_FreeCursor(state_->arrow);
-    if (state_->text) SDL_FreeCursor(state_->text);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    const SdlFunctions& sdl = state_->sdl;
+    if (state_->texture) sdl.SDL_DestroyTexture(state_->texture);
+    if (state_->renderer) sdl.SDL_DestroyRenderer(state_->renderer);
+    if (state_->window) sdl.SDL_DestroyWindow(state_->window);
+    if (state_->arrow) sdl.SDL_FreeCursor(state_->arrow);
+    if (state_->text) sdl.SDL_FreeCursor(state_->text);
+    sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool Window::is_open() const { return state_->open; }
 
 std::pair<int, int> Window::size() const {
+    const SdlFunctions& sdl = state_->sdl;
     int w = 0, h = 0;
-    SDL_GetWindowSize(state_->window, &w, &h);
+    sdl.SDL_GetWindowSize(state_->window, &w, &h);
     return {w, h};
 }
 
 void Window::process_messages() {
     auto& s = *state_;
+    const SdlFunctions& sdl = s.sdl;
     s.wheel = 0;
     s.left_clicked = false;
     s.ctrl_pressed = false;
     for (int i = 0; i < key_count; ++i) s.keys_pressed[i] = s.keys_repeated[i] = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl.SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
                 s.open = false;
@@ -159,9 +167,10 @@ void Window::process_messages() {
 float Window::wheel() const { return state_->wheel; }
 
 std::optional<std::pair<float, float>> Window::mouse() const {
-    if (SDL_GetMouseFocus() != state_->window) return std::nullopt;
+    const SdlFunctions& sdl = state_->sdl;
+    if (sdl.SDL_GetMouseFocus() != state_->window) return std::nullopt;
     int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
+    sdl.SDL_GetMouseState(&x, &y);
     auto [w, h] = size();
     if (x < 0 || y < 0 || x >= w || y >= h) return std::nullopt;
     return std::pair<float, float>(static_cast<float>(x), static_cast<float>(y));
@@ -177,13 +186,15 @@ bool Window::pressed_with_repeat(Key key) const { return state_->keys_repeated[s
 
 // Ctrl as it was when this pass's keys went down: a quick chord may be released before
 // the pass looks at it.
-bool Window::ctrl() const { return state_->ctrl_pressed || (SDL_GetModState() & KMOD_CTRL) != 0; }
+bool Window::ctrl() const {
+    return state_->ctrl_pressed || (state_->sdl.SDL_GetModState() & KMOD_CTRL) != 0;
+}
 
 void Window::set_cursor(Cursor cursor) {
     if (cursor == state_->cursor) return;
     state_->cursor = cursor;
     SDL_Cursor* shape = cursor == Cursor::Text ? state_->text : state_->arrow;
-    if (shape) SDL_SetCursor(shape);
+    if (shape) state_->sdl.SDL_SetCursor(shape);
 }
 
 void Window::set_char_receiver(std::function<void(char32_t)> receiver) { state_->receiver = std::move(receiver); }
@@ -191,20 +202,21 @@ void Window::set_char_receiver(std::function<void(char32_t)> receiver) { state_-
 std::expected<void, std::string> Window::present(std::span<const std::uint32_t> words, int width, int height,
                                                  int stride) {
     auto& s = *state_;
+    const SdlFunctions& sdl = s.sdl;
     if (width <= 0 || height <= 0 || stride < width ||
         words.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) + width)
         return std::unexpected(std::string("frame does not match its size"));
     if (s.texture == nullptr || s.texture_width != width || s.texture_height != height) {
-        if (s.texture) SDL_DestroyTexture(s.texture);
-        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (s.texture == nullptr) return std::unexpected(std::string(SDL_GetError()));
+        if (s.texture) sdl.SDL_DestroyTexture(s.texture);
+        s.texture = sdl.SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (s.texture == nullptr) return std::unexpected(std::string(sdl.SDL_GetError()));
         s.texture_width = width;
         s.texture_height = height;
     }
-    if (SDL_UpdateTexture(s.texture, nullptr, words.data(), stride * 4) != 0 ||
-        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr) != 0)
-        return std::unexpected(std::string(SDL_GetError()));
-    SDL_RenderPresent(s.renderer);
+    if (sdl.SDL_UpdateTexture(s.texture, nullptr, words.data(), stride * 4) != 0 ||
+        sdl.SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr) != 0)
+        return std::unexpected(std::string(sdl.SDL_GetError()));
+    sdl.SDL_RenderPresent(s.renderer);
     return {};
 }
 

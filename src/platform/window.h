@@ -1,6 +1,6 @@
 // The browser's one window: a 32-bit framebuffer we present 0RGB words to, keyboard
 // and mouse state polled once per pass, typed characters handed to a receiver, cursor
-// shapes and a frame limiter. Used by the shell loop. SDL2 underneath on every system.
+// shapes and a frame limiter. Used by the shell loop. SDL2 underneath on every system, loaded with the first window.
 #pragma once
 
 #include <cstdint>

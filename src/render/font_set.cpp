@@ -22,18 +22,43 @@ FontSet::~FontSet() {
     if (library_) FT_Done_FreeType(library_);
 }
 
-std::expected<void, Error> FontSet::add(FontBytes data, unsigned face_index) {
+std::expected<void, Error> FontSet::append(FontBytes data, unsigned face_index) {
     if (!library_ || fonts_.size() >= 255) return std::unexpected(ErrorKind::Font);
     auto font = Font::load(library_, std::move(data), face_index);
     if (!font) return std::unexpected(font.error());
     fonts_.push_back(std::move(*font));
+    return {};
+}
+
+std::expected<void, Error> FontSet::add(FontBytes data, unsigned face_index) {
+    load_fallbacks();
+    auto added = append(std::move(data), face_index);
+    if (!added) return added;
     // A new font may cover characters that used to fall back to the primary font.
     std::fill(bmp_.begin(), bmp_.end(), CharInfo{});
     astral_.clear();
     return {};
 }
 
-FontSet::CharInfo FontSet::compute(char32_t c) const {
+void FontSet::add_fallback(FontBytes data, unsigned face_index) { (void)append(std::move(data), face_index); }
+
+// The memo stays valid: every character looked up so far was either found in an
+// earlier font, which still wins, or found in none, which is what loads the fallbacks.
+void FontSet::load_fallbacks() {
+    if (!pending_) return;
+    const Fallbacks append_all = std::move(pending_);
+    pending_ = nullptr;
+    append_all(*this);
+}
+
+FontSet::CharInfo FontSet::compute(char32_t c) {
+    CharInfo info = find(c);
+    if (info.glyph != 0 || !pending_) return info;
+    load_fallbacks();
+    return find(c);
+}
+
+FontSet::CharInfo FontSet::find(char32_t c) const {
     CharInfo info;
     info.known = true;
     for (std::size_t i = 0; i < fonts_.size(); ++i) {

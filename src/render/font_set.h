@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -21,10 +22,23 @@ class FontSet {
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
 
-    // Appends a font to the list; Font when it cannot be parsed.
+    // Appends a font to the list (after the deferred fallbacks, which are loaded
+    // first); Font when it cannot be parsed.
     std::expected<void, Error> add(FontBytes data, unsigned face_index);
 
-    std::size_t size() const { return fonts_.size(); }
+    // Fonts that follow the ones already added, found and loaded only when a character
+    // none of those has is looked up (or the list is counted or extended): a page in
+    // the primary font's scripts never pays for finding them. `append` adds each font
+    // with add_fallback. Called at most once.
+    using Fallbacks = std::function<void(FontSet& fonts)>;
+    void defer_fallbacks(Fallbacks append) { pending_ = std::move(append); }
+    // Appends a deferred fallback; a font that cannot be parsed is left out.
+    void add_fallback(FontBytes data, unsigned face_index);
+
+    std::size_t size() {
+        load_fallbacks();
+        return fonts_.size();
+    }
     Font& font(std::size_t index) { return *fonts_[index]; }
 
     // Which font draws c, its glyph there and its advance in that font's units.
@@ -40,8 +54,12 @@ class FontSet {
     float measure(std::string_view text, float size);
 
   private:
-    CharInfo compute(char32_t c) const;
+    CharInfo compute(char32_t c);
+    CharInfo find(char32_t c) const;
+    std::expected<void, Error> append(FontBytes data, unsigned face_index);
+    void load_fallbacks();
 
+    Fallbacks pending_;
     FT_Library library_ = nullptr;
     std::vector<std::unique_ptr<Font>> fonts_;
     // The Basic Multilingual Plane in a flat table, the other planes in a map.

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/huge_pages.h"
+
 namespace tavnor::render {
 
 bool frame_size_allowed(std::uint32_t width, std::uint32_t height) {
@@ -16,7 +18,11 @@ std::expected<Frame, Error> Frame::create(std::uint32_t width, std::uint32_t hei
     frame.width = width;
     frame.height = height;
     try {
-        frame.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+        const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+        // Reserved untouched first, so that the advice comes before the zeroing faults.
+        frame.pixels.reserve(bytes);
+        platform::advise_huge_pages(frame.pixels.data(), bytes);
+        frame.pixels.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         return std::unexpected(ErrorKind::Dimensions);
     }

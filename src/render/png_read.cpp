@@ -7,6 +7,7 @@
 #include <string>
 
 #include "render/frame.h"
+#include "render/png_plain_read.h"
 
 namespace tavnor::render {
 
@@ -33,6 +34,7 @@ bool header_size_allowed(std::span<const std::uint8_t> data) {
 
 std::expected<Frame, Error> Frame::from_png(std::span<const std::uint8_t> data) {
     if (!header_size_allowed(data)) return std::unexpected(ErrorKind::Dimensions);
+    if (auto plain = decode_plain_png(data)) return std::move(*plain);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {

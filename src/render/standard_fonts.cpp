@@ -1,6 +1,7 @@
 // Renderer::standard: the embedded primary font, then whatever fallback fonts the
-// system offers for Chinese and Japanese. A fallback that cannot be read or
-// parsed is left out without a word.
+// system offers for Chinese and Japanese, found and loaded the first time a character
+// is missing from the primary font. A fallback that cannot be read or parsed is left
+// out without a word.
 #include <map>
 #include <optional>
 
@@ -29,13 +30,15 @@ std::optional<FontBytes> read_whole_file(const std::filesystem::path& path) {
 std::expected<Renderer, Error> Renderer::standard() {
     auto renderer = create({assets::dejavu_sans, assets::dejavu_sans_size});
     if (!renderer) return renderer;
-    // Both fallbacks are often faces of one collection file: read it once.
-    std::map<std::filesystem::path, std::optional<FontBytes>> files;
-    for (const platform::FontFile& font : platform::fallback_fonts()) {
-        auto [it, first_time] = files.try_emplace(font.path);
-        if (first_time) it->second = read_whole_file(font.path);
-        if (it->second) (void)renderer->impl_->fonts.add(*it->second, font.face_index);
-    }
+    renderer->impl_->fonts.defer_fallbacks([](FontSet& fonts) {
+        // Both fallbacks are often faces of one collection file: read it once.
+        std::map<std::filesystem::path, std::optional<FontBytes>> files;
+        for (const platform::FontFile& font : platform::fallback_fonts()) {
+            auto [it, first_time] = files.try_emplace(font.path);
+            if (first_time) it->second = read_whole_file(font.path);
+            if (it->second) fonts.add_fallback(*it->second, font.face_index);
+        }
+    });
     return renderer;
 }
 

@@ -74,6 +74,34 @@ TEST(SavePng, WritesStraightAlpha) {
                                                    0, 0, 0, 0}));
 }
 
+// A frame tall enough to be deflated in several strips: every row, across the seams,
+// reads back as written; the repeating pattern makes matches reach back over a seam,
+// and the half-transparent rows go through the straight-alpha conversion.
+TEST(SavePng, TallFrameRoundTripsAcrossStrips) {
+    constexpr std::uint32_t w = 301, h = 1000;
+    Frame frame = Frame::create(w, h).value();
+    std::vector<std::uint8_t> expected(frame.pixels.size());
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = frame.pixels.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+            std::uint8_t* e = expected.data() + (p - frame.pixels.data());
+            const auto v = static_cast<std::uint8_t>((x * 7 + (y % 37) * 13) & 0xFF);
+            if (y % 97 == 5) {  // transparent black, then a straight colour with alpha 255
+                p[0] = p[1] = p[2] = p[3] = 0;
+                e[0] = e[1] = e[2] = e[3] = 0;
+            } else {
+                p[0] = e[0] = v, p[1] = e[1] = static_cast<std::uint8_t>(255 - v), p[2] = e[2] = 40, p[3] = e[3] = 255;
+            }
+        }
+    }
+    const auto path = scratch_dir("png-tall") / "tall.png";
+    ASSERT_TRUE(frame.save_png(path));
+    const auto png = read_png_file(path);
+    ASSERT_EQ(png.width, w);
+    ASSERT_EQ(png.height, h);
+    EXPECT_TRUE(png.rgba == expected);
+}
+
 TEST(SavePng, RewritesAnExistingFile) {
     const auto path = scratch_dir("png-rewrite") / "out.png";
     { std::ofstream(path) << std::string(100'000, 'x'); }

@@ -1,5 +1,6 @@
 // The artwork compiled into the program (see assets.cmake): the icon sheet, the
-// start-page backdrop and the settings gear's SVG text.
+// start-page backdrop, the settings gear's SVG text and the gear rendered from it at
+// build time (premultiplied RGBA rows).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@ extern const unsigned char backdrop_png[];
 extern const std::size_t backdrop_png_size;
 extern const unsigned char settings_svg[];
 extern const std::size_t settings_svg_size;
+extern const unsigned char gear_rgba[];
+extern const std::size_t gear_rgba_size;
 }  // namespace tavnor::assets
 
 namespace tavnor::shell {

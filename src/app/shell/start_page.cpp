@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/shell/artwork.h"
 #include "app/shell/destination.h"
 #include "app/shell/palette.h"
 #include "app/shell/view.h"
@@ -15,7 +16,10 @@ void draw_start_page(Canvas& canvas, const View& view) {
     const Browser& browser = view.browser;
     const float page_width = view.page_width();
     const float page_height = view.page_height();
-    if (browser.backdrop) canvas.image(browser.backdrop, {view.rail, chrome_height, page_width, page_height});
+    // A browser that started on a page has not decoded the backdrop yet. The embedded
+    // picture is checked by the tests; should it fail, the page is drawn without it.
+    const Pixmap backdrop = browser.backdrop ? browser.backdrop : start_page_backdrop().value_or(nullptr);
+    if (backdrop) canvas.image(backdrop, {view.rail, chrome_height, page_width, page_height});
 
     const float cx = view.rail + page_width / 2;
     const float cy = chrome_height + page_height * 0.44f;

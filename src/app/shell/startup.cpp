@@ -14,23 +14,27 @@ namespace {
 Pixmap share(render::Frame frame) { return std::make_shared<const render::Frame>(std::move(frame)); }
 
 // The decoded pictures, each with its own outcome so that errors can be reported in
-// start-up order whatever finished first.
+// start-up order whatever finished first. The backdrop only when the first tab shows
+// the start page: a 1600 x 960 picture is most of the decoding, and a page drawn at
+// start-up would cover it (a later start page decodes it then).
 struct Artwork {
+    bool with_backdrop = true;
     std::expected<std::vector<render::Frame>, app::Error> sheet;
-    std::expected<render::Frame, app::Error> backdrop;
+    std::expected<Pixmap, app::Error> backdrop = Pixmap();
 };
 
 void decode_artwork(Artwork& artwork) {
     artwork.sheet = cut_icon_sheet(embedded(assets::icon_sheet_png, assets::icon_sheet_png_size));
-    artwork.backdrop = decode_picture(embedded(assets::backdrop_png, assets::backdrop_png_size));
+    if (artwork.with_backdrop) artwork.backdrop = start_page_backdrop();
 }
 
 // The icon sheet and the backdrop are decoded on a second thread while this one loads
-// the fonts and renders the gear: the two halves take about as long. The thread shares
+// the fonts and the gear. The thread shares
 // nothing but its result; when no thread can be started they are decoded here.
 class ArtworkDecoder {
 public:
-    ArtworkDecoder() {
+    explicit ArtworkDecoder(bool with_backdrop) {
+        artwork_.with_backdrop = with_backdrop;
         try {
             thread_ = std::thread([this] {
                 decode_artwork(artwork_);
@@ -61,10 +65,9 @@ private:
 
 std::expected<Browser, app::Error> start_browser(Tab first_tab,
                                                  const std::optional<std::filesystem::path>& settings_path) {
-    ArtworkDecoder decoder;
+    ArtworkDecoder decoder(!first_tab.page);
     auto renderer = render::Renderer::standard();
-    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size);
-    auto gear = render_gear(svg);
+    auto gear = prerendered_gear();
     Artwork artwork = decoder.result();
     if (!renderer) return std::unexpected(app::Error::variant(render::to_string(renderer.error())));
 
@@ -77,7 +80,7 @@ std::expected<Browser, app::Error> start_browser(Tab first_tab,
     Preferences preferences = Preferences::read(settings_path);
 
     if (!artwork.backdrop) return std::unexpected(artwork.backdrop.error());
-    Browser browser(std::move(*renderer), std::move(icons), share(std::move(*artwork.backdrop)), preferences);
+    Browser browser(std::move(*renderer), std::move(icons), std::move(*artwork.backdrop), preferences);
     browser.address_text = first_tab.address;
     browser.address_focus = browser.address_text.empty();
     browser.tabs.front() = std::move(first_tab);

@@ -91,6 +91,19 @@ TEST(Gear, StrokesInTheIconColourOnATransparentSquare) {
     EXPECT_EQ(stroke[2], 0xf5);
 }
 
+// The program draws the gear the build stored; it must be the very pixels render_gear
+// gives for the program's SVG here.
+TEST(Gear, TheStoredGearIsTheRenderedOne) {
+    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size);
+    auto rendered = render_gear(svg);
+    auto stored = prerendered_gear();
+    ASSERT_TRUE(rendered.has_value()) << rendered.error().debug();
+    ASSERT_TRUE(stored.has_value()) << stored.error().debug();
+    EXPECT_EQ(stored->width, rendered->width);
+    EXPECT_EQ(stored->height, rendered->height);
+    EXPECT_TRUE(stored->pixels == rendered->pixels);
+}
+
 TEST(Gear, AnSvgThatCannotBeParsedIsTheStartUpError) {
     for (const std::string_view broken : {"<svg", "not xml at all", ""}) {
         auto gear = render_gear(broken);
