@@ -5,7 +5,7 @@
 
 namespace tavnor::layout {
 
-std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::string_view display,
+std::expected<void, Error> Engine::choose_children(const dom::Node& node, Display display,
                                                    Children& chosen) {
     chosen.flow.clear();
     chosen.positioned.clear();
@@ -25,7 +25,7 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::s
         option = selected_option(node.children);
         candidates = option ? std::span<const dom::NodeId>(&*option, 1) : std::span<const dom::NodeId>();
     }
-    const bool drops_blank_text = display == "flex" || display == "grid" || display == "inline-flex";
+    const bool drops_blank_text = is_flex(display) || display == Display::Grid;
 
     // Every candidate's node is about to be read: start fetching their slots now so
     // that the misses overlap instead of coming one after another in the loop below.
@@ -50,10 +50,8 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::s
             // An element's display and position are its block's, which node() is
             // about to need as well.
             const BoxFacts& facts = box_facts(child);
-            const std::string_view display =
-                facts.display ? *facts.display : default_display(e->name);
-            if (display == "none") continue;
-            if (facts.position == "fixed" || facts.position == "absolute") {
+            if (facts.display_or_default(e->name) == Display::None) continue;
+            if (is_out_of_flow(facts.position)) {
                 chosen.positioned.push_back(child);
                 continue;
             }

@@ -63,7 +63,7 @@ struct Children {
 struct Container {
     dom::NodeId id;
     StyleRef style;
-    std::string_view display;
+    Display display = Display::Block;
     float font = default_font_size;  // the element's font size: em of its lengths
     float x = 0, y = 0, width = 0;   // content box origin and width
     float gap = 0;
@@ -230,11 +230,12 @@ public:
         if (length.context_free) return length.parsed;
         return vertical_length(id, length.text, em);
     }
-    // The computed display of a node, else the default of its element name.
-    std::string_view display_of(dom::NodeId id, const dom::NodeKind& kind) const;
+    // The computed display of a node, else the default of its element name; the
+    // node must be valid.
+    Display display_of(dom::NodeId id, const dom::NodeKind& kind);
 
     // Children (children.cpp): fills `chosen`, emptied first.
-    std::expected<void, Error> choose_children(const dom::Node& node, std::string_view display,
+    std::expected<void, Error> choose_children(const dom::Node& node, Display display,
                                                Children& chosen);
 
     // Normal flow of a container's flow children (flow.cpp); returns the content height.
@@ -291,6 +292,42 @@ public:
     float viewport_height() const { return viewport_height_; }
 
 private:
+    // One element's box while node() lays it out: its edges and widths, its
+    // border-box and content-box origins, and where its box and the commands whose
+    // heights wait for the content are in the lists.
+    struct OpenBox {
+        Edges margin{}, padding{};
+        float border = 0;
+        float extras = 0;  // the horizontal paddings and borders
+        bool border_box = false;
+        float content_width = 0, box_width = 0;
+        float x = 0, y = 0;    // border box
+        float cx = 0, cy = 0;  // content box
+        std::size_t box_index = 0, command_start = 0, rect_index = 0;
+        std::optional<std::size_t> clip_index;
+    };
+    // The steps of node() (engine.cpp), in the order it takes them.
+    // The height of an element that takes no space (0) or of a line break; none for
+    // an element that is laid out.
+    std::optional<float> skipped_height(dom::NodeId id, const dom::NodeKind::Element* element,
+                                        const BoxFacts& facts, Display display, float font);
+    OpenBox box_widths(dom::NodeId id, const BoxFacts& facts, Display display,
+                       const std::optional<ImageSize>& image, float available_width,
+                       std::optional<float> forced_width, float font, int depth);
+    // Places the box and emits its background and clip, with heights still 0.
+    void open_box(OpenBox& box, dom::NodeId id, const BoxFacts& facts, float x, float y,
+                  float available_width, float font);
+    // The flow children laid out by the container's display; returns their height.
+    std::expected<float, Error> flow_content(const Container& container,
+                                             std::span<const dom::NodeId> flow, int depth);
+    float content_height(dom::NodeId id, const BoxFacts& facts, const OpenBox& box,
+                         float laid_out, float font);
+    // Fills in the heights left open and pops the clip; returns the border-box height.
+    float close_box(const OpenBox& box, float h);
+    std::expected<void, Error> place_positioned(const OpenBox& box,
+                                                std::span<const dom::NodeId> positioned,
+                                                float h, float font, int depth);
+
     // Fills every slot's style and block from the style map.
     void index_styles();
     BoxFacts work_out_facts(StyleRef style);

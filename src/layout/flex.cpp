@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "css/per_thread.h"
 #include "layout/flex_grid.h"
 #include "layout/whitespace.h"
 
@@ -73,7 +74,7 @@ std::expected<FlexItem, Error> make_item(Engine& engine, const Container& c, dom
     const float border = std::max(0.0f, facts.border_width.in(context).value_or(0));
     item.margins = margin[Left] + margin[Right];
     item.extras = padding[Left] + padding[Right] + 2 * border;
-    item.border_box = facts.border_box;
+    item.border_box = facts.box_sizing == BoxSizing::BorderBox;
 
     if (const std::optional<float> basis = basis_length(flex, facts, context)) {
         item.basis = border_box_size(*basis, item);
@@ -174,9 +175,10 @@ class ScratchFrame {
     std::size_t items_, lines_, placed_;
 };
 
-FlexScratch& flex_scratch() {
-    thread_local FlexScratch scratch;
-    return scratch;
+// The thread's lists, or `spare` while the thread exits and they are gone.
+FlexScratch& flex_scratch(FlexScratch& spare) {
+    FlexScratch* shared = css::PerThread<FlexScratch>::get();
+    return shared ? *shared : spare;
 }
 
 }  // namespace
@@ -190,7 +192,8 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
     const FlexGridFacts& facts = engine.flex_grid_facts(c.id);
     const float W = c.width;
     const float gap = c.gap;
-    FlexScratch& scratch = flex_scratch();
+    FlexScratch spare;
+    FlexScratch& scratch = flex_scratch(spare);
     const ScratchFrame frame(scratch);
     std::vector<FlexItem>& items = scratch.items;
     std::vector<FlexLine>& lines = scratch.lines;
@@ -204,7 +207,7 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
         const float outer = std::max(0.0f, item->margins + std::max(item->basis, item->min));
         const bool line_empty = lines.back().end == lines.back().begin;
         if (!line_empty) sum += gap;
-        if (facts.wrap && !line_empty && sum + outer > W) {
+        if (facts.wrap != FlexWrap::NoWrap && !line_empty && sum + outer > W) {
             lines.push_back({items.size(), items.size()});
             sum = 0;
         }
@@ -214,7 +217,7 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
     }
     const std::size_t first_line = frame.first_line();
     const std::size_t line_count = lines.size() - first_line;
-    if (facts.wrap_reverse) std::reverse(lines.begin() + first_line, lines.end());
+    if (facts.wrap == FlexWrap::WrapReverse) std::reverse(lines.begin() + first_line, lines.end());
 
     const float row_gap = std::max(0.0f, facts.row_gap.in(engine.context(W, c.font)).value_or(gap));
     // Only end and centre alignment move children: the others leave them at the top.

@@ -8,13 +8,9 @@
 #include <string_view>
 
 #include "layout/box_facts.h"
+#include "layout/keywords.h"
 
 namespace tavnor::layout {
-
-// justify-content of a flex row: where the free space of a line goes.
-enum class Justify { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
-// align-items: where a child sits in its line's cross size.
-enum class CrossAlign { Start, End, Center };
 
 struct FlexGridFacts {
     // As a flex item.
@@ -28,8 +24,8 @@ struct FlexGridFacts {
     CrossAlign align = CrossAlign::Start;
     std::optional<std::string_view> grid_template_columns;
     BlockLength row_gap;
-    bool wrap = false;          // flex-wrap wrap or wrap-reverse
-    bool wrap_reverse = false;  // flex-wrap wrap-reverse
+    FlexDirection direction = FlexDirection::Row;
+    FlexWrap wrap = FlexWrap::NoWrap;
 };
 
 }  // namespace tavnor::layout

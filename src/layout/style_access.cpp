@@ -95,11 +95,11 @@ Edges Engine::box_edges(const std::optional<std::string_view>& shorthand,
     return parsed;
 }
 
-std::string_view Engine::display_of(dom::NodeId id, const dom::NodeKind& kind) const {
-    if (const std::optional<std::string_view> d = value(id, "display")) return *d;
-    if (const dom::NodeKind::Element* e = kind.element()) return default_display(e->name);
-    if (kind.is_document()) return default_display("#document");
-    return "inline";
+Display Engine::display_of(dom::NodeId id, const dom::NodeKind& kind) {
+    if (const std::optional<Display> d = box_facts(id).display) return *d;
+    if (const dom::NodeKind::Element* e = kind.element()) return default_display_keyword(e->name);
+    if (kind.is_document()) return default_display_keyword("#document");
+    return Display::Inline;
 }
 
 std::optional<float> Engine::resolved_font(dom::NodeId id) {

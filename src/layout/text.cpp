@@ -57,13 +57,12 @@ std::string expand_tabs(std::string_view text) {
 std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string, float x,
                                          float y, float max_width, float font_size) {
     if (boxes.size() >= max_boxes) return std::unexpected(ErrorKind::Limit);
-    const StyleRef style = this->style(id);
     const RunStyle drawn_with = run_style(id, font_size);
     const render::Color colour = drawn_with.colour;
     const float line_height = drawn_with.line_height;
-    const std::optional<std::string_view> white_space = style.get("white-space");
-    const bool pre = white_space && (*white_space == "pre" || *white_space == "pre-wrap");
-    const bool wraps = !(white_space && (*white_space == "nowrap" || *white_space == "pre"));
+    const WhiteSpace white_space = box_facts(id).white_space;
+    const bool pre = preserves_spaces(white_space);
+    const bool wraps = wraps_lines(white_space);
 
     const std::string prepared = pre ? expand_tabs(string) : collapse(string);
     if (prepared.empty()) return 0.0f;

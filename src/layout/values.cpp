@@ -291,7 +291,7 @@ bool clipped_out(StyleRef style) {
     return false;
 }
 
-std::string_view default_display(std::string_view name) {
+Display default_display_keyword(std::string_view name) {
     static constexpr std::string_view blocks[] = {
         "p",      "ul",      "ol",     "li",     "h1",      "h2",      "h3",
         "h4",     "hr",      "nav",    "div",    "pre",     "html",    "body",
@@ -301,12 +301,20 @@ std::string_view default_display(std::string_view name) {
     static constexpr std::string_view hidden[] = {"head",  "meta",   "link",    "style",
                                                   "title", "script", "template"};
     for (std::string_view b : blocks) {
-        if (name == b) return "block";
+        if (name == b) return Display::Block;
     }
     for (std::string_view h : hidden) {
-        if (name == h) return "none";
+        if (name == h) return Display::None;
     }
-    return "inline";
+    return Display::Inline;
+}
+
+std::string_view default_display(std::string_view name) {
+    switch (default_display_keyword(name)) {
+        case Display::Block: return "block";
+        case Display::None: return "none";
+        default: return "inline";
+    }
 }
 
 }  // namespace tavnor::layout
