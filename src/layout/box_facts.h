@@ -1,8 +1,8 @@
 // BoxFacts: what the per-element procedure takes from an element's style block
 // alone: its skipping rules, the keywords it is laid out by (keywords.h), its
 // background colour, and its lengths parsed ahead wherever their text reads no
-// context. Elements that compute alike share a block, so a pass works these out
-// once per block instead of once per element. Internal to the layout package.
+// context. OPTIMIZATION: elements that compute alike share a block, so a pass
+// works these out once per block instead of once per element. Internal to the layout package.
 #pragma once
 
 #include <array>

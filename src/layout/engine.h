@@ -87,8 +87,8 @@ struct SlotMemo {
 // A node's last natural width (intrinsic) in a pass, for the font size it was asked
 // with. The width is a pure function of the subtree and that size; `reach` is how
 // many levels below the node its estimate went, so that a call from deeper down
-// fails at the depth limit exactly as walking the subtree again would. Flex rows
-// estimate every item, and items nested in items are estimated once per level.
+// fails at the depth limit exactly as walking the subtree again would. OPTIMIZATION:
+// flex rows estimate every item, and items nested in items are estimated once per level.
 struct IntrinsicMemo {
     float font_size = 0;
     float width = 0;
@@ -97,7 +97,7 @@ struct IntrinsicMemo {
 };
 
 // The working buffers of a pass, kept with their capacity for the next pass on the
-// same thread. A page frame lays the page out again and again, and buffers of a few
+// same thread. OPTIMIZATION: a page frame lays the page out again and again, and buffers of a few
 // hundred KB allocated afresh each time come back from the system as new pages,
 // whose faults cost more than the pass's use of them.
 struct PassBuffers {
@@ -117,14 +117,15 @@ struct PassBuffers {
         bool known = false;
     };
     std::vector<BlockRunStyle> run_styles;
-    // The chosen children of the element being laid out at each depth: node() at
-    // one depth only calls itself one level deeper, so each level's lists are
+    // The chosen children of the element being laid out at each depth.
+    // OPTIMIZATION: node() at one depth only calls itself one level deeper, so each
+    // level's lists are
     // reused by its next element instead of being allocated for every element.
     std::vector<Children> children_by_depth;
     // By slot index, emptied when a pass first estimates a width.
     std::vector<IntrinsicMemo> intrinsic_widths;
     bool intrinsic_widths_ready = false;
-    // The previous pass's document and output sizes: the same page laid out again
+    // OPTIMIZATION: the previous pass's document and output sizes: the same page laid out again
     // gets lists of the right size up front instead of growing them.
     std::uint64_t last_document = 0;
     std::size_t last_count = 0;
@@ -166,7 +167,7 @@ public:
     void translate(std::size_t first_command, std::size_t first_box, float dx, float dy);
 
     // Style reads (style_access.cpp).
-    // Inlined: asked for some sixty thousand times per pass of a large page.
+    // OPTIMIZATION: inlined: asked for some sixty thousand times per pass of a large page.
     StyleRef style(dom::NodeId id) const {
         if (!document_.valid(id)) return StyleRef();
         const SlotMemo& memo = buffers_.slots[id.index];
@@ -196,8 +197,8 @@ public:
         return length(*value, context(percent_base, em));
     }
     std::optional<float> definite_parent_height(dom::NodeId id, int steps);
-    // edges() of a shorthand and its side properties read from one style. Pages
-    // repeat a few margins and paddings in the same columns, so the last few
+    // edges() of a shorthand and its side properties read from one style.
+    // OPTIMIZATION: pages repeat a few margins and paddings in the same columns, so the last few
     // answers are kept by the identity of the values (see same_text) and, when
     // a value has a unit that reads it, the context's exact bits.
     Edges box_edges(const std::optional<std::string_view>& shorthand,
@@ -292,42 +293,6 @@ public:
     float viewport_height() const { return viewport_height_; }
 
 private:
-    // One element's box while node() lays it out: its edges and widths, its
-    // border-box and content-box origins, and where its box and the commands whose
-    // heights wait for the content are in the lists.
-    struct OpenBox {
-        Edges margin{}, padding{};
-        float border = 0;
-        float extras = 0;  // the horizontal paddings and borders
-        bool border_box = false;
-        float content_width = 0, box_width = 0;
-        float x = 0, y = 0;    // border box
-        float cx = 0, cy = 0;  // content box
-        std::size_t box_index = 0, command_start = 0, rect_index = 0;
-        std::optional<std::size_t> clip_index;
-    };
-    // The steps of node() (engine.cpp), in the order it takes them.
-    // The height of an element that takes no space (0) or of a line break; none for
-    // an element that is laid out.
-    std::optional<float> skipped_height(dom::NodeId id, const dom::NodeKind::Element* element,
-                                        const BoxFacts& facts, Display display, float font);
-    OpenBox box_widths(dom::NodeId id, const BoxFacts& facts, Display display,
-                       const std::optional<ImageSize>& image, float available_width,
-                       std::optional<float> forced_width, float font, int depth);
-    // Places the box and emits its background and clip, with heights still 0.
-    void open_box(OpenBox& box, dom::NodeId id, const BoxFacts& facts, float x, float y,
-                  float available_width, float font);
-    // The flow children laid out by the container's display; returns their height.
-    std::expected<float, Error> flow_content(const Container& container,
-                                             std::span<const dom::NodeId> flow, int depth);
-    float content_height(dom::NodeId id, const BoxFacts& facts, const OpenBox& box,
-                         float laid_out, float font);
-    // Fills in the heights left open and pops the clip; returns the border-box height.
-    float close_box(const OpenBox& box, float h);
-    std::expected<void, Error> place_positioned(const OpenBox& box,
-                                                std::span<const dom::NodeId> positioned,
-                                                float h, float font, int depth);
-
     // Fills every slot's style and block from the style map.
     void index_styles();
     BoxFacts work_out_facts(StyleRef style);

@@ -1,8 +1,11 @@
-// Flex rows: the flow children of a flex container placed side by side on lines of
-// the content width, grown into the free space by their grow factors or shrunk in
-// proportion to their bases when the line is too short, spaced by justify-content,
-// and moved on the cross axis by align-items. Only these flex properties are read:
-// no shrink factor, no per-item or multi-line alignment, no order.
+// Flex rows, after the flex layout algorithm of CSS Flexible Box Layout §9 reduced to
+// row containers: the flow children of a flex container collected into lines of the
+// content width (§9.3), grown into the free space by their grow factors or shrunk in
+// proportion to their bases when the line is too short (a reduced §9.7, resolving
+// flexible lengths), spaced by justify-content (§8.2) and moved on the cross axis by
+// align-items (§8.3).
+// FIXME: only these flex properties are read: no shrink factor, no per-item or
+// multi-line alignment, no order.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -24,9 +27,9 @@ struct FlexItem {
     float extras = 0;   // horizontal padding and borders
     bool border_box = false;
     float min = 0;  // minimum main size, border-box width
-    // Whether min is known yet. Without a min-width it is at most the basis, and
-    // then it matters only on a line that shrinks its items: it is worked out for
-    // those lines alone, when they are placed.
+    // Whether min is known yet. OPTIMIZATION: without a min-width it is at most the
+    // basis, and then it matters only on a line that shrinks its items: it is worked
+    // out for those lines alone, when they are placed.
     bool min_known = false;
 };
 
@@ -142,7 +145,7 @@ float cross_shift(CrossAlign align, float cross, float height) {
 
 // The working lists of the flex rows of one thread, used as stacks: a row appends
 // its entries after those of the rows it sits in and takes them off when it is
-// done, so that nested rows share the lists' capacity and a page's thousands of
+// done. OPTIMIZATION: nested rows share the lists' capacity and a page's thousands of
 // rows allocate nothing. Entries are reached by index, as a nested row may move
 // the lists while it grows them.
 struct FlexScratch {

@@ -7,8 +7,7 @@
 namespace tavnor::layout {
 
 bool is_flex_row(Engine& engine, dom::NodeId container, Display display) {
-    return is_flex(display) &&
-           engine.flex_grid_facts(container).direction != FlexDirection::Column;
+    return is_flex(display) && engine.flex_grid_facts(container).direction != FlexDirection::Column;
 }
 
 void move_down(Engine& engine, const PlacedChild& child, float dy) {

@@ -1,5 +1,6 @@
-// FlexGridFacts: the flex and grid properties of one style block, read once per block
-// in a pass instead of once per element: none of them has a slot of its own in a
+// FlexGridFacts: the flex and grid properties of one style block, with their keywords
+// parsed (keywords.h). OPTIMIZATION: read once per block in a pass instead of once
+// per element: none of them has a slot of its own in a
 // computed style, so each read is a search by name. Used by the flex row and grid
 // layouts through Engine::flex_grid_facts. Internal to the layout package.
 #pragma once

@@ -181,7 +181,7 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text,
             new_line();
             leading = 0;
         }
-        // The loop keeps its state in locals, written back to the members only
+        // OPTIMIZATION: the loop keeps its state in locals, written back to the members only
         // around the calls that read them (a finished run and a new line): most
         // words only add to the cursor and the run.
         const float space_width = *space;

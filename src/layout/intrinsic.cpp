@@ -142,8 +142,8 @@ std::expected<float, Error> Engine::min_inline(dom::NodeId id, float available_w
     if (const std::optional<ImageSize> image = image_size(id, available_width, font)) {
         return image->width;
     }
-    const bool single_line_row = is_flex_row(*this, id, display) &&
-                                 flex_grid_facts(id).wrap == FlexWrap::NoWrap;
+    const bool single_line_row =
+        is_flex_row(*this, id, display) && flex_grid_facts(id).wrap == FlexWrap::NoWrap;
     float combined = 0;
     for (const dom::NodeId child : node->children) {
         const std::expected<float, Error> w = min_inline(child, available_width, depth + 1);

@@ -27,8 +27,12 @@ void shift(render::Command& command, float dx, float dy) {
 
 }  // namespace
 
-void move(render::Command& command, float dx, float dy) { shift<true>(command, dx, dy); }
+void move(render::Command& command, float dx, float dy) {
+    shift<true>(command, dx, dy);
+}
 
-void move_vertically(render::Command& command, float dy) { shift<false>(command, 0, dy); }
+void move_vertically(render::Command& command, float dy) {
+    shift<false>(command, 0, dy);
+}
 
 }  // namespace tavnor::layout

@@ -11,8 +11,8 @@
 
 namespace tavnor::layout {
 
-// A property name written in the program, with its id looked up while building:
-// the layout reads a dozen properties of every node by name, and finding each id
+// A property name written in the program, with its id looked up while building.
+// OPTIMIZATION: the layout reads a dozen properties of every node by name, and finding each id
 // at run time cost a hash and a name comparison per read.
 class PropertyName {
 public:
@@ -47,7 +47,7 @@ public:
         if (property.id() != css::unknown_property) return get(property.id());
         return find(property.name());
     }
-    // Inlined: the layout reads a dozen properties of every node this way, and the
+    // OPTIMIZATION: inlined: the layout reads a dozen properties of every node this way, and the
     // call and the answer's trip through memory cost more than the read.
     [[gnu::always_inline]] std::optional<std::string_view> get(css::PropertyId id) const {
         if (style_ == nullptr) return std::nullopt;

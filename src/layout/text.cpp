@@ -81,7 +81,7 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
             if (!refused) return std::unexpected(refused.error());
         }
         widest = std::max(widest, drawn_width);
-        // The copy is made only for a list still growing.
+        // OPTIMIZATION: the copy is made only for a list still growing.
         if (emitting()) emit(render::Command::Text{line, x, line_top, font_size, colour});
         line_top += line_height;
         line.clear();
@@ -169,7 +169,8 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
 namespace tavnor::layout {
 
 Engine::RunStyle Engine::run_style(dom::NodeId id, float font_size) const {
-    // The answer depends on the values and the size only: kept per block.
+    // OPTIMIZATION: the answer depends on the values and the size only: kept per
+    // block.
     PassBuffers::BlockRunStyle* by_block = nullptr;
     if (document_.valid(id)) {
         const SlotMemo& memo = buffers_.slots[id.index];
@@ -190,7 +191,8 @@ Engine::RunStyle Engine::parse_run_style(dom::NodeId id, float font_size) const 
     const StyleRef style = this->style(id);
     const std::optional<std::string_view> colour = style.get("color");
     const std::optional<std::string_view> line_height = style.get("line-height");
-    // A page's texts share a few colours and line heights: parsed once per pass.
+    // OPTIMIZATION: a page's texts share a few colours and line heights: parsed
+    // once per pass.
     if (const RunStyleMemo* known = run_styles_.find([&](const RunStyleMemo& m) {
             return m.font_size == font_size && same_text(m.colour, colour) &&
                    same_text(m.line_height, line_height);
