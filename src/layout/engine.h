@@ -1,9 +1,11 @@
 // The layout Engine: the state of one layout pass and the operations its files share.
 // engine.cpp holds the per-element procedure (box model, backgrounds, clips, heights,
-// positioned children), style_access.cpp the style reads, children.cpp the choice of
-// children, flow.cpp the normal flow, flex.cpp and grid.cpp flex rows and grids
-// (flex_grid.h), text.cpp text runs, intrinsic.cpp the width estimates, replaced.cpp
-// images and select options. Internal to the layout package.
+// positioned children), style_access.cpp the style reads, box_facts.cpp and
+// flex_grid_facts.cpp what a style block gives (its keywords parsed, keywords.h),
+// children.cpp the choice of children, flow.cpp the normal flow, flex.cpp and
+// grid.cpp flex rows and grids (flex_grid.h), text.cpp text runs, intrinsic.cpp the
+// width estimates, replaced.cpp images and select options. Internal to the layout
+// package.
 #pragma once
 
 #include <array>
@@ -125,13 +127,13 @@ struct PassBuffers {
     // By slot index, emptied when a pass first estimates a width.
     std::vector<IntrinsicMemo> intrinsic_widths;
     bool intrinsic_widths_ready = false;
-    // OPTIMIZATION: the previous pass's document and output sizes: the same page laid out again
-    // gets lists of the right size up front instead of growing them.
+    // OPTIMIZATION: the previous pass's document and output sizes: the same page
+    // laid out again gets lists of the right size up front instead of growing them.
     std::uint64_t last_document = 0;
     std::size_t last_count = 0;
     std::size_t last_boxes = 0;
     std::size_t last_commands = 0;
-    bool in_use = false;
+    bool in_use = false;  // held by an Engine of this thread
 };
 
 class Engine {
@@ -326,8 +328,8 @@ private:
         render::Color colour;
     };
     RecentAnswers<BackgroundMemo, 4> backgrounds_;
-    // This thread's buffers, or the Engine's own while another Engine on this
-    // thread holds them.
+    // This thread's buffers (css::PerThread, the one per-thread mechanism layout
+    // uses), or the Engine's own while another Engine on this thread holds them.
     PassBuffers own_buffers_;
     PassBuffers& buffers_;
 };
