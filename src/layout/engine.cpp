@@ -370,16 +370,9 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
         return std::unexpected(chosen.error());
     }
     const float gap = std::max(0.0f, facts.gap.in(context(box.content_width, font)).value_or(0));
-    const Container container{id,
-                              style(id),
-                              display,
-                              font,
-                              box.cx,
-                              box.cy,
-                              box.content_width,
-                              gap,
-                              box.padding[Top],
-                              box.padding[Bottom]};
+    const Container container{id,     display,          font,
+                              box.cx, box.cy,           box.content_width,
+                              gap,    box.padding[Top], box.padding[Bottom]};
     const std::expected<float, Error> content =
         image ? image_content(container, *image, forced_width.has_value())
               : flow_content(*this, container, children.flow, depth);

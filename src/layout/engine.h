@@ -64,7 +64,6 @@ struct Children {
 // What the content layouts of one element know about it.
 struct Container {
     dom::NodeId id;
-    StyleRef style;
     Display display = Display::Block;
     float font = default_font_size;  // the element's font size: em of its lengths
     float x = 0, y = 0, width = 0;   // content box origin and width
