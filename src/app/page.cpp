@@ -28,20 +28,6 @@ namespace tavnor::app {
 
 namespace {
 
-// Moves a command up by the scroll offset; clip pops have no position.
-void scroll_command(render::Command& command, float offset) {
-    std::visit(
-        [offset](auto& c) {
-            using T = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<T, render::Command::Text>) {
-                c.y -= offset;
-            } else if constexpr (!std::is_same_v<T, render::Command::PopClip>) {
-                c.rect.y -= offset;
-            }
-        },
-        command.op);
-}
-
 // Whether a box of this element is clickable, and the link it carries.
 bool is_target(const dom::Document& document, const js::Engine& engine, dom::NodeId id,
                std::optional<std::string>& href) {
@@ -138,7 +124,7 @@ std::expected<PageView, Error> Page::view(layout::Scene scene, const render::Ren
                                           std::uint32_t width, std::uint32_t height, float scroll) const {
     float offset = std::min(std::max(scroll, 0.0f), std::max(scene.height - static_cast<float>(height), 0.0f));
     if (!(offset >= 0)) offset = 0;  // a NaN request
-    for (auto& command : scene.commands) scroll_command(command, offset);
+    for (auto& command : scene.commands) layout::move_vertically(command, -offset);
 
     PageView view{render::Frame{}, offset, {}};
     for (auto& box : scene.boxes) {

@@ -28,11 +28,6 @@ bool centred_by_auto_margins(const BoxStyle& style) {
     return style.is(Prop::MarginLeft, "auto") && style.is(Prop::MarginRight, "auto");
 }
 
-bool clips_overflow(const BoxStyle& style) {
-    const std::optional<std::string_view> overflow = style.get(Prop::Overflow);
-    return overflow && (*overflow == "auto" || *overflow == "hidden" || *overflow == "scroll");
-}
-
 BlockEdges block_edges_of(const BoxStyle& style, Prop shorthand, Prop top, Prop right,
                           Prop bottom, Prop left) {
     BlockEdges out;
@@ -52,13 +47,17 @@ BlockEdges block_edges_of(const BoxStyle& style, Prop shorthand, Prop top, Prop 
 BoxFacts Engine::work_out_facts(StyleRef computed) {
     const BoxStyle style(computed);
     BoxFacts facts;
-    facts.display = style.get(Prop::Display);
+    if (const std::optional<std::string_view> display = style.get(Prop::Display)) {
+        facts.display = display_keyword(*display);
+    }
     facts.hidden = transparent_opacity(style.get(Prop::Opacity)) ||
                    style.is(Prop::Visibility, "hidden");
-    facts.position = style.get(Prop::Position).value_or("");
-    facts.relative = facts.position == "relative";
-    facts.border_box = style.is(Prop::BoxSizing, "border-box");
-    facts.clips = clips_overflow(style);
+    facts.position = position_keyword(style.get(Prop::Position));
+    facts.box_sizing = box_sizing_keyword(style.get(Prop::BoxSizing));
+    facts.overflow = overflow_keyword(style.get(Prop::Overflow));
+    // Read by name: neither has a slot of its own in the box style.
+    facts.white_space = white_space_keyword(computed.get("white-space"));
+    facts.text_align = text_align_keyword(computed.get("text-align"));
     facts.centred = centred_by_auto_margins(style);
     facts.background = background(style.get(Prop::Background), style.get(Prop::BackgroundColor));
     facts.margin = block_edges_of(style, Prop::Margin, Prop::MarginTop, Prop::MarginRight,

@@ -1,14 +1,15 @@
 // BoxFacts: what the per-element procedure takes from an element's style block
-// alone: its skipping rules, display and position, the box-model keywords, its
+// alone: its skipping rules, the keywords it is laid out by (keywords.h), its
 // background colour, and its lengths parsed ahead wherever their text reads no
-// context. Elements that compute alike share a block, so a pass works these out
-// once per block instead of once per element. Internal to the layout package.
+// context. OPTIMIZATION: elements that compute alike share a block, so a pass
+// works these out once per block instead of once per element. Internal to the layout package.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string_view>
 
+#include "layout/keywords.h"
 #include "layout/values.h"
 #include "render/color.h"
 
@@ -46,13 +47,19 @@ struct BlockEdges {
 };
 
 struct BoxFacts {
-    std::optional<std::string_view> display;  // the computed one
-    bool hidden = false;                      // by a transparent opacity or visibility
-    std::string_view position;
-    bool border_box = false;
-    bool clips = false;    // overflow auto, hidden or scroll
+    std::optional<Display> display;  // the computed one, when there is one
+    bool hidden = false;             // by a transparent opacity or visibility
+    Position position = Position::Static;
+    BoxSizing box_sizing = BoxSizing::ContentBox;
+    Overflow overflow = Overflow::Visible;
+    WhiteSpace white_space = WhiteSpace::Normal;
+    TextAlign text_align = TextAlign::Start;
     bool centred = false;  // by auto margins
-    bool relative = false;
+    // The computed display, else the default of the element's name. The default is
+    // worked out only when there is no computed one.
+    Display display_or_default(std::string_view element_name) const {
+        return display ? *display : default_display_keyword(element_name);
+    }
     render::Color background{0, 0, 0, 0};
     BlockEdges margin;
     BlockEdges padding;

@@ -1,6 +1,6 @@
 // BoxStyle: the properties the box model of one element reads, each read by id
-// from its slot in the computed style instead of by a search for its name. The
-// per-element procedure reads about thirty of them for every element of a page.
+// from its slot in the computed style. OPTIMIZATION: instead of a search for its
+// name: the per-element procedure reads about thirty of them for every element of a page.
 #pragma once
 
 #include <algorithm>
@@ -97,7 +97,7 @@ class BoxStyle {
 public:
     explicit BoxStyle(StyleRef style) : style_(style.computed()) {}
 
-    // Read from the style's slot when asked: most boxes stop early (skipped
+    // OPTIMIZATION: read from the style's slot when asked: most boxes stop early (skipped
     // elements) or read only some (width estimates), and an element reads each
     // property about once. Inlined: the call and the answer's trip through memory
     // cost more than the read.

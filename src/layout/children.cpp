@@ -6,13 +6,13 @@
 
 namespace tavnor::layout {
 
-std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::string_view display,
+std::expected<void, Error> Engine::choose_children(const dom::Node& node, Display display,
                                                    Children& chosen) {
     chosen.flow.clear();
     chosen.positioned.clear();
     const dom::NodeKind::Element* element = node.kind.element();
-    // Names compared as views: a string's == with a literal calls memcmp whatever
-    // the lengths, and this runs for every element.
+    // OPTIMIZATION: names compared as views: a string's == with a literal calls
+    // memcmp whatever the lengths, and this runs for every element.
     const bool closed_details =
         element && std::string_view(element->name) == "details" &&
         !element->attributes.contains("open");
@@ -26,10 +26,10 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::s
         option = selected_option(node.children);
         candidates = option ? std::span<const dom::NodeId>(&*option, 1) : std::span<const dom::NodeId>();
     }
-    const bool drops_blank_text = display == "flex" || display == "grid" || display == "inline-flex";
+    const bool drops_blank_text = is_flex(display) || display == Display::Grid;
 
-    // Every candidate's node is about to be read: start fetching their slots now so
-    // that the misses overlap instead of coming one after another in the loop below.
+    // OPTIMIZATION: every candidate's node is about to be read: start fetching their
+    // slots now so that the misses overlap instead of coming one after another in the loop below.
     // (Their styles are their blocks' representatives, which stay in the cache.)
     const std::vector<dom::Slot>& slots = document_.slots();
     for (const dom::NodeId child : candidates) {
@@ -48,13 +48,11 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, std::s
         if (kind.comment() || kind.doctype()) continue;
         if (const dom::NodeKind::Element* e = kind.element()) {
             if (e->attributes.contains("hidden")) continue;
-            // An element's display and position are its block's, which node() is
-            // about to need as well.
+            // An element's display and position are its block's facts, which node()
+            // is about to need as well.
             const BoxFacts& facts = box_facts(child);
-            const std::string_view display =
-                facts.display ? *facts.display : default_display(e->name);
-            if (display == "none") continue;
-            if (facts.position == "fixed" || facts.position == "absolute") {
+            if (facts.display_or_default(e->name) == Display::None) continue;
+            if (is_out_of_flow(facts.position)) {
                 chosen.positioned.push_back(child);
                 continue;
             }

@@ -5,6 +5,7 @@
 #include <new>
 #include <variant>
 
+#include "css/per_thread.h"
 #include "layout/box_facts.h"
 #include "layout/flex_grid.h"
 #include "layout/values.h"
@@ -51,11 +52,13 @@ std::expected<Scene, Error> layout_with_images(const dom::Document& document,
 
 namespace {
 
+// The thread's buffers, unless another Engine on this thread holds them (or the
+// thread is exiting and they are gone): then the Engine's own, empty ones.
 PassBuffers& free_buffers(PassBuffers& own) {
-    thread_local PassBuffers shared;
-    if (shared.in_use) return own;
-    shared.in_use = true;
-    return shared;
+    PassBuffers* shared = css::PerThread<PassBuffers>::get();
+    if (shared == nullptr || shared->in_use) return own;
+    shared->in_use = true;
+    return *shared;
 }
 
 }  // namespace
@@ -82,7 +85,7 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
         buffers_.in_use = false;  // no destructor runs for a constructor that throws
         throw;
     }
-    // Room for one box and about one command per node up front, so that the lists
+    // OPTIMIZATION: room for one box and about one command per node up front, so that the lists
     // rarely move while they grow; the sizes of the previous pass over the same
     // page when there was one.
     const std::size_t expected = std::min(document.count() + 16, max_boxes);
@@ -142,20 +145,7 @@ std::expected<float, Error> Engine::measure(std::string_view string, float size)
 }
 
 void Engine::translate(std::size_t first_command, std::size_t first_box, float dx, float dy) {
-    for (std::size_t i = first_command; i < commands.size(); ++i) {
-        std::visit(
-            [&](auto& c) {
-                using T = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<T, render::Command::Text>) {
-                    c.x += dx;
-                    c.y += dy;
-                } else if constexpr (!std::is_same_v<T, render::Command::PopClip>) {
-                    c.rect.x += dx;
-                    c.rect.y += dy;
-                }
-            },
-            commands[i].op);
-    }
+    for (std::size_t i = first_command; i < commands.size(); ++i) move(commands[i], dx, dy);
     for (std::size_t i = first_box; i < boxes.size(); ++i) {
         boxes[i].rect.x += dx;
         boxes[i].rect.y += dy;
@@ -164,6 +154,189 @@ void Engine::translate(std::size_t first_command, std::size_t first_box, float d
     }
 }
 
+namespace {
+
+// The steps of Engine::node, in the order it takes them. Free functions of this
+// file: OPTIMIZATION: the compiler folds each back into node(), its only caller,
+// where member functions cost a call with a dozen arguments per element.
+
+// One element's box while node() lays it out: its edges and widths, its
+// border-box and content-box origins, and where its box and the commands whose
+// heights wait for the content are in the lists.
+struct OpenBox {
+    Edges margin{}, padding{};
+    float border = 0;
+    float extras = 0;  // the horizontal paddings and borders
+    bool border_box = false;
+    float content_width = 0, box_width = 0;
+    float x = 0, y = 0;    // border box
+    float cx = 0, cy = 0;  // content box
+    std::size_t box_index = 0, command_start = 0, rect_index = 0;
+    std::optional<std::size_t> clip_index;
+};
+
+// The height of an element that takes no space (0) or of a line break; none for an
+// element that is laid out.
+std::optional<float> skipped_height(Engine& engine, dom::NodeId id,
+                                    const dom::NodeKind::Element* element, const BoxFacts& facts,
+                                    Display display, float font) {
+    // These elements take no space and emit nothing.
+    if (display == Display::None) return 0.0f;
+    if (facts.hidden) return 0.0f;
+    if (is_out_of_flow(facts.position) && clipped_out(engine.style(id))) return 0.0f;
+    if (element && element->attributes.contains("hidden")) return 0.0f;
+    // A line break is one line of the element's font, drawn as nothing.
+    if (element && std::string_view(element->name) == "br") return font * 1.25f;
+    return std::nullopt;
+}
+
+// The used widths follow CSS 2.1 §10.3.3 (block-level, non-replaced: the width
+// fills the containing block less the margins, borders and paddings) unless the
+// box has a forced width (a flex or grid item), a picture's width (§10.3.2), a
+// width of its own, or shrinks to its content (inline and inline-block, as
+// §10.3.9's shrink-to-fit); then §10.4 clamps it by min-width and max-width.
+// FIXME: auto margins only centre (see BoxFacts::centred); an over-constrained
+// box does not give its right margin up.
+OpenBox box_widths(Engine& engine, dom::NodeId id, const BoxFacts& facts, Display display,
+                   const std::optional<ImageSize>& image, float available_width,
+                   std::optional<float> forced_width, float font, int depth) {
+    OpenBox box;
+    const LengthContext by_width = engine.context(available_width, font);
+    box.margin = engine.block_edges(facts.margin, by_width);
+    box.padding = engine.block_edges(facts.padding, by_width);
+    box.border = std::max(0.0f, facts.border_width.in(by_width).value_or(0));
+    box.extras = box.padding[Left] + box.padding[Right] + 2 * box.border;
+    box.border_box = facts.box_sizing == BoxSizing::BorderBox;
+
+    float width = 0;
+    if (forced_width) {
+        width = *forced_width;
+    } else if (image) {
+        width = image->width;
+    } else if (const std::optional<float> w = facts.width.in(by_width)) {
+        width = *w;
+    } else if (display == Display::InlineBlock || display == Display::Inline) {
+        const std::expected<float, Error> natural = engine.intrinsic(id, font, depth);
+        width = natural ? *natural : available_width;
+    } else {
+        width = available_width - box.margin[Left] - box.margin[Right] -
+                (box.border_box ? 0 : box.extras);
+    }
+    const float min_width = facts.min_width.in(by_width).value_or(0);
+    const float max_width = facts.max_width.in(by_width).value_or(max_length);
+    float w = max_ignoring_nan(width, min_width);
+    w = min_ignoring_nan(w, max_width);
+    w = max_ignoring_nan(w, 0);
+    if (box.border_box) w = std::max(0.0f, w - box.extras);
+    box.content_width = w;
+    box.box_width = w + box.extras;
+    return box;
+}
+
+// Places the box and emits its background and clip, with their heights still 0.
+void open_box(Engine& engine, OpenBox& box, dom::NodeId id, const BoxFacts& facts, float x, float y,
+              float available_width, float font) {
+    const float margin_left =
+        facts.centred ? std::max(0.0f, available_width - box.box_width) * 0.5f : box.margin[Left];
+    box.x = x + margin_left;
+    box.y = y + box.margin[Top];
+    box.cx = box.x + box.border + box.padding[Left];
+    box.cy = box.y + box.border + box.padding[Top];
+
+    // The heights are filled in by close_box once the content is laid out.
+    box.box_index = engine.boxes.size();
+    box.command_start = engine.commands.size();
+    engine.boxes.push_back(
+        BoxNode{{box.x, box.y, box.box_width, 0}, {box.cx, box.cy, box.content_width, 0}, id});
+    const float radius =
+        std::max(0.0f, facts.border_radius.in(engine.context(box.box_width, font)).value_or(0));
+    box.rect_index = engine.commands.size();
+    engine.emit(render::Command::Rect{{box.x, box.y, box.box_width, 0}, facts.background, radius});
+    if (facts.overflow != Overflow::Visible) {
+        box.clip_index = engine.commands.size();
+        engine.emit(render::Command::PushClip{{box.x, box.y, box.box_width, 0}});
+    }
+}
+
+// The flow children laid out as the container's display says; returns their height.
+std::expected<float, Error> flow_content(Engine& engine, const Container& container,
+                                         std::span<const dom::NodeId> flow, int depth) {
+    if (is_flex_row(engine, container.id, container.display)) {
+        return flex_row(engine, container, flow, depth);
+    }
+    if (container.display == Display::Grid) return grid(engine, container, flow, depth);
+    return engine.normal_flow(container, flow, depth);
+}
+
+// The content height follows CSS 2.1 §10.6.3 (the height of the content laid out)
+// unless the box has a height of its own (§10.5); §10.7 raises it to min-height.
+// FIXME: max-height is not read.
+float content_height(Engine& engine, dom::NodeId id, const BoxFacts& facts, const OpenBox& box,
+                     float laid_out, float font) {
+    float h = laid_out;
+    if (const std::optional<float> v = engine.block_vertical(id, facts.height, font)) {
+        h = *v;
+        if (box.border_box) {
+            h = std::max(0.0f, *v - box.padding[Top] - box.padding[Bottom] - 2 * box.border);
+        }
+    }
+    const float min_height = engine.block_vertical(id, facts.min_height, font).value_or(0);
+    h = max_ignoring_nan(h, min_height);
+    h = max_ignoring_nan(h, 0);
+    return h;
+}
+
+// Fills in the heights left open and pops the clip; returns the border-box height.
+float close_box(Engine& engine, const OpenBox& box, float h) {
+    const float box_height = h + box.padding[Top] + box.padding[Bottom] + 2 * box.border;
+    engine.boxes[box.box_index].rect.height = box_height;
+    engine.boxes[box.box_index].content.height = h;
+    // The indexes are past the end when the list had stopped growing (see emit).
+    if (box.rect_index < engine.commands.size()) {
+        if (auto* rect = std::get_if<render::Command::Rect>(&engine.commands[box.rect_index].op)) {
+            rect->rect.height = box_height;
+        }
+    }
+    if (box.clip_index) {
+        if (*box.clip_index < engine.commands.size()) {
+            if (auto* clip =
+                    std::get_if<render::Command::PushClip>(&engine.commands[*box.clip_index].op)) {
+                clip->rect.height = box_height;
+            }
+        }
+        engine.emit(render::Command::PopClip{});
+    }
+    return box_height;
+}
+
+// Positioned children come after the PopClip: this element's clip does not cut
+// them. A fixed child is placed against the viewport, an absolute one against this
+// element's content box (CSS 2.1 §10.1, with every element taken as positioned),
+// at its left and top offsets.
+std::expected<void, Error> place_positioned(Engine& engine, const OpenBox& box,
+                                            std::span<const dom::NodeId> positioned, float h,
+                                            float font, int depth) {
+    for (const dom::NodeId child : positioned) {
+        const StyleRef child_style = engine.style(child);
+        float ox = 0, oy = 0, cb_width = engine.viewport_width(),
+              cb_height = engine.viewport_height();
+        if (engine.box_facts(child).position != Position::Fixed) {
+            ox = box.cx, oy = box.cy, cb_width = box.content_width, cb_height = h;
+        }
+        const float left = engine.dimension(child_style, "left", cb_width, font).value_or(0);
+        const float top = engine.dimension(child_style, "top", cb_height, font).value_or(0);
+        const std::expected<float, Error> placed =
+            engine.node(child, ox + left, oy + top, cb_width, std::nullopt, depth + 1);
+        if (!placed) return std::unexpected(placed.error());
+    }
+    return {};
+}
+
+}  // namespace
+
+// The per-element procedure: skip what takes no space, settle the box's widths,
+// open its box and background, lay out its content, settle its height, close the
+// box, then place its positioned children and shift it by a relative offset.
 std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float available_width,
                                          std::optional<float> forced_width, int depth) {
     if (depth > max_node_depth || boxes.size() >= max_boxes) {
@@ -180,142 +353,46 @@ std::expected<float, Error> Engine::node(dom::NodeId id, float x, float y, float
     }
     const dom::NodeKind::Element* element = kind.element();
     const std::string_view name = element ? std::string_view(element->name) : "#document";
-
-    // Skipping rules: these elements take no space and emit nothing.
-    const StyleRef computed = this->style(id);
     const BoxFacts& facts = box_facts(id);
-    // The default only when there is no computed display: value_or would work it out always.
-    const std::string_view display = facts.display ? *facts.display : default_display(name);
-    if (display == "none") return 0.0f;
-    if (facts.hidden) return 0.0f;
-    const std::string_view position = facts.position;
-    if ((position == "fixed" || position == "absolute") && clipped_out(computed)) return 0.0f;
-    if (element && element->attributes.contains("hidden")) return 0.0f;
-    if (element && name == "br") return font * 1.25f;
+    const Display display = facts.display_or_default(name);
+    if (const std::optional<float> skipped =
+            skipped_height(*this, id, element, facts, display, font)) {
+        return *skipped;
+    }
 
-    // Box model.
-    const LengthContext by_width = context(available_width, font);
-    const Edges margin = block_edges(facts.margin, by_width);
-    const Edges padding = block_edges(facts.padding, by_width);
-    const float border = std::max(0.0f, facts.border_width.in(by_width).value_or(0));
-    const float extras = padding[Left] + padding[Right] + 2 * border;
-    const bool border_box = facts.border_box;
     const std::optional<ImageSize> image = image_size(id, available_width, font);
+    OpenBox box =
+        box_widths(*this, id, facts, display, image, available_width, forced_width, font, depth);
+    open_box(*this, box, id, facts, x, y, available_width, font);
 
-    float width = 0;
-    if (forced_width) {
-        width = *forced_width;
-    } else if (image) {
-        width = image->width;
-    } else if (const std::optional<float> w = facts.width.in(by_width)) {
-        width = *w;
-    } else if (display == "inline-block" || display == "inline") {
-        const std::expected<float, Error> natural = intrinsic(id, font, depth);
-        width = natural ? *natural : available_width;
-    } else {
-        width = available_width - margin[Left] - margin[Right] - (border_box ? 0 : extras);
-    }
-    const float min_width = facts.min_width.in(by_width).value_or(0);
-    const float max_width = facts.max_width.in(by_width).value_or(max_length);
-    float w = max_ignoring_nan(width, min_width);
-    w = min_ignoring_nan(w, max_width);
-    w = max_ignoring_nan(w, 0);
-    if (border_box) w = std::max(0.0f, w - extras);
-    const float content_width = w;
-    const float box_width = w + extras;
-
-    const float margin_left = facts.centred ? std::max(0.0f, available_width - box_width) * 0.5f
-                                            : margin[Left];
-    const float bx = x + margin_left;
-    const float by = y + margin[Top];
-    const float cx = bx + border + padding[Left];
-    const float cy = by + border + padding[Top];
-
-    const std::size_t box_index = boxes.size();
-    const std::size_t command_start = commands.size();
-    boxes.push_back(BoxNode{{bx, by, box_width, 0}, {cx, cy, content_width, 0}, id});
-
-    const float radius =
-        std::max(0.0f, facts.border_radius.in(context(box_width, font)).value_or(0));
-    const std::size_t rect_index = commands.size();
-    emit(render::Command::Rect{{bx, by, box_width, 0}, facts.background, radius});
-    std::optional<std::size_t> clip_index;
-    if (facts.clips) {
-        clip_index = commands.size();
-        emit(render::Command::PushClip{{bx, by, box_width, 0}});
-    }
-
-    Children* const children = &buffers_.children_by_depth[static_cast<std::size_t>(depth)];
-    if (std::expected<void, Error> chosen = choose_children(*node, display, *children); !chosen) {
+    Children& children = buffers_.children_by_depth[static_cast<std::size_t>(depth)];
+    if (std::expected<void, Error> chosen = choose_children(*node, display, children); !chosen) {
         return std::unexpected(chosen.error());
     }
-    const float gap =
-        std::max(0.0f, facts.gap.in(context(content_width, font)).value_or(0));
+    const float gap = std::max(0.0f, facts.gap.in(context(box.content_width, font)).value_or(0));
+    const Container container{id,     display,          font,
+                              box.cx, box.cy,           box.content_width,
+                              gap,    box.padding[Top], box.padding[Bottom]};
+    const std::expected<float, Error> content =
+        image ? image_content(container, *image, forced_width.has_value())
+              : flow_content(*this, container, children.flow, depth);
+    if (!content) return std::unexpected(content.error());
 
-    // Content.
-    const Container container{id, computed, display, font, cx, cy, content_width, gap,
-                              padding[Top], padding[Bottom]};
-    float h = 0;
-    if (image) {
-        std::expected<float, Error> content = image_content(container, *image, forced_width.has_value());
-        if (!content) return std::unexpected(content.error());
-        h = *content;
-    } else {
-        std::expected<float, Error> content =
-            is_flex_row(display, computed) ? flex_row(*this, container, children->flow, depth)
-            : display == "grid"            ? grid(*this, container, children->flow, depth)
-                                           : normal_flow(container, children->flow, depth);
-        if (!content) return std::unexpected(content.error());
-        h = *content;
+    const float h = content_height(*this, id, facts, box, *content, font);
+    const float box_height = close_box(*this, box, h);
+    if (std::expected<void, Error> placed =
+            place_positioned(*this, box, children.positioned, h, font, depth);
+        !placed) {
+        return std::unexpected(placed.error());
     }
-
-    // Final height.
-    if (const std::optional<float> v = block_vertical(id, facts.height, font)) {
-        h = *v;
-        if (border_box) h = std::max(0.0f, *v - padding[Top] - padding[Bottom] - 2 * border);
-    }
-    const float min_height = block_vertical(id, facts.min_height, font).value_or(0);
-    h = max_ignoring_nan(h, min_height);
-    h = max_ignoring_nan(h, 0);
-    const float box_height = h + padding[Top] + padding[Bottom] + 2 * border;
-
-    boxes[box_index].rect.height = box_height;
-    boxes[box_index].content.height = h;
-    // The indexes are past the end when the list had stopped growing (see emit).
-    if (rect_index < commands.size()) {
-        if (auto* rect = std::get_if<render::Command::Rect>(&commands[rect_index].op)) {
-            rect->rect.height = box_height;
-        }
-    }
-    if (clip_index) {
-        if (*clip_index < commands.size()) {
-            if (auto* clip = std::get_if<render::Command::PushClip>(&commands[*clip_index].op)) {
-                clip->rect.height = box_height;
-            }
-        }
-        emit(render::Command::PopClip{});
-    }
-
-    // Positioned children come after the PopClip: this element's clip does not cut them.
-    for (const dom::NodeId child : children->positioned) {
-        const StyleRef child_style = this->style(child);
-        float ox = 0, oy = 0, cb_width = viewport_width_, cb_height = viewport_height_;
-        if (!child_style.is("position", "fixed")) {
-            ox = cx, oy = cy, cb_width = content_width, cb_height = h;
-        }
-        const float left = dimension(child_style, "left", cb_width, font).value_or(0);
-        const float top = dimension(child_style, "top", cb_height, font).value_or(0);
-        const std::expected<float, Error> placed =
-            this->node(child, ox + left, oy + top, cb_width, std::nullopt, depth + 1);
-        if (!placed) return std::unexpected(placed.error());
-    }
-
-    if (facts.relative) {
-        const float dx = facts.left.in(by_width).value_or(0);
+    if (facts.position == Position::Relative) {
+        // CSS 2.1 §9.4.3: a relatively positioned box is laid out in the flow, then
+        // it and everything it drew are shifted by its left and top offsets.
+        const float dx = facts.left.in(context(available_width, font)).value_or(0);
         const float dy = facts.top.in(context(viewport_height_, font)).value_or(0);
-        translate(command_start, box_index, dx, dy);
+        translate(box.command_start, box.box_index, dx, dy);
     }
-    return margin[Top] + box_height + margin[Bottom];
+    return box.margin[Top] + box_height + box.margin[Bottom];
 }
 
 }  // namespace tavnor::layout

@@ -1,9 +1,11 @@
 // The layout Engine: the state of one layout pass and the operations its files share.
 // engine.cpp holds the per-element procedure (box model, backgrounds, clips, heights,
-// positioned children), style_access.cpp the style reads, children.cpp the choice of
-// children, flow.cpp the normal flow, flex.cpp and grid.cpp flex rows and grids
-// (flex_grid.h), text.cpp text runs, intrinsic.cpp the width estimates, replaced.cpp
-// images and select options. Internal to the layout package.
+// positioned children), style_access.cpp the style reads, box_facts.cpp and
+// flex_grid_facts.cpp what a style block gives (its keywords parsed, keywords.h),
+// children.cpp the choice of children, flow.cpp the normal flow, flex.cpp and
+// grid.cpp flex rows and grids (flex_grid.h), text.cpp text runs, intrinsic.cpp the
+// width estimates, replaced.cpp images and select options. Internal to the layout
+// package.
 #pragma once
 
 #include <array>
@@ -62,8 +64,7 @@ struct Children {
 // What the content layouts of one element know about it.
 struct Container {
     dom::NodeId id;
-    StyleRef style;
-    std::string_view display;
+    Display display = Display::Block;
     float font = default_font_size;  // the element's font size: em of its lengths
     float x = 0, y = 0, width = 0;   // content box origin and width
     float gap = 0;
@@ -87,8 +88,8 @@ struct SlotMemo {
 // A node's last natural width (intrinsic) in a pass, for the font size it was asked
 // with. The width is a pure function of the subtree and that size; `reach` is how
 // many levels below the node its estimate went, so that a call from deeper down
-// fails at the depth limit exactly as walking the subtree again would. Flex rows
-// estimate every item, and items nested in items are estimated once per level.
+// fails at the depth limit exactly as walking the subtree again would. OPTIMIZATION:
+// flex rows estimate every item, and items nested in items are estimated once per level.
 struct IntrinsicMemo {
     float font_size = 0;
     float width = 0;
@@ -97,7 +98,7 @@ struct IntrinsicMemo {
 };
 
 // The working buffers of a pass, kept with their capacity for the next pass on the
-// same thread. A page frame lays the page out again and again, and buffers of a few
+// same thread. OPTIMIZATION: a page frame lays the page out again and again, and buffers of a few
 // hundred KB allocated afresh each time come back from the system as new pages,
 // whose faults cost more than the pass's use of them.
 struct PassBuffers {
@@ -117,20 +118,21 @@ struct PassBuffers {
         bool known = false;
     };
     std::vector<BlockRunStyle> run_styles;
-    // The chosen children of the element being laid out at each depth: node() at
-    // one depth only calls itself one level deeper, so each level's lists are
+    // The chosen children of the element being laid out at each depth.
+    // OPTIMIZATION: node() at one depth only calls itself one level deeper, so each
+    // level's lists are
     // reused by its next element instead of being allocated for every element.
     std::vector<Children> children_by_depth;
     // By slot index, emptied when a pass first estimates a width.
     std::vector<IntrinsicMemo> intrinsic_widths;
     bool intrinsic_widths_ready = false;
-    // The previous pass's document and output sizes: the same page laid out again
-    // gets lists of the right size up front instead of growing them.
+    // OPTIMIZATION: the previous pass's document and output sizes: the same page
+    // laid out again gets lists of the right size up front instead of growing them.
     std::uint64_t last_document = 0;
     std::size_t last_count = 0;
     std::size_t last_boxes = 0;
     std::size_t last_commands = 0;
-    bool in_use = false;
+    bool in_use = false;  // held by an Engine of this thread
 };
 
 class Engine {
@@ -166,7 +168,7 @@ public:
     void translate(std::size_t first_command, std::size_t first_box, float dx, float dy);
 
     // Style reads (style_access.cpp).
-    // Inlined: asked for some sixty thousand times per pass of a large page.
+    // OPTIMIZATION: inlined: asked for some sixty thousand times per pass of a large page.
     StyleRef style(dom::NodeId id) const {
         if (!document_.valid(id)) return StyleRef();
         const SlotMemo& memo = buffers_.slots[id.index];
@@ -196,8 +198,8 @@ public:
         return length(*value, context(percent_base, em));
     }
     std::optional<float> definite_parent_height(dom::NodeId id, int steps);
-    // edges() of a shorthand and its side properties read from one style. Pages
-    // repeat a few margins and paddings in the same columns, so the last few
+    // edges() of a shorthand and its side properties read from one style.
+    // OPTIMIZATION: pages repeat a few margins and paddings in the same columns, so the last few
     // answers are kept by the identity of the values (see same_text) and, when
     // a value has a unit that reads it, the context's exact bits.
     Edges box_edges(const std::optional<std::string_view>& shorthand,
@@ -230,11 +232,12 @@ public:
         if (length.context_free) return length.parsed;
         return vertical_length(id, length.text, em);
     }
-    // The computed display of a node, else the default of its element name.
-    std::string_view display_of(dom::NodeId id, const dom::NodeKind& kind) const;
+    // The computed display of a node, else the default of its element name; the
+    // node must be valid.
+    Display display_of(dom::NodeId id, const dom::NodeKind& kind);
 
     // Children (children.cpp): fills `chosen`, emptied first.
-    std::expected<void, Error> choose_children(const dom::Node& node, std::string_view display,
+    std::expected<void, Error> choose_children(const dom::Node& node, Display display,
                                                Children& chosen);
 
     // Normal flow of a container's flow children (flow.cpp); returns the content height.
@@ -324,8 +327,8 @@ private:
         render::Color colour;
     };
     RecentAnswers<BackgroundMemo, 4> backgrounds_;
-    // This thread's buffers, or the Engine's own while another Engine on this
-    // thread holds them.
+    // This thread's buffers (css::PerThread, the one per-thread mechanism layout
+    // uses), or the Engine's own while another Engine on this thread holds them.
     PassBuffers own_buffers_;
     PassBuffers& buffers_;
 };

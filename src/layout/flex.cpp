@@ -1,13 +1,17 @@
-// Flex rows: the flow children of a flex container placed side by side on lines of
-// the content width, grown into the free space by their grow factors or shrunk in
-// proportion to their bases when the line is too short, spaced by justify-content,
-// and moved on the cross axis by align-items. Only these flex properties are read:
-// no shrink factor, no per-item or multi-line alignment, no order.
+// Flex rows, after the flex layout algorithm of CSS Flexible Box Layout §9 reduced to
+// row containers: the flow children of a flex container collected into lines of the
+// content width (§9.3), grown into the free space by their grow factors or shrunk in
+// proportion to their bases when the line is too short (a reduced §9.7, resolving
+// flexible lengths), spaced by justify-content (§8.2) and moved on the cross axis by
+// align-items (§8.3).
+// FIXME: only these flex properties are read: no shrink factor, no per-item or
+// multi-line alignment, no order.
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "css/per_thread.h"
 #include "layout/flex_grid.h"
 #include "layout/whitespace.h"
 
@@ -23,9 +27,9 @@ struct FlexItem {
     float extras = 0;   // horizontal padding and borders
     bool border_box = false;
     float min = 0;  // minimum main size, border-box width
-    // Whether min is known yet. Without a min-width it is at most the basis, and
-    // then it matters only on a line that shrinks its items: it is worked out for
-    // those lines alone, when they are placed.
+    // Whether min is known yet. OPTIMIZATION: without a min-width it is at most the
+    // basis, and then it matters only on a line that shrinks its items: it is worked
+    // out for those lines alone, when they are placed.
     bool min_known = false;
 };
 
@@ -73,7 +77,7 @@ std::expected<FlexItem, Error> make_item(Engine& engine, const Container& c, dom
     const float border = std::max(0.0f, facts.border_width.in(context).value_or(0));
     item.margins = margin[Left] + margin[Right];
     item.extras = padding[Left] + padding[Right] + 2 * border;
-    item.border_box = facts.border_box;
+    item.border_box = facts.box_sizing == BoxSizing::BorderBox;
 
     if (const std::optional<float> basis = basis_length(flex, facts, context)) {
         item.basis = border_box_size(*basis, item);
@@ -141,7 +145,7 @@ float cross_shift(CrossAlign align, float cross, float height) {
 
 // The working lists of the flex rows of one thread, used as stacks: a row appends
 // its entries after those of the rows it sits in and takes them off when it is
-// done, so that nested rows share the lists' capacity and a page's thousands of
+// done. OPTIMIZATION: nested rows share the lists' capacity and a page's thousands of
 // rows allocate nothing. Entries are reached by index, as a nested row may move
 // the lists while it grows them.
 struct FlexScratch {
@@ -174,9 +178,10 @@ class ScratchFrame {
     std::size_t items_, lines_, placed_;
 };
 
-FlexScratch& flex_scratch() {
-    thread_local FlexScratch scratch;
-    return scratch;
+// The thread's lists, or `spare` while the thread exits and they are gone.
+FlexScratch& flex_scratch(FlexScratch& spare) {
+    FlexScratch* shared = css::PerThread<FlexScratch>::get();
+    return shared ? *shared : spare;
 }
 
 }  // namespace
@@ -190,7 +195,8 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
     const FlexGridFacts& facts = engine.flex_grid_facts(c.id);
     const float W = c.width;
     const float gap = c.gap;
-    FlexScratch& scratch = flex_scratch();
+    FlexScratch spare;
+    FlexScratch& scratch = flex_scratch(spare);
     const ScratchFrame frame(scratch);
     std::vector<FlexItem>& items = scratch.items;
     std::vector<FlexLine>& lines = scratch.lines;
@@ -204,7 +210,7 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
         const float outer = std::max(0.0f, item->margins + std::max(item->basis, item->min));
         const bool line_empty = lines.back().end == lines.back().begin;
         if (!line_empty) sum += gap;
-        if (facts.wrap && !line_empty && sum + outer > W) {
+        if (facts.wrap != FlexWrap::NoWrap && !line_empty && sum + outer > W) {
             lines.push_back({items.size(), items.size()});
             sum = 0;
         }
@@ -214,7 +220,7 @@ std::expected<float, Error> flex_row(Engine& engine, const Container& c,
     }
     const std::size_t first_line = frame.first_line();
     const std::size_t line_count = lines.size() - first_line;
-    if (facts.wrap_reverse) std::reverse(lines.begin() + first_line, lines.end());
+    if (facts.wrap == FlexWrap::WrapReverse) std::reverse(lines.begin() + first_line, lines.end());
 
     const float row_gap = std::max(0.0f, facts.row_gap.in(engine.context(W, c.font)).value_or(gap));
     // Only end and centre alignment move children: the others leave them at the top.

@@ -3,13 +3,11 @@
 #include "layout/flex_grid.h"
 
 #include <cmath>
-#include <type_traits>
-#include <variant>
 
 namespace tavnor::layout {
 
-bool is_flex_row(std::string_view display, StyleRef style) {
-    return (display == "flex" || display == "inline-flex") && !style.is("flex-direction", "column");
+bool is_flex_row(Engine& engine, dom::NodeId container, Display display) {
+    return is_flex(display) && engine.flex_grid_facts(container).direction != FlexDirection::Column;
 }
 
 void move_down(Engine& engine, const PlacedChild& child, float dy) {
@@ -17,16 +15,7 @@ void move_down(Engine& engine, const PlacedChild& child, float dy) {
     // Only this child's range: Engine::translate moves everything to the end, which
     // would move the children placed after it too.
     for (std::size_t i = child.first_command; i < child.end_command; ++i) {
-        std::visit(
-            [&](auto& c) {
-                using T = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<T, render::Command::Text>) {
-                    c.y += dy;
-                } else if constexpr (!std::is_same_v<T, render::Command::PopClip>) {
-                    c.rect.y += dy;
-                }
-            },
-            engine.commands[i].op);
+        move_vertically(engine.commands[i], dy);
     }
     for (std::size_t i = child.first_box; i < child.end_box; ++i) {
         engine.boxes[i].rect.y += dy;

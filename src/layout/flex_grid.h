@@ -19,9 +19,9 @@ namespace tavnor::layout {
 inline constexpr int max_grid_columns = 64;
 
 // Whether a container of this display lays its children out as a flex row: flex and
-// inline-flex in any direction but exactly "column" (a column flex container stacks
-// its children in the normal flow).
-bool is_flex_row(std::string_view display, StyleRef style);
+// inline-flex in any direction but column (a column flex container stacks its
+// children in the normal flow).
+bool is_flex_row(Engine& engine, dom::NodeId container, Display display);
 
 // Lays out the flow children of a flex row; returns the content height.
 std::expected<float, Error> flex_row(Engine& engine, const Container& container,

@@ -8,23 +8,6 @@ namespace tavnor::layout {
 
 namespace {
 
-Justify justify_of(const std::optional<std::string_view>& value) {
-    if (!value) return Justify::Start;
-    if (*value == "end" || *value == "flex-end") return Justify::End;
-    if (*value == "center") return Justify::Center;
-    if (*value == "space-between") return Justify::SpaceBetween;
-    if (*value == "space-around") return Justify::SpaceAround;
-    if (*value == "space-evenly") return Justify::SpaceEvenly;
-    return Justify::Start;
-}
-
-CrossAlign align_of(const std::optional<std::string_view>& value) {
-    if (!value) return CrossAlign::Start;
-    if (*value == "end" || *value == "flex-end") return CrossAlign::End;
-    if (*value == "center") return CrossAlign::Center;
-    return CrossAlign::Start;
-}
-
 FlexGridFacts work_out_flex_grid_facts(StyleRef style) {
     FlexGridFacts facts;
     facts.flex_grow = BlockLength::of(style.get("flex-grow"));
@@ -42,13 +25,12 @@ FlexGridFacts work_out_flex_grid_facts(StyleRef style) {
         }
     }
     facts.flex_basis = BlockLength::of(style.get("flex-basis"));
-    facts.justify = justify_of(style.get("justify-content"));
-    facts.align = align_of(style.get("align-items"));
+    facts.justify = justify_keyword(style.get("justify-content"));
+    facts.align = cross_align_keyword(style.get("align-items"));
     facts.grid_template_columns = style.get("grid-template-columns");
     facts.row_gap = BlockLength::of(style.get("row-gap"));
-    const std::optional<std::string_view> wrap = style.get("flex-wrap");
-    facts.wrap_reverse = wrap && *wrap == "wrap-reverse";
-    facts.wrap = facts.wrap_reverse || (wrap && *wrap == "wrap");
+    facts.direction = flex_direction_keyword(style.get("flex-direction"));
+    facts.wrap = flex_wrap_keyword(style.get("flex-wrap"));
     return facts;
 }
 

@@ -1,5 +1,6 @@
-// FlexGridFacts: the flex and grid properties of one style block, read once per block
-// in a pass instead of once per element: none of them has a slot of its own in a
+// FlexGridFacts: the flex and grid properties of one style block, with their keywords
+// parsed (keywords.h). OPTIMIZATION: read once per block in a pass instead of once
+// per element: none of them has a slot of its own in a
 // computed style, so each read is a search by name. Used by the flex row and grid
 // layouts through Engine::flex_grid_facts. Internal to the layout package.
 #pragma once
@@ -8,13 +9,9 @@
 #include <string_view>
 
 #include "layout/box_facts.h"
+#include "layout/keywords.h"
 
 namespace tavnor::layout {
-
-// justify-content of a flex row: where the free space of a line goes.
-enum class Justify { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
-// align-items: where a child sits in its line's cross size.
-enum class CrossAlign { Start, End, Center };
 
 struct FlexGridFacts {
     // As a flex item.
@@ -28,8 +25,8 @@ struct FlexGridFacts {
     CrossAlign align = CrossAlign::Start;
     std::optional<std::string_view> grid_template_columns;
     BlockLength row_gap;
-    bool wrap = false;          // flex-wrap wrap or wrap-reverse
-    bool wrap_reverse = false;  // flex-wrap wrap-reverse
+    FlexDirection direction = FlexDirection::Row;
+    FlexWrap wrap = FlexWrap::NoWrap;
 };
 
 }  // namespace tavnor::layout

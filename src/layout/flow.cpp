@@ -14,17 +14,14 @@ namespace tavnor::layout {
 
 namespace {
 
-float alignment_fraction(StyleRef style) {
-    const std::optional<std::string_view> align = style.get("text-align");
-    if (!align) return 0;
-    if (*align == "end" || *align == "right") return 1.0f;
-    if (*align == "center") return 0.5f;
+// How much of a line's free space goes before its content.
+float alignment_fraction(TextAlign align) {
+    switch (align) {
+        case TextAlign::End: return 1.0f;
+        case TextAlign::Center: return 0.5f;
+        case TextAlign::Start: break;
+    }
     return 0;
-}
-
-bool preformatted(StyleRef style) {
-    const std::optional<std::string_view> white_space = style.get("white-space");
-    return white_space && (*white_space == "pre" || *white_space == "pre-wrap");
 }
 
 // The text of one run: its words joined by single spaces. While the words sit in the
@@ -79,8 +76,8 @@ public:
           line_y_(c.y),
           line_command_(engine.commands.size()),
           line_box_(engine.boxes.size()),
-          align_(alignment_fraction(c.style)),
-          column_flex_(c.display == "flex") {}
+          align_(alignment_fraction(engine.box_facts(c.id).text_align)),
+          column_flex_(c.display == Display::Flex) {}
 
     std::expected<void, Error> child(dom::NodeId id, int depth);
     float finish() {
@@ -109,7 +106,7 @@ private:
     }
 
     void line_break();
-    std::expected<void, Error> words(dom::NodeId id, std::string_view text, StyleRef style);
+    std::expected<void, Error> words(dom::NodeId id, std::string_view text, WhiteSpace white_space);
     std::expected<void, Error> emit_run(dom::NodeId id, std::string run, float run_x,
                                         float run_width, const Engine::RunStyle& style);
     std::expected<void, Error> inline_box(dom::NodeId id, int depth);
@@ -135,15 +132,14 @@ std::expected<void, Error> Flow::child(dom::NodeId id, int depth) {
         line_break();
         return {};
     }
-    const StyleRef style = engine_.style(id);
     if (const dom::NodeKind::Text* text = kind.text()) {
-        if (!preformatted(style)) return words(id, text->data, style);
+        const WhiteSpace white_space = engine_.box_facts(id).white_space;
+        if (!preserves_spaces(white_space)) return words(id, text->data, white_space);
         if (!column_flex_) return inline_box(id, depth);
         return block(id, depth);
     }
     if (!column_flex_) {
-        const std::string_view display = engine_.display_of(id, kind);
-        if (display == "inline" || display == "inline-block" || display == "inline-flex") {
+        if (is_inline_level(engine_.display_of(id, kind))) {
             return inline_box(id, depth);
         }
     }
@@ -169,10 +165,11 @@ std::expected<void, Error> Flow::emit_run(dom::NodeId id, std::string run, float
     return {};
 }
 
-std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, StyleRef style) {
+std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text,
+                                       WhiteSpace white_space) {
     const std::expected<float, Error> space = engine_.space_width(c_.font);
     if (!space) return std::unexpected(space.error());
-    const bool nowrap = style.is("white-space", "nowrap");
+    const bool nowrap = white_space == WhiteSpace::NoWrap;
     float leading = starts_with_white_space(text) ? *space : pending_space_;
 
     MeasuredWords words(text, engine_.text_measure(), c_.font);
@@ -184,7 +181,7 @@ std::expected<void, Error> Flow::words(dom::NodeId id, std::string_view text, St
             new_line();
             leading = 0;
         }
-        // The loop keeps its state in locals, written back to the members only
+        // OPTIMIZATION: the loop keeps its state in locals, written back to the members only
         // around the calls that read them (a finished run and a new line): most
         // words only add to the cursor and the run.
         const float space_width = *space;

@@ -1,7 +1,8 @@
 // Grids: the flow children of a display grid container placed row by row into the
-// columns of grid-template-columns, each with its track's width forced. Only the
-// column count and fr ratios are read from the template (fixed lengths are not
-// honoured), there is no explicit placement, and only align-items center moves items.
+// columns of grid-template-columns, each with its track's width forced.
+// FIXME: only the column count and fr ratios are read from the template (fixed
+// lengths are not honoured), there is no explicit placement, and only align-items
+// center moves items.
 #include <algorithm>
 #include <charconv>
 #include <cmath>

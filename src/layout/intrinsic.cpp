@@ -8,17 +8,13 @@
 
 #include "layout/box_style.h"
 #include "layout/engine.h"
+#include "layout/flex_grid.h"
 #include "layout/measured_words.h"
 #include "layout/whitespace.h"
 
 namespace tavnor::layout {
 
 namespace {
-
-bool out_of_flow(StyleRef style) {
-    const std::optional<std::string_view> position = style.get("position");
-    return position && (*position == "fixed" || *position == "absolute");
-}
 
 // The width of a text with its white space collapsed to single spaces, measured
 // word by word so that no collapsed copy is built.
@@ -81,11 +77,11 @@ std::expected<float, Error> Engine::natural_width(dom::NodeId id, const dom::Nod
     if (const std::optional<float> w = length_of(style.get(Prop::Width), viewport_width_, font)) {
         return std::max(0.0f, *w);
     }
-    const std::optional<std::string_view> computed_display = style.get(Prop::Display);
-    const std::string_view display =
-        computed_display ? *computed_display : default_display(element->name);
-    const std::string_view position = style.get(Prop::Position).value_or("");
-    if (display == "none" || position == "fixed" || position == "absolute") return 0.0f;
+    const BoxFacts& facts = box_facts(id);
+    if (facts.display_or_default(element->name) == Display::None ||
+        is_out_of_flow(facts.position)) {
+        return 0.0f;
+    }
 
     const Edges padding = box_edges(style.get(Prop::Padding),
                                 {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
@@ -103,7 +99,10 @@ std::expected<float, Error> Engine::natural_width(dom::NodeId id, const dom::Nod
         const dom::Node* c = document_.find(child);
         if (c == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
         if (c->kind.comment() || c->kind.doctype()) continue;
-        if (display_of(child, c->kind) == "none" || out_of_flow(this->style(child))) continue;
+        if (display_of(child, c->kind) == Display::None ||
+            is_out_of_flow(box_facts(child).position)) {
+            continue;
+        }
         const std::expected<float, Error> w = intrinsic(child, font, depth + 1);
         if (!w) return std::unexpected(w.error());
         // The child's estimate has just been remembered, or was found remembered.
@@ -124,9 +123,10 @@ std::expected<float, Error> Engine::min_inline(dom::NodeId id, float available_w
     const dom::Node* node = document_.find(id);
     if (node == nullptr) return std::unexpected(Error::from(dom::Error::InvalidId));
     const float font = clamp_font(resolved_font(id));
-    const StyleRef style = this->style(id);
     if (const dom::NodeKind::Text* t = node->kind.text()) {
-        if (style.is("white-space", "nowrap")) return collapsed_width(*this, t->data, font);
+        if (box_facts(id).white_space == WhiteSpace::NoWrap) {
+            return collapsed_width(*this, t->data, font);
+        }
         float widest = 0;
         Tokens tokens(t->data);
         while (const std::optional<std::string_view> word = tokens.next()) {
@@ -137,15 +137,13 @@ std::expected<float, Error> Engine::min_inline(dom::NodeId id, float available_w
         return widest;
     }
     if (node->kind.element() == nullptr) return 0.0f;
-    if (display_of(id, node->kind) == "none" || out_of_flow(style)) return 0.0f;
+    const Display display = display_of(id, node->kind);
+    if (display == Display::None || is_out_of_flow(box_facts(id).position)) return 0.0f;
     if (const std::optional<ImageSize> image = image_size(id, available_width, font)) {
         return image->width;
     }
-    const std::string_view display = display_of(id, node->kind);
-    const bool single_line_row = (display == "flex" || display == "inline-flex") &&
-                                 !style.is("flex-direction", "column") &&
-                                 !style.is("flex-wrap", "wrap") &&
-                                 !style.is("flex-wrap", "wrap-reverse");
+    const bool single_line_row =
+        is_flex_row(*this, id, display) && flex_grid_facts(id).wrap == FlexWrap::NoWrap;
     float combined = 0;
     for (const dom::NodeId child : node->children) {
         const std::expected<float, Error> w = min_inline(child, available_width, depth + 1);

@@ -1,5 +1,5 @@
 // MeasuredWords: the white-space separated words of a text with the width of each,
-// found in one pass over the bytes. The word flow needs every word's width; splitting
+// found in one pass over the bytes. OPTIMIZATION: the word flow needs every word's width; splitting
 // first and measuring each word afterwards read every byte twice and looked up the
 // size's advance table once per word. A word gets exactly the width TextMeasure::width
 // gives it: the advances are summed in character order from zero.
@@ -29,10 +29,10 @@ public:
 
     // The next word and its width; null after the last word or when the renderer
     // refuses a word, which error() then gives. The word is valid until the next call.
-    // Inlined into the word loops: most words take only the first loop below.
+    // OPTIMIZATION: inlined into the word loops: most words take only the first loop below.
     TAVNOR_ALWAYS_INLINE const MeasuredWord* next() {
         {
-            // In a local: a store to the member could change text_'s size as far as
+            // OPTIMIZATION: in a local: a store to the member could change text_'s size as far as
             // the compiler knows, which it would then read again for every byte of a
             // long run of white space.
             const std::string_view text = text_;
@@ -43,7 +43,7 @@ public:
         if (pos_ >= text_.size()) return nullptr;
         const std::size_t start = pos_;
         if (table_ != nullptr) {
-            // Locals rather than members: the loop then keeps its state in registers.
+            // OPTIMIZATION: locals rather than members: the loop then keeps its state in registers.
             const char* const bytes = text_.data();
             const std::size_t size = text_.size();
             const std::int32_t* const whole = table_->whole.data();
@@ -88,7 +88,7 @@ private:
     // The word of `text` starting at `start` found as Tokens finds it and measured
     // by width(), for words with non-ASCII characters, characters not measured yet
     // (width() fills in their advances), fractional advances, and sizes or lengths
-    // the renderer refuses. Static and answered by value, so that no pointer to this
+    // the renderer refuses. OPTIMIZATION: static and answered by value, so that no pointer to this
     // object leaves the inlined loop, which then keeps its position in a register.
     struct WholeWord {
         MeasuredWord word;

@@ -1,5 +1,5 @@
 // RecentAnswers: the last few answers of a pure function of style values, kept for
-// one pass. A page repeats a few colours, line heights, margins and paddings over
+// one pass. OPTIMIZATION: a page repeats a few colours, line heights, margins and paddings over
 // thousands of elements, and the values are views into text the styles share, so
 // looking the inputs up among the last few (by identity, see same_text) is much
 // cheaper than parsing them again. Internal to the layout package.

@@ -29,6 +29,12 @@ struct Scene {
     float height = 0;                       // the root's outer height
 };
 
+// Moves a drawing command by (dx, dy): its rectangle, or a text's origin; a clip pop
+// has no position. move_vertically leaves the horizontal position untouched (not
+// even adding 0 to it), for callers that move along one axis.
+void move(render::Command& command, float dx, float dy);
+void move_vertically(render::Command& command, float dy);
+
 // The stable text form of a scene: "height H", one "box ..." line per box, then one
 // line per command ("rect", "text", "image", "clip", "pop"); numbers with at most
 // two decimals. Used by tavnor-dump and the golden tests.

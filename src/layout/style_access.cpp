@@ -34,7 +34,7 @@ FontShorthand font_shorthand_size(std::string_view font, const LengthContext& co
 }  // namespace
 
 void Engine::index_styles() {
-    // One walk over the map's entries, which lie close together in memory, rather
+    // OPTIMIZATION: one walk over the map's entries, which lie close together in memory, rather
     // than a hash lookup per node: each lookup waited for its bucket and its entry
     // in turn. Nodes laid out read their style from their block's representative,
     // which the whole page shares and keeps in the cache.
@@ -95,17 +95,17 @@ Edges Engine::box_edges(const std::optional<std::string_view>& shorthand,
     return parsed;
 }
 
-std::string_view Engine::display_of(dom::NodeId id, const dom::NodeKind& kind) const {
-    if (const std::optional<std::string_view> d = value(id, "display")) return *d;
-    if (const dom::NodeKind::Element* e = kind.element()) return default_display(e->name);
-    if (kind.is_document()) return default_display("#document");
-    return "inline";
+Display Engine::display_of(dom::NodeId id, const dom::NodeKind& kind) {
+    if (const std::optional<Display> d = box_facts(id).display) return *d;
+    if (const dom::NodeKind::Element* e = kind.element()) return default_display_keyword(e->name);
+    if (kind.is_document()) return default_display_keyword("#document");
+    return Display::Inline;
 }
 
 std::optional<float> Engine::resolved_font(dom::NodeId id) {
     if (!document_.valid(id)) return std::nullopt;
-    // Every node's answer is a pure function of the tree and the styles, which do
-    // not change during a pass, so it is worked out once per node.
+    // OPTIMIZATION: every node's answer is a pure function of the tree and the
+    // styles, which do not change during a pass, so it is worked out once per node.
     SlotMemo& memo = buffers_.slots[id.index];
     if (memo.font_known) return memo.font;
 
@@ -169,7 +169,8 @@ std::optional<float> Engine::definite_parent_height(dom::NodeId id, int steps) {
     if (*parent == document_.root()) return viewport_height_;
     const std::optional<std::string_view> height = value(*parent, "height");
     if (!height) return std::nullopt;
-    // The parent's em only matters for em lengths; its font walk is skipped otherwise.
+    // OPTIMIZATION: the parent's em only matters for em lengths; its font walk is
+    // skipped otherwise.
     const auto parent_em = [&] {
         return height->find("em") == std::string_view::npos ? default_font_size
                                                              : resolved_font(*parent).value_or(16);

@@ -1,6 +1,6 @@
 // StyleBlocks: the distinct blocks of computed values among the styles of one pass.
 // The cascade shares one block of values among the elements that compute alike (a
-// page of thousands of elements may have a dozen), so every node's reads can go to
+// page of thousands of elements may have a dozen). OPTIMIZATION: every node's reads can go to
 // one representative style per block, which stays in the cache, and what depends
 // only on the values can be worked out once per block. Used by the layout Engine.
 #pragma once

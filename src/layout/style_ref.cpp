@@ -25,8 +25,8 @@ std::optional<std::string_view> StyleRef::find(std::string_view property) const 
     if (const css::PropertyId id = css::property_id(property); id != css::unknown_property) {
         return style_->get(id);
     }
-    // The same lookup as ComputedStyle::get over its sorted entries, with the
-    // comparison inlined.
+    // OPTIMIZATION: the same lookup as ComputedStyle::get over its sorted entries,
+    // with the comparison inlined.
     auto first = style_->values.begin();
     std::size_t count = style_->values.size();
     while (count > 0) {

@@ -12,8 +12,8 @@
 
 namespace tavnor::layout {
 
-// A property name written in the program, with its id looked up while building:
-// the layout reads a dozen properties of every node by name, and finding each id
+// A property name written in the program, with its id looked up while building.
+// OPTIMIZATION: the layout reads a dozen properties of every node by name, and finding each id
 // at run time cost a hash and a name comparison per read.
 class PropertyName {
 public:
@@ -48,7 +48,7 @@ public:
         if (property.id() != css::unknown_property) return get(property.id());
         return find(property.name());
     }
-    // Inlined: the layout reads a dozen properties of every node this way, and the
+    // OPTIMIZATION: inlined: the layout reads a dozen properties of every node this way, and the
     // call and the answer's trip through memory cost more than the read.
     TAVNOR_ALWAYS_INLINE std::optional<std::string_view> get(css::PropertyId id) const {
         if (style_ == nullptr) return std::nullopt;

@@ -57,13 +57,12 @@ std::string expand_tabs(std::string_view text) {
 std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string, float x,
                                          float y, float max_width, float font_size) {
     if (boxes.size() >= max_boxes) return std::unexpected(ErrorKind::Limit);
-    const StyleRef style = this->style(id);
     const RunStyle drawn_with = run_style(id, font_size);
     const render::Color colour = drawn_with.colour;
     const float line_height = drawn_with.line_height;
-    const std::optional<std::string_view> white_space = style.get("white-space");
-    const bool pre = white_space && (*white_space == "pre" || *white_space == "pre-wrap");
-    const bool wraps = !(white_space && (*white_space == "nowrap" || *white_space == "pre"));
+    const WhiteSpace white_space = box_facts(id).white_space;
+    const bool pre = preserves_spaces(white_space);
+    const bool wraps = wraps_lines(white_space);
 
     const std::string prepared = pre ? expand_tabs(string) : collapse(string);
     if (prepared.empty()) return 0.0f;
@@ -82,7 +81,7 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
             if (!refused) return std::unexpected(refused.error());
         }
         widest = std::max(widest, drawn_width);
-        // The copy is made only for a list still growing.
+        // OPTIMIZATION: the copy is made only for a list still growing.
         if (emitting()) emit(render::Command::Text{line, x, line_top, font_size, colour});
         line_top += line_height;
         line.clear();
@@ -170,7 +169,8 @@ std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string
 namespace tavnor::layout {
 
 Engine::RunStyle Engine::run_style(dom::NodeId id, float font_size) const {
-    // The answer depends on the values and the size only: kept per block.
+    // OPTIMIZATION: the answer depends on the values and the size only: kept per
+    // block.
     PassBuffers::BlockRunStyle* by_block = nullptr;
     if (document_.valid(id)) {
         const SlotMemo& memo = buffers_.slots[id.index];
@@ -191,7 +191,8 @@ Engine::RunStyle Engine::parse_run_style(dom::NodeId id, float font_size) const 
     const StyleRef style = this->style(id);
     const std::optional<std::string_view> colour = style.get("color");
     const std::optional<std::string_view> line_height = style.get("line-height");
-    // A page's texts share a few colours and line heights: parsed once per pass.
+    // OPTIMIZATION: a page's texts share a few colours and line heights: parsed
+    // once per pass.
     if (const RunStyleMemo* known = run_styles_.find([&](const RunStyleMemo& m) {
             return m.font_size == font_size && same_text(m.colour, colour) &&
                    same_text(m.line_height, line_height);

@@ -1,7 +1,7 @@
 // TextMeasure: the renderer's text widths with the advances of each character kept
 // for the rest of one layout pass. A width is the sum of its characters' rounded-up
 // advances, so summing remembered single-character widths gives the renderer's own
-// answer while measuring each (character, size) pair only once.
+// answer. OPTIMIZATION: each (character, size) pair is measured only once.
 #pragma once
 
 #include <array>

@@ -83,7 +83,7 @@ std::optional<float> length(std::string_view text, const LengthContext& context)
     }
     if (starts_with(text, "clamp(") && text.size() >= 7 && text.back() == ')') {
         const std::string_view inside = text.substr(6, text.size() - 7);
-        // Nested functions are not read: their commas would split the arguments.
+        // FIXME: nested functions are not read: their commas would split the arguments.
         if (inside.find('(') == std::string_view::npos) return clamp_function(inside, context);
     }
     // Every number starts with a digit, a sign or a point (the parser's "inf" and
@@ -95,8 +95,8 @@ std::optional<float> length(std::string_view text, const LengthContext& context)
     }
     const char last = text.back();
     for (const Unit& unit : units) {
-        // Only suffixes ending in the text's last byte can match; the order among
-        // those is kept.
+        // OPTIMIZATION: only suffixes ending in the text's last byte can match; the
+        // order among those is kept.
         if (unit.suffix.back() != last) continue;
         if (text.size() >= unit.suffix.size() && text.ends_with(unit.suffix)) {
             const std::optional<float> n =
@@ -291,7 +291,7 @@ bool clipped_out(StyleRef style) {
     return false;
 }
 
-std::string_view default_display(std::string_view name) {
+Display default_display_keyword(std::string_view name) {
     static constexpr std::string_view blocks[] = {
         "p",      "ul",      "ol",     "li",     "h1",      "h2",      "h3",
         "h4",     "hr",      "nav",    "div",    "pre",     "html",    "body",
@@ -301,12 +301,23 @@ std::string_view default_display(std::string_view name) {
     static constexpr std::string_view hidden[] = {"head",  "meta",   "link",    "style",
                                                   "title", "script", "template"};
     for (std::string_view b : blocks) {
-        if (name == b) return "block";
+        if (name == b) return Display::Block;
     }
     for (std::string_view h : hidden) {
-        if (name == h) return "none";
+        if (name == h) return Display::None;
     }
-    return "inline";
+    return Display::Inline;
+}
+
+std::string_view default_display(std::string_view name) {
+    switch (default_display_keyword(name)) {
+        case Display::Block:
+            return "block";
+        case Display::None:
+            return "none";
+        default:
+            return "inline";
+    }
 }
 
 }  // namespace tavnor::layout

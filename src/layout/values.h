@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "layout/keywords.h"
 #include "layout/style_ref.h"
 #include "render/color.h"
 
@@ -52,7 +53,9 @@ Edges edges(const std::optional<std::string_view>& shorthand,
 // clip: rect(0 0 0 0), or a clip-path inset() that leaves nothing.
 bool clipped_out(StyleRef style);
 
-// The display an element has without a computed one: "block", "none" or "inline".
+// The display an element has without a computed one: Block, None or Inline.
+Display default_display_keyword(std::string_view element_name);
+// The same as text: "block", "none" or "inline".
 std::string_view default_display(std::string_view element_name);
 
 }  // namespace tavnor::layout

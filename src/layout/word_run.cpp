@@ -7,7 +7,7 @@ namespace tavnor::layout {
 
 RunEnd extend_run(std::string_view text, RunEnd run, const std::int32_t* whole, float space,
                   float left, float right_edge) {
-    // Locals, written back once: the loop keeps them in registers.
+    // OPTIMIZATION: locals, written back once: the loop keeps them in registers.
     const char* const bytes = text.data();
     const std::size_t size = text.size();
     std::size_t pos = run.pos;

@@ -1,7 +1,7 @@
 // The word loop's common case as a small leaf: the words that follow a run of text on
 // its line, each one space after the last, made of ASCII characters whose advances
 // are whole numbers, and fitting before the line's end. Nearly every word of a page
-// is such a word; in a function this small their state stays in registers, and the
+// is such a word. OPTIMIZATION: in a function this small their state stays in registers, and the
 // word loop takes its general path only for the first word of a run, a word that
 // does not fit, and words with other separators or characters.
 #pragma once
