@@ -397,6 +397,14 @@ TEST_F(ModuleGraphNet, DeadlineEndsTheLoadAndItsRequest) {
     EXPECT_EQ(net::running_transfers(), 0u);
 }
 
+TEST_F(ModuleGraphNet, AGraphOfTimelyModulesStillEndsAfterSixSeconds) {
+    // Three modules of 2.5 seconds each: every request is within its own time limit.
+    ScriptPage page(at("/page.html"));
+    EXPECT_EQ(page.load(at("/slow-chain/3/0.js")), "error: module graph timeout");
+    EXPECT_EQ(requests("/slow-chain/3/2.js"), 1);
+    EXPECT_TRUE(page.modules.evaluated.empty());
+}
+
 TEST_F(ModuleGraphNet, LocalFilePages) {
     const fs::path root = fs::temp_directory_path() / ("tavnor-modules-" + std::to_string(::getpid()));
     fs::create_directories(root / "site" / "lib");
