@@ -141,5 +141,19 @@ TEST(Fetch, MemoryWhileStoringResponses) {
               "String memory limit");
 }
 
+TEST(Fetch, MemoryPerFetch) {
+    // The promise (192), then the URL's length + 64; a failed charge fails the call.
+    Budgets small = page_budgets;
+    small.memory = 192 + 2 + 64;
+    AsyncPage fits("<p>x</p>", small);
+    EXPECT_EQ(fits.run("fetch('/a')"), "ok");
+    EXPECT_EQ(fits.engine.take_fetch_requests().size(), 1u);
+    small.memory -= 1;
+    AsyncPage over("<p>x</p>", small);
+    EXPECT_EQ(over.run("fetch('/a')"), "error: memory limit");
+    EXPECT_TRUE(over.engine.take_fetch_requests().empty());
+    EXPECT_TRUE(over.engine.async_state.fetches.empty());
+}
+
 }  // namespace
 }  // namespace tavnor::js::testing

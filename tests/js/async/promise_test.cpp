@@ -222,5 +222,18 @@ TEST(Promises, MemoryPerPromise) {
     EXPECT_EQ(page.run("Promise.resolve(5)"), "error: memory limit");
 }
 
+TEST(Promises, MemoryPerAllElement) {
+    // The array literal (64 per element + 64), the promise (192), then 96 per element.
+    const std::size_t needed = 64 * 10 + 64 + 192 + 96 * 10;
+    const std::string script = "r = Promise.all([1, 2, 3, 4, 5, 6, 7, 8, 9, 10])";
+    Budgets small = page_budgets;
+    small.memory = needed;
+    AsyncPage fits("<p>x</p>", small);
+    EXPECT_EQ(fits.run(script), "ok");
+    small.memory = needed - 1;
+    AsyncPage over("<p>x</p>", small);
+    EXPECT_EQ(over.run(script), "error: memory limit");
+}
+
 }  // namespace
 }  // namespace tavnor::js::testing
