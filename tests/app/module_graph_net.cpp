@@ -395,6 +395,11 @@ TEST_F(ModuleGraphNet, DeadlineEndsTheLoadAndItsRequest) {
     // The abandoned request is stopped (the driver releases it on its own thread).
     for (int i = 0; i < 200 && net::running_transfers() != 0; ++i) usleep(10'000);
     EXPECT_EQ(net::running_transfers(), 0u);
+    // Once the deadline has passed, even a module that needs no fetching is too late.
+    EXPECT_EQ(page.load_input(ModuleInput{.id = "inline:1", .base = page.page, .source = "r = 1;"},
+                              std::chrono::milliseconds(0)),
+              "error: module graph timeout");
+    EXPECT_EQ(page.global("r"), "no r");
 }
 
 TEST_F(ModuleGraphNet, AGraphOfTimelyModulesStillEndsAfterSixSeconds) {
