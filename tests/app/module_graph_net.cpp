@@ -410,6 +410,12 @@ TEST_F(ModuleGraphNet, AGraphOfTimelyModulesStillEndsAfterSixSeconds) {
     EXPECT_TRUE(page.modules.evaluated.empty());
 }
 
+TEST_F(ModuleGraphNet, AServerThatNeverAnswersEndsAtTheRequestTimeLimit) {
+    // The request's own 5 seconds come before the graph's 6.
+    ScriptPage page(at("/page.html"));
+    EXPECT_EQ(page.load(at("/silent.js")), "error: module unavailable");
+}
+
 TEST_F(ModuleGraphNet, LocalFilePages) {
     const fs::path root = fs::temp_directory_path() / ("tavnor-modules-" + std::to_string(::getpid()));
     fs::create_directories(root / "site" / "lib");
