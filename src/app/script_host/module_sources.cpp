@@ -2,7 +2,7 @@
 
 #include "app/resources/download.h"
 #include "app/resources/kind.h"
-#include "url/utf8.h"
+#include "text/utf8.h"
 
 namespace tavnor::app::script_host {
 
@@ -14,7 +14,7 @@ net::Task<std::optional<std::string>> module_source(net::Transport transport, ur
     if (!downloaded || downloaded->bytes.size() > resources::byte_limit(resources::Kind::ModuleScript))
         co_return std::nullopt;
     // Modules have no lossy decoding: text that is not UTF-8 is no module.
-    if (!url::is_valid_utf8(downloaded->bytes)) co_return std::nullopt;
+    if (!text::is_valid(downloaded->bytes)) co_return std::nullopt;
     co_return std::move(downloaded->bytes);
 }
 
