@@ -118,8 +118,14 @@ TEST(Json, MemoryPerValue) {
     small.memory = 2 * 80 + 1;
     EXPECT_EQ(parsed(R"({"ab": 1})", small), "error: memory limit");
     // One string over 65,536 bytes.
-    EXPECT_EQ(parsed("\"" + std::string(65536, 's') + "\"").substr(0, 8), "String s");
-    EXPECT_EQ(parsed("\"" + std::string(65537, 's') + "\""), "error: memory limit");
+    // Built in place: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string(n, c).
+    auto quoted = [](std::size_t n) {
+        std::string text(n + 2, 's');
+        text.front() = text.back() = '"';
+        return text;
+    };
+    EXPECT_EQ(parsed(quoted(65536)).substr(0, 8), "String s");
+    EXPECT_EQ(parsed(quoted(65537)), "error: memory limit");
 }
 
 }  // namespace
