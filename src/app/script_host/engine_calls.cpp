@@ -1,0 +1,34 @@
+#include "app/script_host/engine_calls.h"
+
+namespace tavnor::app::script_host {
+
+std::vector<js::FetchRequest> take_fetches(js::Engine& engine) {
+#ifdef TAVNOR_ENGINE_FETCH
+    return engine.take_fetch_requests();
+#else
+    (void)engine;
+    return {};
+#endif
+}
+
+void deliver_fetch(js::Engine& engine, std::uint32_t id, js::FetchResult result) {
+#ifdef TAVNOR_ENGINE_FETCH
+    // "unknown fetch request" cannot happen for an id the engine gave us; ignored.
+    (void)engine.complete_fetch(id, std::move(result));
+#else
+    (void)engine, (void)id, (void)result;
+#endif
+}
+
+std::vector<ImportCall> take_imports(js::Engine& engine) {
+    (void)engine;  // FIXME: import() requests come with the module runtime
+    return {};
+}
+
+void deliver_import(js::Engine& engine, std::uint32_t id, ImportResult result) {
+    (void)engine, (void)id, (void)result;  // FIXME: with the module runtime
+}
+
+void run_jobs(js::Engine& engine, dom::Document& document) { (void)engine.run_jobs(document); }
+
+}  // namespace tavnor::app::script_host
