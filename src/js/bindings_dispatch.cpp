@@ -63,7 +63,8 @@ Outcome<Value> Engine::read(dom::Document& document, const Value& object, std::s
         if (!index || *index >= array->elements->size()) return Value{};
         return (*array->elements)[*index];
     }
-    // FIXME: response fields and namespace members come with fetch and modules.
+    if (const Value::Response* response = object.get_if<Value::Response>()) return response_field(*response, name);
+    // FIXME: namespace members come with modules.
     return fail("unknown field");
 }
 
@@ -99,12 +100,10 @@ Outcome<Value> Engine::method(dom::Document& document, const Value& receiver, st
         if (auto detached = document.detach(ref->node); !detached) return std::unexpected(err(detached.error()));
         return Value{};
     }
-    // FIXME: Promise.all/resolve/reject, then/catch/finally and the response body
-    // methods come with the promise table; every name fails until then.
     if (const Value::Builtin* builtin = receiver.get_if<Value::Builtin>(); builtin && builtin->sub_kind == BuiltinKind::PromiseConstructor)
-        return fail("unknown method");
+        return promise_method(document, receiver, name, arguments);
     if (receiver.is<Value::Promise>() || receiver.is<Value::Response>())
-        return fail("unknown method");
+        return promise_method(document, receiver, name, arguments);
     if (receiver.is<Value::Namespace>()) {
         auto member = read(document, receiver, name);
         if (!member) return member;

@@ -44,12 +44,6 @@ Outcome<void> Engine::run_with_referrer(dom::Document& document, std::string_vie
     return result;
 }
 
-Outcome<std::size_t> Engine::run_jobs(dom::Document& document) {
-    // The job queue's seam: nothing ever queues a job yet.
-    start(document);
-    return 0;
-}
-
 std::size_t Engine::lookup(std::size_t scope, std::string_view name, std::size_t hash) const {
     for (;;) {
         const Scope& s = scopes[scope];
@@ -99,14 +93,11 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee, std::s
     if (const Value::Builtin* builtin = callee.get_if<Value::Builtin>()) {
         switch (builtin->sub_kind) {
             case BuiltinKind::PromiseConstructor: return std::unexpected(Message("Promise constructor requires new"));
-            case BuiltinKind::Fetch:
-                // FIXME: fetch records its request for the script host once promises
-                // exist; until then only the argument check runs.
-                if (arguments.size() != 1 || !arguments[0].is<Value::String>())
-                    return std::unexpected(Message("fetch requires one URL string"));
-                return Value{};
+            case BuiltinKind::Fetch: return fetch(arguments);
             case BuiltinKind::Resolver:
-                // A resolving function settles its promise (FIXME: with the promise table).
+                // Settles its promise; once settled (or following another), later calls do nothing.
+                if (builtin->promise < async_state.states.size())
+                    settle(builtin->promise, Settled{builtin->reject, arguments.empty() ? Value{} : arguments[0]}, false);
                 return Value{};
         }
     }

@@ -19,6 +19,8 @@
 #include "dom/error.h"
 #include "dom/node_id.h"
 #include "js/ast.h"
+#include "js/fetch_records.h"
+#include "js/promises.h"
 #include "js/scope.h"
 #include "js/value.h"
 
@@ -57,10 +59,32 @@ class Engine {
     // start, then script with the global scope's referrer replaced for the run.
     Outcome<void> run_with_referrer(dom::Document& document, std::string_view source,
                                     std::optional<std::string> referrer);
-    // Drains the promise job queue; the number of jobs run.
-    // FIXME: promises and their job queue come with the asynchronous side; until
-    // then there are never any jobs and this returns 0.
+    // Drains the promise job queue with a fresh budget of 250,000 steps shared by the
+    // jobs and their handlers; the number of jobs run. Fails only with "microtask
+    // execution limit", after dropping every queued job.
     Outcome<std::size_t> run_jobs(dom::Document& document);
+
+    // --- the fetch host's side (promises_fetch.cpp) ---------------------------------
+    // Takes every FetchRequest recorded since the last call, in the order made.
+    std::vector<FetchRequest> take_fetch_requests();
+    // Settles the promise of fetch `id` with the host's result: a Response value, or a
+    // rejection. Fails only with "unknown fetch request" (not in flight). The host runs
+    // run_jobs afterwards.
+    Outcome<void> complete_fetch(std::uint32_t id, FetchResult result);
+
+    // --- promises (promises*.cpp) ---------------------------------------------------
+    // A new pending promise: "promise limit" at 4,096, 192 bytes charged.
+    Outcome<std::uint32_t> promise();
+    // Adds the reaction to a pending promise, or queues it with the settled result.
+    void subscribe(std::uint32_t promise, Reaction reaction);
+    // Makes `adopter` wait for `source`; false (nothing done) when that would close a cycle.
+    bool follow(std::uint32_t source, std::uint32_t adopter, Reaction reaction);
+    // Settles a pending promise once (a promise result is adopted); one that follows
+    // another promise only when forced.
+    void settle(std::uint32_t promise, Settled result, bool force);
+    // `new constructor(arguments)`: only `new Promise(executor)`.
+    Outcome<Value> construct(dom::Document& document, const Value& constructor, std::span<const Value> arguments,
+                             std::size_t depth);
 
     // --- evaluator ----------------------------------------------------------------
     Outcome<Value> eval(dom::Document& document, const ExprPtr& node, std::size_t scope, std::size_t depth);
@@ -109,6 +133,7 @@ class Engine {
     std::size_t source_bytes = 0;           // script source run so far
     std::size_t memory_used = 0;            // bytes charged so far
     std::uint32_t steps = 0;                // steps left in this run
+    AsyncState async_state;                 // promises, jobs, fetches
     Budgets budgets;
 
   private:
@@ -120,8 +145,24 @@ class Engine {
     Outcome<Value> eval_call(dom::Document& document, const Expr::Call& node, std::size_t scope,
                              std::size_t depth);
     Outcome<Value> ident(const std::string& name, std::size_t scope);
-    // An async function's body (engine_async.cpp).
+    // An async function's body (engine_async.cpp): runs it as a task up to its first
+    // suspension and returns the call's promise.
     Outcome<Value> start_async(dom::Document& document, const ExprPtr& body, std::size_t scope, std::size_t depth);
+    // Runs the task until it finishes, fails or suspends.
+    void proceed(dom::Document& document, const std::shared_ptr<Task>& task, std::size_t depth);
+    void suspend(dom::Document& document, const std::shared_ptr<Task>& task, const ExprPtr& awaited,
+                 std::vector<Frame> frames, std::size_t depth);
+    void resume(dom::Document& document, Reaction::Resume resume, Settled result);
+
+    // The promise side's pieces (promises*.cpp).
+    void run_job(dom::Document& document, Job job);
+    void reject(std::uint32_t promise, std::string_view message) { settle(promise, {true, reason(message)}, false); }
+    Outcome<Value> fetch(std::span<const Value> arguments);
+    Outcome<Value> all(std::span<const Value> arguments);
+    Outcome<Value> promise_method(dom::Document& document, const Value& receiver, std::string_view name,
+                                  std::span<const Value> arguments);
+    Outcome<Value> response_field(const Value::Response& response, std::string_view name);
+    Outcome<Value> response_body(const Value::Response& response, bool as_json);
 
     // The bindings' pieces (bindings_*.cpp).
     Outcome<Value> subtree_text(dom::Document& document, dom::NodeId node);

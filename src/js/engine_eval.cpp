@@ -81,12 +81,14 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             const auto& n = *std::get_if<Expr::New>(&node->data);
             auto constructor = eval(document, n.constructor, scope, inner);
             if (!constructor) return constructor;
+            std::vector<Value> arguments;
+            arguments.reserve(n.arguments.size());
             for (const ExprPtr& argument : n.arguments) {
                 auto value = eval(document, argument, scope, inner);
                 if (!value) return value;
+                arguments.push_back(std::move(*value));
             }
-            // FIXME: `new Promise(executor)` comes with the promise table.
-            return fail("unsupported constructor");
+            return construct(document, *constructor, arguments, inner);
         }
         case Expr::Kind::Infix: {
             const auto& n = *std::get_if<Expr::Infix>(&node->data);

@@ -119,8 +119,8 @@ TEST(Eval, EveryNodeKind) {
         // Await outside an async function; async bodies run up to their first await
         {"await 1", "error: unsupported await expression position"},
         {"async function f() { x = 1; await 2; x = 3; } r = f(); r = x", "Number 1"},
-        {"async function f() { return nothing; } r = f()", "Undefined"},
-        {"let g = async () => 1; r = g()", "Undefined"},
+        {"async function f() { return nothing; } r = f()", "Promise"},
+        {"let g = async () => 1; r = g()", "Promise"},
         // Parse errors come back unchanged
         {"let x = ;", "error: unsupported expression"},
         {"(", "error: unexpected end"},

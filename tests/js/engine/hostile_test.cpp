@@ -57,8 +57,8 @@ TEST(Hostile, ClickHandlersRunOnOneBudget) {
 
 TEST(Hostile, AsyncBodiesNeverFailTheirCaller) {
     Page page;
-    EXPECT_EQ(page.result("async function f() { while (true) {} } r = f()"), "Undefined");
-    EXPECT_EQ(page.result("async function f() { nope(); } r = f()"), "Undefined");
+    EXPECT_EQ(page.result("async function f() { while (true) {} } r = f()"), "Promise");
+    EXPECT_EQ(page.result("async function f() { nope(); } r = f()"), "Promise");
 }
 
 }  // namespace
