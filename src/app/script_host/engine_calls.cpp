@@ -3,21 +3,12 @@
 namespace tavnor::app::script_host {
 
 std::vector<js::FetchRequest> take_fetches(js::Engine& engine) {
-#ifdef TAVNOR_ENGINE_FETCH
     return engine.take_fetch_requests();
-#else
-    (void)engine;
-    return {};
-#endif
 }
 
 void deliver_fetch(js::Engine& engine, std::uint32_t id, js::FetchResult result) {
-#ifdef TAVNOR_ENGINE_FETCH
     // "unknown fetch request" cannot happen for an id the engine gave us; ignored.
     (void)engine.complete_fetch(id, std::move(result));
-#else
-    (void)engine, (void)id, (void)result;
-#endif
 }
 
 std::vector<ImportCall> take_imports(js::Engine& engine) {

@@ -12,25 +12,7 @@
 #include "dom/document.h"
 #include "js/engine.h"
 
-#if __has_include("js/fetch_records.h")
 #include "js/fetch_records.h"
-#define TAVNOR_ENGINE_FETCH 1
-#else
-// FIXME: until the engine records fetches, the host speaks these records itself and
-// the engine never has a request to give.
-namespace tavnor::js {
-struct FetchRequest {
-    std::string url;
-    std::uint32_t id = 0;
-};
-struct FetchResponse {
-    std::string url;
-    std::string body;
-    std::uint16_t status = 0;
-};
-using FetchResult = std::expected<FetchResponse, std::string>;
-}  // namespace tavnor::js
-#endif
 
 namespace tavnor::app::script_host {
 
