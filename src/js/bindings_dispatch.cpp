@@ -64,7 +64,7 @@ Outcome<Value> Engine::read(dom::Document& document, const Value& object, std::s
         return (*array->elements)[*index];
     }
     if (const Value::Response* response = object.get_if<Value::Response>()) return response_field(*response, name);
-    // FIXME: namespace members come with modules.
+    if (const Value::Namespace* exports = object.get_if<Value::Namespace>()) return namespace_member(*exports, name);
     return fail("unknown field");
 }
 

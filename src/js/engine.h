@@ -20,6 +20,7 @@
 #include "dom/node_id.h"
 #include "js/ast.h"
 #include "js/fetch_records.h"
+#include "js/modules_imports.h"
 #include "js/promises.h"
 #include "js/scope.h"
 #include "js/value.h"
@@ -126,6 +127,19 @@ class Engine {
     bool click(dom::Document& document, dom::NodeId target);
     bool listens(dom::NodeId node) const { return listeners.contains(node); }
 
+    // --- dynamic import (modules_import.cpp) ---------------------------------------
+    // import(specifier) from code whose scope has `referrer`: a new promise, and an
+    // ImportRequest for the host; over the limits the promise is rejected with "dynamic
+    // import limit". Fails the expression only with "promise limit" or "memory limit".
+    Outcome<Value> dynamic_import(std::string specifier, Text referrer);
+    // Takes every ImportRequest recorded since the last call, in the order made.
+    std::vector<ImportRequest> take_import_requests();
+    // Rejects the promise of import `id` with `message` cut to 1024 bytes at a character
+    // boundary. Fails only with "unknown import request" (not pending).
+    Outcome<void> fail_import(std::uint32_t id, std::string_view message);
+    // `ns.name`: the current value of that export's variable, or undefined.
+    Value namespace_member(const Value::Namespace& exports, std::string_view name) const;
+
     // --- state --------------------------------------------------------------------
     std::vector<Scope> scopes;              // index 0 is the global scope
     std::optional<Value> returned;          // the pending return value of the running body
@@ -134,6 +148,7 @@ class Engine {
     std::size_t memory_used = 0;            // bytes charged so far
     std::uint32_t steps = 0;                // steps left in this run
     AsyncState async_state;                 // promises, jobs, fetches
+    Imports imports;                        // dynamic imports waiting or in progress
     Budgets budgets;
 
   private:

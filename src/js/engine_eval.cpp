@@ -50,9 +50,7 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             const auto& n = *std::get_if<Expr::Import>(&node->data);
             auto specifier = eval(document, n.specifier, scope, inner);
             if (!specifier) return specifier;
-            // FIXME: dynamic import starts a module load against the scope's
-            // referrer and yields its promise; modules come in a later change.
-            return Value{};
+            return dynamic_import(string(*specifier), scopes[scope].referrer);
         }
         case Expr::Kind::Ident: {
             const auto& n = *std::get_if<Expr::Ident>(&node->data);
