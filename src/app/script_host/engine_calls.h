@@ -4,35 +4,24 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "dom/document.h"
 #include "js/engine.h"
-
 #include "js/fetch_records.h"
+#include "js/modules.h"
+#include "js/modules_imports.h"
 
 namespace tavnor::app::script_host {
-
-// One import() waiting for the host.
-struct ImportCall {
-    std::string specifier;
-    std::optional<std::string> referrer;
-    std::uint32_t id = 0;
-};
-
-// An import's answer: the URL of the evaluated module, or an error text.
-using ImportResult = std::expected<std::string, std::string>;
 
 std::vector<js::FetchRequest> take_fetches(js::Engine& engine);
 void deliver_fetch(js::Engine& engine, std::uint32_t id, js::FetchResult result);
 
-std::vector<ImportCall> take_imports(js::Engine& engine);
-void deliver_import(js::Engine& engine, std::uint32_t id, ImportResult result);
+std::vector<js::ImportRequest> take_imports(js::Engine& engine);
+void deliver_import(js::Modules& modules, js::Engine& engine, std::uint32_t id, js::ImportResult result);
 
-// Drains the job queue; errors are the engine's own business here.
+// Drains the job queue; its failure ("microtask execution limit") has already dropped
+// the queue, and nothing else is to be done about it here.
 void run_jobs(js::Engine& engine, dom::Document& document);
 
 }  // namespace tavnor::app::script_host

@@ -55,9 +55,9 @@ net::Task<std::optional<Completion>> fetch_work(url::Url page, net::Transport tr
     co_return Completion{Completion::Fetch{request.id, std::move(result)}};
 }
 
-// FIXME: module graphs come with the module graph loader.
-net::Task<std::optional<Completion>> graph_work(std::string url) {
-    co_return Completion{Completion::Graph{std::move(url), std::unexpected(std::string("module unavailable"))}};
+net::Task<std::optional<Completion>> graph_work(std::string url, net::Task<BundleResult> load) {
+    auto result = co_await std::move(load);
+    co_return Completion{Completion::Graph{std::move(url), std::move(result)}};
 }
 
 }  // namespace
@@ -99,16 +99,25 @@ FetchHost::~FetchHost() {
 void FetchHost::enqueue(js::Engine& engine) {
     for (js::FetchRequest& request : take_fetches(engine)) spawn_fetch(std::move(request));
 
-    for (ImportCall& call : take_imports(engine)) {
-        // FIXME: resolution and the graph tasks come with the module graph loader.
-        std::string key = call.specifier;
+    for (js::ImportRequest& request : take_imports(engine)) {
+        // A referrer that is not an absolute URL counts as none: the page's URL is the base.
+        std::optional<url::Url> referrer;
+        if (request.referrer) {
+            if (auto parsed = url::parse(*request.referrer)) referrer = std::move(*parsed);
+        }
+        auto module = resolve_module(page_url_, referrer ? *referrer : page_url_, request.specifier);
+        if (!module) {
+            answer_import(request.id, std::unexpected(std::move(module.error())));
+            continue;
+        }
+        std::string key = module->href();
         if (auto waiting = pending_imports_.find(key); waiting != pending_imports_.end()) {
-            waiting->second.push_back(call.id);
+            waiting->second.push_back(request.id);
         } else if (pending_imports_.size() >= max_graph_loads) {
-            answer_import(call.id, std::unexpected(std::string(import_concurrency_limit)));
+            answer_import(request.id, std::unexpected(std::string(import_concurrency_limit)));
         } else {
-            pending_imports_.emplace(key, std::vector<std::uint32_t>{call.id});
-            spawn_graph(key);
+            pending_imports_.emplace(key, std::vector<std::uint32_t>{request.id});
+            spawn_graph(*module);
         }
     }
 }
@@ -132,8 +141,9 @@ void FetchHost::spawn_fetch(js::FetchRequest request) {
                    asio::bind_cancellation_slot(task->signal.slot(), std::move(done)));
 }
 
-void FetchHost::spawn_graph(const std::string& url) {
+void FetchHost::spawn_graph(const url::Url& module) {
     auto task = std::make_shared<Task>();
+    std::string url = module.href();
     task->work = url;
     tasks_.push_back(task);
     {
@@ -147,11 +157,14 @@ void FetchHost::spawn_graph(const std::string& url) {
         inbox->arrivals.push_back({task, error ? std::nullopt : std::move(completion)});
         inbox->arrived.notify_all();
     };
-    asio::co_spawn(executor_->executor, graph_work(url),
+    // The task copies what it needs of the page's module state now (a recorded failure
+    // answers at once, without fetching); evaluation waits for the page's thread.
+    auto load = import_graph(modules_, transport_, page_url_, module);
+    asio::co_spawn(executor_->executor, graph_work(std::move(url), std::move(load)),
                    asio::bind_cancellation_slot(task->signal.slot(), std::move(done)));
 }
 
-void FetchHost::answer_import(std::uint32_t id, ImportResult result) {
+void FetchHost::answer_import(std::uint32_t id, js::ImportResult result) {
     std::lock_guard lock(inbox_->mutex);
     inbox_->arrivals.push_back({nullptr, Completion{Completion::Import{id, std::move(result)}}});
 }
@@ -212,17 +225,17 @@ void FetchHost::complete(js::Engine& engine, dom::Document& document, Completion
             if constexpr (std::is_same_v<T, Completion::Fetch>) {
                 deliver_fetch(engine, c.id, std::move(c.result));
             } else if constexpr (std::is_same_v<T, Completion::Import>) {
-                deliver_import(engine, c.id, std::move(c.result));
+                deliver_import(modules_.registry, engine, c.id, std::move(c.result));
             } else {
                 std::vector<std::uint32_t> waiting;
                 if (auto found = pending_imports_.find(c.url); found != pending_imports_.end()) {
                     waiting = std::move(found->second);
                     pending_imports_.erase(found);
                 }
-                // FIXME: a bundle is evaluated here once the module graph loader lands.
-                ImportResult result = c.result ? ImportResult(std::unexpected(std::string("module unavailable")))
-                                               : ImportResult(std::unexpected(c.result.error()));
-                for (std::uint32_t id : waiting) deliver_import(engine, id, result);
+                // One evaluation of the bundle; every waiting import gets its result.
+                js::ImportResult result = c.result ? evaluate(modules_, engine, document, *c.result)
+                                                   : js::ImportResult(std::unexpected(c.result.error()));
+                for (std::uint32_t id : waiting) deliver_import(modules_.registry, engine, id, result);
             }
         },
         completion.value);
@@ -271,12 +284,9 @@ void FetchHost::settle(js::Engine& engine, dom::Document& document, std::chrono:
     stop_all();
 }
 
-net::Task<std::expected<std::string, std::string>> FetchHost::load_module(js::Engine& engine,
-                                                                          dom::Document& document,
-                                                                          ModuleInput input) {
-    // FIXME: the module graph loader and evaluation of its bundle.
-    (void)engine, (void)document, (void)input;
-    co_return std::unexpected(std::string("module unavailable"));
+net::Task<std::expected<std::string, std::string>> FetchHost::load_module(
+    js::Engine& engine, dom::Document& document, ModuleInput input, std::chrono::steady_clock::time_point deadline) {
+    return script_host::load_module(modules_, engine, document, transport_, page_url_, std::move(input), deadline);
 }
 
 }  // namespace tavnor::app::script_host

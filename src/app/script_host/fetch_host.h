@@ -18,6 +18,7 @@
 
 #include "app/net/transport.h"
 #include "app/script_host/engine_calls.h"
+#include "app/script_host/module_graph.h"
 #include "dom/document.h"
 #include "js/engine.h"
 #include "url/url.h"
@@ -32,16 +33,6 @@ inline constexpr const char* import_concurrency_limit = "import concurrency limi
 // script's promise and the host's bookkeeping do not wait for it for ever.
 inline constexpr const char* task_failed = "script host task failed";
 
-// FIXME: the module graph loader's input and bundle; stand-ins until it lands.
-struct ModuleInput {
-    std::string id;                     // the module URL, or "inline:" and a node id
-    url::Url base;                      // where its imports resolve
-    std::optional<std::string> source;  // an inline module's text
-};
-struct ModuleBundle {
-    std::string entry;
-};
-
 // The result of one task.
 struct Completion {
     struct Fetch {
@@ -50,11 +41,11 @@ struct Completion {
     };
     struct Graph {
         std::string url;
-        std::expected<ModuleBundle, std::string> result;
+        BundleResult result;
     };
     struct Import {
         std::uint32_t id = 0;
-        ImportResult result;
+        js::ImportResult result;
     };
     std::variant<Fetch, Graph, Import> value;
 };
@@ -81,23 +72,24 @@ class FetchHost {
     void settle(js::Engine& engine, dom::Document& document,
                 std::chrono::milliseconds limit = settle_time_limit);
 
-    // Loads and evaluates a module graph for the page's module scripts: its entry's id
-    // or an error text.
-    net::Task<std::expected<std::string, std::string>> load_module(js::Engine& engine,
-                                                                   dom::Document& document,
-                                                                   ModuleInput input);
+    // Loads and evaluates a module graph for the page's module scripts, never past
+    // `deadline`: its entry's id or an error text. Runs where the page is used.
+    net::Task<std::expected<std::string, std::string>> load_module(
+        js::Engine& engine, dom::Document& document, ModuleInput input,
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
     // Tasks started and not yet delivered or stopped.
     std::size_t running() const { return tasks_.size(); }
     const url::Url& page_url() const { return page_url_; }
+    const PageModules& modules() const { return modules_; }
 
     struct Task;
     struct Inbox;
 
   private:
     void spawn_fetch(js::FetchRequest request);
-    void spawn_graph(const std::string& url);
-    void answer_import(std::uint32_t id, ImportResult result);
+    void spawn_graph(const url::Url& module);
+    void answer_import(std::uint32_t id, js::ImportResult result);
     void stop_all();
     // Delivers what has arrived; true when anything was.
     bool deliver_arrived(js::Engine& engine, dom::Document& document);
@@ -112,6 +104,7 @@ class FetchHost {
     std::vector<std::shared_ptr<Task>> tasks_;
     // Module URL being loaded -> the import ids waiting for it, in the order queued.
     std::map<std::string, std::vector<std::uint32_t>> pending_imports_;
+    PageModules modules_;  // the registry, and what evaluated or failed on this page
 };
 
 }  // namespace tavnor::app::script_host
