@@ -164,8 +164,8 @@ std::expected<PageView, Error> Page::view(layout::Scene scene, const render::Ren
 
 bool Page::poll_host() { return host_ && host_->poll(engine_, document_); }
 
-void Page::settle_host() {
-    if (host_) host_->settle(engine_, document_);
+void Page::settle_host(std::chrono::milliseconds limit) {
+    if (host_) host_->settle(engine_, document_, limit);
 }
 
 bool Page::click(dom::NodeId node) {

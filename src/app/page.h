@@ -4,6 +4,7 @@
 // Page::click delivers a click.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -77,8 +78,9 @@ public:
     // Delivers the results of the page's fetches and module loads that have arrived,
     // never waiting; true when any was delivered (the document may have changed).
     bool poll_host();
-    // Waits until the page's fetches and module loads are done, or their time is up.
-    void settle_host();
+    // Waits until the page's fetches and module loads are done, or `limit` is up; what
+    // still runs then is stopped.
+    void settle_host(std::chrono::milliseconds limit = script_host::settle_time_limit);
     // The page's script host; null only for a page whose load ended before creating it.
     const script_host::FetchHost* host() const { return host_.get(); }
 

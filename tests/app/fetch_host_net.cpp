@@ -1,0 +1,244 @@
+// The script host against a real server on 127.0.0.1: pages whose scripts fetch and
+// import, settled as render mode does or polled as the window does, with the answers
+// the scripts see written into the document.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "app/block_on.h"
+#include "app/net/http_driver.h"
+#include "app/page.h"
+#include "app/runtime.h"
+#include "dom/child_text.h"
+#include "support/server.h"
+
+namespace tavnor::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a page's script shows: fetch(url) answered as "STATUS:body" (or with `length`,
+// "STATUS:length of the body") or "err:REASON".
+std::string show_fetch(const std::string& id, const std::string& url, bool length = false) {
+    return "fetch('" + url + "').then(r => r.text().then(t => show('" + id + "', r.status + ':' + t" +
+           (length ? ".length" : "") + ")), e => show('" + id + "', 'err:' + e));\n";
+}
+
+const char* show_function =
+    "function show(id, v) { document.getElementById(id).textContent = v; }\n";
+
+class FetchHostNet : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        net::http_global_init();
+        server_ = new testing::ChildServer(TAVNOR_FIXTURES_DIR "/net/host_server.py");
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(server_->port(), 0) << "the test server did not start";
+        stats("/reset-stats");
+        auto runtime = Runtime::create();
+        ASSERT_TRUE(runtime.has_value());
+        runtime_ = std::move(*runtime);
+        enter_.emplace(*runtime_);
+    }
+    void TearDown() override {
+        enter_.reset();
+        runtime_.reset();
+    }
+
+    static std::string at(const std::string& path) { return server_->url(path); }
+    // The same server under another origin (a name instead of the address).
+    static std::string other(const std::string& path) {
+        return "http://localhost:" + std::to_string(server_->port()) + path;
+    }
+
+    // The server's counters.
+    static std::map<std::string, int> stats(const std::string& path = "/stats") {
+        auto task = [](std::string url) -> net::Task<std::string> {
+            net::Request request;
+            request.url = url;
+            request.timeout_ms = 5000;
+            net::Transfer transfer = net::Transfer::start(std::move(request));
+            std::string body;
+            if (!co_await transfer.response()) co_return body;
+            while (true) {
+                auto chunk = co_await transfer.read();
+                if (!chunk || !*chunk) break;
+                body += **chunk;
+            }
+            co_return body;
+        };
+        std::istringstream in(block_on(task(at(path))).value_or(""));
+        std::map<std::string, int> out;
+        std::string pair;
+        while (in >> pair) {
+            auto equals = pair.find('=');
+            if (equals != std::string::npos) out[pair.substr(0, equals)] = std::stoi(pair.substr(equals + 1));
+        }
+        return out;
+    }
+
+    static int wait_for(const std::string& counter, int value, std::chrono::milliseconds limit = 10s) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        int seen = -1;
+        while (std::chrono::steady_clock::now() < end) {
+            seen = stats()[counter];
+            if (seen == value) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        return seen;
+    }
+
+    // The page at `address` with `cells` paragraphs c0… and `script` as its classic script.
+    static std::unique_ptr<Page> load(const std::string& address, const std::string& script, int cells,
+                                      const std::string& extra = "") {
+        std::string html = "<!doctype html><body>";
+        for (int i = 0; i < cells; ++i) html += "<p id=c" + std::to_string(i) + ">pending</p>";
+        html += "<script>" + std::string(show_function) + script + "</script>" + extra;
+        auto page = block_on(Page::load(address, html));
+        EXPECT_TRUE(page && *page) << (page && !*page ? page->error().text() : "threw");
+        return page && *page ? std::move(**page) : nullptr;
+    }
+
+    // The text of the element with this id.
+    static std::string text(const Page& page, const std::string& id) {
+        const dom::Document& document = page.document();
+        auto nodes = document.preorder(document.root());
+        if (!nodes) return "#no tree";
+        for (dom::NodeId node : *nodes) {
+            const std::string* value = document.attribute(node, "id");
+            if (value && *value == id) return dom::child_text(document, node);
+        }
+        return "#no element " + id;
+    }
+
+    static testing::ChildServer* server_;
+    std::unique_ptr<Runtime> runtime_;
+    std::optional<Runtime::Enter> enter_;
+};
+testing::ChildServer* FetchHostNet::server_ = nullptr;
+
+struct Case {
+    std::string url;       // what the script passes to fetch()
+    std::string expected;  // what it shows
+    bool length = false;   // the body's length is shown, not the body
+};
+
+TEST_F(FetchHostNet, FetchesSettleWithTheAnswersAndErrorsScriptsSee) {
+    const std::string invalid(3, '\xff');
+    const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+    const std::vector<Case> cases = {
+        {at("/text?body=hello"), "200:hello"},
+        // Relative URLs resolve against the page, which sits in /dir/.
+        {"../text?body=relative", "200:relative"},
+        {"/text?body=gone&status=404", "404:gone"},
+        {other("/text?body=shared&acao=*"), "200:shared"},
+        {other("/text?body=private"), "err:CORS response blocked"},
+        {"/redirect?to=/text%3Fbody%3Dmoved", "200:moved"},
+        {"/redirect?to=" + other("/text%3Fbody%3Daway%26acao%3D*"), "err:resource redirect blocked"},
+        {"/bytes?n=65536", "200:65536", true},
+        {"/bytes?n=100000", "err:fetch body limit"},
+        {"/bytes?n=100000&length=0", "err:fetch body limit"},
+        {"/bytes?n=3&fill=ff", "200:" + replaced},
+        // 30,000 invalid bytes decode to 90,000: over what the engine takes.
+        {"/bytes?n=30000&fill=ff", "err:Fetch response limit"},
+        {"http://", "err:invalid fetch URL"},
+        {"data:text/plain,x", "err:fetch URL blocked"},
+        {"file:///etc/hostname", "err:fetch URL blocked"},
+    };
+    std::string script;
+    for (std::size_t i = 0; i < cases.size(); ++i) script += show_fetch("c" + std::to_string(i), cases[i].url, cases[i].length);
+    auto page = load(at("/dir/page"), script, static_cast<int>(cases.size()));
+    ASSERT_NE(page, nullptr);
+    page->settle_host();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(text(*page, "c" + std::to_string(i)), cases[i].expected) << cases[i].url;
+    }
+    EXPECT_EQ(page->host()->running(), 0u);
+}
+
+TEST_F(FetchHostNet, JsonResponsesBecomeValues) {
+    auto page = load(at("/page"),
+                     "fetch('/text?type=application/json&body=%7B%22a%22%3A%5B1%2C2%5D%7D')"
+                     ".then(r => r.json()).then(v => show('c0', 'n' + v.a.length + v.a[1]), e => show('c0', 'err:' + e));",
+                     1);
+    ASSERT_NE(page, nullptr);
+    page->settle_host();
+    EXPECT_EQ(text(*page, "c0"), "n22");
+}
+
+TEST_F(FetchHostNet, SlowAndEndlessAnswersHitTheirLimits) {
+    // Three hops of 2.5 s: each request is within its 5 s, the fetch is not within 6 s.
+    // A body still arriving 5 s after its request started fails in the transport.
+    auto page = load(at("/page"), show_fetch("c0", "/slow-chain/2") + show_fetch("c1", "/endless"), 2);
+    ASSERT_NE(page, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    page->settle_host();
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(text(*page, "c0"), "err:fetch timeout");
+    EXPECT_EQ(text(*page, "c1"), "err:fetch network error");
+    EXPECT_LT(took, 9s) << "settling ends when the last task does";
+    EXPECT_EQ(wait_for("in_flight", 0), 0) << "the late chain is stopped";
+}
+
+TEST_F(FetchHostNet, SixteenFetchesInFlightAndTheSeventeenthRefused) {
+    std::string script;
+    for (int i = 0; i < 17; ++i) script += show_fetch("c" + std::to_string(i), "/text?delay=400&body=" + std::to_string(i));
+    auto page = load(at("/page"), script, 17);
+    ASSERT_NE(page, nullptr);
+    page->settle_host();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(text(*page, "c" + std::to_string(i)), "200:" + std::to_string(i));
+    EXPECT_EQ(text(*page, "c16"), "err:Fetch request limit");
+    auto seen = stats();
+    EXPECT_EQ(seen["requests"], 16);
+    EXPECT_EQ(seen["max_in_flight"], 16) << "all sixteen run at once";
+}
+
+TEST_F(FetchHostNet, PollingNeverWaitsAndDeliversWhenTheAnswerArrives) {
+    auto page = load(at("/page"), show_fetch("c0", "/text?delay=300&body=late"), 1);
+    ASSERT_NE(page, nullptr);
+    auto end = std::chrono::steady_clock::now() + 10s;
+    int passes = 0;
+    bool delivered = false;
+    while (!delivered && std::chrono::steady_clock::now() < end) {
+        delivered = page->poll_host();
+        if (!delivered) EXPECT_EQ(text(*page, "c0"), "pending");
+        ++passes;
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(delivered);
+    EXPECT_GT(passes, 5) << "the first passes found nothing and returned at once";
+    EXPECT_EQ(text(*page, "c0"), "200:late");
+    EXPECT_FALSE(page->poll_host()) << "nothing more to deliver";
+}
+
+TEST_F(FetchHostNet, DroppingThePageStopsItsFetches) {
+    auto page = load(at("/page"), show_fetch("c0", "/hold"), 1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->poll_host());  // starts the fetch
+    ASSERT_EQ(wait_for("held", 1), 1);
+    page.reset();
+    EXPECT_EQ(wait_for("held_closed", 1), 1) << "the server saw the connection closed";
+    EXPECT_EQ(net::running_transfers(), 0u);
+}
+
+TEST_F(FetchHostNet, SettlingStopsAtItsLimitAndLeavesThePromisePending) {
+    auto page = load(at("/page"), show_fetch("c0", "/hold") + show_fetch("c1", "/text?body=quick"), 2);
+    ASSERT_NE(page, nullptr);
+    // A limit of its own keeps the test short; render mode settles for 10 s.
+    page->settle_host(1s);
+    EXPECT_EQ(text(*page, "c0"), "pending");
+    EXPECT_EQ(text(*page, "c1"), "200:quick");
+    EXPECT_EQ(page->host()->running(), 0u);
+    EXPECT_EQ(wait_for("held_closed", 1), 1) << "the stopped fetch's connection is closed";
+}
+
+}  // namespace
+}  // namespace tavnor::app
