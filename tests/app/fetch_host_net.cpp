@@ -3,7 +3,12 @@
 // the scripts see written into the document.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -13,6 +18,8 @@
 #include "app/page.h"
 #include "app/runtime.h"
 #include "dom/child_text.h"
+#include "render/frame.h"
+#include "support/process.h"
 #include "support/server.h"
 
 namespace tavnor::app {
@@ -238,6 +245,72 @@ TEST_F(FetchHostNet, SettlingStopsAtItsLimitAndLeavesThePromisePending) {
     EXPECT_EQ(text(*page, "c1"), "200:quick");
     EXPECT_EQ(page->host()->running(), 0u);
     EXPECT_EQ(wait_for("held_closed", 1), 1) << "the stopped fetch's connection is closed";
+}
+
+// import() from a classic script, from an external module (against its own address) and
+// from an inline module (against the page's): one graph load serves all three.
+TEST_F(FetchHostNet, ImportsFromScriptsAndModulesShareOneLoad) {
+    auto page = load(at("/page"),
+                     "import('/files/lib.js').then(ns => show('c0', 'classic:' + ns.word), e => show('c0', 'err:' + e));",
+                     3,
+                     "<script type=module src='/files/importer.js'></script>"
+                     "<script type=module>import('./files/lib.js').then(ns => "
+                     "{ document.getElementById('c2').textContent = 'inline:' + ns.twice('x'); });</script>");
+    ASSERT_NE(page, nullptr);
+    page->settle_host();
+    EXPECT_EQ(text(*page, "c0"), "classic:lib");
+    EXPECT_EQ(text(*page, "c1"), "module:liblib");
+    EXPECT_EQ(text(*page, "c2"), "inline:xx");
+    // The entry module and lib.js, once each.
+    EXPECT_EQ(stats()["requests"], 2);
+    EXPECT_EQ(page->host()->running(), 0u);
+}
+
+TEST_F(FetchHostNet, BadImportsRejectWithTheirMessages) {
+    std::string script;
+    auto imported = [](const std::string& id, const std::string& specifier) {
+        return "import('" + specifier + "').then(ns => show('" + id + "', 'ok:' + ns.word), e => show('" + id +
+               "', 'err:' + e));\n";
+    };
+    script += imported("c0", "lodash");
+    script += imported("c1", "data:text/javascript,export let word = 1;");
+    script += imported("c2", "./" + std::string(2047, 'a'));
+    script += imported("c3", "/files/missing.js");
+    // With the missing module's, eight distinct loads fill the host; the ninth is
+    // refused at once.
+    for (int i = 0; i < 8; ++i)
+        script += imported("c" + std::to_string(4 + i), "/files/lib.js?delay=300&n=" + std::to_string(i));
+    auto page = load(at("/page"), script, 12);
+    ASSERT_NE(page, nullptr);
+    page->settle_host();
+    EXPECT_EQ(text(*page, "c0"), "err:unsupported module specifier");
+    EXPECT_EQ(text(*page, "c1"), "err:unsupported module specifier");
+    EXPECT_EQ(text(*page, "c2"), "err:dynamic import limit");
+    EXPECT_EQ(text(*page, "c3"), "err:module unavailable");
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(text(*page, "c" + std::to_string(4 + i)), "ok:lib") << i;
+    EXPECT_EQ(text(*page, "c11"), "err:import concurrency limit");
+}
+
+// A page whose module fetches JSON after loading and writes it into the document, as
+// the render mode and the dump tool show it: both settle the page's work first.
+TEST_F(FetchHostNet, RenderModeAndTheDumpToolShowDataThatArrivesLater) {
+    const std::string address = at("/files/data_page.html");
+    auto dump = testing::run_process(TAVNOR_DUMP_EXECUTABLE, {"tree", "--loaded", address});
+    ASSERT_EQ(dump.exit_status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("\"data arrived\""), std::string::npos) << dump.out;
+
+    const std::string out = ::testing::TempDir() + "tavnor-host-render-" + std::to_string(::getpid()) + ".png";
+    auto run = testing::run_process(TAVNOR_EXECUTABLE, {"--render", out, address},
+                                    {{"DISPLAY", ""}, {"APPDATA", ::testing::TempDir() + "tavnor-host-appdata"}});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::ifstream file(out, std::ios::binary);
+    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto frame = render::Frame::from_png(png);
+    ASSERT_TRUE(frame.has_value());
+    const std::uint8_t* p = &frame->pixels[(static_cast<std::size_t>(94 + 50) * frame->width + 50 + 100) * 4];
+    EXPECT_EQ((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2], 0x00ff00u)
+        << "the box takes the colour the data gives it";
+    std::remove(out.c_str());
 }
 
 }  // namespace
