@@ -10,16 +10,18 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "app/block_on.h"
 #include "app/net/http_driver.h"
 #include "app/page.h"
 #include "app/runtime.h"
+#include "app/shell/navigation.h"
+#include "app/shell/tab.h"
 #include "dom/child_text.h"
 #include "render/frame.h"
 #include "support/process.h"
+#include "support/server_stats.h"
 #include "support/server.h"
 
 namespace tavnor::app {
@@ -68,39 +70,10 @@ class FetchHostNet : public ::testing::Test {
 
     // The server's counters.
     static std::map<std::string, int> stats(const std::string& path = "/stats") {
-        auto task = [](std::string url) -> net::Task<std::string> {
-            net::Request request;
-            request.url = url;
-            request.timeout_ms = 5000;
-            net::Transfer transfer = net::Transfer::start(std::move(request));
-            std::string body;
-            if (!co_await transfer.response()) co_return body;
-            while (true) {
-                auto chunk = co_await transfer.read();
-                if (!chunk || !*chunk) break;
-                body += **chunk;
-            }
-            co_return body;
-        };
-        std::istringstream in(block_on(task(at(path))).value_or(""));
-        std::map<std::string, int> out;
-        std::string pair;
-        while (in >> pair) {
-            auto equals = pair.find('=');
-            if (equals != std::string::npos) out[pair.substr(0, equals)] = std::stoi(pair.substr(equals + 1));
-        }
-        return out;
+        return testing::server_stats(at(path));
     }
-
     static int wait_for(const std::string& counter, int value, std::chrono::milliseconds limit = 10s) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        int seen = -1;
-        while (std::chrono::steady_clock::now() < end) {
-            seen = stats()[counter];
-            if (seen == value) break;
-            std::this_thread::sleep_for(20ms);
-        }
-        return seen;
+        return testing::wait_for_stat(at("/stats"), counter, value, limit);
     }
 
     // The page at `address` with `cells` paragraphs c0… and `script` as its classic script.
@@ -234,6 +207,19 @@ TEST_F(FetchHostNet, DroppingThePageStopsItsFetches) {
     page.reset();
     EXPECT_EQ(wait_for("held_closed", 1), 1) << "the server saw the connection closed";
     EXPECT_EQ(net::running_transfers(), 0u);
+}
+
+// A tab that navigates elsewhere drops its page, and with it what the page started.
+TEST_F(FetchHostNet, NavigatingAwayStopsThePagesFetches) {
+    shell::Tab tab;
+    tab.address = at("/page");
+    tab.page = load(tab.address, show_fetch("c0", "/hold"), 1);
+    ASSERT_NE(tab.page, nullptr);
+    EXPECT_FALSE(tab.page->poll_host());
+    ASSERT_EQ(wait_for("held", 1), 1);
+    shell::navigate_tab(tab, "", true);  // the start page
+    EXPECT_EQ(tab.page, nullptr);
+    EXPECT_EQ(wait_for("held_closed", 1), 1) << "the server saw the connection closed";
 }
 
 TEST_F(FetchHostNet, SettlingStopsAtItsLimitAndLeavesThePromisePending) {
