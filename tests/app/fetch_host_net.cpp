@@ -36,6 +36,14 @@ std::string show_fetch(const std::string& id, const std::string& url, bool lengt
            (length ? ".length" : "") + ")), e => show('" + id + "', 'err:' + e));\n";
 }
 
+// The id of the i-th paragraph. (Built by appending: GCC 12 warns, wrongly, on
+// "c" + std::to_string(i).)
+std::string cell(std::size_t i) {
+    std::string id = "c";
+    id += std::to_string(i);
+    return id;
+}
+
 const char* show_function =
     "function show(id, v) { document.getElementById(id).textContent = v; }\n";
 
@@ -134,12 +142,12 @@ TEST_F(FetchHostNet, FetchesSettleWithTheAnswersAndErrorsScriptsSee) {
         {"file:///etc/hostname", "err:fetch URL blocked"},
     };
     std::string script;
-    for (std::size_t i = 0; i < cases.size(); ++i) script += show_fetch("c" + std::to_string(i), cases[i].url, cases[i].length);
+    for (std::size_t i = 0; i < cases.size(); ++i) script += show_fetch(cell(i), cases[i].url, cases[i].length);
     auto page = load(at("/dir/page"), script, static_cast<int>(cases.size()));
     ASSERT_NE(page, nullptr);
     page->settle_host();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(text(*page, "c" + std::to_string(i)), cases[i].expected) << cases[i].url;
+        EXPECT_EQ(text(*page, cell(i)), cases[i].expected) << cases[i].url;
     }
     EXPECT_EQ(page->host()->running(), 0u);
 }
@@ -170,11 +178,11 @@ TEST_F(FetchHostNet, SlowAndEndlessAnswersHitTheirLimits) {
 
 TEST_F(FetchHostNet, SixteenFetchesInFlightAndTheSeventeenthRefused) {
     std::string script;
-    for (int i = 0; i < 17; ++i) script += show_fetch("c" + std::to_string(i), "/text?delay=400&body=" + std::to_string(i));
+    for (int i = 0; i < 17; ++i) script += show_fetch(cell(i), "/text?delay=400&body=" + std::to_string(i));
     auto page = load(at("/page"), script, 17);
     ASSERT_NE(page, nullptr);
     page->settle_host();
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(text(*page, "c" + std::to_string(i)), "200:" + std::to_string(i));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(text(*page, cell(i)), "200:" + std::to_string(i));
     EXPECT_EQ(text(*page, "c16"), "err:Fetch request limit");
     auto seen = stats();
     EXPECT_EQ(seen["requests"], 16);
@@ -189,7 +197,9 @@ TEST_F(FetchHostNet, PollingNeverWaitsAndDeliversWhenTheAnswerArrives) {
     bool delivered = false;
     while (!delivered && std::chrono::steady_clock::now() < end) {
         delivered = page->poll_host();
-        if (!delivered) EXPECT_EQ(text(*page, "c0"), "pending");
+        if (!delivered) {
+            EXPECT_EQ(text(*page, "c0"), "pending");
+        }
         ++passes;
         std::this_thread::sleep_for(5ms);
     }
@@ -265,7 +275,7 @@ TEST_F(FetchHostNet, BadImportsRejectWithTheirMessages) {
     // With the missing module's, eight distinct loads fill the host; the ninth is
     // refused at once.
     for (int i = 0; i < 8; ++i)
-        script += imported("c" + std::to_string(4 + i), "/files/lib.js?delay=300&n=" + std::to_string(i));
+        script += imported(cell(4 + i), "/files/lib.js?delay=300&n=" + std::to_string(i));
     auto page = load(at("/page"), script, 12);
     ASSERT_NE(page, nullptr);
     page->settle_host();
@@ -273,8 +283,35 @@ TEST_F(FetchHostNet, BadImportsRejectWithTheirMessages) {
     EXPECT_EQ(text(*page, "c1"), "err:unsupported module specifier");
     EXPECT_EQ(text(*page, "c2"), "err:dynamic import limit");
     EXPECT_EQ(text(*page, "c3"), "err:module unavailable");
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(text(*page, "c" + std::to_string(4 + i)), "ok:lib") << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(text(*page, cell(4 + i)), "ok:lib") << i;
     EXPECT_EQ(text(*page, "c11"), "err:import concurrency limit");
+}
+
+TEST_F(FetchHostNet, ModuleScriptsRunAfterTheClassicOnes) {
+    // The module element comes first in the document; the classic script still runs first.
+    std::string html =
+        "<!doctype html><p id=c0>start</p><script type=module src='/files/order.js'></script>"
+        "<script>document.getElementById('c0').textContent = 'classic';</script>";
+    auto page = block_on(Page::load(at("/page"), html));
+    ASSERT_TRUE(page && *page);
+    EXPECT_EQ(text(***page, "c0"), "classic,module");
+}
+
+TEST_F(FetchHostNet, ModuleScriptsShareOneDeadline) {
+    // The first module's server answers too late for its request (5 s), the second is cut
+    // off at the phase's 8 s, and the third, inline, finds no time left and never runs.
+    std::string html =
+        "<!doctype html><p id=c0>none</p>"
+        "<script type=module src='/text?delay=6000&n=1'></script>"
+        "<script type=module src='/text?delay=6000&n=2'></script>"
+        "<script type=module>document.getElementById('c0').textContent = 'ran';</script>";
+    auto start = std::chrono::steady_clock::now();
+    auto page = block_on(Page::load(at("/page"), html));
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(page && *page);
+    EXPECT_EQ(text(***page, "c0"), "none");
+    EXPECT_GE(took, 7s) << "the second module had the time left";
+    EXPECT_LT(took, 20s);
 }
 
 // A page whose module fetches JSON after loading and writes it into the document, as

@@ -112,9 +112,11 @@ TEST_F(PageLoadNet, NeverMoreThanSixConnectionsAtOnce) {
 }
 
 TEST_F(PageLoadNet, TheDownloadPhaseEndsAtItsDeadline) {
-    // A redirect chain of three-second hops outlives the eight-second phase.
+    // A redirect chain of three-second hops outlives the eight-second phase. The page
+    // keeps its transport (its script host fetches through it), so the finished sheet's
+    // server closes its connection itself: only the abandoned one could stay open.
     auto page = load(
-        "<!doctype html><link rel=stylesheet href='/css?body=.a{}'>"
+        "<!doctype html><link rel=stylesheet href='/bytes?n=3&type=text/css&length=0'>"
         "<link rel=stylesheet href='/slow-chain/3'>");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->downloaded().size(), 1u);
