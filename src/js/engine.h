@@ -170,7 +170,7 @@ class Engine {
     void resume(dom::Document& document, Reaction::Resume resume, Settled result);
 
     // The promise side's pieces (promises*.cpp).
-    void run_job(dom::Document& document, Job job);
+    void run_job(dom::Document& document, Job& job);
     void reject(std::uint32_t promise, std::string_view message) { settle(promise, {true, reason(message)}, false); }
     Outcome<Value> fetch(std::span<const Value> arguments);
     Outcome<Value> all(std::span<const Value> arguments);

@@ -89,12 +89,12 @@ Outcome<std::size_t> Engine::run_jobs(dom::Document& document) {
         Job job = std::move(async_state.jobs.front());
         async_state.jobs.pop_front();
         ++count;
-        run_job(document, std::move(job));
+        run_job(document, job);
     }
     return count;
 }
 
-void Engine::run_job(dom::Document& document, Job job) {
+void Engine::run_job(dom::Document& document, Job& job) {
     // A handler's outcome as a result: its error message becomes a rejection reason.
     auto invoke = [&](const Value& handler, std::span<const Value> arguments) -> Outcome<Value> {
         return call(document, handler, arguments, document.root(), 0);
