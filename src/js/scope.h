@@ -73,7 +73,7 @@ class Vars {
 };
 
 struct Scope {
-    std::optional<std::size_t> parent;  // none for the global scope and module scopes
+    std::optional<std::size_t> parent;  // none for the global scope; 0 for a module scope
     Vars vars;
     // The address that import() resolves against for code defined in this scope.
     Text referrer;  // null when there is none

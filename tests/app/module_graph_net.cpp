@@ -395,6 +395,25 @@ TEST_F(ModuleGraphNet, DeadlineEndsTheLoadAndItsRequest) {
     // The abandoned request is stopped (the driver releases it on its own thread).
     for (int i = 0; i < 200 && net::running_transfers() != 0; ++i) usleep(10'000);
     EXPECT_EQ(net::running_transfers(), 0u);
+    // Once the deadline has passed, even a module that needs no fetching is too late.
+    EXPECT_EQ(page.load_input(ModuleInput{.id = "inline:1", .base = page.page, .source = "r = 1;"},
+                              std::chrono::milliseconds(0)),
+              "error: module graph timeout");
+    EXPECT_EQ(page.global("r"), "no r");
+}
+
+TEST_F(ModuleGraphNet, AGraphOfTimelyModulesStillEndsAfterSixSeconds) {
+    // Three modules of 2.5 seconds each: every request is within its own time limit.
+    ScriptPage page(at("/page.html"));
+    EXPECT_EQ(page.load(at("/slow-chain/3/0.js")), "error: module graph timeout");
+    EXPECT_EQ(requests("/slow-chain/3/2.js"), 1);
+    EXPECT_TRUE(page.modules.evaluated.empty());
+}
+
+TEST_F(ModuleGraphNet, AServerThatNeverAnswersEndsAtTheRequestTimeLimit) {
+    // The request's own 5 seconds come before the graph's 6.
+    ScriptPage page(at("/page.html"));
+    EXPECT_EQ(page.load(at("/silent.js")), "error: module unavailable");
 }
 
 TEST_F(ModuleGraphNet, LocalFilePages) {

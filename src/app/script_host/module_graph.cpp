@@ -99,6 +99,8 @@ net::Task<BundleResult> bundle(net::Transport transport, url::Url page, std::set
     using namespace asio::experimental::awaitable_operators;
     const auto limit = std::chrono::steady_clock::now() + graph_time_limit;
     if (limit < deadline) deadline = limit;
+    // No time left is no time at all, even for a module that needs no fetching.
+    if (std::chrono::steady_clock::now() >= deadline) co_return std::unexpected(std::string(graph_timeout));
     GraphLoader loader{.transport = std::move(transport), .page = std::move(page), .loaded = std::move(loaded),
                        .visiting = {}, .bytes = 0, .modules = {}};
     std::string entry = input.id;

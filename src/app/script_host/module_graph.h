@@ -88,7 +88,10 @@ std::expected<url::Url, std::string> resolve_module(const url::Url& page, const 
 // Loads the graph of `input` through `transport`: depth-first, one module at a time,
 // within 6 seconds and never past `deadline`. `loaded` holds the ids already evaluated
 // on the page (PageModules::evaluated), which are neither fetched again nor put in the
-// bundle. The bundle, or the first error text.
+// bundle. The bundle, or the first error text; a load that breaks unexpectedly still ends
+// with an error ("module unavailable"), so whatever waits for it can be settled. Runs on
+// the caller's executor, which must be a strand or single-threaded (the deadline's timer
+// and the load are two branches that cancel each other).
 net::Task<BundleResult> bundle(net::Transport transport, url::Url page, std::set<std::string> loaded,
                                ModuleInput input,
                                std::chrono::steady_clock::time_point deadline =
