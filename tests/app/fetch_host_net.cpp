@@ -276,7 +276,9 @@ TEST_F(FetchHostNet, BadImportsRejectWithTheirMessages) {
     // refused at once.
     for (int i = 0; i < 8; ++i)
         script += imported(cell(4 + i), "/files/lib.js?delay=300&n=" + std::to_string(i));
-    auto page = load(at("/page"), script, 12);
+    // Refused before it could take a place.
+    script += imported("c12", "file:///etc/hostname.js");
+    auto page = load(at("/page"), script, 13);
     ASSERT_NE(page, nullptr);
     page->settle_host();
     EXPECT_EQ(text(*page, "c0"), "err:unsupported module specifier");
@@ -285,6 +287,7 @@ TEST_F(FetchHostNet, BadImportsRejectWithTheirMessages) {
     EXPECT_EQ(text(*page, "c3"), "err:module unavailable");
     for (int i = 0; i < 7; ++i) EXPECT_EQ(text(*page, cell(4 + i)), "ok:lib") << i;
     EXPECT_EQ(text(*page, "c11"), "err:import concurrency limit");
+    EXPECT_EQ(text(*page, "c12"), "err:unsupported module specifier");
 }
 
 TEST_F(FetchHostNet, ModuleScriptsRunAfterTheClassicOnes) {
