@@ -125,26 +125,20 @@ void FetchHost::enqueue(js::Engine& engine) {
 void FetchHost::spawn_fetch(js::FetchRequest request) {
     auto task = std::make_shared<Task>();
     task->work = request.id;
-    tasks_.push_back(task);
-    {
-        std::lock_guard lock(inbox_->mutex);
-        ++inbox_->live;
-    }
-    auto done = [inbox = inbox_, task](std::exception_ptr error, std::optional<Completion> completion) {
-        std::lock_guard lock(inbox->mutex);
-        --inbox->live;
-        if (inbox->closed) return;
-        inbox->arrivals.push_back({task, error ? std::nullopt : std::move(completion)});
-        inbox->arrived.notify_all();
-    };
-    asio::co_spawn(executor_->executor, fetch_work(page_url_, transport_, std::move(request)),
-                   asio::bind_cancellation_slot(task->signal.slot(), std::move(done)));
+    launch(std::move(task), fetch_work(page_url_, transport_, std::move(request)));
 }
 
 void FetchHost::spawn_graph(const url::Url& module) {
     auto task = std::make_shared<Task>();
     std::string url = module.href();
     task->work = url;
+    // The task copies what it needs of the page's module state now (a recorded failure
+    // answers at once, without fetching); evaluation waits for the page's thread.
+    auto load = import_graph(modules_, transport_, page_url_, module);
+    launch(std::move(task), graph_work(std::move(url), std::move(load)));
+}
+
+void FetchHost::launch(std::shared_ptr<Task> task, net::Task<std::optional<Completion>> work) {
     tasks_.push_back(task);
     {
         std::lock_guard lock(inbox_->mutex);
@@ -157,10 +151,7 @@ void FetchHost::spawn_graph(const url::Url& module) {
         inbox->arrivals.push_back({task, error ? std::nullopt : std::move(completion)});
         inbox->arrived.notify_all();
     };
-    // The task copies what it needs of the page's module state now (a recorded failure
-    // answers at once, without fetching); evaluation waits for the page's thread.
-    auto load = import_graph(modules_, transport_, page_url_, module);
-    asio::co_spawn(executor_->executor, graph_work(std::move(url), std::move(load)),
+    asio::co_spawn(executor_->executor, std::move(work),
                    asio::bind_cancellation_slot(task->signal.slot(), std::move(done)));
 }
 

@@ -89,6 +89,8 @@ class FetchHost {
   private:
     void spawn_fetch(js::FetchRequest request);
     void spawn_graph(const url::Url& module);
+    // Runs `work` as `task` on the host's executor; its result arrives in the inbox.
+    void launch(std::shared_ptr<Task> task, net::Task<std::optional<Completion>> work);
     void answer_import(std::uint32_t id, js::ImportResult result);
     void stop_all();
     // Delivers what has arrived; true when anything was.
