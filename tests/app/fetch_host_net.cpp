@@ -152,6 +152,14 @@ TEST_F(FetchHostNet, FetchesSettleWithTheAnswersAndErrorsScriptsSee) {
     EXPECT_EQ(page->host()->running(), 0u);
 }
 
+TEST_F(FetchHostNet, RelativeUrlsResolveAgainstThePageNotTheScript) {
+    // The script lives in /files/; "text" from it means /text, beside the page.
+    auto page = load(at("/page"), "", 1, "<script src='/files/rel_fetch.js'></script>");
+    ASSERT_NE(page, nullptr);
+    page->settle_host();
+    EXPECT_EQ(text(*page, "c0"), "200:page-relative");
+}
+
 TEST_F(FetchHostNet, JsonResponsesBecomeValues) {
     auto page = load(at("/page"),
                      "fetch('/text?type=application/json&body=%7B%22a%22%3A%5B1%2C2%5D%7D')"
