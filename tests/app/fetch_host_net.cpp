@@ -173,13 +173,18 @@ TEST_F(FetchHostNet, JsonResponsesBecomeValues) {
 TEST_F(FetchHostNet, SlowAndEndlessAnswersHitTheirLimits) {
     // Three hops of 2.5 s: each request is within its 5 s, the fetch is not within 6 s.
     // A body still arriving 5 s after its request started fails in the transport.
-    auto page = load(at("/page"), show_fetch("c0", "/slow-chain/2") + show_fetch("c1", "/endless"), 2);
+    // A server that never answers fails at the request's own 5 s.
+    auto page = load(at("/page"),
+                     show_fetch("c0", "/slow-chain/2") + show_fetch("c1", "/endless") +
+                         show_fetch("c2", "/text?delay=60000"),
+                     3);
     ASSERT_NE(page, nullptr);
     auto start = std::chrono::steady_clock::now();
     page->settle_host();
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(text(*page, "c0"), "err:fetch timeout");
     EXPECT_EQ(text(*page, "c1"), "err:fetch network error");
+    EXPECT_EQ(text(*page, "c2"), "err:resource network error");
     EXPECT_LT(took, 9s) << "settling ends when the last task does";
     EXPECT_EQ(wait_for("in_flight", 0), 0) << "the late chain is stopped";
 }
