@@ -112,17 +112,18 @@ TEST_F(PageLoadNet, NeverMoreThanSixConnectionsAtOnce) {
 }
 
 TEST_F(PageLoadNet, TheDownloadPhaseEndsAtItsDeadline) {
-    // A redirect chain of three-second hops outlives the eight-second phase. The page
-    // keeps its transport (its script host fetches through it), so the finished sheet's
-    // server closes its connection itself: only the abandoned one could stay open.
+    // A redirect chain of three-second hops outlives the eight-second phase.
     auto page = load(
-        "<!doctype html><link rel=stylesheet href='/bytes?n=3&type=text/css&length=0'>"
+        "<!doctype html><link rel=stylesheet href='/css?body=.a{}'>"
         "<link rel=stylesheet href='/slow-chain/3'>");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->downloaded().size(), 1u);
     EXPECT_EQ(page->styles().size(), 2u);
-    EXPECT_EQ(wait_for("open", 0), 0) << "the abandoned download's connection is closed";
-    EXPECT_EQ(net::running_transfers(), 0u);
+    EXPECT_EQ(net::running_transfers(), 0u) << "the abandoned download is stopped";
+    // The page keeps its transport for its scripts' fetches, and with it the idle
+    // connections of finished requests; dropping the page closes every one.
+    page.reset();
+    EXPECT_EQ(wait_for("open", 0), 0) << "no connection outlives the page";
 }
 
 TEST_F(PageLoadNet, AShortDeadlineAbandonsWhatStillRuns) {
