@@ -5,6 +5,7 @@
 #include "app/page.h"
 
 #include <algorithm>
+#include <chrono>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <variant>
@@ -15,6 +16,7 @@
 #include "app/resources/discovery.h"
 #include "app/resources/download_phase.h"
 #include "app/resources/image_phase.h"
+#include "app/script_host/module_phase.h"
 #include "css/cascade.h"
 #include "css/media.h"
 #include "css/user_agent_sheet.h"
@@ -67,8 +69,8 @@ net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string ad
     resources::Stored stored = co_await resources::download_all(*transport, page->base_, std::move(*list), limits);
     if (cancelled(co_await boost::asio::this_coro::cancellation_state)) co_return std::unexpected(Error::message("load abandoned"));
 
-    // SEAM (script host): the page's script engine exists with the page; the FetchHost
-    // (with `*transport`) is created here, before the sheets, to serve later fetches.
+    // The page's script engine exists with the page; its script host shares the transport.
+    page->host_ = std::make_unique<script_host::FetchHost>(page->base_, *transport);
 
     auto user_agent = css::parse(css::user_agent_sheet(), css::sheet_limits);
     if (!user_agent) co_return std::unexpected(Error::variant(css::to_string(user_agent.error())));
@@ -78,10 +80,16 @@ net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string ad
     if (!collected) co_return std::unexpected(Error::variant(dom::to_string(collected.error())));
 
     // The classic scripts in document order, each followed by a drain of the job queue;
-    // their errors are silent.
+    // their errors are silent. Then the module scripts, all within one deadline counted
+    // from the start of the classic ones.
+    const auto script_deadline = std::chrono::steady_clock::now() + script_host::module_phase_limit;
     run_classic_scripts(page->engine_, page->document_, collected->classic);
-    // SEAM (script host): collected->modules through the module loader, under one
-    // 8-second deadline from the start of the script phase.
+    for (resources::ModuleScript& module : collected->modules) {
+        co_await script_host::run_module_script(*page->host_, page->engine_, page->document_, page->base_, std::move(module),
+                                   script_deadline);
+        if (cancelled(co_await boost::asio::this_coro::cancellation_state))
+            co_return std::unexpected(Error::message("load abandoned"));
+    }
 
     // Last the pictures, over the tree as the scripts left it, from what was downloaded.
     auto picture_bytes = [&stored](const url::Url& address) -> std::optional<std::span<const std::uint8_t>> {
@@ -138,6 +146,12 @@ std::expected<PageView, Error> Page::view(layout::Scene scene, const render::Ren
     if (!frame) return std::unexpected(Error::variant(render::to_string(frame.error())));
     view.frame = std::move(*frame);
     return view;
+}
+
+bool Page::poll_host() { return host_ && host_->poll(engine_, document_); }
+
+void Page::settle_host(std::chrono::milliseconds limit) {
+    if (host_) host_->settle(engine_, document_, limit);
 }
 
 bool Page::click(dom::NodeId node) {

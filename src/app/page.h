@@ -4,6 +4,7 @@
 // Page::click delivers a click.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "app/error.h"
 #include "app/net/http_driver.h"
 #include "app/resources/kind.h"
+#include "app/script_host/fetch_host.h"
 #include "css/syntax.h"
 #include "dom/document.h"
 #include "js/engine.h"
@@ -73,6 +75,15 @@ public:
     // The page's script state: its scripts ran at load; clicks run its handlers.
     const js::Engine& engine() const { return engine_; }
 
+    // Delivers the results of the page's fetches and module loads that have arrived,
+    // never waiting; true when any was delivered (the document may have changed).
+    bool poll_host();
+    // Waits until the page's fetches and module loads are done, or `limit` is up; what
+    // still runs then is stopped.
+    void settle_host(std::chrono::milliseconds limit = script_host::settle_time_limit);
+    // The page's script host; null only for a page whose load ended before creating it.
+    const script_host::FetchHost* host() const { return host_.get(); }
+
     // What the load downloaded and kept, by (kind, URL), with each body's size. The
     // bodies themselves are released once the load has used them.
     const std::map<resources::ResourceKey, std::size_t>& downloaded() const { return downloaded_; }
@@ -93,6 +104,8 @@ private:
     std::map<resources::ResourceKey, std::size_t> downloaded_;
     layout::ImageMap images_;
     js::Engine engine_;
+    // Declared last, so that it goes first: its tasks stop before the rest is dropped.
+    std::unique_ptr<script_host::FetchHost> host_;
 };
 
 }  // namespace tavnor::app

@@ -43,6 +43,8 @@ std::expected<std::unique_ptr<app::Page>, int> load_page(std::string_view comman
         std::cout << "#failed " << navigation.error() << "\n";
         return std::unexpected(1);
     }
+    // As render mode does: the page's fetches and module loads settle first.
+    if (navigation->page) navigation->page->settle_host();
     return std::move(navigation->page);
 }
 

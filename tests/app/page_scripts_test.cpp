@@ -75,7 +75,8 @@ TEST(PageScripts, LocalPagesRunScriptsFromTheirDirectoryOnly) {
     auto page = *block_on(Page::load(url::file_path_to_url((root / "page" / "index.html").string())->href(), html));
     ASSERT_TRUE(page.has_value());
     const std::string tree = html::dump_tree((*page)->document());
-    EXPECT_NE(tree.find("class=\"inline below last\""), std::string::npos) << tree.substr(0, 200);
+    // The module script runs too, after every classic one.
+    EXPECT_NE(tree.find("class=\"inline below lastbelow \""), std::string::npos) << tree.substr(0, 200);
     fs::remove_all(root);
 }
 

@@ -38,7 +38,11 @@ std::expected<void, app::Error> run(std::optional<std::string> page, std::option
     if (!tab) return std::unexpected(tab.error());
     auto browser = start_browser(std::move(*tab));
     if (!browser) return std::unexpected(browser.error());
-    if (output) return render_to_file(*browser, *output);
+    if (output) {
+        // The picture shows the page as its fetches and module loads leave it.
+        if (auto& shown = browser->active_tab().page) shown->settle_host();
+        return render_to_file(*browser, *output);
+    }
     return run_window(*browser);
 }
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/page.h"
 #include "app/shell/destination.h"
 #include "app/shell/input.h"
 #include "app/shell/navigation.h"
@@ -74,6 +75,13 @@ std::expected<void, app::Error> run_window(Browser& browser) {
             browser.page_cache.reset();
             changed = true;
             if (!browser.address_focus) browser.address_text = browser.active_tab().address;
+        }
+
+        // Results of the page's fetches and module loads that arrived since the last
+        // pass; one that changed the document needs a new layout, not the cached scene.
+        if (auto& page = browser.active_tab().page; page && page->poll_host()) {
+            browser.page_cache.reset();
+            changed = true;
         }
 
         if (float wheel = window.wheel(); wheel != 0) {
