@@ -16,7 +16,7 @@
 #include "app/error.h"
 #include "app/net/http_driver.h"
 #include "app/resources/kind.h"
-#include "css/syntax.h"
+#include "css/syntax/syntax.h"
 #include "dom/document.h"
 #include "js/engine.h"
 #include "layout/layout.h"

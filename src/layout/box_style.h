@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 #include "layout/style_ref.h"
 
 namespace tavnor::layout {

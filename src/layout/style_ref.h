@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "css/cascade.h"
-#include "css/property_ids.h"
+#include "css/cascade/cascade.h"
+#include "css/cascade/property_ids.h"
 
 namespace tavnor::layout {
 

@@ -1,6 +1,6 @@
 // The cascade: priorities, inline styles, inheritance, keywords, custom properties
 // and preparation, on small documents built through the dom API.
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "css/properties.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/properties.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "tree_builder.h"
 
 namespace tavnor::css {

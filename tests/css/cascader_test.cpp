@@ -2,7 +2,7 @@
 // the matching steps must be the same whether identical siblings share a style and
 // equal inputs reuse a built one or not, on pages built to tempt reuse where it
 // would be wrong.
-#include "css/cascader.h"
+#include "css/walk/cascader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "css/cascaded.h"
-#include "css/packed_priorities.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/cascaded.h"
+#include "css/walk/packed_priorities.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "html/parser.h"
 #include "tree_builder.h"
 

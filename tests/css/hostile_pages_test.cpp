@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "css/cascade.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/cascade.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "html/parser.h"
 
 // Every allocation of this test program is counted, so that a case can tell the

@@ -3,7 +3,7 @@
 // sheets or the environment since the tables were made, and tables are shared only
 // when nothing that preparation reads changed. Two Prepared share their tables
 // exactly when their `rules` are one object.
-#include "css/prepared_cache.h"
+#include "css/reuse/prepared_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "css/cascade.h"
-#include "css/style_dump.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/cascade.h"
+#include "css/cascade/style_dump.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "html/parser.h"
 
 namespace tavnor::css {

@@ -1,6 +1,6 @@
 // The stack matcher against match_at: for every element of a page, every selector
 // of a table and a range of budgets, the same answer and the same budget left.
-#include "css/stack_matcher.h"
+#include "css/walk/stack_matcher.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "css/page_sheets.h"
-#include "css/style_dump.h"
+#include "css/sheets/page_sheets.h"
+#include "css/cascade/style_dump.h"
 #include "html/parser.h"
 #include "support/golden.h"
 
