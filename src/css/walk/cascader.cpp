@@ -183,14 +183,8 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     const dom::NodeKind::Element* e = node ? node->kind.element() : nullptr;
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
 
-    while (!open_.empty() && (!node->parent || open_.back().id != *node->parent)) {
-        shareable_children_.erase(
-            shareable_children_.begin() + static_cast<std::ptrdiff_t>(open_.back().children_first),
-            shareable_children_.end());
-        open_.pop_back();
-        matcher_.pop();
-    }
-    const std::size_t up_at = open_.empty() ? 0 : open_.size();  // 0: no open parent
+    close_to_parent_of(*node);
+    const std::size_t up_at = open_.size();  // 0: no open parent
     Open* up = up_at ? &open_[up_at - 1] : nullptr;
     const AncestorFilter ancestors =
         up ? up->with_self : AncestorFilter::of_ancestors(document_, element);
@@ -202,37 +196,14 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     const bool ancestors_open = up ? up->ancestors_open : no_element_parent();
     const Parent parent_identity = identity_of(parent);
     const bool reuse = reuse_ == StyleReuse::SiblingsAndMemo;
-    // An earlier sibling's style is this one's when it was shareable, under the
-    // same parent style, with the same name and attributes; the latest are
-    // compared first.
-    const Sibling* sibling = nullptr;
-    if (up != nullptr && reuse) {
-        const Sibling* const begin = shareable_children_.data();
-        const Sibling* const end = begin + shareable_children_.size();
-        const Sibling* const first =
-            std::max(begin + up->children_first,
-                     end - std::min<std::ptrdiff_t>(end - begin, siblings_compared));
-        for (const Sibling* earlier = end; earlier != first;) {
-            --earlier;
-            if (earlier->parent == parent_identity &&
-                same_name_and_attributes(*earlier->element, *e)) {
-                sibling = earlier;
-                break;
-            }
-        }
-    }
+    const Sibling* sibling =
+        up != nullptr && reuse ? like_sibling(*up, parent_identity, *e) : nullptr;
 
     // The element opens before it is matched: the stack matcher matches its top.
     matcher_.push(element, *e, ancestors_open);
     // Made in place: an Open is some 150 bytes, and every element makes one.
     matcher_.add_top_to(open_.emplace_back(element, node, ancestors, ancestors_open).with_self);
-    // Noted once the element's result is known, before any of its children come.
-    auto remember = [&](std::uint64_t steps, std::uint32_t shareable_result) {
-        if (up_at != 0 && shareable_result != none) {
-            shareable_children_.push_back(Sibling{e, parent_identity, steps, shareable_result});
-        }
-        open_.back().children_first = shareable_children_.size();
-    };
+    const Noted noted{e, up_at != 0, parent_identity};
 
     // The earlier sibling with the same name and attributes, under the same parent
     // style, matched every rule it tested exactly as this element would: none of
@@ -243,7 +214,7 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
         const std::uint32_t shared = sibling->result;
         counts_.match_steps += steps;
         ++counts_.shared_with_sibling;
-        remember(steps, none);
+        note_result(noted, steps, none);
         open_.back().handed = shared;
         return results_[shared];
     }
@@ -253,36 +224,90 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
     prepared_.match_rules(document_, element, *e, interaction_, ancestors, &matcher_, matched_,
                           record);
     counts_.match_steps += record.steps;
+    const InlineStyle* style = inline_style_for(*e);
+    if (!reuse || (style != nullptr && !inline_joins_winners(*style))) {
+        ++counts_.built;
+        note_result(noted, record.steps, none);
+        return build_from_matched(parent, style, reuse);
+    }
+    const std::uint32_t result =
+        memoized_result(parent, style, memo_keys_of(parent, parent_identity, up_at));
+    // An element with a style attribute never lends its style to a sibling.
+    note_result(noted, record.steps, style || record.sibling_sensitive ? none : result);
+    open_.back().handed = result;
+    return results_[result];
+}
+
+void Cascader::close_to_parent_of(const dom::Node& node) {
+    while (!open_.empty() && (!node.parent || open_.back().id != *node.parent)) {
+        shareable_children_.erase(
+            shareable_children_.begin() + static_cast<std::ptrdiff_t>(open_.back().children_first),
+            shareable_children_.end());
+        open_.pop_back();
+        matcher_.pop();
+    }
+}
+
+const Cascader::Sibling* Cascader::like_sibling(const Open& up, const Parent& parent_identity,
+                                                const dom::NodeKind::Element& e) const {
+    const Sibling* const begin = shareable_children_.data();
+    const Sibling* const end = begin + shareable_children_.size();
+    const Sibling* const first =
+        std::max(begin + up.children_first,
+                 end - std::min<std::ptrdiff_t>(end - begin, siblings_compared));
+    for (const Sibling* earlier = end; earlier != first;) {
+        --earlier;
+        if (earlier->parent == parent_identity && same_name_and_attributes(*earlier->element, e)) {
+            return earlier;
+        }
+    }
+    return nullptr;
+}
+
+void Cascader::note_result(const Noted& noted, std::uint64_t steps,
+                           std::uint32_t shareable_result) {
+    if (noted.under_open_parent && shareable_result != none) {
+        shareable_children_.push_back(
+            Sibling{noted.element, noted.parent_identity, steps, shareable_result});
+    }
+    open_.back().children_first = shareable_children_.size();
+}
+
+const Cascader::InlineStyle* Cascader::inline_style_for(const dom::NodeKind::Element& e) {
     // The stack matcher noted, as it opened the element, whether it has attributes
     // besides id and class: most elements have none, and so no style attribute.
-    const InlineStyle* style = nullptr;
     const std::string* text =
-        matcher_.top_has_other_attributes() ? e->attributes.find("style") : nullptr;
-    if (text != nullptr) {
-        style = &inline_style_of(*text);
-        if (!winner_tables_sized_) size_winner_tables();
+        matcher_.top_has_other_attributes() ? e.attributes.find("style") : nullptr;
+    if (text == nullptr) return nullptr;
+    const InlineStyle* style = &inline_style_of(*text);
+    if (!winner_tables_sized_) size_winner_tables();
+    return style;
+}
+
+std::expected<ComputedStyle, Error> Cascader::build_from_matched(const ComputedStyle* parent,
+                                                                 const InlineStyle* style,
+                                                                 bool reuse) {
+    Cascaded cascade(prepared_.declared_names.size());
+    prepared_.insert_rules(matched_, cascade);
+    const TextOwner* inline_text = nullptr;
+    if (style != nullptr) {
+        for (const Candidate& c : style->candidates) cascade.insert(c);
+        inline_text = &style->text;
     }
-    if (!reuse || (style != nullptr && !inline_joins_winners(*style))) {
-        Cascaded cascade(prepared_.declared_names.size());
-        prepared_.insert_rules(matched_, cascade);
-        const TextOwner* inline_text = nullptr;
-        if (style != nullptr) {
-            for (const Candidate& c : style->candidates) cascade.insert(c);
-            inline_text = &style->text;
-        }
-        ++counts_.built;
-        remember(record.steps, none);
-        return prepared_.build(cascade.sorted(), parent, inline_text ? *inline_text : TextOwner{},
-                               reuse ? &var_results_ : nullptr);
-    }
-    // The style follows from the parent's style and the matched rules (with the
-    // style attribute's text, when there is one), and more loosely from the
-    // winning declarations (by name and value), which several sets of rules can
-    // give. A style attribute is not remembered by its rules: its elements are few.
-    // The memos know the parent by its lineage, and a style built under it is kept
-    // under the lineage unless building it read past the lineage (then under the
-    // parent's storage, where a lookup by lineage that missed looks too).
-    Parent memo_parent = parent_identity;
+    return prepared_.build(cascade.sorted(), parent, inline_text ? *inline_text : TextOwner{},
+                           reuse ? &var_results_ : nullptr);
+}
+
+// The style follows from the parent's style and the matched rules (with the
+// style attribute's text, when there is one), and more loosely from the
+// winning declarations (by name and value), which several sets of rules can
+// give. A style attribute is not remembered by its rules: its elements are few.
+// The memos know the parent by its lineage, and a style built under it is kept
+// under the lineage unless building it read past the lineage (then under the
+// parent's storage, where a lookup by lineage that missed looks too).
+Cascader::MemoKeys Cascader::memo_keys_of(const ComputedStyle* parent,
+                                          const Parent& parent_identity, std::size_t up_at) {
+    MemoKeys keys{parent_identity, parent_identity, false, false};
     if (parent != nullptr) {
         std::uint32_t lineage = none;
         if (up_at != 0 && open_[up_at - 1].lineage_parent == parent_identity) {
@@ -303,88 +328,99 @@ std::expected<ComputedStyle, Error> Cascader::compute(dom::NodeId element,
                 open_[up_at - 1].parent_lineage = lineage;
             }
         }
-        if (lineage != none) memo_parent = Parent{nullptr, nullptr, true, lineage};
+        if (lineage != none) keys.memo_parent = Parent{nullptr, nullptr, true, lineage};
     }
     // A parent known by its lineage is one of results_, which holds its storage for
     // the walk already: only another parent needs keeping.
-    const bool parent_held = memo_parent.lineage != none;
-    const bool also_by_storage = any_read_past_lineage_ && !(memo_parent == parent_identity);
-    auto find = [&](const Memo& memo, std::span<const std::uint32_t> key, std::uint64_t& hash,
-                    bool& past_lineage) {
-        std::uint32_t found = memo.find(memo_parent, key, hash);
-        past_lineage = false;
-        if (found == none && also_by_storage) {
-            std::uint64_t by_storage = 0;
-            found = memo.find(parent_identity, key, by_storage);
-            past_lineage = found != none;
-        }
-        return found;
-    };
+    keys.parent_held = keys.memo_parent.lineage != none;
+    keys.also_by_storage = any_read_past_lineage_ && !(keys.memo_parent == parent_identity);
+    return keys;
+}
+
+std::uint32_t Cascader::find_in(const Memo& memo, const MemoKeys& keys,
+                                std::span<const std::uint32_t> key, std::uint64_t& hash,
+                                bool& past_lineage) const {
+    std::uint32_t found = memo.find(keys.memo_parent, key, hash);
+    past_lineage = false;
+    if (found == none && keys.also_by_storage) {
+        std::uint64_t by_storage = 0;
+        found = memo.find(keys.parent_identity, key, by_storage);
+        past_lineage = found != none;
+    }
+    return found;
+}
+
+std::uint32_t Cascader::memoized_result(const ComputedStyle* parent, const InlineStyle* style,
+                                        const MemoKeys& keys) {
     std::uint64_t rules_hash = 0;
     bool past_lineage = false;
-    std::uint32_t result = style ? none : find(by_rules_, matched_, rules_hash, past_lineage);
+    std::uint32_t result =
+        style ? none : find_in(by_rules_, keys, matched_, rules_hash, past_lineage);
+    if (result != none) {
+        ++counts_.reused;
+        return result;
+    }
+    pick_winners(parent, style);
+    std::uint64_t winners_hash = 0;
+    result = find_in(by_winners_, keys, winners_key(), winners_hash, past_lineage);
     if (result != none) {
         ++counts_.reused;
     } else {
-        if (style != nullptr || (keys_.packed && winner_tables_sized_)) {
-            select_packed_winners(parent, style);  // the usual case: one call
-        } else {
-            select_winners(parent);
-        }
-        std::uint64_t winners_hash = 0;
-        result = find(by_winners_, winners_key(), winners_hash, past_lineage);
-        if (result != none) {
-            ++counts_.reused;
-        } else {
-            candidates_.clear();
-            auto add_candidate = [&](std::uint32_t rule_index, std::uint32_t declaration) {
-                const PreparedRule& rule = prepared_.rules[rule_index];
-                candidates_.push_back(
-                    prepared_.candidate_of(rule, declaration - rule.first_declaration));
-            };
-            if (keys_.packed && leaders_in_lead_at_) {
-                for (std::uint64_t bits = leaders_present_; bits != 0; bits &= bits - 1) {
-                    const std::uint32_t at =
-                        lead_at_[static_cast<std::size_t>(__builtin_ctzll(bits))];
-                    add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
-                }
-            } else if (keys_.packed) {
-                for (std::size_t i = 0; i < leader_count_; ++i) {
-                    const std::uint32_t at = leader_at_[i];
-                    if ((at & style_candidate_bit) != 0) {
-                        candidates_.push_back(style->candidates[at & ~style_candidate_bit]);
-                    } else {
-                        add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
-                    }
-                }
-            } else {
-                for (const Winner& w : leaders_) add_candidate(w.rule, w.declaration);
-            }
-            // Asked before interning: an equal style kept before may share another
-            // parent's custom properties, under which the substitutions differ.
-            auto built =
-                prepared_.build(candidates_, parent, style ? style->text : TextOwner{},
-                                &var_results_);
-            past_lineage = built && read_past_lineage(*built);
-            result = intern(std::move(built));
-            any_read_past_lineage_ = any_read_past_lineage_ || past_lineage;
-            if (!parent_held) keep_parent(parent_identity, parent);
-            if (past_lineage) winners_hash = Memo::hash_of(parent_identity, winners_key());
-            by_winners_.add(past_lineage ? parent_identity : memo_parent, winners_key(),
-                            winners_hash, result);
-            ++counts_.built;
-        }
-        if (!parent_held) keep_parent(parent_identity, parent);
-        if (style == nullptr) {
-            if (past_lineage) rules_hash = Memo::hash_of(parent_identity, matched_);
-            by_rules_.add(past_lineage ? parent_identity : memo_parent, matched_, rules_hash,
-                          result);
-        }
+        gather_winning_candidates(style);
+        // Asked before interning: an equal style kept before may share another
+        // parent's custom properties, under which the substitutions differ.
+        auto built =
+            prepared_.build(candidates_, parent, style ? style->text : TextOwner{}, &var_results_);
+        past_lineage = built && read_past_lineage(*built);
+        result = intern(std::move(built));
+        any_read_past_lineage_ = any_read_past_lineage_ || past_lineage;
+        if (!keys.parent_held) keep_parent(keys.parent_identity, parent);
+        if (past_lineage) winners_hash = Memo::hash_of(keys.parent_identity, winners_key());
+        by_winners_.add(past_lineage ? keys.parent_identity : keys.memo_parent, winners_key(),
+                        winners_hash, result);
+        ++counts_.built;
     }
-    // An element with a style attribute never lends its style to a sibling.
-    remember(record.steps, style || record.sibling_sensitive ? none : result);
-    open_.back().handed = result;
-    return results_[result];
+    if (!keys.parent_held) keep_parent(keys.parent_identity, parent);
+    if (style == nullptr) {
+        if (past_lineage) rules_hash = Memo::hash_of(keys.parent_identity, matched_);
+        by_rules_.add(past_lineage ? keys.parent_identity : keys.memo_parent, matched_, rules_hash,
+                      result);
+    }
+    return result;
+}
+
+void Cascader::pick_winners(const ComputedStyle* parent, const InlineStyle* style) {
+    if (style != nullptr || (keys_.packed && winner_tables_sized_)) {
+        select_packed_winners(parent, style);  // the usual case: one call
+    } else {
+        select_winners(parent);
+    }
+}
+
+void Cascader::gather_winning_candidates(const InlineStyle* style) {
+    candidates_.clear();
+    auto add_candidate = [&](std::uint32_t rule_index, std::uint32_t declaration) {
+        const PreparedRule& rule = prepared_.rules[rule_index];
+        candidates_.push_back(prepared_.candidate_of(rule, declaration - rule.first_declaration));
+    };
+    if (keys_.packed && leaders_in_lead_at_) {
+        for (std::uint64_t bits = leaders_present_; bits != 0; bits &= bits - 1) {
+            const std::uint32_t at =
+                lead_at_[static_cast<std::size_t>(__builtin_ctzll(bits))];
+            add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
+        }
+    } else if (keys_.packed) {
+        for (std::size_t i = 0; i < leader_count_; ++i) {
+            const std::uint32_t at = leader_at_[i];
+            if ((at & style_candidate_bit) != 0) {
+                candidates_.push_back(style->candidates[at & ~style_candidate_bit]);
+            } else {
+                add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
+            }
+        }
+    } else {
+        for (const Winner& w : leaders_) add_candidate(w.rule, w.declaration);
+    }
 }
 
 const Cascader::InlineStyle& Cascader::inline_style_of(std::string_view style) {

@@ -153,6 +153,56 @@ class Cascader {
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
+    // compute's steps, in the order it takes them.
+    struct InlineStyle;
+    // Closes the open elements that are not the node's parent: the subtrees of its
+    // earlier siblings, which no later element descends from.
+    void close_to_parent_of(const dom::Node& node);
+    // OPTIMIZATION: the latest shareable child of `up` with the same name and
+    // attributes under the same parent style, whose result the element takes
+    // without matching; or null.
+    const Sibling* like_sibling(const Open& up, const Parent& parent_identity,
+                                const dom::NodeKind::Element& e) const;
+    // What note_result records of the element being computed.
+    struct Noted {
+        const dom::NodeKind::Element* element;
+        bool under_open_parent;
+        Parent parent_identity;
+    };
+    // Noted once the element's result is known, before any of its children come:
+    // a shareable result (not none) is offered to its later siblings.
+    void note_result(const Noted& noted, std::uint64_t steps, std::uint32_t shareable_result);
+    // The element's style attribute read into candidates (once per text), or null.
+    const InlineStyle* inline_style_for(const dom::NodeKind::Element& e);
+    // The plain way, as Prepared::compute: every matched declaration is inserted
+    // into a cascaded map, whose winners are built. Taken without reuse, and for a
+    // style attribute that cannot join the packed winners.
+    std::expected<ComputedStyle, Error> build_from_matched(const ComputedStyle* parent,
+                                                           const InlineStyle* style, bool reuse);
+    // How the memos know the element's parent style: by its lineage where one is
+    // known (memo_parent), else by its storage (parent_identity).
+    struct MemoKeys {
+        Parent memo_parent;
+        Parent parent_identity;
+        bool parent_held;      // the parent is one of results_, which keep it alive
+        bool also_by_storage;  // a miss by lineage looks again by storage
+    };
+    MemoKeys memo_keys_of(const ComputedStyle* parent, const Parent& parent_identity,
+                          std::size_t up_at);
+    std::uint32_t find_in(const Memo& memo, const MemoKeys& keys,
+                          std::span<const std::uint32_t> key, std::uint64_t& hash,
+                          bool& past_lineage) const;
+    // OPTIMIZATION: the element's result through the memos: by its matched rules,
+    // else by its winning declarations, else built from the winners and added to
+    // both. Its position in results_.
+    std::uint32_t memoized_result(const ComputedStyle* parent, const InlineStyle* style,
+                                  const MemoKeys& keys);
+    // The winners of matched_ by one of the two loops: the packed one (one number
+    // per priority) when the tables allow it, else the one comparing priorities.
+    void pick_winners(const ComputedStyle* parent, const InlineStyle* style);
+    // The winners pick_winners left, in whichever of its three forms, as candidates_.
+    void gather_winning_candidates(const InlineStyle* style);
+
     // A page makes a new Cascader for every frame, whose memo and interning
     // tables would grow from empty each time: the thread keeps the storage of the
     // last walk's tables (never their contents) for the next one to take over.
@@ -186,7 +236,6 @@ class Cascader {
     // inline_joins_winners).
     // The key then ends with `none`, the style attribute's number and the
     // positions of its candidates that won.
-    struct InlineStyle;
     void select_packed_winners(const ComputedStyle* parent, const InlineStyle* style);
     // What the packed loop reads and writes for every winner, as plain pointers:
     // held in registers through the loop instead of read again through `this`
