@@ -312,55 +312,73 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                            const dom::NodeKind::Element& e, const Interaction& interaction,
                            const AncestorFilter& ancestors, StackMatcher* stack,
                            std::vector<std::uint32_t>& matched, MatchRecord& record) const {
-    // Steps 1 and 2: the candidate rules of the element's buckets (its id, each of
-    // its classes in order, its type), then the universal rules, matched. A rule
-    // needing an ancestor feature the filter rules out could not match. Rules found
-    // under one of the element's own features (anchored) are known to pass the test
-    // of that feature. The appends check room themselves, and the vector, reused
-    // from element to element, soon has room for any element's rules: reserving
-    // ahead for each bucket cost more than it saved.
+    // The candidate rules of the element's buckets (its id, each of its classes in
+    // order, its type), then the universal rules, matched. A rule needing an
+    // ancestor feature the filter rules out could not match. Rules found under one
+    // of the element's own features (anchored) are known to pass the test of that
+    // feature. The appends check room themselves, and the vector, reused from
+    // element to element, soon has room for any element's rules: reserving ahead
+    // for each bucket cost more than it saved.
     if (stack == nullptr) {
-        // A lone compute(): match_at answers every rule but those that are their
-        // anchor's test alone, found under that feature, which match for the call
-        // and the test.
-        std::uint64_t steps_left = max_element_match_steps;
-        auto answer = [&](std::uint32_t index, bool anchored) {
-            const PreparedRule& rule = rules[index];
-            if (sibling_sensitive[index]) record.sibling_sensitive = true;
-            const std::uint64_t given = std::min(match_budget, steps_left);
-            constexpr std::uint64_t anchor_only_steps = 2;
-            if (anchored && anchor_only[index] && given >= anchor_only_steps) {
-                steps_left -= anchor_only_steps;
-                return true;
-            }
-            std::uint64_t budget = given;
-            auto found = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
-                                  element, interaction, budget);
-            steps_left -= given - budget;
-            return found && *found;
-        };
-        auto try_bucket = [&](FeatureKind kind, std::string_view name) {
-            const std::span<const std::uint32_t> found =
-                buckets.find(kind, feature_hash(kind, name), name);
-            if (found.empty()) return;
-            buckets.for_each_passing(found, ancestors, [&](std::uint32_t index) {
-                if (answer(index, true)) matched.push_back(index);
-            });
-        };
-        if (const std::string* id = e.attributes.find("id")) try_bucket(FeatureKind::Id, *id);
-        if (const std::string* classes = e.attributes.find("class")) {
-            for_each_word(*classes,
-                          [&](std::string_view word) { try_bucket(FeatureKind::Class, word); });
-        }
-        try_bucket(FeatureKind::Type, e.name);
-        for_each_passing_universal(*this, ancestors, [&](std::uint32_t index) {
-            if (answer(index, false)) matched.push_back(index);
-        });
-        record.steps = max_element_match_steps - steps_left;
-        return;
+        match_rules_alone(document, element, e, interaction, ancestors, matched, record);
+    } else {
+        match_rules_on_stack(e, ancestors, *stack, matched, record);
     }
+}
 
-    // With the stack matcher, whose top is the element. One walk's state in one
+void Prepared::match_rules_alone(const dom::Document& document, dom::NodeId element,
+                                 const dom::NodeKind::Element& e, const Interaction& interaction,
+                                 const AncestorFilter& ancestors,
+                                 std::vector<std::uint32_t>& matched, MatchRecord& record) const {
+    // A lone compute(): match_at answers every rule but those that are their
+    // anchor's test alone, found under that feature, which match for the call
+    // and the test.
+    std::uint64_t steps_left = max_element_match_steps;
+    auto answer = [&](std::uint32_t index, bool anchored) {
+        const PreparedRule& rule = rules[index];
+        if (sibling_sensitive[index]) record.sibling_sensitive = true;
+        const std::uint64_t given = std::min(match_budget, steps_left);
+        constexpr std::uint64_t anchor_only_steps = 2;
+        if (anchored && anchor_only[index] && given >= anchor_only_steps) {
+            steps_left -= anchor_only_steps;
+            return true;
+        }
+        std::uint64_t budget = given;
+        auto found = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
+                              element, interaction, budget);
+        steps_left -= given - budget;
+        return found && *found;
+    };
+    auto try_bucket = [&](FeatureKind kind, std::string_view name) {
+        const std::span<const std::uint32_t> found =
+            buckets.find(kind, feature_hash(kind, name), name);
+        if (found.empty()) return;
+        buckets.for_each_passing(found, ancestors, [&](std::uint32_t index) {
+            if (answer(index, true)) matched.push_back(index);
+        });
+    };
+    if (const std::string* id = e.attributes.find("id")) try_bucket(FeatureKind::Id, *id);
+    // FIXME: a class word repeated in the attribute (`class="a a"`) walks its
+    // bucket again, so those rules are matched and charged twice (the stack path
+    // does the same, step for step). The style is the same, as the repeated
+    // declarations tie; only the element's step budget runs down faster.
+    if (const std::string* classes = e.attributes.find("class")) {
+        for_each_word(*classes,
+                      [&](std::string_view word) { try_bucket(FeatureKind::Class, word); });
+    }
+    try_bucket(FeatureKind::Type, e.name);
+    for_each_passing_universal(*this, ancestors, [&](std::uint32_t index) {
+        if (answer(index, false)) matched.push_back(index);
+    });
+    record.steps = max_element_match_steps - steps_left;
+}
+
+void Prepared::match_rules_on_stack(const dom::NodeKind::Element& e,
+                                    const AncestorFilter& ancestors, StackMatcher& stack,
+                                    std::vector<std::uint32_t>& matched,
+                                    MatchRecord& record) const {
+    // OPTIMIZATION: the same rules and steps as match_rules_alone, answered from the
+    // stack matcher, whose top is the element. One walk's state in one
     // place: the bucket walk reaches all of it through one pointer, and setting it
     // up per element is a few stores rather than a closure of references for every
     // lambda.
@@ -501,15 +519,44 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
                 });
         }
     };
-    OnStack walk(*this, *stack, ancestors, matched, record);
+    OnStack walk(*this, stack, ancestors, matched, record);
     // The stack matcher has the element's features' hashes already.
-    if (const std::string* id = stack->top_id()) {
-        walk.bucket_out_of_line(FeatureKind::Id, stack->top_id_hash(), *id);
+    if (const std::string* id = stack.top_id()) {
+        walk.bucket_out_of_line(FeatureKind::Id, stack.top_id_hash(), *id);
     }
-    if (!stack->top_classes().empty()) walk.class_buckets(stack->top_classes());
-    walk.bucket(FeatureKind::Type, stack->top_type_hash(), e.name);
+    if (!stack.top_classes().empty()) walk.class_buckets(stack.top_classes());
+    walk.bucket(FeatureKind::Type, stack.top_type_hash(), e.name);
     walk.universal();
     record.steps = max_element_match_steps - walk.steps_left;
+}
+
+std::vector<std::uint32_t> Prepared::indexed_matches(const dom::Document& document,
+                                                     dom::NodeId element,
+                                                     const Interaction& interaction) const {
+    std::vector<std::uint32_t> matched;
+    const dom::Node* node = document.find(element);
+    const dom::NodeKind::Element* e = node ? node->kind.element() : nullptr;
+    if (e == nullptr) return matched;
+    MatchRecord record;
+    match_rules_alone(document, element, *e, interaction,
+                      AncestorFilter::of_ancestors(document, element), matched, record);
+    std::sort(matched.begin(), matched.end());
+    matched.erase(std::unique(matched.begin(), matched.end()), matched.end());
+    return matched;
+}
+
+std::vector<std::uint32_t> Prepared::walked_matches(const dom::Document& document,
+                                                    dom::NodeId element,
+                                                    const Interaction& interaction) const {
+    std::vector<std::uint32_t> matched;
+    for (std::uint32_t index = 0; index < rules.size(); ++index) {
+        const Selector& selector = rules[index].selector;
+        std::uint64_t budget = match_budget;
+        auto found = match_at(selector, selector.compounds.size() - 1, document, element,
+                              interaction, budget);
+        if (found && *found) matched.push_back(index);
+    }
+    return matched;
 }
 
 void Prepared::insert_rules(const std::vector<std::uint32_t>& matched, Cascaded& cascade) const {

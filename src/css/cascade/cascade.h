@@ -184,6 +184,18 @@ struct Prepared final {
     // copying it, and stay valid after the sheets are gone.
     const TextOwner& declaration_text;
 
+    // The rules that match the element, by rule number in ascending order and each
+    // once (a repeated class word finds its rules twice in the cascade), as the
+    // cascade finds them (the candidates of the rule index, through match_at), and
+    // by a walk over every rule with match_at. The two agree while no rule runs out
+    // of steps: the index only leaves out rules that cannot match. For tests, which
+    // check the index against the walk; the cascade never calls either.
+    std::vector<std::uint32_t> indexed_matches(const dom::Document& document,
+                                               dom::NodeId element,
+                                               const Interaction& interaction) const;
+    std::vector<std::uint32_t> walked_matches(const dom::Document& document, dom::NodeId element,
+                                              const Interaction& interaction) const;
+
   private:
     friend class Cascader;
 
@@ -197,6 +209,16 @@ struct Prepared final {
                      const dom::NodeKind::Element& e, const Interaction& interaction,
                      const AncestorFilter& ancestors, StackMatcher* stack,
                      std::vector<std::uint32_t>& matched, MatchRecord& record) const;
+    // match_rules' two ways: match_at for each candidate rule (the plain way, for a
+    // lone compute), or the stack matcher with its one-word answers (a Cascader's
+    // walk). Both give the same rules, in the same order, and the same steps.
+    void match_rules_alone(const dom::Document& document, dom::NodeId element,
+                           const dom::NodeKind::Element& e, const Interaction& interaction,
+                           const AncestorFilter& ancestors, std::vector<std::uint32_t>& matched,
+                           MatchRecord& record) const;
+    void match_rules_on_stack(const dom::NodeKind::Element& e, const AncestorFilter& ancestors,
+                              StackMatcher& stack, std::vector<std::uint32_t>& matched,
+                              MatchRecord& record) const;
     void insert_rules(const std::vector<std::uint32_t>& matched, Cascaded& cascade) const;
     // The candidate insert_rules makes of the rule's declaration `i` (of
     // rule.declaration_count).
