@@ -40,7 +40,8 @@ void for_each_word(std::string_view list, auto&& visit) {
     }
 }
 
-// What step 9 decided for one declared property.
+// What deciding one declared property's value gave: set it, erase it (back to no
+// value), or keep the value the element starts with.
 struct Outcome {
     enum class Kind : std::uint8_t { Set, Erase, Keep };
     std::string_view name;
@@ -56,8 +57,9 @@ std::string_view trimmed(std::string_view s) {
     return text::trim(s);
 }
 
-// The CSS-wide keywords step 9 handles, told apart by length first: decide() tests
-// every declared value against all three, and few values are five or seven bytes.
+// The CSS-wide keywords (CSS Cascading Level 4, §7.3 Explicit Defaulting), told
+// apart by length first. OPTIMIZATION: decide() tests every declared value against
+// all three, and few values are five or seven bytes.
 enum class WideKeyword : std::uint8_t { None, Inherit, Unset, Initial };
 WideKeyword wide_keyword(std::string_view value) {
     auto is = [&](const char(&word)[8]) { return std::memcmp(value.data(), word, 7) == 0; };
@@ -70,8 +72,12 @@ WideKeyword wide_keyword(std::string_view value) {
     return WideKeyword::None;
 }
 
-// Step 9 for one property whose declared value resolved to `resolved` (nothing when
-// it did not resolve).
+// The value of one non-custom property whose declared value resolved to `resolved`
+// (nothing when it did not resolve): the CSS-wide keywords take the parent's or the
+// initial value (CSS Cascading Level 4, §7 Defaulting); an unresolved var() makes
+// the declaration invalid at computed-value time, so that the property acts as
+// `unset` (CSS Custom Properties Level 1, §3.1 Invalid Variables); any other value
+// is set as it is.
 Outcome decide(const Candidate& c, std::optional<std::string_view> resolved,
                const ComputedStyle* parent) {
     using Kind = Outcome::Kind;
@@ -121,8 +127,8 @@ bool points_into_any(const std::vector<PropertyMap::Entry>& entries, const std::
     });
 }
 
-// A known property an element may start with (step 5): a default, an inherited
-// property, or both.
+// A known property an element may start with before its own declarations: a
+// default, an inherited property, or both.
 struct BaseProperty {
     PropertyId id;
     bool inherited;
@@ -161,7 +167,8 @@ bool base_before(PropertyId base, const Outcome& o) {
     return o.id != unknown_property ? base < o.id : name_less(known_property_names[base], o.name);
 }
 
-// Steps 5 and 9 together: the base values overlaid by the outcomes (sorted by name),
+// The values the element starts with (inherited from the parent, else the defaults)
+// overlaid by the outcomes of its declarations (sorted by name),
 // in one pass into one vector of views. Every property that inherits or has a
 // default is known by id, so the base needs no name comparisons. The text is
 // static, in the prepared declarations, in the parent's owners, in the style
@@ -593,7 +600,9 @@ TextOwner Prepared::add_style_attribute(const dom::NodeKind::Element& e, Cascade
 
 TextOwner Prepared::style_attribute_candidates(std::string_view style,
                                                std::vector<Candidate>& out) const {
-    // Step 3: the style attribute, after every sheet declaration in source order.
+    // The style attribute's declarations, after every sheet declaration in source
+    // order (CSS Cascading Level 4, §6.1 Cascade Sorting Order, and CSS Style
+    // Attributes: they win over every author rule of the same importance).
     // Its text is copied into one block the style may keep.
     std::vector<Declaration> inline_declarations;
     if (!style.empty()) {
@@ -638,9 +647,12 @@ std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>
                                                     VarResults* var_results) const {
     ComputedStyle style;
 
-    // Steps 6 to 8: custom properties. An element without custom declarations of
-    // its own, whose parent's values hold no var(), would find no references and
-    // resolve every inherited value to itself: it takes them as they are.
+    // Custom properties: the working set (the parent's, overlaid by the element's
+    // own), cycles found and left out, the rest resolved (CSS Custom Properties
+    // Level 1, §2.3 Resolving Dependency Cycles and §3 the var() notation).
+    // OPTIMIZATION: an element without custom declarations of its own, whose
+    // parent's values hold no var(), would find no references and resolve every
+    // inherited value to itself: it takes them as they are.
     bool declares_custom =
         std::any_of(cascaded.begin(), cascaded.end(), [](const Candidate& c) { return c.custom; });
     bool inherits_plain =
@@ -671,8 +683,8 @@ std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>
         style.custom = std::move(resolved_set).finish(parent);
     }
 
-    // Step 9: every other declared property. Values without var() resolve to
-    // themselves, so they skip the resolver.
+    // Every other declared property, its var() calls substituted and its value
+    // decided. Values without var() resolve to themselves, so they skip the resolver.
     thread_local std::vector<Outcome> outcomes;
     outcomes.clear();
     std::vector<TextOwner> used;  // var() results the style points into

@@ -1,6 +1,8 @@
 // FlatIndex: a map from 64-bit hashes to 32-bit positions in one open-addressed
 // array, for the Cascader's memo tables: no node per entry, one probe sequence per
 // lookup. Entries are never removed.
+// OPTIMIZATION: the memos look up once or twice per element, and a node-based map costs
+// an allocation per entry and a cache miss per probe.
 #pragma once
 
 #include <algorithm>

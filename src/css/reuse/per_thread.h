@@ -2,6 +2,8 @@
 // runs while the thread exits (a static or thread-local object's destructor that
 // uses the cascade) may come after the T is destroyed: it then gets null, from a
 // plain flag that stays readable, instead of a destroyed object.
+// OPTIMIZATION: the caches are per thread so that they need no lock; this holder keeps
+// them safe to reach while the thread exits.
 #pragma once
 
 namespace tavnor::css {

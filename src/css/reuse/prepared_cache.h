@@ -2,6 +2,8 @@
 // sheets and the results of their media conditions: a page prepares the same sheets
 // for every frame, and the next frame's Prepared then shares the tables made for
 // the first instead of building them again. Used by Prepared's constructor.
+// OPTIMIZATION: a page prepares the same sheets for every frame, and the selector parsing
+// and table building would otherwise be repeated each time.
 #pragma once
 
 #include <cstddef>

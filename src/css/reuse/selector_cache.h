@@ -4,6 +4,8 @@
 // destroyed, so that the next tables with the same text, made when some sheet
 // changed, take them without parsing or copying. A result depends on the text alone,
 // so it is right whatever sheets the text came from.
+// OPTIMIZATION: a changed sheet makes new tables, but most of its selector lists are the
+// same text as before and need no second parse.
 #pragma once
 
 #include <cstddef>

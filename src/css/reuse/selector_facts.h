@@ -3,6 +3,7 @@
 // and the hash twin numbering groups it by. The selector cache keeps these beside
 // the selectors it lends, so a page's next preparation takes them instead of walking
 // every selector again.
+// OPTIMIZATION: these facts are derived once per selector text, not once per preparation.
 #pragma once
 
 #include <array>

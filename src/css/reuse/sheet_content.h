@@ -3,6 +3,8 @@
 // cache (css/reuse/prepared_cache.h) compares the next frame's sheets with it by content,
 // not by address: a sheet may be changed in place, or freed and another one built
 // where it was. Used by css/reuse/prepared_cache.cpp.
+// OPTIMIZATION: comparing content is what lets the prepared cache reuse tables safely
+// when sheets are rebuilt at the same addresses.
 #pragma once
 
 #include <cstddef>

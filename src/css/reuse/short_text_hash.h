@@ -1,6 +1,8 @@
 // A hash of a short text's length and edge bytes, read as two overlapping loads:
 // enough to tell property and selector names apart, and far cheaper than hashing
 // every byte; and the equality that confirms a hit.
+// OPTIMIZATION: names are hashed for every element and candidate, and names differ in
+// length or edges far more often than in their middle.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // element's ancestors. The cascade uses it to skip rules that need an ancestor the
 // element does not have, before running the full matcher. A "maybe" answer falls
 // through to matching, so results never change; only wasted walks are saved.
+// OPTIMIZATION: many of a page's rules need an ancestor that most elements lack (`article
+// .c p`), and a few bit tests reject them far cheaper than a walk up the tree.
 #pragma once
 
 #include <array>

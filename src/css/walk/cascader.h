@@ -3,6 +3,10 @@
 // the ancestor filter, earlier siblings' results (which an identical sibling
 // takes as it is) and the styles already built for the same parent style and
 // winning declarations. The page pipeline, the style dump and the benchmarks use it.
+// OPTIMIZATION: an element's style follows from its parent's style and its matched rules,
+// which most elements share with a sibling or a cousin, so a walk that remembers them
+// builds far fewer styles than there are elements; StyleReuse::None gives the plain
+// computation the reuse is tested against.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,8 @@
 // than those steps would have run out inside it. Remembered, a rule like
 // `b ~ i ~ i ~ i` over thousands of siblings costs each element a few lookups
 // instead of its whole budget; the answers and the steps charged stay match_at's.
+// OPTIMIZATION: without it, sibling and descendant combinators over long runs of siblings
+// cost each element its whole step budget.
 #pragma once
 
 #include <cstdint>

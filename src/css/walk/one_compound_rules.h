@@ -5,6 +5,8 @@
 // of them in each type's bucket, and the call, the compiled-form lookup and the nested argument
 // walk cost several times the tests themselves. Answers and steps are exactly
 // StackMatcher::match's. Used by Prepared::match_rules.
+// OPTIMIZATION: most of a page's rules are one compound, and answering them in the
+// candidate loop saves a matcher call per candidate.
 #pragma once
 
 #include <concepts>

@@ -2,6 +2,8 @@
 // number, laid out per rule for the Cascader's loop that picks the winners of a
 // matched list. It depends on the prepared rules alone, so it is built once with
 // the shared tables (css/cascade/prepared_tables.h) instead of once per walk.
+// OPTIMIZATION: the winners' loop runs for every matched declaration, and one integer
+// comparison there is cheaper than comparing level, specificity and order in turn.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 // ancestors alone: every child of the element, and every rule with the same left
 // part (`main section p`, `main section a`), gets the same answer for the same
 // steps. Used by the StackMatcher.
+// OPTIMIZATION: children of one element, and rules that share a left part, would
+// otherwise repeat the same ancestor search for every rule and every child.
 #pragma once
 
 #include <cstddef>

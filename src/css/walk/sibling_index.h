@@ -4,6 +4,8 @@
 // scanning the parent's children for every test; what each test is charged stays
 // the steps such a scan takes (css/selectors/matching.h). Parents of a few children, which
 // most are, are scanned as asked: that costs no more than a lookup.
+// OPTIMIZATION: a long list of siblings under `:nth-child` or `~` costs a scan per test
+// without it, quadratic in the list.
 #pragma once
 
 #include <cstdint>

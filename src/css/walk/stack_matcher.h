@@ -5,6 +5,8 @@
 // the stack without going back to the document or re-reading the id and class
 // attributes; every other selector goes to match_at. The result and
 // every step spent are exactly match_at's. Used by the Cascader.
+// OPTIMIZATION: a walk in document order has every ancestor's features split and hashed
+// once, where match_at re-reads the attributes of every ancestor for every rule.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 // alone, never a document, so a page's rules are compiled once with its prepared
 // sheets and every walk over every frame only reads them. Used by PreparedTables
 // and the StackMatcher.
+// OPTIMIZATION: compiling each selector once per page, not once per element, is what lets
+// the stack matcher answer most rules with a few comparisons.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 // properties, which its descendants share (one storage, passed down). The same
 // value text under the same custom properties resolves alike, so it is resolved
 // once. Used by the Cascader through Prepared::build.
+// OPTIMIZATION: a page repeats the same var() values under the same custom properties
+// thousands of times, and substitution costs more than a lookup.
 #pragma once
 
 #include <expected>
