@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "css/cascade/cascade.h"
-#include "css/walk/cascader.h"
 #include "css/reuse/prepared_cache.h"
 #include "css/reuse/selector_cache.h"
 #include "css/sheets/user_agent_sheet.h"
+#include "css/walk/cascader.h"
 #include "dom/document.h"
 
 namespace {

@@ -256,8 +256,9 @@ TEST(Cascade, StyleAttributesOfManyUndeclaredNames) {
         style += "--u" + std::to_string(i) + ": " + std::to_string(i) + "; ";
         style += "x-" + std::to_string(i) + ": " + std::to_string(i) + "; ";
     }
-    style += "--u3: late; --u5: first !important; --u5: second; x-7: 70 !important; x-7: 71; "
-             "--u39: inherit";
+    style +=
+        "--u3: late; --u5: first !important; --u5: second; x-7: 70 !important; x-7: 71; "
+        "--u39: inherit";
     Page page("p { --u1: sheet; x-2: sheet !important }", "", style);
     auto computed = page.style_of(page.p);
     ASSERT_TRUE(computed.has_value());

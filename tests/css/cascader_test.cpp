@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "css/cascade/cascaded.h"
-#include "css/walk/packed_priorities.h"
 #include "css/sheets/user_agent_sheet.h"
+#include "css/walk/packed_priorities.h"
 #include "html/parser.h"
 #include "tree_builder.h"
 
@@ -356,7 +356,8 @@ TEST(Cascader, StylesKeptByTheParentsLineageOnlyWhenTheyReadNoMore) {
          "<div class=w1><p class=k>1</p><p class=j>2</p></div>"
          "<div class=w2><p class=k>3</p><p class=j>4</p></div>",
          false},
-        {"what the lineage holds", ".w1 { width: 10px } .w2 { width: 20px; --x: 2px }"
+        {"what the lineage holds",
+         ".w1 { width: 10px } .w2 { width: 20px; --x: 2px }"
          " .w3 { width: 30px; color: red } p { height: var(--x, 1px); color: inherit }"
          " .u { width: unset; color: unset }",
          "<div class=w1><p>1</p><p class=u>2</p></div><div class=w2><p>3</p><p class=u>4</p>"

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "css/walk/cascader.h"
 #include "css/sheets/user_agent_sheet.h"
+#include "css/walk/cascader.h"
 #include "fuzz_document.h"
 #include "html/parser.h"
 

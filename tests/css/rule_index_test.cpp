@@ -39,8 +39,7 @@ void expect_index_agrees_with_walk(const std::string& page, const std::string& l
             ++elements;
             EXPECT_EQ(prepared.indexed_matches(document, id, {}),
                       prepared.walked_matches(document, id, {}))
-                << label << ": element " << elements << " <" << node->kind.element()->name
-                << ">";
+                << label << ": element " << elements << " <" << node->kind.element()->name << ">";
         }
         EXPECT_GT(elements, 0u) << label;
     }

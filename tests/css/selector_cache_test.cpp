@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "css/cascade/cascade.h"
-#include "css/reuse/prepared_cache.h"
 #include "css/cascade/style_dump.h"
+#include "css/reuse/prepared_cache.h"
 #include "css/sheets/user_agent_sheet.h"
 #include "html/parser.h"
 

@@ -1,11 +1,11 @@
 // Sheet syntax: the scanner's splitting, rules, at-rules, declarations and limits.
 #include "css/syntax/syntax.h"
-#include "css/sheets/user_agent_sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "css/sheets/user_agent_sheet.h"
 #include "css/syntax/scanner.h"
 
 namespace tavnor::css {

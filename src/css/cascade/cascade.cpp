@@ -13,13 +13,13 @@
 #include "css/cascade/cascaded.h"
 #include "css/cascade/custom_properties.h"
 #include "css/cascade/custom_sets.h"
-#include "css/reuse/prepared_cache.h"
 #include "css/cascade/prepared_tables.h"
-#include "css/reuse/flat_index.h"
 #include "css/cascade/properties.h"
+#include "css/reuse/flat_index.h"
+#include "css/reuse/prepared_cache.h"
 #include "css/reuse/short_text_hash.h"
-#include "css/walk/stack_matcher.h"
 #include "css/syntax/text.h"
+#include "css/walk/stack_matcher.h"
 #include "css/walk/var_results.h"
 
 namespace tavnor::css {
@@ -351,8 +351,8 @@ void Prepared::match_rules_alone(const dom::Document& document, dom::NodeId elem
             return true;
         }
         std::uint64_t budget = given;
-        auto found = match_at(rule.selector, rule.selector.compounds.size() - 1, document,
-                              element, interaction, budget);
+        auto found = match_at(rule.selector, rule.selector.compounds.size() - 1, document, element,
+                              interaction, budget);
         steps_left -= given - budget;
         return found && *found;
     };
@@ -514,7 +514,8 @@ void Prepared::match_rules_on_stack(const dom::NodeKind::Element& e,
                 prepared, ancestors, [&] [[gnu::always_inline]] (std::uint32_t index) {
                     // As in the buckets.
                     const OneCompoundRules::Fixed way = tests.unanchored(index);
-                    if (way.form != OneCompoundRules::Fixed::Form::None && steps_left >= way.steps) {
+                    if (way.form != OneCompoundRules::Fixed::Form::None &&
+                        steps_left >= way.steps) {
                         steps_left -= way.steps;
                         auto selector_of = [&]() -> const Selector& {
                             return prepared.rules[index].selector;

@@ -14,18 +14,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "css/walk/ancestor_filter.h"
-#include "css/error.h"
-#include "css/selectors/matching.h"
-#include "css/sheets/media.h"
 #include "css/cascade/property_ids.h"
 #include "css/cascade/property_map.h"
 #include "css/cascade/rule_buckets.h"
+#include "css/error.h"
 #include "css/reuse/selector_cache.h"
 #include "css/reuse/selector_facts.h"
+#include "css/selectors/matching.h"
 #include "css/selectors/selectors.h"
-#include "css/walk/one_compound_rules.h"
+#include "css/sheets/media.h"
 #include "css/syntax/syntax.h"
+#include "css/walk/ancestor_filter.h"
+#include "css/walk/one_compound_rules.h"
 #include "dom/document.h"
 
 namespace tavnor::css {
@@ -59,6 +59,9 @@ std::vector<CascadeSheet> page_origins(std::span<const Stylesheet> sheets);
 
 // The cascade weight of one declaration. The fields are declared in the order they
 // are compared (lexicographically), so the defaulted comparison is the cascade's.
+// A declaration's place in the cascade (CSS Cascading Level 4, §6.1 Cascade
+// Sorting Order): origin and importance, then the style attribute, then
+// specificity, then order of appearance; the greater wins.
 struct Priority {
     std::uint8_t level = 0;  // 0 user agent, 2 author, 4 author !important, 6 user agent !important
     bool inline_style = false;  // from a style attribute
@@ -190,8 +193,7 @@ struct Prepared final {
     // by a walk over every rule with match_at. The two agree while no rule runs out
     // of steps: the index only leaves out rules that cannot match. For tests, which
     // check the index against the walk; the cascade never calls either.
-    std::vector<std::uint32_t> indexed_matches(const dom::Document& document,
-                                               dom::NodeId element,
+    std::vector<std::uint32_t> indexed_matches(const dom::Document& document, dom::NodeId element,
                                                const Interaction& interaction) const;
     std::vector<std::uint32_t> walked_matches(const dom::Document& document, dom::NodeId element,
                                               const Interaction& interaction) const;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 

@@ -1,6 +1,6 @@
-// Custom properties and var(): finding var() calls, their dependencies, cycle
-// detection, and substitution with fallbacks under depth and size limits. Internal
-// to the cascade; declared here so that it can be tested on its own.
+// Custom properties and var() (CSS Custom Properties Level 1): finding var() calls, their
+// dependencies, cycle detection, and substitution with fallbacks under depth and size limits.
+// Internal to the cascade; declared here so that it can be tested on its own.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "css/error.h"
 #include "css/cascade/property_map.h"
+#include "css/error.h"
 
 namespace tavnor::css {
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "css/cascade/cascaded.h"
-#include "css/reuse/flat_index.h"
 #include "css/cascade/properties.h"
+#include "css/reuse/flat_index.h"
 #include "css/reuse/short_text_hash.h"
 
 namespace tavnor::css {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "css/cascade/cascade.h"
-#include "css/walk/packed_priorities.h"
 #include "css/reuse/selector_cache.h"
+#include "css/walk/packed_priorities.h"
 #include "css/walk/stack_rules.h"
 
 namespace tavnor::css {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "css/walk/ancestor_filter.h"
 #include "css/reuse/short_text_hash.h"
 #include "css/syntax/text.h"
+#include "css/walk/ancestor_filter.h"
 
 namespace tavnor::css {
 

@@ -18,10 +18,12 @@ constexpr std::size_t flush_size = 64 * 1024;
 // that share a value share its bytes.
 constexpr std::size_t long_value = 4096;
 
-bool needs_escape(char c) { return c == '\n' || c == '\r' || c == '\t'; }
+bool needs_escape(char c) {
+    return c == '\n' || c == '\r' || c == '\t';
+}
 
 class StyleWriter {
-public:
+  public:
     explicit StyleWriter(std::ostream& out) : out_(out) { buffer_.reserve(flush_size * 2); }
     ~StyleWriter() { flush(); }
     StyleWriter(const StyleWriter&) = delete;
@@ -44,7 +46,7 @@ public:
         buffer_.clear();
     }
 
-private:
+  private:
     void value(const PropertyMap& map, std::string_view value) {
         if (value.size() < long_value) {
             escaped(value);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "css/reuse/per_thread.h"
 #include "css/cascade/prepared_tables.h"
+#include "css/reuse/per_thread.h"
 #include "css/reuse/sheet_content.h"
 
 namespace tavnor::css {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <span>
 
-#include "css/walk/ancestor_filter.h"
 #include "css/selectors/selectors.h"
+#include "css/walk/ancestor_filter.h"
 
 namespace tavnor::css {
 

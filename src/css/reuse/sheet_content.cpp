@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-
 namespace tavnor::css {
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <span>
 
-#include "css/walk/sibling_index.h"
 #include "css/syntax/text.h"
+#include "css/walk/sibling_index.h"
 
 namespace tavnor::css {
 
@@ -235,8 +235,7 @@ class Matcher {
   private:
     // The element's place among its parent's element children (false without a
     // parent).
-    bool place_of(NodeId id, const dom::Node& node, SiblingIndex::Place& place,
-                  unsigned needs) {
+    bool place_of(NodeId id, const dom::Node& node, SiblingIndex::Place& place, unsigned needs) {
         return siblings_.find(id, node, place, needs);
     }
     // Whether an element sibling lies before (or after) the element: the step to

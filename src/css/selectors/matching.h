@@ -1,5 +1,6 @@
-// Selector matching: right to left with backtracking over ancestors and siblings,
-// bounded by a step budget the caller owns. Used by the cascade.
+// Selector matching (Selectors Level 4, "Evaluating a Selector"): right to left with
+// backtracking over ancestors and siblings, bounded by a step budget the caller
+// owns. The plain matcher the cascade and every faster matcher are tested against.
 #pragma once
 
 #include <cstdint>

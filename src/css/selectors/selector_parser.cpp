@@ -3,8 +3,8 @@
 #include <charconv>
 #include <limits>
 
-#include "css/syntax/scanner.h"
 #include "css/selectors/selectors.h"
+#include "css/syntax/scanner.h"
 #include "css/syntax/syntax.h"
 #include "css/syntax/text.h"
 

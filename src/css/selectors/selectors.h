@@ -18,6 +18,8 @@ namespace tavnor::css {
 struct Selector;
 
 // Three counters compared ids first, then classes, then types. Additions saturate.
+// A selector's specificity (Selectors Level 4, "Calculating a selector's
+// specificity"): ids, then classes, attributes and pseudo-classes, then types.
 struct Specificity {
     std::uint32_t ids = 0;
     std::uint32_t classes = 0;

@@ -1,4 +1,5 @@
-// Media queries: the environment they are evaluated against and the evaluator.
+// Media queries (a subset of Media Queries Level 4): the environment they are
+// evaluated against and the evaluator.
 // Used by the cascade's preparation (rule conditions) and by the page pipeline.
 #pragma once
 

@@ -5,9 +5,9 @@
 
 #include "css/cascade/cascaded.h"
 #include "css/cascade/custom_properties.h"
-#include "css/reuse/per_thread.h"
 #include "css/cascade/prepared_tables.h"
 #include "css/cascade/properties.h"
+#include "css/reuse/per_thread.h"
 #include "css/reuse/short_text_hash.h"
 #include "css/syntax/text.h"
 
@@ -252,9 +252,8 @@ const Cascader::Sibling* Cascader::like_sibling(const Open& up, const Parent& pa
                                                 const dom::NodeKind::Element& e) const {
     const Sibling* const begin = shareable_children_.data();
     const Sibling* const end = begin + shareable_children_.size();
-    const Sibling* const first =
-        std::max(begin + up.children_first,
-                 end - std::min<std::ptrdiff_t>(end - begin, siblings_compared));
+    const Sibling* const first = std::max(
+        begin + up.children_first, end - std::min<std::ptrdiff_t>(end - begin, siblings_compared));
     for (const Sibling* earlier = end; earlier != first;) {
         --earlier;
         if (earlier->parent == parent_identity && same_name_and_attributes(*earlier->element, e)) {
@@ -405,8 +404,7 @@ void Cascader::gather_winning_candidates(const InlineStyle* style) {
     };
     if (keys_.packed && leaders_in_lead_at_) {
         for (std::uint64_t bits = leaders_present_; bits != 0; bits &= bits - 1) {
-            const std::uint32_t at =
-                lead_at_[static_cast<std::size_t>(__builtin_ctzll(bits))];
+            const std::uint32_t at = lead_at_[static_cast<std::size_t>(__builtin_ctzll(bits))];
             add_candidate(keys_.keys[at].rule, keys_.declaration_of_key[at]);
         }
     } else if (keys_.packed) {
@@ -644,11 +642,10 @@ bool Cascader::same_value(std::string_view base, const PlainValue& plain) {
     // The parent's three words each through a multiply of its own, side by side
     // rather than one after another: every lookup starts here, and the final fold
     // spreads them like the rest.
-    std::uint64_t hash =
-        reinterpret_cast<std::uintptr_t>(parent.values) * 0xFF51AFD7ED558CCDull ^
-        reinterpret_cast<std::uintptr_t>(parent.custom) * 0xC4CEB9FE1A85EC53ull ^
-        (std::uint64_t{parent.lineage} << 1 | std::uint64_t{parent.present}) *
-            0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = reinterpret_cast<std::uintptr_t>(parent.values) * 0xFF51AFD7ED558CCDull ^
+                         reinterpret_cast<std::uintptr_t>(parent.custom) * 0xC4CEB9FE1A85EC53ull ^
+                         (std::uint64_t{parent.lineage} << 1 | std::uint64_t{parent.present}) *
+                             0x9E3779B97F4A7C15ull;
     // Four numbers per round, two in each of two independent chains of a
     // multiply, folded only at the end: keys run to a few dozen numbers, and every
     // memo lookup hashes one. Each round is a bijection of its word for the rest
@@ -757,7 +754,8 @@ std::uint32_t Cascader::lineage_of_parent(const ComputedStyle& parent) {
     for (std::uint32_t at = results_by_values_.find(identity_hash(values)); at != none;
          at = same_values_hash_[at]) {
         const ComputedStyle& known = *results_[at];
-        if (known.values.identity() == values && known.custom.identity() == parent.custom.identity()) {
+        if (known.values.identity() == values &&
+            known.custom.identity() == parent.custom.identity()) {
             return lineage_of(at);
         }
     }
@@ -773,7 +771,8 @@ std::uint32_t Cascader::lineage_of(std::uint32_t result) {
         const PropertyMap::Entry* entry = style.values.entry(id);
         hash = entry ? mix_text(hash, entry->second) : mix(hash, 0x9E3779B97F4A7C15ull);
     }
-    for (const auto& entry : style.custom) hash = mix_text(mix_text(hash, entry.first), entry.second);
+    for (const auto& entry : style.custom)
+        hash = mix_text(mix_text(hash, entry.first), entry.second);
     auto same = [&](const ComputedStyle& other) {
         if (!(other.custom == style.custom)) return false;
         for (PropertyId id : inherited) {

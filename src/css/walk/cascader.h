@@ -19,10 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "css/walk/ancestor_filter.h"
 #include "css/cascade/cascade.h"
 #include "css/cascade/cascaded.h"
 #include "css/reuse/flat_index.h"
+#include "css/walk/ancestor_filter.h"
 #include "css/walk/packed_priorities.h"
 #include "css/walk/stack_matcher.h"
 #include "css/walk/var_results.h"
@@ -157,16 +157,18 @@ class Cascader {
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
-    // compute's steps, in the order it takes them.
+    // compute's steps, in the order it takes them. OPTIMIZATION: inline, as they were
+    // when compute was one function: each runs once per element, and as calls they
+    // cost some 140 instructions an element on the cascade benchmark.s page.
     struct InlineStyle;
     // Closes the open elements that are not the node's parent: the subtrees of its
     // earlier siblings, which no later element descends from.
-    void close_to_parent_of(const dom::Node& node);
+    [[gnu::always_inline]] inline void close_to_parent_of(const dom::Node& node);
     // OPTIMIZATION: the latest shareable child of `up` with the same name and
     // attributes under the same parent style, whose result the element takes
     // without matching; or null.
-    const Sibling* like_sibling(const Open& up, const Parent& parent_identity,
-                                const dom::NodeKind::Element& e) const;
+    [[gnu::always_inline]] inline const Sibling* like_sibling(
+        const Open& up, const Parent& parent_identity, const dom::NodeKind::Element& e) const;
     // What note_result records of the element being computed.
     struct Noted {
         const dom::NodeKind::Element* element;
@@ -175,9 +177,11 @@ class Cascader {
     };
     // Noted once the element's result is known, before any of its children come:
     // a shareable result (not none) is offered to its later siblings.
-    void note_result(const Noted& noted, std::uint64_t steps, std::uint32_t shareable_result);
+    [[gnu::always_inline]] inline void note_result(const Noted& noted, std::uint64_t steps,
+                                                   std::uint32_t shareable_result);
     // The element's style attribute read into candidates (once per text), or null.
-    const InlineStyle* inline_style_for(const dom::NodeKind::Element& e);
+    [[gnu::always_inline]] inline const InlineStyle* inline_style_for(
+        const dom::NodeKind::Element& e);
     // The plain way, as Prepared::compute: every matched declaration is inserted
     // into a cascaded map, whose winners are built. Taken without reuse, and for a
     // style attribute that cannot join the packed winners.
@@ -191,19 +195,23 @@ class Cascader {
         bool parent_held;      // the parent is one of results_, which keep it alive
         bool also_by_storage;  // a miss by lineage looks again by storage
     };
-    MemoKeys memo_keys_of(const ComputedStyle* parent, const Parent& parent_identity,
-                          std::size_t up_at);
-    std::uint32_t find_in(const Memo& memo, const MemoKeys& keys,
-                          std::span<const std::uint32_t> key, std::uint64_t& hash,
-                          bool& past_lineage) const;
+    [[gnu::always_inline]] inline MemoKeys memo_keys_of(const ComputedStyle* parent,
+                                                        const Parent& parent_identity,
+                                                        std::size_t up_at);
+    [[gnu::always_inline]] inline std::uint32_t find_in(const Memo& memo, const MemoKeys& keys,
+                                                        std::span<const std::uint32_t> key,
+                                                        std::uint64_t& hash,
+                                                        bool& past_lineage) const;
     // OPTIMIZATION: the element's result through the memos: by its matched rules,
     // else by its winning declarations, else built from the winners and added to
     // both. Its position in results_.
-    std::uint32_t memoized_result(const ComputedStyle* parent, const InlineStyle* style,
-                                  const MemoKeys& keys);
+    [[gnu::always_inline]] inline std::uint32_t memoized_result(const ComputedStyle* parent,
+                                                                const InlineStyle* style,
+                                                                const MemoKeys& keys);
     // The winners of matched_ by one of the two loops: the packed one (one number
     // per priority) when the tables allow it, else the one comparing priorities.
-    void pick_winners(const ComputedStyle* parent, const InlineStyle* style);
+    [[gnu::always_inline]] inline void pick_winners(const ComputedStyle* parent,
+                                                    const InlineStyle* style);
     // The winners pick_winners left, in whichever of its three forms, as candidates_.
     void gather_winning_candidates(const InlineStyle* style);
 
@@ -323,7 +331,7 @@ class Cascader {
     // Whether building `built` from candidates_ read more of the parent than its
     // lineage; true when that cannot be told.
     bool read_past_lineage(const ComputedStyle& built) const;
-    bool any_read_past_lineage_ = false;  // some build of the walk did
+    bool any_read_past_lineage_ = false;            // some build of the walk did
     FlatIndex results_by_values_;                   // values storage to a result holding it
     std::vector<std::uint32_t> same_values_hash_;   // by result: the one before with its hash
     std::vector<std::uint32_t> lineage_by_result_;  // by result: its lineage, none until asked

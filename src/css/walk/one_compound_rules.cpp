@@ -145,8 +145,8 @@ void OneCompoundRules::add(const Selector& selector) {
 }
 
 bool OneCompoundRules::match_places(const Span& span, const Selector& selector,
-                                const StackMatcher::Top& top, bool anchor_holds,
-                                std::uint64_t& steps) const {
+                                    const StackMatcher::Top& top, bool anchor_holds,
+                                    std::uint64_t& steps) const {
     ++steps;  // the call
     const Test* test = tests_.data() + span.first;
     for (std::uint32_t place = 0; place < span.count; ++place) {
@@ -171,7 +171,7 @@ bool OneCompoundRules::match_places(const Span& span, const Selector& selector,
 }
 
 bool OneCompoundRules::attribute_test_holds(const Test& test, const Compound& compound,
-                                        const StackMatcher::Top& top) {
+                                            const StackMatcher::Top& top) {
     return attribute_holds(std::get<Simple::Attribute>(compound[test.name_at].value), *top.element);
 }
 

@@ -17,8 +17,8 @@
 
 #include "css/selectors/matching.h"
 #include "css/selectors/selectors.h"
-#include "css/walk/stack_matcher.h"
 #include "css/syntax/text.h"
+#include "css/walk/stack_matcher.h"
 
 namespace tavnor::css {
 
@@ -122,8 +122,9 @@ class OneCompoundRules {
 
 // Inline: the candidate loop asks for most rules of a type's bucket.
 template <std::invocable SelectorOf>
-[[gnu::always_inline]] inline bool OneCompoundRules::holds(const Test& test, SelectorOf&& selector_of,
-                                                       const StackMatcher::Top& top) const {
+[[gnu::always_inline]] inline bool OneCompoundRules::holds(const Test& test,
+                                                           SelectorOf&& selector_of,
+                                                           const StackMatcher::Top& top) const {
     // A class first, without the switch's jump: most quick tests are (`p:not(.c)`).
     if (test.kind == Test::Kind::Class) {
         for (std::uint32_t i = 0; i < top.class_count; ++i) {
@@ -156,9 +157,11 @@ template <std::invocable SelectorOf>
 
 // Inline in the candidate loop, which calls it for tens of thousands of rules; the
 // rare rules without a quick form take the walk over their places.
-[[gnu::always_inline]] inline bool OneCompoundRules::match(std::uint32_t rule, const Selector& selector,
-                                                       const StackMatcher& stack, bool anchor_holds,
-                                                       std::uint64_t& steps) const {
+[[gnu::always_inline]] inline bool OneCompoundRules::match(std::uint32_t rule,
+                                                           const Selector& selector,
+                                                           const StackMatcher& stack,
+                                                           bool anchor_holds,
+                                                           std::uint64_t& steps) const {
     const Span& span = spans_[rule];
     const StackMatcher::Top top = stack.top();
     const std::uint32_t quick = anchor_holds ? span.quick_anchored : span.quick_alone;
@@ -171,8 +174,8 @@ template <std::invocable SelectorOf>
 }
 
 template <std::invocable SelectorOf>
-[[gnu::always_inline]] inline bool OneCompoundRules::holds_fixed(Fixed way, SelectorOf&& selector_of,
-                                                             const StackMatcher::Top& top) const {
+[[gnu::always_inline]] inline bool OneCompoundRules::holds_fixed(
+    Fixed way, SelectorOf&& selector_of, const StackMatcher::Top& top) const {
     switch (way.form) {
         case Fixed::Form::Always:
             return true;

@@ -23,8 +23,7 @@ std::vector<std::uint32_t> canonical_declarations(
     std::vector<std::uint32_t> canonical(declarations.size());
     for (std::size_t index = 0; index < declarations.size(); ++index) {
         const PreparedDeclaration& d = declarations[index];
-        const std::uint64_t hash =
-            (short_text_hash(d.value) ^ d.name_rank) * 0x9E3779B97F4A7C15ull;
+        const std::uint64_t hash = (short_text_hash(d.value) ^ d.name_rank) * 0x9E3779B97F4A7C15ull;
         for (std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;; at = (at + 1) & mask) {
             std::uint32_t& slot = slots[at];
             if (slot == empty) {

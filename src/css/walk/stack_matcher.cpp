@@ -79,10 +79,10 @@ void StackMatcher::push(dom::NodeId id, const dom::NodeKind::Element& e, bool an
     }
     // Written whole, once: value-initialising the record and then filling it in
     // stored most of it twice.
-    open_.emplace_back(id, &e, type_hash, id_hash, id_value, first_class, class_count, first_held,
-                       ancestors_open, pushed_++, root,
-                       e.attributes.size() > (id_value != nullptr ? 1u : 0u) +
-                                                 (class_value != nullptr ? 1u : 0u));
+    open_.emplace_back(
+        id, &e, type_hash, id_hash, id_value, first_class, class_count, first_held, ancestors_open,
+        pushed_++, root,
+        e.attributes.size() > (id_value != nullptr ? 1u : 0u) + (class_value != nullptr ? 1u : 0u));
     depth_ = at + 1;
     held_count_ = held;
     class_total_ = first_class + class_count;
@@ -195,8 +195,7 @@ std::expected<bool, Error> StackMatcher::holds_other(const Test& test, std::size
     return false;
 }
 
-std::expected<bool, Error> StackMatcher::nth_holds(const PseudoClass::Nth& nth,
-                                                   const Open& element,
+std::expected<bool, Error> StackMatcher::nth_holds(const PseudoClass::Nth& nth, const Open& element,
                                                    std::uint64_t& budget) const {
     // match_at's count: the element's place among its parent's element children
     // (of its own name, for the of-type forms), from the end for the last forms,
@@ -399,9 +398,10 @@ std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uin
 // Out of line, so that the form above is answered without the registers the
 // walks need being saved and restored around it.
 [[gnu::noinline]] std::expected<bool, Error> StackMatcher::match_walk(const StackRules& rules,
-                                                    const Compiled* compiled,
-                                                    const Selector& selector,
-                                                    std::uint64_t& budget, bool anchor_holds) {
+                                                                      const Compiled* compiled,
+                                                                      const Selector& selector,
+                                                                      std::uint64_t& budget,
+                                                                      bool anchor_holds) {
     const Open& top = open_[depth_ - 1];
     if (compiled == nullptr || compiled->state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, selector.compounds.size() - 1, document_, top.id, context_,

@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "css/walk/ancestor_filter.h"
 #include "css/error.h"
 #include "css/selectors/matching.h"
-#include "css/walk/search_memo.h"
 #include "css/selectors/selectors.h"
+#include "css/walk/ancestor_filter.h"
 #include "css/walk/match_walk.h"
+#include "css/walk/search_memo.h"
 #include "css/walk/sibling_index.h"
 #include "css/walk/stack_rules.h"
 #include "dom/document.h"
@@ -31,8 +31,7 @@ namespace tavnor::css {
 class StackMatcher {
   public:
     StackMatcher(const dom::Document& document, const MatchContext& context)
-        : document_(document), context_(context), latest_(held_buckets, none),
-          walk_(document) {}
+        : document_(document), context_(context), latest_(held_buckets, none), walk_(document) {}
 
     // Opens an element whose element ancestors are exactly the open ones when
     // `ancestors_open` (the first open element is then one without an element

@@ -34,13 +34,23 @@ class StackRules {
 
     // One simple selector in the form the stack can answer.
     struct Test {
-        enum class Kind : std::uint8_t { Type, Universal, Id, Class, Attribute, Not, Is, Root, Nth };
+        enum class Kind : std::uint8_t {
+            Type,
+            Universal,
+            Id,
+            Class,
+            Attribute,
+            Not,
+            Is,
+            Root,
+            Nth
+        };
         Kind kind;
         std::uint32_t hash = 0;      // feature_hash of the name (type, id, class)
         std::string_view name = {};  // points into the selector
         const Simple::Attribute* attribute = nullptr;
         const PseudoClass::Nth* nth = nullptr;  // :nth-child and its last and of-type forms
-        std::uint32_t first_nested = 0;  // Not and Is (also :where): the argument selectors
+        std::uint32_t first_nested = 0;         // Not and Is (also :where): the argument selectors
         std::uint32_t nested_count = 0;
     };
     // An argument selector of :not, :is or :where.

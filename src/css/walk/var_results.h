@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "css/error.h"
 #include "css/cascade/property_map.h"
+#include "css/error.h"
 
 namespace tavnor::css {
 
