@@ -50,7 +50,8 @@ struct Outcome {
     std::string_view value;  // for Set
 };
 
-// text::trim, with its common case inline: decide() trims every declared value.
+// text::trim. OPTIMIZATION: its common case inline, as decide() trims every
+// declared value.
 std::string_view trimmed(std::string_view s) {
     auto visible_ascii = [](char c) { return c > 0x20 && static_cast<unsigned char>(c) < 0x80; };
     if (!s.empty() && visible_ascii(s.front()) && visible_ascii(s.back())) return s;
@@ -225,7 +226,7 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
 // Calls `visit(index)` for every universal rule whose needed ancestor features the
 // filter may all contain, in order. Most rules are turned down by their folded
 // requirement word alone, and a rule needing nothing (`:root`, `[hidden]`, most
-// universal rules) has no bits to test. Inline in both match paths.
+// universal rules) has no bits to test. OPTIMIZATION: inline in both match paths.
 template <typename Visit>
 [[gnu::always_inline]] inline void for_each_passing_universal(const Prepared& prepared,
                                                               const AncestorFilter& ancestors,
@@ -323,9 +324,9 @@ void Prepared::match_rules(const dom::Document& document, dom::NodeId element,
     // order, its type), then the universal rules, matched. A rule needing an
     // ancestor feature the filter rules out could not match. Rules found under one
     // of the element's own features (anchored) are known to pass the test of that
-    // feature. The appends check room themselves, and the vector, reused from
-    // element to element, soon has room for any element's rules: reserving ahead
-    // for each bucket cost more than it saved.
+    // feature. OPTIMIZATION: the appends check room themselves, and the vector,
+    // reused from element to element, soon has room for any element's rules:
+    // reserving ahead for each bucket cost more than it saved.
     if (stack == nullptr) {
         match_rules_alone(document, element, e, interaction, ancestors, matched, record);
     } else {

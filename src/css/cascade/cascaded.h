@@ -69,7 +69,7 @@ class Cascaded {
 
   private:
     static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
-    // Scratch kept per thread: most elements need the same few dozen entries, and
+    // OPTIMIZATION: scratch kept per thread: most elements need the same few dozen entries, and
     // allocating them afresh for each costs more than the rest of the work.
     static thread_local std::vector<std::uint32_t> slot_of_rank_;
     static thread_local std::vector<Candidate> winners_;

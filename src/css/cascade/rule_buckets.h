@@ -59,7 +59,8 @@ class RuleBuckets {
     // After set_requirements(): calls `visit(rule)` for every rule of `found` (a span
     // find() returned) whose needed features the filter may all contain, in order:
     // the rules AncestorFilter::may_contain_all would let through, no others.
-    // Inline in its caller, so that what the visits keep in registers stays there.
+    // OPTIMIZATION: inline in its caller, so that what the visits keep in registers
+    // stays there.
     template <typename Visit>
     [[gnu::always_inline]] void for_each_passing(std::span<const std::uint32_t> found,
                                                  const AncestorFilter& filter,
@@ -158,7 +159,7 @@ class RuleBuckets {
     bool same_name(FeatureKind kind, const Slot& slot, std::string_view name) const {
         const std::string_view held(names_.data() + slot.name_at, slot.name_size);
         if (name.size() != held.size()) return false;
-        // Exactly first, by words inline: element names are lower case but for the
+        // OPTIMIZATION: exactly first, by words inline: element names are lower case but for the
         // odd document built by hand, and the names are short.
         return same_short_text(name, held) ||
                (kind == FeatureKind::Type && text::equals_ignoring_ascii_case(name, held));

@@ -48,8 +48,8 @@ std::expected<bool, Error> match_at(const Selector& selector, std::size_t compou
 // The :nth- forms from an element's place: the steps counting its position takes
 // (the element siblings before it, or after it from the end), its 1-based
 // position, and whether a n + b names that position for some n >= 0.
-// What SiblingIndex::find must tell of a place for `nth` (nth_needs). Inline: both
-// matchers run them for every test.
+// What SiblingIndex::find must tell of a place for `nth` (nth_needs).
+// OPTIMIZATION: inline, as both matchers run them for every test.
 inline unsigned nth_needs(const PseudoClass::Nth& nth) {
     return (nth.from_end ? SiblingIndex::count : SiblingIndex::at_only) |
            (nth.of_type ? SiblingIndex::of_type | SiblingIndex::count : SiblingIndex::at_only);
