@@ -556,15 +556,21 @@ std::vector<std::uint32_t> Prepared::indexed_matches(const dom::Document& docume
 
 std::vector<std::uint32_t> Prepared::walked_matches(const dom::Document& document,
                                                     dom::NodeId element,
-                                                    const Interaction& interaction) const {
+                                                    const Interaction& interaction,
+                                                    bool* within_budget) const {
     std::vector<std::uint32_t> matched;
+    std::uint64_t steps = 0;
+    bool ran_out = false;
     for (std::uint32_t index = 0; index < rules.size(); ++index) {
         const Selector& selector = rules[index].selector;
         std::uint64_t budget = match_budget;
         auto found = match_at(selector, selector.compounds.size() - 1, document, element,
                               interaction, budget);
+        steps += match_budget - budget;
+        ran_out = ran_out || !found;
         if (found && *found) matched.push_back(index);
     }
+    if (within_budget != nullptr) *within_budget = !ran_out && steps <= max_element_match_steps;
     return matched;
 }
 

@@ -195,8 +195,12 @@ struct Prepared final {
     // check the index against the walk; the cascade never calls either.
     std::vector<std::uint32_t> indexed_matches(const dom::Document& document, dom::NodeId element,
                                                const Interaction& interaction) const;
+    // `within_budget`, when given, tells whether the walk's rules together took no
+    // more than max_element_match_steps and none ran out: the index's candidates are
+    // among them, so the cascade then ran out of nothing either and must agree.
     std::vector<std::uint32_t> walked_matches(const dom::Document& document, dom::NodeId element,
-                                              const Interaction& interaction) const;
+                                              const Interaction& interaction,
+                                              bool* within_budget = nullptr) const;
 
   private:
     friend class Cascader;
