@@ -2,7 +2,10 @@
 // must have (its id, one of its classes, its type), in one open-addressed table
 // keyed by that feature's hash, the one the ancestor filter and the stack matcher
 // compute for the element anyway. Each bucket lists its rules in rule order, and
-// is walked in runs of 64 rules against the ancestor filter.
+// is walked in runs of 64 rules against the ancestor filter. An element then tests
+// only the rules it could match instead of every rule of the sheets; the plain
+// cascade uses it too, and tests/css/rule_index_test.cpp checks it against a walk
+// over every rule.
 #pragma once
 
 #include <algorithm>
