@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "css/cascade.h"
-#include "css/prepared_cache.h"
-#include "css/selector_cache.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/cascade.h"
+#include "css/reuse/prepared_cache.h"
+#include "css/reuse/selector_cache.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "html/parser.h"
 
 namespace {

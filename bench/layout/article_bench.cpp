@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "css/cascade.h"
-#include "css/syntax.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/cascade.h"
+#include "css/syntax/syntax.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "layout/layout.h"
 #include "render/embedded_fonts.h"
 

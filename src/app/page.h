@@ -18,7 +18,7 @@
 #include "app/net/http_driver.h"
 #include "app/resources/kind.h"
 #include "app/script_host/fetch_host.h"
-#include "css/syntax.h"
+#include "css/syntax/syntax.h"
 #include "dom/document.h"
 #include "js/engine.h"
 #include "layout/layout.h"

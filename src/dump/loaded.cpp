@@ -9,8 +9,8 @@
 
 #include "app/navigate.h"
 #include "app/page_fetch.h"
-#include "css/cascade.h"
-#include "css/style_dump.h"
+#include "css/cascade/cascade.h"
+#include "css/cascade/style_dump.h"
 #include "dump/input.h"
 #include "html/tree_dump.h"
 #include "layout/scene.h"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "css/cascade.h"
-#include "css/page_sheets.h"
-#include "css/style_dump.h"
+#include "css/cascade/cascade.h"
+#include "css/sheets/page_sheets.h"
+#include "css/cascade/style_dump.h"
 #include "dump/commands.h"
 #include "dump/input.h"
 

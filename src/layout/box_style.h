@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/compiler.h"
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 #include "layout/style_ref.h"
 
 namespace tavnor::layout {

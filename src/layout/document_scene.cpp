@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "css/cascade.h"
-#include "css/page_sheets.h"
+#include "css/cascade/cascade.h"
+#include "css/sheets/page_sheets.h"
 #include "layout/layout.h"
 
 namespace tavnor::layout {

@@ -5,7 +5,7 @@
 #include <new>
 #include <variant>
 
-#include "css/per_thread.h"
+#include "css/reuse/per_thread.h"
 #include "layout/box_facts.h"
 #include "layout/flex_grid.h"
 #include "layout/values.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "css/per_thread.h"
+#include "css/reuse/per_thread.h"
 #include "layout/flex_grid.h"
 #include "layout/whitespace.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 #include "dom/document.h"
 #include "dom/node_id.h"
 #include "layout/error.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 
 namespace tavnor::layout {
 

@@ -1,6 +1,6 @@
 #include "layout/style_ref.h"
 
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 
 namespace tavnor::layout {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "base/compiler.h"
-#include "css/cascade.h"
-#include "css/property_ids.h"
+#include "css/cascade/cascade.h"
+#include "css/cascade/property_ids.h"
 
 namespace tavnor::layout {
 

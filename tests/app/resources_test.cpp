@@ -12,7 +12,7 @@
 #include "app/resources/discovery.h"
 #include "app/resources/download.h"
 #include "app/resources/local.h"
-#include "css/user_agent_sheet.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "html/options.h"
 #include "html/parser.h"
 

@@ -1,6 +1,6 @@
 // The cascade: priorities, inline styles, inheritance, keywords, custom properties
 // and preparation, on small documents built through the dom API.
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "css/properties.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/properties.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "tree_builder.h"
 
 namespace tavnor::css {
@@ -256,8 +256,9 @@ TEST(Cascade, StyleAttributesOfManyUndeclaredNames) {
         style += "--u" + std::to_string(i) + ": " + std::to_string(i) + "; ";
         style += "x-" + std::to_string(i) + ": " + std::to_string(i) + "; ";
     }
-    style += "--u3: late; --u5: first !important; --u5: second; x-7: 70 !important; x-7: 71; "
-             "--u39: inherit";
+    style +=
+        "--u3: late; --u5: first !important; --u5: second; x-7: 70 !important; x-7: 71; "
+        "--u39: inherit";
     Page page("p { --u1: sheet; x-2: sheet !important }", "", style);
     auto computed = page.style_of(page.p);
     ASSERT_TRUE(computed.has_value());

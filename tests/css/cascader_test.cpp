@@ -2,7 +2,7 @@
 // the matching steps must be the same whether identical siblings share a style and
 // equal inputs reuse a built one or not, on pages built to tempt reuse where it
 // would be wrong.
-#include "css/cascader.h"
+#include "css/walk/cascader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "css/cascaded.h"
-#include "css/packed_priorities.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/cascaded.h"
+#include "css/sheets/user_agent_sheet.h"
+#include "css/walk/packed_priorities.h"
 #include "html/parser.h"
 #include "tree_builder.h"
 
@@ -356,7 +356,8 @@ TEST(Cascader, StylesKeptByTheParentsLineageOnlyWhenTheyReadNoMore) {
          "<div class=w1><p class=k>1</p><p class=j>2</p></div>"
          "<div class=w2><p class=k>3</p><p class=j>4</p></div>",
          false},
-        {"what the lineage holds", ".w1 { width: 10px } .w2 { width: 20px; --x: 2px }"
+        {"what the lineage holds",
+         ".w1 { width: 10px } .w2 { width: 20px; --x: 2px }"
          " .w3 { width: 30px; color: red } p { height: var(--x, 1px); color: inherit }"
          " .u { width: unset; color: unset }",
          "<div class=w1><p>1</p><p class=u>2</p></div><div class=w2><p>3</p><p class=u>4</p>"

@@ -1,5 +1,5 @@
 // var() reading, dependency cycles and substitution limits, on their own.
-#include "css/custom_properties.h"
+#include "css/cascade/custom_properties.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // libFuzzer target: any text as an author sheet, cascaded with the user-agent sheet
 // over two pages by Prepared::compute element by element and by the Cascader, with
-// and without reuse. The styles, errors and matching steps must agree; any
-// difference aborts.
+// and without reuse. The styles, errors and matching steps must agree, and the rule
+// index's matches those of a walk over every rule; any difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "css/cascader.h"
-#include "css/user_agent_sheet.h"
+#include "css/sheets/user_agent_sheet.h"
+#include "css/walk/cascader.h"
 #include "fuzz_document.h"
 #include "html/parser.h"
 
@@ -76,6 +76,17 @@ void check(const css::Prepared& prepared, const dom::Document& document) {
     const Walk reused = cascader_walk(prepared, document, css::StyleReuse::SiblingsAndMemo);
     if (unshared.results != plain.results || reused.results != plain.results) std::abort();
     if (reused.steps != unshared.steps) std::abort();
+    // The rule index finds what a walk over every rule finds, where no rule ran out.
+    const auto order = document.preorder(document.root());
+    for (dom::NodeId id : *order) {
+        const dom::Node* node = document.find(id);
+        if (node->kind.element() == nullptr) continue;
+        bool within_budget = false;
+        const auto walked = prepared.walked_matches(document, id, no_interaction, &within_budget);
+        if (within_budget && prepared.indexed_matches(document, id, no_interaction) != walked) {
+            std::abort();
+        }
+    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 #include "fuzz_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "css/selectors.h"
-#include "css/text.h"
+#include "css/selectors/selectors.h"
+#include "css/syntax/text.h"
 #include "dom/node.h"
 
 namespace tavnor::css::testing {

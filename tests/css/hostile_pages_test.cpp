@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "css/cascade.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/cascade.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "html/parser.h"
 
 // Every allocation of this test program is counted, so that a case can tell the
@@ -57,12 +57,24 @@ void uncounted(void* block) {
 }  // namespace
 
 #if TAVNOR_COUNTS_HEAP
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void operator delete(void* block) noexcept { uncounted(block); }
-void operator delete[](void* block) noexcept { uncounted(block); }
-void operator delete(void* block, std::size_t) noexcept { uncounted(block); }
-void operator delete[](void* block, std::size_t) noexcept { uncounted(block); }
+void* operator new(std::size_t size) {
+    return counted(size);
+}
+void* operator new[](std::size_t size) {
+    return counted(size);
+}
+void operator delete(void* block) noexcept {
+    uncounted(block);
+}
+void operator delete[](void* block) noexcept {
+    uncounted(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    uncounted(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    uncounted(block);
+}
 #endif
 
 namespace tavnor::css {

@@ -1,5 +1,5 @@
 // Selector matching against documents built through the dom API.
-#include "css/matching.h"
+#include "css/selectors/matching.h"
 
 #include <gtest/gtest.h>
 

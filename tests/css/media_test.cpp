@@ -1,5 +1,5 @@
 // Media query evaluation at the boundaries of each feature.
-#include "css/media.h"
+#include "css/sheets/media.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // sheets or the environment since the tables were made, and tables are shared only
 // when nothing that preparation reads changed. Two Prepared share their tables
 // exactly when their `rules` are one object.
-#include "css/prepared_cache.h"
+#include "css/reuse/prepared_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "css/cascade.h"
-#include "css/style_dump.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/cascade.h"
+#include "css/cascade/style_dump.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "html/parser.h"
 
 namespace tavnor::css {
@@ -69,13 +69,14 @@ TEST(PreparedCache, ReusedTablesAreThoseOfPreparingAnew) {
     const Change changes[] = {
         {"nothing", [](Sheets&, Origins&, MediaEnv&) {}, true},
         {"the author sheet freed and parsed again from the same text where it was",
-         [](Sheets& s, Origins&, MediaEnv&) { s[1] = *parse(author_text, sheet_limits); },
-         true},
+         [](Sheets& s, Origins&, MediaEnv&) { s[1] = *parse(author_text, sheet_limits); }, true},
         {"a declaration's value, as long as before",
          [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[0].declarations[0].value = "tan"; },
          false},
         {"a declaration's importance",
-         [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[0].declarations[1].important = true; },
+         [&](Sheets& s, Origins&, MediaEnv&) {
+             author(s).rules[0].declarations[1].important = true;
+         },
          false},
         {"a three-byte value's middle byte",
          [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[0].declarations[0].value = "rad"; },
@@ -90,7 +91,9 @@ TEST(PreparedCache, ReusedTablesAreThoseOfPreparingAnew) {
         {"an eight-byte selector's last byte",
          [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[2].selector.back() = 'a'; }, false},
         {"a declaration's name, as long as before",
-         [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[1].declarations[0].name = "opacity"; },
+         [&](Sheets& s, Origins&, MediaEnv&) {
+             author(s).rules[1].declarations[0].name = "opacity";
+         },
          false},
         {"a declaration moved to the next rule, the text in the same order",
          [&](Sheets& s, Origins&, MediaEnv&) {
@@ -109,11 +112,12 @@ TEST(PreparedCache, ReusedTablesAreThoseOfPreparingAnew) {
          },
          false},
         {"a media condition, as long as before",
-         [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules[3].media[0] = "(min-width: 900px)"; },
-         false},
-        {"a rule added", [&](Sheets& s, Origins&, MediaEnv&) {
-             author(s).rules.push_back(author(s).rules[0]);
+         [&](Sheets& s, Origins&, MediaEnv&) {
+             author(s).rules[3].media[0] = "(min-width: 900px)";
          },
+         false},
+        {"a rule added",
+         [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules.push_back(author(s).rules[0]); },
          false},
         {"the last rule removed",
          [&](Sheets& s, Origins&, MediaEnv&) { author(s).rules.pop_back(); }, false},

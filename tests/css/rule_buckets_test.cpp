@@ -1,6 +1,6 @@
 // RuleBuckets: every feature finds exactly its rules in order, whatever shares its
 // probe sequence; kinds and case are told apart as the matcher tells them apart.
-#include "css/rule_buckets.h"
+#include "css/cascade/rule_buckets.h"
 
 #include <gtest/gtest.h>
 

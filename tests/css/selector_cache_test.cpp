@@ -2,7 +2,7 @@
 // or given back before, is exactly what parse_selector_list gives, and preparing
 // sheets whose selectors come from the cache gives the same styles as preparing
 // them with an empty cache, whatever else holds the lists at the time.
-#include "css/selector_cache.h"
+#include "css/reuse/selector_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "css/cascade.h"
-#include "css/prepared_cache.h"
-#include "css/style_dump.h"
-#include "css/user_agent_sheet.h"
+#include "css/cascade/cascade.h"
+#include "css/cascade/style_dump.h"
+#include "css/reuse/prepared_cache.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "html/parser.h"
 
 namespace tavnor::css {

@@ -1,5 +1,5 @@
 // Selector parsing: the grammar, specificity, anchors and the parser's limits.
-#include "css/selectors.h"
+#include "css/selectors/selectors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "css/syntax.h"
+#include "css/syntax/syntax.h"
 
 namespace tavnor::css {
 namespace {

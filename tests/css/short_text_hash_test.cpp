@@ -1,7 +1,7 @@
 // same_short_text against plain equality, for sizes on both sides of its word
 // boundaries and texts differing at their first, a middle and their last byte: a
 // wrong "equal" would only show where two names' hashes collide.
-#include "css/short_text_hash.h"
+#include "css/reuse/short_text_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The stack matcher against match_at: for every element of a page, every selector
 // of a table and a range of budgets, the same answer and the same budget left.
-#include "css/stack_matcher.h"
+#include "css/walk/stack_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -203,23 +203,23 @@ TEST(StackMatcher, AgreesWithMatchAtWhenLeftPartsShareMemoPlaces) {
     for (std::size_t s = 0; s < count; ++s) rules.add(static_cast<std::uint32_t>(s), selectors[s]);
     StackMatcher stack(document, context);
     std::size_t matches = 0;
-    testing::for_each_open_element(document, stack, [&](dom::NodeId id,
-                                                        const dom::NodeKind::Element& element) {
-        for (std::uint64_t budget : {std::uint64_t{4}, std::uint64_t{9}, match_budget}) {
-            for (std::size_t s = 0; s < count; ++s) {
-                const Selector& selector = selectors[s];
-                std::uint64_t plain_left = budget, stack_left = budget;
-                auto plain = match_at(selector, selector.compounds.size() - 1, document, id,
-                                      context, plain_left);
-                auto found = stack.match(rules, static_cast<std::uint32_t>(s), selector,
-                                         stack_left, has_anchor(element, selector.anchor()));
-                EXPECT_EQ(describe(found, stack_left), describe(plain, plain_left))
-                    << "section .k" << s << " em at <" << element.name << "> with budget "
-                    << budget;
-                if (plain && *plain) ++matches;
+    testing::for_each_open_element(
+        document, stack, [&](dom::NodeId id, const dom::NodeKind::Element& element) {
+            for (std::uint64_t budget : {std::uint64_t{4}, std::uint64_t{9}, match_budget}) {
+                for (std::size_t s = 0; s < count; ++s) {
+                    const Selector& selector = selectors[s];
+                    std::uint64_t plain_left = budget, stack_left = budget;
+                    auto plain = match_at(selector, selector.compounds.size() - 1, document, id,
+                                          context, plain_left);
+                    auto found = stack.match(rules, static_cast<std::uint32_t>(s), selector,
+                                             stack_left, has_anchor(element, selector.anchor()));
+                    EXPECT_EQ(describe(found, stack_left), describe(plain, plain_left))
+                        << "section .k" << s << " em at <" << element.name << "> with budget "
+                        << budget;
+                    if (plain && *plain) ++matches;
+                }
             }
-        }
-    });
+        });
     EXPECT_GT(matches, 3 * 12u);
 }
 
@@ -263,10 +263,17 @@ TEST(SearchMemo, AnswersOnlyWhatItWasTold) {
 // Values with every separator, runs of them at both ends, bytes below the space that
 // are not separators, upper case, bytes above 0x7F and words across eight bytes.
 TEST(StackMatcher, SplitsAndHashesClassesAsFeatureHash) {
-    const std::string values[] = {
-        "a", "c12 c45", "  lead\tnote\n", "\f\rx\r\n y  ", "a\x01b \x1F", "\x7F\x80\xFF",
-        "Upper UPPER upper", "averyveryverylongclassname shortone", " ", "",
-        "\xC3\xA9t\xC3\xA9 x"};
+    const std::string values[] = {"a",
+                                  "c12 c45",
+                                  "  lead\tnote\n",
+                                  "\f\rx\r\n y  ",
+                                  "a\x01b \x1F",
+                                  "\x7F\x80\xFF",
+                                  "Upper UPPER upper",
+                                  "averyveryverylongclassname shortone",
+                                  " ",
+                                  "",
+                                  "\xC3\xA9t\xC3\xA9 x"};
     dom::Document document = *dom::Document::make(dom::page_limits);
     std::vector<dom::NodeId> ids;
     for (const std::string& value : values) {

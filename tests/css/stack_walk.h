@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "css/stack_matcher.h"
+#include "css/walk/stack_matcher.h"
 #include "dom/document.h"
 
 namespace tavnor::css::testing {

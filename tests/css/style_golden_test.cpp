@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "css/page_sheets.h"
-#include "css/style_dump.h"
+#include "css/cascade/style_dump.h"
+#include "css/sheets/page_sheets.h"
 #include "html/parser.h"
 #include "support/golden.h"
 
@@ -20,8 +20,7 @@ const fs::path golden_dir = fs::path(TAVNOR_SOURCE_DIR) / "tests" / "css" / "sty
 class StyleGolden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(StyleGolden, DumpMatches) {
-    auto parsed =
-        html::parse(golden::input(golden_dir, GetParam()), html::page_options);
+    auto parsed = html::parse(golden::input(golden_dir, GetParam()), html::page_options);
     ASSERT_TRUE(parsed.has_value());
     auto sheets = page_sheets(parsed->document);
     ASSERT_TRUE(sheets.has_value());

@@ -1,12 +1,12 @@
 // Sheet syntax: the scanner's splitting, rules, at-rules, declarations and limits.
-#include "css/syntax.h"
-#include "css/user_agent_sheet.h"
+#include "css/syntax/syntax.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "css/scanner.h"
+#include "css/sheets/user_agent_sheet.h"
+#include "css/syntax/scanner.h"
 
 namespace tavnor::css {
 namespace {

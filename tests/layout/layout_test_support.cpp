@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "css/syntax.h"
-#include "css/user_agent_sheet.h"
+#include "css/syntax/syntax.h"
+#include "css/sheets/user_agent_sheet.h"
 #include "html/parser.h"
 #include "render/embedded_fonts.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 #include "dom/document.h"
 #include "layout/layout.h"
 #include "render/renderer.h"

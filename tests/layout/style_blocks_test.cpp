@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "css/page_sheets.h"
+#include "css/sheets/page_sheets.h"
 #include "html/parser.h"
 #include "layout/scene.h"
 #include "layout_test_support.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "css/cascade.h"
+#include "css/cascade/cascade.h"
 #include "layout/values.h"
 
 namespace tavnor::layout {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/resources/kind.h"
-#include "css/syntax.h"
+#include "css/syntax/syntax.h"
 #include "dom/document.h"
 #include "url/url.h"
 
