@@ -60,8 +60,9 @@ TEST(MissingSvgLibrary, PicturesShowTheirAltTextAndTheLibraryIsNamedOnce) {
         // Exit status 97: the namespace was made but the bind mount was refused.
         std::vector<std::string> hidden = {"--mount"};
         if (::geteuid() != 0) hidden.insert(hidden.begin(), "--map-root-user");
-        hidden.insert(hidden.end(), {"sh", "-c", "mount --bind /dev/null \"$0\" || exit 97; exec \"$@\"",
-                                     library, TAVNOR_EXECUTABLE});
+        hidden.insert(hidden.end(),
+                      {"sh", "-c", "mount --bind /dev/null \"$0\" || exit 97; exec \"$@\"", library,
+                       TAVNOR_EXECUTABLE});
         hidden.insert(hidden.end(), args.begin(), args.end());
         return testing::run_process("/usr/bin/unshare", hidden, env);
     };
@@ -82,7 +83,8 @@ TEST(MissingSvgLibrary, PicturesShowTheirAltTextAndTheLibraryIsNamedOnce) {
     ASSERT_NE(at, std::string::npos) << hidden.err;
     EXPECT_NE(hidden.err.find(app::resources::formats::svg_library_file(), at), std::string::npos)
         << hidden.err;
-    EXPECT_EQ(hidden.err.find(message, at + 1), std::string::npos) << "written once: " << hidden.err;
+    EXPECT_EQ(hidden.err.find(message, at + 1), std::string::npos)
+        << "written once: " << hidden.err;
 
     fs::remove(dir / "a.svg");
     fs::remove(dir / "b.svg");

@@ -216,8 +216,8 @@ std::pair<double, double> document_size(const SvgFunctions& rsvg, RsvgHandle* ha
     gboolean has_width = FALSE, has_height = FALSE, has_view_box = FALSE;
     RsvgLength w, h;
     RsvgRectangle view_box;
-    rsvg.rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &w, &has_height, &h, &has_view_box,
-                                         &view_box);
+    rsvg.rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &w, &has_height, &h,
+                                              &has_view_box, &view_box);
     if (!has_view_box) return {default_side, default_side};
     // One side in pixels with the other left at its default (100 %): the view box's
     // proportions give the other.

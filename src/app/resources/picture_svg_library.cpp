@@ -18,9 +18,9 @@ std::expected<SvgLibrary, std::string> load_svg_library(const std::string& file)
     auto library = platform::SharedLibrary::open(file);
     if (!library) return std::unexpected("cannot load the SVG library: " + library.error());
     SvgLibrary loaded;
-#define TAVNOR_SVG_RESOLVE(name)                                                                 \
-    loaded.functions.name = reinterpret_cast<decltype(&::name)>(library->symbol(#name));         \
-    if (!loaded.functions.name)                                                                  \
+#define TAVNOR_SVG_RESOLVE(name)                                                         \
+    loaded.functions.name = reinterpret_cast<decltype(&::name)>(library->symbol(#name)); \
+    if (!loaded.functions.name)                                                          \
         return std::unexpected("the SVG library " + file + " has no " #name);
     TAVNOR_SVG_FUNCTIONS(TAVNOR_SVG_RESOLVE)
 #undef TAVNOR_SVG_RESOLVE
@@ -32,9 +32,11 @@ std::expected<const SvgFunctions*, std::string> svg_functions() {
     // Once, thread-safe; never closed: GLib's type system and librsvg's threads outlive
     // any point at which the program could know that no picture is being drawn.
     static const auto* loaded = [] {
-        auto* result = new std::expected<SvgLibrary, std::string>(load_svg_library(svg_library_file()));
+        auto* result =
+            new std::expected<SvgLibrary, std::string>(load_svg_library(svg_library_file()));
         if (!*result)
-            std::fprintf(stderr, "tavnor: %s; SVG pictures are not drawn\n", result->error().c_str());
+            std::fprintf(stderr, "tavnor: %s; SVG pictures are not drawn\n",
+                         result->error().c_str());
         return result;
     }();
     if (!*loaded) return std::unexpected(loaded->error());

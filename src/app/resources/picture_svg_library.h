@@ -16,10 +16,12 @@ namespace tavnor::app::resources::formats {
 
 // librsvg's own functions, and the GLib and GIO ones it needs around them (found through
 // librsvg's handle, which reaches the libraries it depends on).
-#define TAVNOR_SVG_FUNCTIONS(X)                                                                   \
-    X(rsvg_handle_new_from_stream_sync) X(rsvg_handle_get_intrinsic_size_in_pixels)               \
-    X(rsvg_handle_get_intrinsic_dimensions) X(rsvg_handle_render_document)                        \
+// clang-format off
+#define TAVNOR_SVG_FUNCTIONS(X)                                                             \
+    X(rsvg_handle_new_from_stream_sync) X(rsvg_handle_get_intrinsic_size_in_pixels)         \
+    X(rsvg_handle_get_intrinsic_dimensions) X(rsvg_handle_render_document)                  \
     X(g_memory_input_stream_new_from_data) X(g_object_unref) X(g_error_free)
+// clang-format on
 
 // One member per function, named as in the library and called the same way:
 // rsvg.g_object_unref(handle).
