@@ -9,12 +9,19 @@
 // same message, so the caller's own error follows the cause.
 // A function missing here is taken from libcurl directly by the linker (and then loads
 // it at start-up): add it to the list below.
+//
+// A share handle needs no library until an easy handle is given it: every page makes
+// one for its connections, and a page of local files never makes a transfer.
 #include <curl/curl.h>
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/shared_library.h"
 
@@ -107,6 +114,27 @@ F real(F CurlFunctions::*member) {
 
 const char* load_error() { return loaded().error.c_str(); }
 
+// What curl_share_init gives: the options recorded until an easy handle is given the
+// share, when the real share is made with them. Guarded by its mutex.
+struct DeferredShare {
+    std::mutex mutex;
+    CURLSH* made = nullptr;
+    std::vector<std::pair<CURLSHoption, int>> sharing;  // CURLSHOPT_(UN)SHARE and their data
+
+    // The real share, made on the first call (the library loaded then); null when the
+    // library or the share cannot be had.
+    CURLSH* materialize() {
+        if (made != nullptr) return made;
+        auto init = real(&CurlFunctions::curl_share_init);
+        auto setopt = real(&CurlFunctions::curl_share_setopt);
+        if (!init || !setopt) return nullptr;
+        made = init();
+        if (made == nullptr) return nullptr;
+        for (const auto& [option, data] : sharing) setopt(made, option, data);
+        return made;
+    }
+};
+
 }  // namespace
 
 // Calls the real function with the arguments, or gives `failed` when there is none.
@@ -167,7 +195,21 @@ CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     CURLcode code;
     switch (option / 10000 * 10000) {
         case CURLOPTTYPE_LONG: code = real_function(curl, option, va_arg(args, long)); break;
-        case CURLOPTTYPE_OBJECTPOINT: code = real_function(curl, option, va_arg(args, void*)); break;
+        case CURLOPTTYPE_OBJECTPOINT: {
+            void* pointer = va_arg(args, void*);
+            // The share a stand-in holds, made now that a transfer needs it.
+            if (option == CURLOPT_SHARE && pointer != nullptr) {
+                auto* deferred = static_cast<DeferredShare*>(pointer);
+                const std::lock_guard lock(deferred->mutex);
+                pointer = deferred->materialize();
+                if (pointer == nullptr) {
+                    code = CURLE_OUT_OF_MEMORY;
+                    break;
+                }
+            }
+            code = real_function(curl, option, pointer);
+            break;
+        }
         case CURLOPTTYPE_FUNCTIONPOINT: code = real_function(curl, option, va_arg(args, void (*)())); break;
         case CURLOPTTYPE_OFF_T: code = real_function(curl, option, va_arg(args, curl_off_t)); break;
         case CURLOPTTYPE_BLOB: code = real_function(curl, option, va_arg(args, curl_blob*)); break;
@@ -235,24 +277,51 @@ CURLMcode curl_multi_setopt(CURLM* multi, CURLMoption option, ...) {
     return code;
 }
 
-CURLSH* curl_share_init(void) { TAVNOR_CURL_CALL(curl_share_init, nullptr) }
-CURLSHcode curl_share_cleanup(CURLSH* share) { TAVNOR_CURL_CALL(curl_share_cleanup, CURLSHE_INVALID, share) }
+// The share handles the program holds are stand-ins (see DeferredShare above).
+CURLSH* curl_share_init(void) {
+    return reinterpret_cast<CURLSH*>(new (std::nothrow) DeferredShare);
+}
+
+CURLSHcode curl_share_cleanup(CURLSH* share) {
+    if (share == nullptr) return CURLSHE_INVALID;
+    auto* deferred = reinterpret_cast<DeferredShare*>(share);
+    CURLSHcode code = CURLSHE_OK;
+    if (deferred->made != nullptr) {
+        auto real_function = real(&CurlFunctions::curl_share_cleanup);
+        code = real_function ? real_function(deferred->made) : CURLSHE_INVALID;
+        // A share still in use stays, as libcurl keeps it.
+        if (code != CURLSHE_OK) return code;
+    }
+    delete deferred;
+    return code;
+}
+
 const char* curl_share_strerror(CURLSHcode code) { TAVNOR_CURL_CALL(curl_share_strerror, load_error(), code) }
 
 // Sharing and unsharing take a lock_data int, the lock functions a function, user data a pointer.
 CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
-    auto real_function = real(&CurlFunctions::curl_share_setopt);
-    if (!real_function) return CURLSHE_INVALID;
+    if (share == nullptr) return CURLSHE_INVALID;
+    auto* deferred = reinterpret_cast<DeferredShare*>(share);
     std::va_list args;
     va_start(args, option);
-    CURLSHcode code;
-    switch (option) {
-        case CURLSHOPT_SHARE:
-        case CURLSHOPT_UNSHARE: code = real_function(share, option, va_arg(args, int)); break;
-        case CURLSHOPT_LOCKFUNC:
-        case CURLSHOPT_UNLOCKFUNC: code = real_function(share, option, va_arg(args, void (*)())); break;
-        case CURLSHOPT_USERDATA: code = real_function(share, option, va_arg(args, void*)); break;
-        default: code = CURLSHE_BAD_OPTION; break;
+    CURLSHcode code = CURLSHE_OK;
+    const std::lock_guard lock(deferred->mutex);
+    if (deferred->made == nullptr && (option == CURLSHOPT_SHARE || option == CURLSHOPT_UNSHARE)) {
+        // Recorded as given, and given to the real share when it is made.
+        deferred->sharing.emplace_back(option, va_arg(args, int));
+    } else if (CURLSH* real_share = deferred->materialize(); real_share == nullptr) {
+        code = CURLSHE_NOMEM;
+    } else if (auto real_function = real(&CurlFunctions::curl_share_setopt); !real_function) {
+        code = CURLSHE_INVALID;
+    } else {
+        switch (option) {
+            case CURLSHOPT_SHARE:
+            case CURLSHOPT_UNSHARE: code = real_function(real_share, option, va_arg(args, int)); break;
+            case CURLSHOPT_LOCKFUNC:
+            case CURLSHOPT_UNLOCKFUNC: code = real_function(real_share, option, va_arg(args, void (*)())); break;
+            case CURLSHOPT_USERDATA: code = real_function(real_share, option, va_arg(args, void*)); break;
+            default: code = CURLSHE_BAD_OPTION; break;
+        }
     }
     va_end(args);
     return code;

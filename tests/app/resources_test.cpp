@@ -279,6 +279,12 @@ TEST_F(LocalSubresources, OnlyInsideThePagesFolder) {
     EXPECT_FALSE(local(page, file("site/missing.css"), 100).has_value());
     EXPECT_EQ(local(page, file("site/beside.css"), 12), "p{color:red}") << "exactly the limit";
     EXPECT_FALSE(local(page, file("site/beside.css"), 11).has_value());
+    // A file far below a large limit is read whole, and one byte over a limit is refused.
+    const std::string large(300'001, 'x');
+    write(root_ / "site" / "large.css", large);
+    EXPECT_EQ(local(page, file("site/large.css"), 6 * 1024 * 1024), large);
+    EXPECT_EQ(local(page, file("site/large.css"), large.size()), large) << "exactly the limit";
+    EXPECT_FALSE(local(page, file("site/large.css"), large.size() - 1).has_value());
 }
 
 TEST(Collect, SheetsInDocumentOrderWithMediaAndTheTextBudget) {

@@ -207,6 +207,8 @@ class Driver {
         static Driver driver;
         return driver;
     }
+    // Whether get() has been called: a pool that no transfer used can go without one.
+    static bool started() { return started_.load(); }
 
     void add(StatePtr state) { queue({Op::Add, std::move(state), nullptr}); }
     void remove(StatePtr state) { queue({Op::Remove, std::move(state), nullptr}); }
@@ -222,7 +224,8 @@ class Driver {
         CURLSH* share;
     };
 
-    Driver() : multi_(curl_multi_init()) {
+    static inline std::atomic<bool> started_{false};
+    Driver() : multi_((started_.store(true), curl_multi_init())) {
         thread_ = std::thread([this] { run(); });
     }
 
@@ -477,6 +480,12 @@ std::shared_ptr<Pool> Pool::create() {
 }
 
 Pool::~Pool() {
+    // A transfer given this pool started the driver first; without one, the share was
+    // never used (and never needed libcurl), so neither is the driver.
+    if (!Driver::started()) {
+        curl_share_cleanup(static_cast<CURLSH*>(share_));
+        return;
+    }
     Driver::get().release_share(static_cast<CURLSH*>(share_));
 }
 

@@ -38,10 +38,22 @@ std::optional<std::string> local(const url::Url& page, const url::Url& target, s
 
     std::ifstream in(*target_file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string bytes(limit + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return std::nullopt;
-    auto read = static_cast<std::size_t>(in.gcount());
+    // Room for the file as its size says, and one byte more to see it end (or pass the
+    // limit); a file that grows meanwhile gets more room, up to one byte past the limit.
+    // Not the whole limit at once: zeroing 6 MiB for each small picture cost more than
+    // decoding it.
+    const std::uintmax_t size = std::filesystem::file_size(*target_file, error);
+    std::size_t room = error || size >= limit ? limit + 1 : static_cast<std::size_t>(size) + 1;
+    std::string bytes;
+    std::size_t read = 0;
+    for (;;) {
+        bytes.resize(room);
+        in.read(bytes.data() + read, static_cast<std::streamsize>(room - read));
+        if (in.bad()) return std::nullopt;
+        read += static_cast<std::size_t>(in.gcount());
+        if (read < room || room == limit + 1) break;
+        room = limit - room < room ? limit + 1 : 2 * room;
+    }
     if (read > limit) return std::nullopt;
     bytes.resize(read);
     return bytes;

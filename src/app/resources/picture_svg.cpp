@@ -2,10 +2,10 @@
 // (no document type, a few thousand nodes, shallow nesting, shapes and gradients only,
 // no references, filters or masks), then librsvg draws it once at its own size into a
 // transparent pixmap. librsvg gets no base address, so it resolves no reference to
-// another file, and the element list leaves no way to name an image.
+// another file, and the element list leaves no way to name an image. librsvg is loaded
+// when the first document that passed the checks is drawn (picture_svg_library.h).
 #include <cairo.h>
 #include <expat.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/resources/picture_formats.h"
+#include "app/resources/picture_svg_library.h"
 
 namespace tavnor::app::resources::formats {
 
@@ -187,18 +188,19 @@ bool passes_checks(Bytes bytes) {
 }
 
 struct Handle {
+    const SvgFunctions& rsvg;
     RsvgHandle* handle = nullptr;
-    explicit Handle(Bytes bytes) {
-        GInputStream* stream = g_memory_input_stream_new_from_data(
+    Handle(const SvgFunctions& functions, Bytes bytes) : rsvg(functions) {
+        GInputStream* stream = rsvg.g_memory_input_stream_new_from_data(
             bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
         GError* error = nullptr;
-        handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr,
-                                                  &error);
-        g_object_unref(stream);
-        if (error != nullptr) g_error_free(error);
+        handle = rsvg.rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE,
+                                                       nullptr, &error);
+        rsvg.g_object_unref(stream);
+        if (error != nullptr) rsvg.g_error_free(error);
     }
     ~Handle() {
-        if (handle != nullptr) g_object_unref(handle);
+        if (handle != nullptr) rsvg.g_object_unref(handle);
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
@@ -206,14 +208,16 @@ struct Handle {
 
 // The document's size in pixels: its width and height, else what its view box makes
 // of them, else the default square.
-std::pair<double, double> document_size(RsvgHandle* handle) {
+std::pair<double, double> document_size(const SvgFunctions& rsvg, RsvgHandle* handle) {
     double width = 0, height = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) return {width, height};
+    if (rsvg.rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+        return {width, height};
+    }
     gboolean has_width = FALSE, has_height = FALSE, has_view_box = FALSE;
     RsvgLength w, h;
     RsvgRectangle view_box;
-    rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &w, &has_height, &h, &has_view_box,
-                                         &view_box);
+    rsvg.rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &w, &has_height, &h,
+                                              &has_view_box, &view_box);
     if (!has_view_box) return {default_side, default_side};
     // One side in pixels with the other left at its default (100 %): the view box's
     // proportions give the other.
@@ -260,9 +264,13 @@ struct Surface {
 
 Pixmap svg(Bytes bytes, std::uint64_t pixel_budget) {
     if (bytes.size() > max_svg_bytes || !valid_utf8(bytes) || !passes_checks(bytes)) return nullptr;
-    Handle h(bytes);
+    // Without the library (its message was written once), the picture is not decoded.
+    const auto loaded = svg_functions();
+    if (!loaded) return nullptr;
+    const SvgFunctions& rsvg = **loaded;
+    Handle h(rsvg, bytes);
     if (h.handle == nullptr) return nullptr;
-    const auto [width, height] = document_size(h.handle);
+    const auto [width, height] = document_size(rsvg, h.handle);
     const std::optional<std::uint32_t> w = whole_side(width), hh = whole_side(height);
     if (!w || !hh || *w == 0 || *hh == 0 || std::uint64_t{*w} * *hh > pixel_budget) return nullptr;
 
@@ -272,8 +280,8 @@ Pixmap svg(Bytes bytes, std::uint64_t pixel_budget) {
     // the whole pixels.
     const RsvgRectangle viewport{0, 0, width, height};
     GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_document(h.handle, target.cr, &viewport, &error);
-    if (error != nullptr) g_error_free(error);
+    const bool drawn = rsvg.rsvg_handle_render_document(h.handle, target.cr, &viewport, &error);
+    if (error != nullptr) rsvg.g_error_free(error);
     if (!drawn || !target.ok()) return nullptr;
     cairo_surface_flush(target.surface);
 
