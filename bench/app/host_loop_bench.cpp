@@ -43,7 +43,8 @@ struct Server {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         std::string python = "/usr/bin/python3", script = TAVNOR_HOST_SERVER;
         std::vector<char*> argv = {python.data(), script.data(), nullptr};
-        if (posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+        if (posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);
@@ -63,7 +64,9 @@ struct Server {
     }
 };
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 }  // namespace
 
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
     auto navigation = app::navigate_and_wait(base + "/text?type=text/html&body=" + [&] {
         std::string encoded;
         for (unsigned char c : html) {
-            if (std::isalnum(c) || c == '-' || c == '_' || c == '.') encoded += static_cast<char>(c);
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.')
+                encoded += static_cast<char>(c);
             else {
                 char hex[4];
                 std::snprintf(hex, sizeof hex, "%%%02X", c);
@@ -148,10 +152,14 @@ int main(int argc, char** argv) {
         next += frame;
         std::this_thread::sleep_until(next);
     }
-    std::printf("answers held %d ms; %d passes in %.0f ms (%.1f a second), %d redraws, %d passes delivered results\n",
-                hold_ms, passes, ms(Clock::now() - start), passes / (ms(Clock::now() - start) / 1000), redraws,
-                delivered_passes);
-    std::printf("pass work: mean %.3f ms, worst %.3f ms, worst while only waiting %.3f ms; passes over 16.7 ms: %d\n",
-                total / passes, worst, worst_waiting, late);
+    std::printf(
+        "answers held %d ms; %d passes in %.0f ms (%.1f a second), %d redraws, %d passes delivered "
+        "results\n",
+        hold_ms, passes, ms(Clock::now() - start), passes / (ms(Clock::now() - start) / 1000),
+        redraws, delivered_passes);
+    std::printf(
+        "pass work: mean %.3f ms, worst %.3f ms, worst while only waiting %.3f ms; passes over "
+        "16.7 ms: %d\n",
+        total / passes, worst, worst_waiting, late);
     return 0;
 }

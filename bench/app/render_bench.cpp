@@ -90,8 +90,8 @@ struct Series {
             std::printf("  %-14s %6.1f ms  %4.1f %%\n", name.c_str(), ms, 100 * ms / total);
         }
         const double outside = std::max(0.0, total - inside);
-        std::printf("  %-14s %6.1f ms  %4.1f %%  (exec, loading libraries, exit)\n", "process", outside,
-                    100 * outside / total);
+        std::printf("  %-14s %6.1f ms  %4.1f %%  (exec, loading libraries, exit)\n", "process",
+                    outside, 100 * outside / total);
     }
 };
 
@@ -99,8 +99,9 @@ struct Series {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
-    const std::string out =
-        (std::filesystem::temp_directory_path() / ("tavnor-bench-" + std::to_string(getpid()) + ".png")).string();
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("tavnor-bench-" + std::to_string(getpid()) + ".png"))
+                                .string();
     const std::vector<std::string> program = {TAVNOR_EXECUTABLE, "--render", out};
     const std::vector<std::string> serial = {TAVNOR_STARTUP_STEPS, out};
     const std::vector<std::string> whole = {TAVNOR_STARTUP_STEPS, "--whole", out};
@@ -108,13 +109,15 @@ int main(int argc, char** argv) {
     run(program, nullptr);  // bring the files into the page cache once
     Series tavnor, one_by_one, as_run;
     for (int i = 0; i < runs; ++i) {
-        if (!tavnor.measure(program, false) || !one_by_one.measure(serial, true) || !as_run.measure(whole, true)) {
+        if (!tavnor.measure(program, false) || !one_by_one.measure(serial, true) ||
+            !as_run.measure(whole, true)) {
             std::fprintf(stderr, "a run failed\n");
             return 1;
         }
     }
-    std::printf("tavnor --render (start page), %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", runs,
-                median(tavnor.wall), *std::min_element(tavnor.wall.begin(), tavnor.wall.end()),
+    std::printf("tavnor --render (start page), %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n",
+                runs, median(tavnor.wall),
+                *std::min_element(tavnor.wall.begin(), tavnor.wall.end()),
                 *std::max_element(tavnor.wall.begin(), tavnor.wall.end()));
     one_by_one.print_steps("start-up steps one after the other");
     as_run.print_steps("start-up as the program runs it");

@@ -28,7 +28,9 @@ std::string sibling_page(int siblings) {
 struct Fixture {
     tavnor::render::Renderer renderer = std::move(tavnor::render::Renderer::standard().value());
     std::shared_ptr<tavnor::app::Page> page =
-        std::move(tavnor::app::block_on(tavnor::app::Page::load("file:///tmp/siblings.html", sibling_page(2'000)))->value());
+        std::move(tavnor::app::block_on(
+                      tavnor::app::Page::load("file:///tmp/siblings.html", sibling_page(2'000)))
+                      ->value());
 };
 
 Fixture& fixture() {

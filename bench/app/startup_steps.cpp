@@ -17,14 +17,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 class Stopwatch {
-public:
+  public:
     void lap(const char* name) {
         const auto now = Clock::now();
-        std::printf("%s %.3f\n", name, std::chrono::duration<double, std::milli>(now - last_).count());
+        std::printf("%s %.3f\n", name,
+                    std::chrono::duration<double, std::milli>(now - last_).count());
         last_ = now;
     }
 
-private:
+  private:
     Clock::time_point last_ = Clock::now();
 };
 
@@ -70,10 +71,12 @@ int main(int argc, char** argv) {
     std::array<Pixmap, icon_count> icons;
     auto sheet = cut_icon_sheet(embedded(assets::icon_sheet_png, assets::icon_sheet_png_size));
     if (!sheet) return fail(sheet.error());
-    for (std::size_t i = 0; i < sheet->size(); ++i) icons[i] = std::make_shared<const render::Frame>(std::move((*sheet)[i]));
+    for (std::size_t i = 0; i < sheet->size(); ++i)
+        icons[i] = std::make_shared<const render::Frame>(std::move((*sheet)[i]));
     watch.lap("icons");
 
-    auto gear = render_gear({reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size});
+    auto gear = render_gear(
+        {reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size});
     if (!gear) return fail(gear.error());
     icons[icon_gear] = std::make_shared<const render::Frame>(std::move(*gear));
     watch.lap("gear");

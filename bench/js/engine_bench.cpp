@@ -15,17 +15,24 @@ namespace {
 using tavnor::js::Budgets;
 using tavnor::js::Engine;
 
-const Budgets raised{.steps = 4'000'000'000u, .depth = 400, .scopes = 1u << 22, .charge = 1u << 30,
-                     .memory = 1ull << 40, .source = 1u << 24, .total_source = 1u << 24};
+const Budgets raised{.steps = 4'000'000'000u,
+                     .depth = 400,
+                     .scopes = 1u << 22,
+                     .charge = 1u << 30,
+                     .memory = 1ull << 40,
+                     .source = 1u << 24,
+                     .total_source = 1u << 24};
 
 std::string script_file(const char* name) {
-    std::ifstream file(std::string(TAVNOR_SOURCE_DIR) + "/bench/js/scripts/" + name, std::ios::binary);
+    std::ifstream file(std::string(TAVNOR_SOURCE_DIR) + "/bench/js/scripts/" + name,
+                       std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-void run(benchmark::State& state, const std::string& source, const Budgets& budgets, const char* expected) {
+void run(benchmark::State& state, const std::string& source, const Budgets& budgets,
+         const char* expected) {
     for (auto _ : state) {
         state.PauseTiming();
         auto parsed = tavnor::html::parse("<p id=p title=t>text</p>", tavnor::html::page_options);
@@ -39,13 +46,15 @@ void run(benchmark::State& state, const std::string& source, const Budgets& budg
 }
 
 void WholeBudgetWithWork(benchmark::State& state) {
-    run(state, "let i = 0; let s = 0; while (true) { s = s + i; i = i + 1; }", tavnor::js::page_budgets,
-        "execution limit");
+    run(state, "let i = 0; let s = 0; while (true) { s = s + i; i = i + 1; }",
+        tavnor::js::page_budgets, "execution limit");
 }
 void WholeBudgetEmptyLoop(benchmark::State& state) {
     run(state, "while (true) {}", tavnor::js::page_budgets, "execution limit");
 }
-void Script(benchmark::State& state, const char* name) { run(state, script_file(name), raised, "ok"); }
+void Script(benchmark::State& state, const char* name) {
+    run(state, script_file(name), raised, "ok");
+}
 
 }  // namespace
 

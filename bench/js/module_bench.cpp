@@ -39,7 +39,8 @@ void evaluate_all(benchmark::State& state, const std::vector<Parsed>& graph, dou
         state.ResumeTiming();
         bool ok = true;
         for (const Parsed& m : graph) {
-            ok = ok && modules.evaluate_with_referrer(engine, page->document, m.url, m.module, m.resolved, m.url);
+            ok = ok && modules.evaluate_with_referrer(engine, page->document, m.url, m.module,
+                                                      m.resolved, m.url);
         }
         state.PauseTiming();
         const tavnor::js::Value* r = engine.scopes[0].vars.find("r");
@@ -72,15 +73,20 @@ void Graph32(benchmark::State& state) {
     evaluate_all(state, graph, 33);
 }
 
-constexpr const char* loop = "let i = 0; let s = 0; while (i < 20000) { s = s + x; i = i + 1; } r = s;";
+constexpr const char* loop =
+    "let i = 0; let s = 0; while (i < 20000) { s = s + x; i = i + 1; } r = s;";
 
 void ReadImported20000(benchmark::State& state) {
-    evaluate_all(state, {parsed("a", "export let x = 1;"), parsed("b", std::string("import { x } from 'a'; ") + loop)},
+    evaluate_all(state,
+                 {parsed("a", "export let x = 1;"),
+                  parsed("b", std::string("import { x } from 'a'; ") + loop)},
                  20000);
 }
 
 void ReadOwn20000(benchmark::State& state) {
-    evaluate_all(state, {parsed("a", "export let x = 1;"), parsed("b", std::string("let x = 1; ") + loop)}, 20000);
+    evaluate_all(state,
+                 {parsed("a", "export let x = 1;"), parsed("b", std::string("let x = 1; ") + loop)},
+                 20000);
 }
 
 }  // namespace

@@ -26,20 +26,26 @@ std::string unit(std::size_t n) {
     std::string id = std::to_string(n);
     switch (n % 4) {
         case 0:
-            return "function line_total_" + id + "(quantity, unit_price, discount_rate, tax_rate) {\n"
+            return "function line_total_" + id +
+                   "(quantity, unit_price, discount_rate, tax_rate) {\n"
                    "  const subtotal = quantity * unit_price;\n"
                    "  const discounted = subtotal - subtotal * discount_rate;\n"
                    "  return discounted + discounted * tax_rate;\n}\n";
-        case 1: return "const summary_labels_" + id + " = [\"Subtotal\", \"Discount\", \"Tax\", \"Total\"];\n";
+        case 1:
+            return "const summary_labels_" + id +
+                   " = [\"Subtotal\", \"Discount\", \"Tax\", \"Total\"];\n";
         case 2:
-            return "function refresh_rows_" + id + "(rows, rate) {\n"
+            return "function refresh_rows_" + id +
+                   "(rows, rate) {\n"
                    "  for (let index = 0; index < rows.length; index++) {\n"
                    "    let row = rows[index];\n"
-                   "    if (row.dataset.price) row.textContent = format_price(row.dataset.price * rate);\n"
+                   "    if (row.dataset.price) row.textContent = format_price(row.dataset.price * "
+                   "rate);\n"
                    "  }\n}\n";
         default:
             return "document.getElementById(\"apply-" + id +
-                   "\").addEventListener(\"click\", (event) => refresh_rows(event.target.closest(\"tbody\"), 1.2));\n";
+                   "\").addEventListener(\"click\", (event) => "
+                   "refresh_rows(event.target.closest(\"tbody\"), 1.2));\n";
     }
 }
 
@@ -120,7 +126,8 @@ const std::string& module_source() {
 
 void check(const std::string& source, bool module) {
     std::size_t tokens = tavnor::js::lex(source).value_or(tavnor::js::Tokens{}).size();
-    bool ok = module ? tavnor::js::Module::parse(source).has_value() : tavnor::js::parse(source).has_value();
+    bool ok = module ? tavnor::js::Module::parse(source).has_value()
+                     : tavnor::js::parse(source).has_value();
     if (!ok || tokens == 0) {
         std::fprintf(stderr, "benchmark input does not parse\n");
         std::exit(1);
@@ -180,11 +187,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--once") {
         std::string_view which = argv[2];
         bool module = which == "module";
-        const std::string& source = module ? module_source() : which == "dense" ? dense_script() : realistic_script();
+        const std::string& source = module             ? module_source()
+                                    : which == "dense" ? dense_script()
+                                                       : realistic_script();
         auto tokens = tavnor::js::lex(source);
         std::string error = parse_once(source, module);
-        std::fprintf(stderr, "%zu bytes, %zu tokens, %s\n", source.size(), tokens ? tokens->size() : 0,
-                     error.empty() ? "parsed" : error.c_str());
+        std::fprintf(stderr, "%zu bytes, %zu tokens, %s\n", source.size(),
+                     tokens ? tokens->size() : 0, error.empty() ? "parsed" : error.c_str());
         return error.empty() ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);

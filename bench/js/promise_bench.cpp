@@ -22,7 +22,8 @@ void run(benchmark::State& state, const char* source, double expected) {
         state.PauseTiming();
         const tavnor::js::Value* r = engine.scopes[0].vars.find("r");
         const auto* number = r ? r->get_if<tavnor::js::Value::Number>() : nullptr;
-        if (!result || !jobs || number == nullptr || number->value != expected) state.SkipWithError("wrong outcome");
+        if (!result || !jobs || number == nullptr || number->value != expected)
+            state.SkipWithError("wrong outcome");
         state.ResumeTiming();
     }
 }
@@ -30,14 +31,16 @@ void run(benchmark::State& state, const char* source, double expected) {
 // 1 + 3,998 derived promises + the last handler's = 4,000 promises.
 void PromiseChain4000(benchmark::State& state) {
     run(state,
-        "let p = Promise.resolve(0); let i = 0; while (i < 3998) { p = p.then(v => v + 1); i = i + 1; } "
+        "let p = Promise.resolve(0); let i = 0; while (i < 3998) { p = p.then(v => v + 1); i = i + "
+        "1; } "
         "p.then(v => { r = v; })",
         3998);
 }
 
 void Await1000(benchmark::State& state) {
     run(state,
-        "let p = Promise.resolve(1); async function f() { let i = 0; while (i < 1000) { let v = await p; i = i + v; } "
+        "let p = Promise.resolve(1); async function f() { let i = 0; while (i < 1000) { let v = "
+        "await p; i = i + v; } "
         "r = i; } f()",
         1000);
 }

@@ -20,9 +20,13 @@ int main(int argc, char** argv) {
     text << file.rdbuf();
     auto parsed = tavnor::html::parse("<p id=p title=t>text</p>", tavnor::html::page_options);
     if (!parsed) return 1;
-    tavnor::js::Engine engine(tavnor::js::Budgets{.steps = 4'000'000'000u, .depth = 400, .scopes = 1u << 22,
-                                                  .charge = 1u << 30, .memory = 1ull << 40,
-                                                  .source = 1u << 24, .total_source = 1u << 24});
+    tavnor::js::Engine engine(tavnor::js::Budgets{.steps = 4'000'000'000u,
+                                                  .depth = 400,
+                                                  .scopes = 1u << 22,
+                                                  .charge = 1u << 30,
+                                                  .memory = 1ull << 40,
+                                                  .source = 1u << 24,
+                                                  .total_source = 1u << 24});
     auto result = engine.run_with_referrer(parsed->document, text.str(), std::nullopt);
     if (!result) {
         std::fprintf(stderr, "%s\n", result.error().c_str());

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "css/cascade/cascade.h"
-#include "css/syntax/syntax.h"
 #include "css/sheets/user_agent_sheet.h"
+#include "css/syntax/syntax.h"
 #include "layout/layout.h"
 #include "render/embedded_fonts.h"
 
@@ -17,10 +17,10 @@ namespace {
 
 using namespace tavnor;
 
-constexpr const char* words[] = {"the",    "layout", "engine", "places", "every",  "word",
-                                 "of",     "this",   "article", "on",    "lines",  "that",
-                                 "wrap",   "at",     "the",    "width",  "of",     "its",
-                                 "column", "while",  "links",  "and",    "lists",  "follow"};
+constexpr const char* words[] = {"the",    "layout", "engine",  "places", "every", "word",
+                                 "of",     "this",   "article", "on",     "lines", "that",
+                                 "wrap",   "at",     "the",     "width",  "of",    "its",
+                                 "column", "while",  "links",   "and",    "lists", "follow"};
 
 // count words picked by seed, between the given punctuation.
 std::string sentence(int seed, int count, const char* before = "", const char* after = "") {
@@ -75,13 +75,14 @@ void BM_ArticleLayout(benchmark::State& state) {
     Builder page = article(static_cast<int>(state.range(0)));
     std::vector<css::Stylesheet> sheets;
     sheets.push_back(*css::parse(css::user_agent_sheet(), css::sheet_limits));
-    sheets.push_back(*css::parse(
-        "article{max-width:900px;margin:0 auto;padding:0 24px} p{line-height:1.5}"
-        " a{color:#3355cc} pre{background:#f4f4f8;padding:8px;border-radius:4px}",
-        css::sheet_limits));
+    sheets.push_back(
+        *css::parse("article{max-width:900px;margin:0 auto;padding:0 24px} p{line-height:1.5}"
+                    " a{color:#3355cc} pre{background:#f4f4f8;padding:8px;border-radius:4px}",
+                    css::sheet_limits));
     const std::vector<css::CascadeSheet> origins = css::page_origins(sheets);
     const css::Prepared prepared(origins, css::MediaEnv{1390, 806, true, false, false});
-    const layout::StyleMap styles = css::compute_styles(prepared, page.document, css::Interaction{});
+    const layout::StyleMap styles =
+        css::compute_styles(prepared, page.document, css::Interaction{});
     const render::Renderer renderer = *render::Renderer::create(
         std::span<const std::uint8_t>(assets::dejavu_sans, assets::dejavu_sans_size));
     const layout::ImageMap images;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "css/cascade/cascade.h"
-#include "css/syntax/syntax.h"
 #include "css/sheets/user_agent_sheet.h"
+#include "css/syntax/syntax.h"
 #include "html/parser.h"
 #include "layout/layout.h"
 #include "render/embedded_fonts.h"

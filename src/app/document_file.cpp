@@ -26,7 +26,8 @@ std::optional<std::string> utf8_error(std::string_view text) {
 
 std::expected<std::string, Error> document(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::unexpected(Error::message(not_regular_file));
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::unexpected(Error::message(not_regular_file));
 
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return std::unexpected(Error::os(std::error_code(errno, std::generic_category())));
@@ -36,14 +37,17 @@ std::expected<std::string, Error> document(const std::filesystem::path& path) {
     std::size_t want = max_document_bytes + 1;
     char buffer[1 << 16];
     while (text.size() < want) {
-        std::size_t n = std::fread(buffer, 1, std::min(sizeof buffer, want - text.size()), file.get());
+        std::size_t n =
+            std::fread(buffer, 1, std::min(sizeof buffer, want - text.size()), file.get());
         if (n == 0) {
-            if (std::ferror(file.get())) return std::unexpected(Error::os(std::error_code(errno, std::generic_category())));
+            if (std::ferror(file.get()))
+                return std::unexpected(Error::os(std::error_code(errno, std::generic_category())));
             break;
         }
         text.append(buffer, n);
     }
-    if (text.size() > max_document_bytes) return std::unexpected(Error::message(document_too_large));
+    if (text.size() > max_document_bytes)
+        return std::unexpected(Error::message(document_too_large));
     if (auto bad = utf8_error(text)) return std::unexpected(Error::message(*bad));
     return text;
 }

@@ -4,11 +4,17 @@
 
 namespace tavnor::app {
 
-Error Error::message(std::string text) { return Error(Kind::Message, std::move(text)); }
+Error Error::message(std::string text) {
+    return Error(Kind::Message, std::move(text));
+}
 
-Error Error::variant(std::string_view name) { return Error(Kind::Variant, std::string(name)); }
+Error Error::variant(std::string_view name) {
+    return Error(Kind::Variant, std::string(name));
+}
 
-Error Error::os(std::error_code code) { return Error(Kind::Os, code.message(), code.value()); }
+Error Error::os(std::error_code code) {
+    return Error(Kind::Os, code.message(), code.value());
+}
 
 std::string Error::debug() const {
     switch (kind_) {
@@ -28,11 +34,21 @@ std::string quoted(std::string_view text) {
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20 || c == 0x7f) {
                     char buf[12];

@@ -9,7 +9,7 @@
 namespace tavnor::app {
 
 class Error {
-public:
+  public:
     // A plain message shown to the user unchanged (usage texts, "icon missing", a
     // navigation message). Debug form: the text in double quotes with escapes.
     static Error message(std::string text);
@@ -25,9 +25,10 @@ public:
 
     bool operator==(const Error&) const = default;
 
-private:
+  private:
     enum class Kind { Message, Variant, Os };
-    Error(Kind kind, std::string text, int code = 0) : kind_(kind), text_(std::move(text)), code_(code) {}
+    Error(Kind kind, std::string text, int code = 0)
+        : kind_(kind), text_(std::move(text)), code_(code) {}
 
     Kind kind_;
     std::string text_;

@@ -27,6 +27,7 @@ std::expected<std::string, Error> address_for_argument(const std::string& argume
 
 // Nothing without an argument. Otherwise the navigation of its address, run on the
 // current runtime and waited for; its message is the start-up error.
-std::expected<std::optional<FirstPage>, Error> open_first_page(const std::optional<std::string>& argument);
+std::expected<std::optional<FirstPage>, Error> open_first_page(
+    const std::optional<std::string>& argument);
 
 }  // namespace tavnor::app

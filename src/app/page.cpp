@@ -5,9 +5,9 @@
 #include "app/page.h"
 
 #include <algorithm>
-#include <chrono>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <chrono>
 #include <variant>
 
 #include "app/net/transport.h"
@@ -50,7 +50,8 @@ bool cancelled(const boost::asio::cancellation_state& state) {
 
 }  // namespace
 
-net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string address, std::string html) {
+net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string address,
+                                                                  std::string html) {
     auto base = url::parse(address);
     if (!base) co_return std::unexpected(Error::message(std::string(url::message(base.error()))));
 
@@ -66,8 +67,10 @@ net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string ad
     if (!transport) co_return std::unexpected(Error::message(transport.error()));
 
     resources::DownloadLimits limits;
-    resources::Stored stored = co_await resources::download_all(*transport, page->base_, std::move(*list), limits);
-    if (cancelled(co_await boost::asio::this_coro::cancellation_state)) co_return std::unexpected(Error::message("load abandoned"));
+    resources::Stored stored =
+        co_await resources::download_all(*transport, page->base_, std::move(*list), limits);
+    if (cancelled(co_await boost::asio::this_coro::cancellation_state))
+        co_return std::unexpected(Error::message("load abandoned"));
 
     // The page's script engine exists with the page; its script host shares the transport.
     page->host_ = std::make_unique<script_host::FetchHost>(page->base_, *transport);
@@ -85,14 +88,15 @@ net::Task<std::expected<std::unique_ptr<Page>, Error>> Page::load(std::string ad
     const auto script_deadline = std::chrono::steady_clock::now() + script_host::module_phase_limit;
     run_classic_scripts(page->engine_, page->document_, collected->classic);
     for (resources::ModuleScript& module : collected->modules) {
-        co_await script_host::run_module_script(*page->host_, page->engine_, page->document_, page->base_, std::move(module),
-                                   script_deadline);
+        co_await script_host::run_module_script(*page->host_, page->engine_, page->document_,
+                                                page->base_, std::move(module), script_deadline);
         if (cancelled(co_await boost::asio::this_coro::cancellation_state))
             co_return std::unexpected(Error::message("load abandoned"));
     }
 
     // Last the pictures, over the tree as the scripts left it, from what was downloaded.
-    auto picture_bytes = [&stored](const url::Url& address) -> std::optional<std::span<const std::uint8_t>> {
+    auto picture_bytes =
+        [&stored](const url::Url& address) -> std::optional<std::span<const std::uint8_t>> {
         resources::Bytes bytes = stored.find(resources::Kind::Picture, address.href());
         if (!bytes) return std::nullopt;
         return std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
@@ -110,8 +114,8 @@ std::expected<PageView, Error> Page::frame(const render::Renderer& renderer, std
     return view(std::move(*laid_out), renderer, width, height, scroll);
 }
 
-std::expected<layout::Scene, Error> Page::scene(const render::Renderer& renderer, std::uint32_t width,
-                                                std::uint32_t height) const {
+std::expected<layout::Scene, Error> Page::scene(const render::Renderer& renderer,
+                                                std::uint32_t width, std::uint32_t height) const {
     // Media queries see a dark-scheme screen the size of the page area.
     css::MediaEnv env{.width = static_cast<float>(width),
                       .height = static_cast<float>(height),
@@ -129,8 +133,10 @@ std::expected<layout::Scene, Error> Page::scene(const render::Renderer& renderer
 }
 
 std::expected<PageView, Error> Page::view(layout::Scene scene, const render::Renderer& renderer,
-                                          std::uint32_t width, std::uint32_t height, float scroll) const {
-    float offset = std::min(std::max(scroll, 0.0f), std::max(scene.height - static_cast<float>(height), 0.0f));
+                                          std::uint32_t width, std::uint32_t height,
+                                          float scroll) const {
+    float offset =
+        std::min(std::max(scroll, 0.0f), std::max(scene.height - static_cast<float>(height), 0.0f));
     if (!(offset >= 0)) offset = 0;  // a NaN request
     for (auto& command : scene.commands) layout::move_vertically(command, -offset);
 
@@ -139,7 +145,8 @@ std::expected<PageView, Error> Page::view(layout::Scene scene, const render::Ren
         box.rect.y -= offset;
         box.content.y -= offset;
         std::optional<std::string> href;
-        if (is_target(document_, engine_, box.node, href)) view.targets.push_back({box.rect, box.node, std::move(href)});
+        if (is_target(document_, engine_, box.node, href))
+            view.targets.push_back({box.rect, box.node, std::move(href)});
     }
 
     auto frame = renderer.render(width, height, scene.commands);
@@ -148,7 +155,9 @@ std::expected<PageView, Error> Page::view(layout::Scene scene, const render::Ren
     return view;
 }
 
-bool Page::poll_host() { return host_ && host_->poll(engine_, document_); }
+bool Page::poll_host() {
+    return host_ && host_->poll(engine_, document_);
+}
 
 void Page::settle_host(std::chrono::milliseconds limit) {
     if (host_) host_->settle(engine_, document_, limit);
@@ -170,7 +179,8 @@ bool Page::toggle_details(dom::NodeId node) {
     if (!parent) return false;
     const dom::NodeKind* parent_kind = document_.kind(*parent);
     if (parent_kind == nullptr || !parent_kind->is_element("details")) return false;
-    if (document_.attribute(*parent, "open") != nullptr) return document_.remove_attribute(*parent, "open").has_value();
+    if (document_.attribute(*parent, "open") != nullptr)
+        return document_.remove_attribute(*parent, "open").has_value();
     return document_.set_attribute(*parent, "open", "").has_value();
 }
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <expected>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,19 +36,20 @@ struct ClickTarget {
 };
 
 struct PageView {
-    render::Frame frame;  // the page area, already scrolled
-    float scroll = 0;     // the offset used, after clamping
+    render::Frame frame;               // the page area, already scrolled
+    float scroll = 0;                  // the offset used, after clamping
     std::vector<ClickTarget> targets;  // in the order of the scene's boxes
 };
 
 class Page {
-public:
+  public:
     // The page at `address` (an absolute URL) with `html` as its text, with the
     // sub-resources it links to. Fails on an unparsable address, a parser error, a
     // traversal error, a transport that cannot be built or an error in the built-in
     // sheet; failed sub-resources are left out silently. Must run on a strand (or a
     // single-threaded executor); dropping the task stops every download it started.
-    static net::Task<std::expected<std::unique_ptr<Page>, Error>> load(std::string address, std::string html);
+    static net::Task<std::expected<std::unique_ptr<Page>, Error>> load(std::string address,
+                                                                       std::string html);
 
     // The page area of width × height at the requested scroll offset: scene() and view().
     std::expected<PageView, Error> frame(const render::Renderer& renderer, std::uint32_t width,
@@ -90,7 +91,7 @@ public:
     // The text of the first title element, white space collapsed; empty without one.
     std::string title() const;
 
-private:
+  private:
     Page(std::string address, url::Url base, dom::Document document)
         : address_(std::move(address)), base_(std::move(base)), document_(std::move(document)) {}
 

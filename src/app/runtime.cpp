@@ -30,7 +30,8 @@ std::expected<std::unique_ptr<Runtime>, Error> Runtime::create() {
     for (int i = 0; i < worker_threads; ++i) {
         std::error_code error;
         auto* context = &state->context;
-        auto worker = platform::Thread::start(worker_stack_bytes, [context] { context->run(); }, error);
+        auto worker = platform::Thread::start(
+            worker_stack_bytes, [context] { context->run(); }, error);
         if (!worker) {
             state->work.reset();
             state->context.stop();
@@ -50,12 +51,20 @@ Runtime::~Runtime() {
     net::abandon_waiters();
 }
 
-asio::io_context& Runtime::context() { return state_->context; }
+asio::io_context& Runtime::context() {
+    return state_->context;
+}
 
-Runtime* Runtime::current() { return current_runtime; }
+Runtime* Runtime::current() {
+    return current_runtime;
+}
 
-Runtime::Enter::Enter(Runtime& runtime) : previous_(current_runtime) { current_runtime = &runtime; }
+Runtime::Enter::Enter(Runtime& runtime) : previous_(current_runtime) {
+    current_runtime = &runtime;
+}
 
-Runtime::Enter::~Enter() { current_runtime = previous_; }
+Runtime::Enter::~Enter() {
+    current_runtime = previous_;
+}
 
 }  // namespace tavnor::app

@@ -17,7 +17,7 @@ class io_context;
 namespace tavnor::app {
 
 class Runtime {
-public:
+  public:
     static constexpr int worker_threads = 2;
     static constexpr std::size_t worker_stack_bytes = 8 * 1024 * 1024;
 
@@ -33,19 +33,19 @@ public:
 
     // Scope guard: the main thread "enters" the runtime for the whole run.
     class Enter {
-    public:
+      public:
         explicit Enter(Runtime& runtime);
         ~Enter();
         Enter(const Enter&) = delete;
         Enter& operator=(const Enter&) = delete;
 
-    private:
+      private:
         Runtime* previous_;
     };
 
     struct State;
 
-private:
+  private:
     explicit Runtime(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };

@@ -35,7 +35,7 @@ namespace tavnor::base {
 // Stores a + b in `sum` and returns true when the true sum does not fit in T
 // (then `sum` holds the wrapped value).
 template <typename T>
-    requires std::is_unsigned_v<T>
+requires std::is_unsigned_v<T>
 constexpr bool add_overflows(T a, T b, T* sum) {
 #if defined(__GNUC__) || defined(__clang__)
     return __builtin_add_overflow(a, b, sum);

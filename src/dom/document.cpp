@@ -257,8 +257,8 @@ TAVNOR_ALWAYS_INLINE inline std::expected<NodeId, Error> Document::place_new(
 }
 
 TAVNOR_ALWAYS_INLINE inline void Document::store_element(NodeKind::Element& element,
-                                                           std::string&& name,
-                                                           Attributes&& attributes) {
+                                                         std::string&& name,
+                                                         Attributes&& attributes) {
     move_into(element.name, std::move(name));
     if (!attributes.empty()) {
         element.attributes.adopt_into(

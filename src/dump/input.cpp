@@ -13,8 +13,9 @@ namespace tavnor::dump {
 std::expected<html::ParseResult, int> parse_file(std::string_view command, std::string_view path) {
     std::ifstream file{std::string(path), std::ios::binary};
     if (!file) {
-        std::fprintf(stderr, "tavnor-dump %.*s: cannot read %.*s\n", static_cast<int>(command.size()),
-                     command.data(), static_cast<int>(path.size()), path.data());
+        std::fprintf(stderr, "tavnor-dump %.*s: cannot read %.*s\n",
+                     static_cast<int>(command.size()), command.data(),
+                     static_cast<int>(path.size()), path.data());
         return std::unexpected(1);
     }
     // One byte past the input limit, so that an oversized file fails as the page

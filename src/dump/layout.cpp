@@ -13,9 +13,8 @@
 #include "dump/commands.h"
 #include "dump/input.h"
 #include "layout/document_scene.h"
-#include "render/error.h"
-
 #include "platform/paths.h"
+#include "render/error.h"
 #include "render/renderer.h"
 #include "url/file_path.h"
 

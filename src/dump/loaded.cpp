@@ -13,24 +13,27 @@
 #include "css/cascade/style_dump.h"
 #include "dump/input.h"
 #include "html/tree_dump.h"
+#include "layout/error.h"
+#include "layout/layout.h"
 #include "layout/scene.h"
 #include "render/error.h"
 #include "render/renderer.h"
-#include "layout/error.h"
-#include "layout/layout.h"
 #include "url/file_path.h"
 
 namespace tavnor::dump {
 
-std::expected<std::unique_ptr<app::Page>, int> load_page(std::string_view command, std::string_view target) {
+std::expected<std::unique_ptr<app::Page>, int> load_page(std::string_view command,
+                                                         std::string_view target) {
     std::string address(target);
-    if (!target.starts_with("http://") && !target.starts_with("https://") && !target.starts_with("file:///")) {
+    if (!target.starts_with("http://") && !target.starts_with("https://") &&
+        !target.starts_with("file:///")) {
         std::error_code error;
         const auto absolute = std::filesystem::absolute(std::filesystem::path(target), error);
         auto url = url::file_path_to_url(absolute.string());
         if (error || !url) {
-            std::fprintf(stderr, "tavnor-dump %.*s: cannot read %.*s\n", static_cast<int>(command.size()),
-                         command.data(), static_cast<int>(target.size()), target.data());
+            std::fprintf(stderr, "tavnor-dump %.*s: cannot read %.*s\n",
+                         static_cast<int>(command.size()), command.data(),
+                         static_cast<int>(target.size()), target.data());
             return std::unexpected(1);
         }
         address = url->href();
@@ -55,13 +58,17 @@ std::optional<std::pair<float, float>> viewport(std::span<const std::string_view
     if (args.size() == 1) return std::pair{default_width, default_height};
     auto width = number_argument(args[1]);
     auto height = number_argument(args[2]);
-    if (!width || !height || !std::isfinite(*width) || !std::isfinite(*height) || *width < 0 || *height < 0)
+    if (!width || !height || !std::isfinite(*width) || !std::isfinite(*height) || *width < 0 ||
+        *height < 0)
         return std::nullopt;
     return std::pair{*width, *height};
 }
 
 css::MediaEnv environment(std::pair<float, float> size) {
-    return css::MediaEnv{.width = size.first, .height = size.second, .dark = true, .print = false,
+    return css::MediaEnv{.width = size.first,
+                         .height = size.second,
+                         .dark = true,
+                         .print = false,
                          .reduced_motion = false};
 }
 
@@ -108,8 +115,8 @@ int loaded_layout(std::span<const std::string_view> args) {
     auto origins = css::page_origins((*page)->styles());
     css::Prepared prepared(origins, environment(*size));
     auto styles = css::compute_styles(prepared, (*page)->document(), css::Interaction{});
-    auto scene = layout::layout_with_images((*page)->document(), styles, *renderer, size->first, size->second,
-                                            (*page)->images());
+    auto scene = layout::layout_with_images((*page)->document(), styles, *renderer, size->first,
+                                            size->second, (*page)->images());
     if (!scene) {
         std::cout << "#failed " << layout::to_string(scene.error()) << "\n";
         return 1;

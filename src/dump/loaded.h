@@ -13,7 +13,8 @@
 namespace tavnor::dump {
 
 // The loaded page, or the exit status after "#failed MESSAGE" was printed.
-std::expected<std::unique_ptr<app::Page>, int> load_page(std::string_view command, std::string_view target);
+std::expected<std::unique_ptr<app::Page>, int> load_page(std::string_view command,
+                                                         std::string_view target);
 
 int loaded_tree(std::span<const std::string_view> args);
 int loaded_style(std::span<const std::string_view> args);

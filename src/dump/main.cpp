@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
         if (args[0] == "script") return tavnor::dump::script(rest);
         if (args[0] == "module") return tavnor::dump::module(rest);
     }
-    std::fputs("usage: tavnor-dump tree [--loaded] FILE | style [--loaded] FILE [WIDTH HEIGHT] | "
-               "layout [--loaded] FILE [WIDTH HEIGHT] | script FILE | module FILE\n",
-               stderr);
+    std::fputs(
+        "usage: tavnor-dump tree [--loaded] FILE | style [--loaded] FILE [WIDTH HEIGHT] | "
+        "layout [--loaded] FILE [WIDTH HEIGHT] | script FILE | module FILE\n",
+        stderr);
     return 2;
 }

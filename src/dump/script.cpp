@@ -17,9 +17,11 @@ namespace {
 // Far above any script the page loader accepts, so that the parser's own limits decide.
 constexpr std::size_t script_file_cap = 16 * 1024 * 1024;
 
-std::optional<std::string> read_script(std::string_view command, std::span<const std::string_view> args) {
+std::optional<std::string> read_script(std::string_view command,
+                                       std::span<const std::string_view> args) {
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tavnor-dump %.*s FILE\n", static_cast<int>(command.size()), command.data());
+        std::fprintf(stderr, "usage: tavnor-dump %.*s FILE\n", static_cast<int>(command.size()),
+                     command.data());
         return std::nullopt;
     }
     std::ifstream file{std::string(args[0]), std::ios::binary};
@@ -29,13 +31,15 @@ std::optional<std::string> read_script(std::string_view command, std::span<const
         text.resize(static_cast<std::size_t>(file.gcount()));
     }
     if (!file && !file.eof()) {
-        std::fprintf(stderr, "tavnor-dump %.*s: cannot read %.*s\n", static_cast<int>(command.size()),
-                     command.data(), static_cast<int>(args[0].size()), args[0].data());
+        std::fprintf(stderr, "tavnor-dump %.*s: cannot read %.*s\n",
+                     static_cast<int>(command.size()), command.data(),
+                     static_cast<int>(args[0].size()), args[0].data());
         return std::nullopt;
     }
     if (text.size() > script_file_cap) {
-        std::fprintf(stderr, "tavnor-dump %.*s: %.*s is too large\n", static_cast<int>(command.size()),
-                     command.data(), static_cast<int>(args[0].size()), args[0].data());
+        std::fprintf(stderr, "tavnor-dump %.*s: %.*s is too large\n",
+                     static_cast<int>(command.size()), command.data(),
+                     static_cast<int>(args[0].size()), args[0].data());
         return std::nullopt;
     }
     return text;

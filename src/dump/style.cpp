@@ -9,8 +9,8 @@
 #include <string>
 
 #include "css/cascade/cascade.h"
-#include "css/sheets/page_sheets.h"
 #include "css/cascade/style_dump.h"
+#include "css/sheets/page_sheets.h"
 #include "dump/commands.h"
 #include "dump/input.h"
 

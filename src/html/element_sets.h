@@ -26,9 +26,9 @@ enum ElementFlag : std::uint16_t {
     kRawText = 1 << 8,           // content read as raw text, references not decoded
     kEscapableRawText = 1 << 9,  // content read as raw text with references decoded
     kHeading = 1 << 10,
-    kTable = 1 << 11,    // exactly "table"
-    kCell = 1 << 12,     // td, th
-    kSection = 1 << 13,  // tbody, thead, tfoot
+    kTable = 1 << 11,     // exactly "table"
+    kCell = 1 << 12,      // td, th
+    kSection = 1 << 13,   // tbody, thead, tfoot
     kListItem = 1 << 14,  // li, dd, dt: a start tag reopens no formatting elements
 };
 

@@ -44,8 +44,7 @@ void Parser::emit(std::string_view valid) {
 std::expected<void, Error> Parser::push(std::string_view bytes) {
     if (failed_) return std::unexpected(Error::Kind::Failed);
     std::size_t total = 0;
-    if (base::add_overflows(received_, bytes.size(), &total) ||
-        total > options_.max_input_bytes) {
+    if (base::add_overflows(received_, bytes.size(), &total) || total > options_.max_input_bytes) {
         return fail(Error::Kind::InputLimit);
     }
     received_ = total;

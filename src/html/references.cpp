@@ -215,7 +215,7 @@ std::size_t named(std::string_view run, std::size_t at, const char* readable_end
 // between two references is mostly a few words: in line this costs less than the
 // calls to the C library's wider search and copy.
 TAVNOR_ALWAYS_INLINE inline void copy_to_reference(const char*& from, const char* end,
-                                                     const char* readable_end, char*& out) {
+                                                   const char* readable_end, char*& out) {
 #if TAVNOR_SSE2
     const __m128i ampersand = _mm_set1_epi8('&');
     while (readable_end - from >= 16) {

@@ -104,7 +104,7 @@ TokenView Tokenizer::next_view(Diagnostics& diagnostics, Token& token) {
 }
 
 TAVNOR_NOINLINE TokenView Tokenizer::built(TokenView::Kind kind, std::string_view bytes,
-                                             ElementId element) {
+                                           ElementId element) {
     switch (kind) {
         case TokenView::Kind::StartTag:
             return emit<StartTag>(input_bytes(bytes), dom::Attributes(), false, element);
@@ -209,7 +209,7 @@ TAVNOR_ALWAYS_INLINE inline TokenView Tokenizer::character_data(Diagnostics& dia
 }
 
 TAVNOR_NOINLINE TokenView Tokenizer::character_data_with_references(std::size_t stop,
-                                                                      Diagnostics& diagnostics) {
+                                                                    Diagnostics& diagnostics) {
     const std::size_t start = position_;
     std::size_t end = find_byte(text_, '<', stop);
     if (end == npos) end = text_.size();

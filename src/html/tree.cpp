@@ -344,8 +344,8 @@ Step Builder::consume(Token&& token, Diagnostics& diagnostics, std::size_t offse
 // OPTIMIZATION: the three below go in line into the token loop; what they do not
 // take in the body is built and consumed out of line.
 TAVNOR_ALWAYS_INLINE inline Step Builder::consume_text(TokenBytes data, Token& token,
-                                                         Diagnostics& diagnostics,
-                                                         std::size_t offset) {
+                                                       Diagnostics& diagnostics,
+                                                       std::size_t offset) {
     if (mode == Mode::InBody) [[likely]] {
         offset_ = offset;
         // Text never goes through the table rules: only directly in a table part
@@ -358,9 +358,8 @@ TAVNOR_ALWAYS_INLINE inline Step Builder::consume_text(TokenBytes data, Token& t
 }
 
 TAVNOR_ALWAYS_INLINE inline Step Builder::consume_start_tag(TokenBytes name, ElementId element,
-                                                              Token& token,
-                                                              Diagnostics& diagnostics,
-                                                              std::size_t offset) {
+                                                            Token& token, Diagnostics& diagnostics,
+                                                            std::size_t offset) {
     // html merges into html in every mode, and image is renamed by body_start.
     if (mode == Mode::InBody && element != el::html &&
         !(element == ElementId::Other && name.bytes == "image")) [[likely]] {
@@ -375,8 +374,8 @@ TAVNOR_ALWAYS_INLINE inline Step Builder::consume_start_tag(TokenBytes name, Ele
 }
 
 TAVNOR_ALWAYS_INLINE inline Step Builder::consume_end_tag(TokenBytes name, ElementId element,
-                                                            Token& token, Diagnostics& diagnostics,
-                                                            std::size_t offset) {
+                                                          Token& token, Diagnostics& diagnostics,
+                                                          std::size_t offset) {
     if (mode == Mode::InBody) [[likely]] {
         offset_ = offset;
         if (away_from_tables()) [[likely]] {
@@ -392,7 +391,7 @@ TAVNOR_ALWAYS_INLINE inline Step Builder::consume_end_tag(TokenBytes name, Eleme
 
 template <typename Kind, typename... Parts>
 TAVNOR_NOINLINE Step Builder::consume_built(Token& token, Diagnostics& diagnostics,
-                                              std::size_t offset, Parts&&... parts) {
+                                            std::size_t offset, Parts&&... parts) {
     token.emplace<Kind>(std::forward<Parts>(parts)...);
     return consume(std::move(token), diagnostics, offset);
 }

@@ -75,7 +75,7 @@ class Builder {
     // consume for a token the consume_ calls above build, in `token`, from `parts`.
     template <typename Kind, typename... Parts>
     TAVNOR_NOINLINE Step consume_built(Token& token, Diagnostics& diagnostics, std::size_t offset,
-                                         Parts&&... parts);
+                                       Parts&&... parts);
 
     // Where a new node goes: at the end of `parent`, or before `before`.
     struct Place {

@@ -123,8 +123,8 @@ struct Expr {
         std::vector<ExprPtr> statements;
     };
 
-    using Data = std::variant<Literal, Array, Import, Ident, Member, Index, Call, New, Infix, Unary, Function,
-                              Await, Let, Return, If, While, Block>;
+    using Data = std::variant<Literal, Array, Import, Ident, Member, Index, Call, New, Infix, Unary,
+                              Function, Await, Let, Return, If, While, Block>;
 
     Data data;
 

@@ -12,7 +12,9 @@ namespace tavnor::js {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
 std::vector<std::string_view> tokens(std::string_view list) {
     std::vector<std::string_view> out;
@@ -35,7 +37,8 @@ Outcome<Value> Engine::class_list(dom::Document& document, dom::NodeId node, std
         return std::unexpected(Message("unknown method"));
     // A copy: the attribute is rewritten below.
     const std::string old(attr(document, node, "class").value_or(std::string_view{}));
-    if (auto charged = allocate(old.size()); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = allocate(old.size()); !charged)
+        return std::unexpected(std::move(charged.error()));
     std::vector<std::string_view> list = tokens(old);
     const bool present = std::find(list.begin(), list.end(), token) != list.end();
     if (name == "contains") return Value::boolean(present);

@@ -10,7 +10,9 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<Value> fail(const char* message) { return std::unexpected(Message(message)); }
+Outcome<Value> fail(const char* message) {
+    return std::unexpected(Message(message));
+}
 
 // "0", "+12": an array index in ASCII digits, with one optional leading '+'.
 std::optional<std::size_t> array_index(std::string_view name) {
@@ -63,8 +65,10 @@ Outcome<Value> Engine::read(dom::Document& document, const Value& object, std::s
         if (!index || *index >= array->elements->size()) return Value{};
         return (*array->elements)[*index];
     }
-    if (const Value::Response* response = object.get_if<Value::Response>()) return response_field(*response, name);
-    if (const Value::Namespace* exports = object.get_if<Value::Namespace>()) return namespace_member(*exports, name);
+    if (const Value::Response* response = object.get_if<Value::Response>())
+        return response_field(*response, name);
+    if (const Value::Namespace* exports = object.get_if<Value::Namespace>())
+        return namespace_member(*exports, name);
     return fail("unknown field");
 }
 
@@ -76,7 +80,8 @@ Outcome<void> Engine::write(dom::Document& document, const Value& object, std::s
         const dom::NodeId node = ref->node;
         if (name == "id" || name == "src" || name == "alt" || name == "href" || name == "value" ||
             name == "title" || name == "className") {
-            auto set = document.set_attribute(node, name == "className" ? "class" : std::string(name), std::move(text));
+            auto set = document.set_attribute(
+                node, name == "className" ? "class" : std::string(name), std::move(text));
             if (!set) return std::unexpected(err(set.error()));
             return {};
         }
@@ -85,22 +90,27 @@ Outcome<void> Engine::write(dom::Document& document, const Value& object, std::s
             if (value.is<Value::Function>()) listeners[node] = {value};
             return {};
         }
-        if (name == "innerText" || name == "textContent") return replace_text(document, node, std::move(text));
+        if (name == "innerText" || name == "textContent")
+            return replace_text(document, node, std::move(text));
     }
-    if (const Value::Style* style = object.get_if<Value::Style>()) return rewrite_style(document, style->element, name, text);
+    if (const Value::Style* style = object.get_if<Value::Style>())
+        return rewrite_style(document, style->element, name, text);
     return std::unexpected(Message("unknown property"));
 }
 
 Outcome<Value> Engine::method(dom::Document& document, const Value& receiver, std::string_view name,
                               std::span<const Value> arguments, std::size_t depth) {
     if (const Value::String* text = receiver.get_if<Value::String>()) {
-        if (name == "trim" || name == "toUpperCase" || name == "toLowerCase") return string_method(*text->text, name);
+        if (name == "trim" || name == "toUpperCase" || name == "toLowerCase")
+            return string_method(*text->text, name);
     }
     if (const Value::NodeRef* ref = receiver.get_if<Value::NodeRef>(); ref && name == "remove") {
-        if (auto detached = document.detach(ref->node); !detached) return std::unexpected(err(detached.error()));
+        if (auto detached = document.detach(ref->node); !detached)
+            return std::unexpected(err(detached.error()));
         return Value{};
     }
-    if (const Value::Builtin* builtin = receiver.get_if<Value::Builtin>(); builtin && builtin->sub_kind == BuiltinKind::PromiseConstructor)
+    if (const Value::Builtin* builtin = receiver.get_if<Value::Builtin>();
+        builtin && builtin->sub_kind == BuiltinKind::PromiseConstructor)
         return promise_method(document, receiver, name, arguments);
     if (receiver.is<Value::Promise>() || receiver.is<Value::Response>())
         return promise_method(document, receiver, name, arguments);
@@ -112,7 +122,8 @@ Outcome<Value> Engine::method(dom::Document& document, const Value& receiver, st
 
     if (arguments.empty()) return fail("missing argument");
     std::string text = string(arguments[0]);
-    if (auto charged = allocate(text.size()); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = allocate(text.size()); !charged)
+        return std::unexpected(std::move(charged.error()));
     if (const Value::NodeRef* ref = receiver.get_if<Value::NodeRef>())
         return node_method(document, ref->node, name, text, arguments, depth);
     if (const Value::ClassList* list = receiver.get_if<Value::ClassList>())
@@ -129,7 +140,8 @@ Outcome<Value> Engine::string_method(std::string_view text, std::string_view nam
         if (!mapped) return fail("memory limit");
         result = std::move(*mapped);
     }
-    if (auto charged = allocate(result.size()); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = allocate(result.size()); !charged)
+        return std::unexpected(std::move(charged.error()));
     return Value::string(std::move(result));
 }
 

@@ -8,11 +8,13 @@
 
 namespace tavnor::js {
 
-Outcome<Value> Engine::add_listener(dom::Document& document, dom::NodeId node, std::string_view type,
-                                    std::span<const Value> arguments, std::size_t depth) {
+Outcome<Value> Engine::add_listener(dom::Document& document, dom::NodeId node,
+                                    std::string_view type, std::span<const Value> arguments,
+                                    std::size_t depth) {
     if (arguments.size() < 2) return std::unexpected(Message("listener"));
     if (type == "click") {
-        if (auto charged = allocate(64); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = allocate(64); !charged)
+            return std::unexpected(std::move(charged.error()));
         std::vector<Value>& list = listeners[node];
         if (list.size() >= max_listeners) return std::unexpected(Message("listeners"));
         list.push_back(arguments[1]);
@@ -40,7 +42,8 @@ bool Engine::click(dom::Document& document, dom::NodeId target) {
             handled = true;
         }
         if (auto found = listeners.find(node); found != listeners.end()) {
-            const std::vector<Value> handlers = found->second;  // handlers may add or drop listeners
+            const std::vector<Value> handlers =
+                found->second;  // handlers may add or drop listeners
             const Value event = Value::Event{target, node};
             for (const Value& handler : handlers) {
                 returned.reset();

@@ -10,9 +10,13 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<Value> fail(const char* message) { return std::unexpected(Message(message)); }
+Outcome<Value> fail(const char* message) {
+    return std::unexpected(Message(message));
+}
 
-Value text_value(std::string text) { return Value::string(std::move(text)); }
+Value text_value(std::string text) {
+    return Value::string(std::move(text));
+}
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -25,7 +29,9 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
 bool has_token(std::string_view list, std::string_view token) {
     std::size_t i = 0;
@@ -41,7 +47,8 @@ bool has_token(std::string_view list, std::string_view token) {
 
 }  // namespace
 
-std::optional<std::string_view> Engine::attr(const dom::Document& document, dom::NodeId node, std::string_view name) {
+std::optional<std::string_view> Engine::attr(const dom::Document& document, dom::NodeId node,
+                                             std::string_view name) {
     const dom::NodeKind* kind = document.kind(node);
     if (kind == nullptr || kind->element() == nullptr) return std::nullopt;
     const std::string* value = kind->element()->attributes.find(name);
@@ -49,16 +56,21 @@ std::optional<std::string_view> Engine::attr(const dom::Document& document, dom:
     return std::string_view(*value);
 }
 
-Message Engine::err(dom::Error error) { return Message(dom::to_string(error)); }
+Message Engine::err(dom::Error error) {
+    return Message(dom::to_string(error));
+}
 
-Outcome<Value> Engine::attribute_value(const dom::Document& document, dom::NodeId node, std::string_view name) {
+Outcome<Value> Engine::attribute_value(const dom::Document& document, dom::NodeId node,
+                                       std::string_view name) {
     const std::string_view value = attr(document, node, name).value_or(std::string_view{});
-    if (auto charged = allocate(value.size()); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = allocate(value.size()); !charged)
+        return std::unexpected(std::move(charged.error()));
     return text_value(std::string(value));
 }
 
 Outcome<Value> Engine::subtree_text(dom::Document& document, dom::NodeId node) {
-    if (auto charged = charge(document.count()); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = charge(document.count()); !charged)
+        return std::unexpected(std::move(charged.error()));
     auto nodes = document.preorder(node);
     if (!nodes) return std::unexpected(err(nodes.error()));
     std::string text;
@@ -67,7 +79,8 @@ Outcome<Value> Engine::subtree_text(dom::Document& document, dom::NodeId node) {
         if (kind == nullptr) return std::unexpected(err(dom::Error::InvalidId));
         if (const dom::NodeKind::Text* piece = kind->text()) {
             const std::string_view data = piece->data.view();
-            if (auto charged = allocate(data.size()); !charged) return std::unexpected(std::move(charged.error()));
+            if (auto charged = allocate(data.size()); !charged)
+                return std::unexpected(std::move(charged.error()));
             text += data;
         }
     }
@@ -78,7 +91,8 @@ Outcome<void> Engine::replace_text(dom::Document& document, dom::NodeId node, st
     const dom::NodeKind* kind = document.kind(node);
     if (kind == nullptr) return std::unexpected(err(dom::Error::InvalidId));
     if (kind->text() != nullptr) {
-        if (auto set = document.set_text(node, std::move(text)); !set) return std::unexpected(err(set.error()));
+        if (auto set = document.set_text(node, std::move(text)); !set)
+            return std::unexpected(err(set.error()));
         return {};
     }
     if (auto charged = charge(document.count()); !charged) return charged;
@@ -86,16 +100,19 @@ Outcome<void> Engine::replace_text(dom::Document& document, dom::NodeId node, st
     const dom::NodeList& list = document.find(node)->children;
     std::vector<dom::NodeId> children(list.begin(), list.end());
     for (dom::NodeId child : children) {
-        if (auto removed = document.remove_subtree(child); !removed) return std::unexpected(err(removed.error()));
+        if (auto removed = document.remove_subtree(child); !removed)
+            return std::unexpected(err(removed.error()));
     }
     auto created = document.create(dom::NodeKind::Text{std::move(text)});
     if (!created) return std::unexpected(err(created.error()));
-    if (auto appended = document.append(node, *created); !appended) return std::unexpected(err(appended.error()));
+    if (auto appended = document.append(node, *created); !appended)
+        return std::unexpected(err(appended.error()));
     return {};
 }
 
 Outcome<Value> Engine::find(dom::Document& document, dom::NodeId root, std::string_view selector) {
-    if (auto charged = charge(document.count()); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = charge(document.count()); !charged)
+        return std::unexpected(std::move(charged.error()));
     auto nodes = document.preorder(root);
     if (!nodes) return std::unexpected(err(nodes.error()));
     const char first = selector.empty() ? '\0' : selector.front();
@@ -121,7 +138,8 @@ Outcome<Value> Engine::find(dom::Document& document, dom::NodeId root, std::stri
 }
 
 Outcome<Value> Engine::node_method(dom::Document& document, dom::NodeId node, std::string_view name,
-                                   std::string_view text, std::span<const Value> arguments, std::size_t depth) {
+                                   std::string_view text, std::span<const Value> arguments,
+                                   std::size_t depth) {
     auto failed = [](dom::Error error) -> Outcome<Value> { return std::unexpected(err(error)); };
     if (name == "append" || name == "appendChild") {
         dom::NodeId child;
@@ -132,25 +150,30 @@ Outcome<Value> Engine::node_method(dom::Document& document, dom::NodeId node, st
             if (!created) return failed(created.error());
             child = *created;
         }
-        if (auto appended = document.append(node, child); !appended) return failed(appended.error());
+        if (auto appended = document.append(node, child); !appended)
+            return failed(appended.error());
         return Value::NodeRef{child};
     }
     if (name == "hasAttribute") return Value::boolean(attr(document, node, text).has_value());
     if (name == "getAttribute") {
         auto value = attr(document, node, text);
         if (!value) return Value{};
-        if (auto charged = allocate(value->size()); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = allocate(value->size()); !charged)
+            return std::unexpected(std::move(charged.error()));
         return text_value(std::string(*value));
     }
     if (name == "setAttribute") {
         if (arguments.size() < 2) return fail("attribute");
         std::string value = string(arguments[1]);
-        if (auto charged = allocate(value.size()); !charged) return std::unexpected(std::move(charged.error()));
-        if (auto set = document.set_attribute(node, std::string(text), std::move(value)); !set) return failed(set.error());
+        if (auto charged = allocate(value.size()); !charged)
+            return std::unexpected(std::move(charged.error()));
+        if (auto set = document.set_attribute(node, std::string(text), std::move(value)); !set)
+            return failed(set.error());
         return Value{};
     }
     if (name == "removeAttribute") {
-        if (auto removed = document.remove_attribute(node, text); !removed) return failed(removed.error());
+        if (auto removed = document.remove_attribute(node, text); !removed)
+            return failed(removed.error());
         return Value{};
     }
     if (name == "querySelector") return find(document, node, text);

@@ -22,7 +22,9 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 }
 
 std::string_view trim_ascii(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+    };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     return s;
@@ -54,19 +56,25 @@ bool stays_in_declaration(std::string_view value) {
         const char c = value[i];
         if (c == '\\') return false;
         if (quote != 0) {
-            if (c == quote) quote = 0;
-            else if (c == '\n' || c == '\r' || c == '\f') return false;
+            if (c == quote)
+                quote = 0;
+            else if (c == '\n' || c == '\r' || c == '\f')
+                return false;
             continue;
         }
-        if (c == '"' || c == '\'') quote = c;
-        else if (c == ';' || c == '{' || c == '}') return false;
-        else if ((c == '/' || c == '*') && i + 1 < value.size() && value[i + 1] == (c == '/' ? '*' : '/')) return false;
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == ';' || c == '{' || c == '}')
+            return false;
+        else if ((c == '/' || c == '*') && i + 1 < value.size() &&
+                 value[i + 1] == (c == '/' ? '*' : '/'))
+            return false;
     }
     return quote == 0;
 }
 
-Outcome<void> Engine::rewrite_style(dom::Document& document, dom::NodeId node, std::string_view camel,
-                                    std::string_view value) {
+Outcome<void> Engine::rewrite_style(dom::Document& document, dom::NodeId node,
+                                    std::string_view camel, std::string_view value) {
     const std::string name = dashed(camel);
     const std::string_view old = attr(document, node, "style").value_or(std::string_view{});
     if (auto charged = allocate(old.size()); !charged) return charged;
@@ -80,7 +88,8 @@ Outcome<void> Engine::rewrite_style(dom::Document& document, dom::NodeId node, s
         if (end == std::string_view::npos) end = old.size();
         const std::string_view piece = old.substr(begin, end - begin);
         const std::size_t colon = piece.find(':');
-        if (colon != std::string_view::npos && !ascii_iequal(trim_ascii(piece.substr(0, colon)), name)) {
+        if (colon != std::string_view::npos &&
+            !ascii_iequal(trim_ascii(piece.substr(0, colon)), name)) {
             result += piece;
             result += ';';
         }
@@ -90,7 +99,8 @@ Outcome<void> Engine::rewrite_style(dom::Document& document, dom::NodeId node, s
     result += ':';
     result += value;
     result += ';';
-    if (auto set = document.set_attribute(node, "style", std::move(result)); !set) return std::unexpected(err(set.error()));
+    if (auto set = document.set_attribute(node, "style", std::move(result)); !set)
+        return std::unexpected(err(set.error()));
     return {};
 }
 

@@ -10,16 +10,36 @@ ExprPtr Frame::plug(const Frame& frame, ExprPtr child) {
     struct Plug {
         ExprPtr& child;
         ExprPtr operator()(const Await&) const { return make_node(Expr::Await{std::move(child)}); }
-        ExprPtr operator()(const Let& f) const { return make_node(Expr::Let{f.name, std::move(child)}); }
-        ExprPtr operator()(const Return&) const { return make_node(Expr::Return{std::move(child)}); }
-        ExprPtr operator()(const Member& f) const { return make_node(Expr::Member{std::move(child), f.name}); }
-        ExprPtr operator()(const Index& f) const { return make_node(Expr::Index{std::move(child), f.key}); }
-        ExprPtr operator()(const Call& f) const { return make_node(Expr::Call{std::move(child), f.arguments}); }
-        ExprPtr operator()(const Unary& f) const { return make_node(Expr::Unary{f.op, std::move(child)}); }
-        ExprPtr operator()(const Infix& f) const { return make_node(Expr::Infix{f.op, std::move(child), f.right}); }
-        ExprPtr operator()(const Assign& f) const { return make_node(Expr::Infix{"=", f.target, std::move(child)}); }
-        ExprPtr operator()(const If& f) const { return make_node(Expr::If{std::move(child), f.then, f.otherwise}); }
-        ExprPtr operator()(const Import&) const { return make_node(Expr::Import{std::move(child)}); }
+        ExprPtr operator()(const Let& f) const {
+            return make_node(Expr::Let{f.name, std::move(child)});
+        }
+        ExprPtr operator()(const Return&) const {
+            return make_node(Expr::Return{std::move(child)});
+        }
+        ExprPtr operator()(const Member& f) const {
+            return make_node(Expr::Member{std::move(child), f.name});
+        }
+        ExprPtr operator()(const Index& f) const {
+            return make_node(Expr::Index{std::move(child), f.key});
+        }
+        ExprPtr operator()(const Call& f) const {
+            return make_node(Expr::Call{std::move(child), f.arguments});
+        }
+        ExprPtr operator()(const Unary& f) const {
+            return make_node(Expr::Unary{f.op, std::move(child)});
+        }
+        ExprPtr operator()(const Infix& f) const {
+            return make_node(Expr::Infix{f.op, std::move(child), f.right});
+        }
+        ExprPtr operator()(const Assign& f) const {
+            return make_node(Expr::Infix{"=", f.target, std::move(child)});
+        }
+        ExprPtr operator()(const If& f) const {
+            return make_node(Expr::If{std::move(child), f.then, f.otherwise});
+        }
+        ExprPtr operator()(const Import&) const {
+            return make_node(Expr::Import{std::move(child)});
+        }
     };
     return std::visit(Plug{child}, frame.data);
 }
@@ -103,7 +123,8 @@ std::optional<Located> locate(const ExprPtr& node) {
                 next = n.specifier.get();
                 break;
             }
-            default: break;  // evaluated first is the node itself: no await to reach
+            default:
+                break;  // evaluated first is the node itself: no await to reach
         }
         at = next;
     }

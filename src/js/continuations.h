@@ -58,7 +58,8 @@ struct Frame {
     };
     struct Import {};
 
-    using Data = std::variant<Await, Let, Return, Member, Index, Call, Unary, Infix, Assign, If, Import>;
+    using Data =
+        std::variant<Await, Let, Return, Member, Index, Call, Unary, Infix, Assign, If, Import>;
     Data data;
 
     // The node this frame stands for, with `child` in its open slot.

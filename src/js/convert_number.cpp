@@ -32,7 +32,8 @@ std::string number_text(double value) {
         if (c != '.') digits += c;
     }
     int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
     // The decimal point sits after `point` digits (negative: zeros in front).
     const int point = exponent + 1;
     const int count = static_cast<int>(digits.size());
@@ -75,7 +76,8 @@ bool is_decimal(std::string_view text) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         std::size_t exponent = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++exponent;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, ++exponent;
         if (exponent == 0) return false;
     }
     return i == text.size();
@@ -91,12 +93,14 @@ double parse_number(std::string_view text) {
         text.remove_prefix(1);
     }
     if (is_word(text, "inf") || is_word(text, "infinity")) {
-        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
     }
     if (is_word(text, "nan")) return nan;
     if (!is_decimal(text)) return nan;
     double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
         // from_chars leaves the value alone out of range; strtod gives the
         // infinity or the zero a correctly rounded reading ends at.

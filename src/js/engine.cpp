@@ -38,7 +38,8 @@ Outcome<void> Engine::run_with_referrer(dom::Document& document, std::string_vie
                                         std::optional<std::string> referrer) {
     start(document);
     Text previous = std::move(scopes[0].referrer);
-    scopes[0].referrer = referrer ? std::make_shared<const std::string>(std::move(*referrer)) : nullptr;
+    scopes[0].referrer =
+        referrer ? std::make_shared<const std::string>(std::move(*referrer)) : nullptr;
     auto result = script(document, source);
     scopes[0].referrer = std::move(previous);
     return result;
@@ -61,10 +62,12 @@ Value* Engine::binding(std::size_t& scope, std::string_view name, std::size_t ha
     }
 }
 
-Outcome<Value> Engine::call(dom::Document& document, const Value& callee, std::span<const Value> arguments,
-                            dom::NodeId this_node, std::size_t depth) {
+Outcome<Value> Engine::call(dom::Document& document, const Value& callee,
+                            std::span<const Value> arguments, dom::NodeId this_node,
+                            std::size_t depth) {
     if (const Value::Function* function = callee.get_if<Value::Function>()) {
-        const auto* node = function->node ? std::get_if<Expr::Function>(&function->node->data) : nullptr;
+        const auto* node =
+            function->node ? std::get_if<Expr::Function>(&function->node->data) : nullptr;
         if (node == nullptr) return std::unexpected(Message("callback"));
         if (scopes.size() >= budgets.scopes) return std::unexpected(Message("scope limit"));
         std::size_t bytes = 128;
@@ -72,7 +75,8 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee, std::s
             bytes += parameter.size() + 64;
             if (bytes > budgets.charge) break;  // allocate refuses it anyway
         }
-        if (auto charged = allocate(bytes); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = allocate(bytes); !charged)
+            return std::unexpected(std::move(charged.error()));
 
         Scope scope{.parent = function->scope, .vars = {}, .referrer = function->referrer};
         scope.vars.reserve(node->parameters.size() + 1);
@@ -92,12 +96,16 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee, std::s
     }
     if (const Value::Builtin* builtin = callee.get_if<Value::Builtin>()) {
         switch (builtin->sub_kind) {
-            case BuiltinKind::PromiseConstructor: return std::unexpected(Message("Promise constructor requires new"));
-            case BuiltinKind::Fetch: return fetch(arguments);
+            case BuiltinKind::PromiseConstructor:
+                return std::unexpected(Message("Promise constructor requires new"));
+            case BuiltinKind::Fetch:
+                return fetch(arguments);
             case BuiltinKind::Resolver:
                 // Settles its promise; once settled (or following another), later calls do nothing.
                 if (builtin->promise < async_state.states.size())
-                    settle(builtin->promise, Settled{builtin->reject, arguments.empty() ? Value{} : arguments[0]}, false);
+                    settle(builtin->promise,
+                           Settled{builtin->reject, arguments.empty() ? Value{} : arguments[0]},
+                           false);
                 return Value{};
         }
     }

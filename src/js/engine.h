@@ -35,13 +35,13 @@ using Outcome = std::expected<T, Message>;
 // The engine's fixed limits. A page always runs with `page_budgets`; only the
 // benchmark and fuzzing harnesses build engines with other figures.
 struct Budgets {
-    std::uint32_t steps = 250'000;         // evaluation steps per run
-    std::size_t depth = 39;                // deepest evaluation; one deeper fails
-    std::size_t scopes = 4096;             // scope arena entries, global included
-    std::size_t charge = 65'536;           // bytes of one memory charge
-    std::size_t memory = 4'194'304;        // bytes charged over the engine's life
-    std::size_t source = 131'072;          // bytes of one script
-    std::size_t total_source = 524'288;    // bytes of all scripts over the engine's life
+    std::uint32_t steps = 250'000;       // evaluation steps per run
+    std::size_t depth = 39;              // deepest evaluation; one deeper fails
+    std::size_t scopes = 4096;           // scope arena entries, global included
+    std::size_t charge = 65'536;         // bytes of one memory charge
+    std::size_t memory = 4'194'304;      // bytes charged over the engine's life
+    std::size_t source = 131'072;        // bytes of one script
+    std::size_t total_source = 524'288;  // bytes of all scripts over the engine's life
 };
 inline constexpr Budgets page_budgets{};
 
@@ -84,13 +84,14 @@ class Engine {
     // another promise only when forced.
     void settle(std::uint32_t promise, Settled result, bool force);
     // `new constructor(arguments)`: only `new Promise(executor)`.
-    Outcome<Value> construct(dom::Document& document, const Value& constructor, std::span<const Value> arguments,
-                             std::size_t depth);
+    Outcome<Value> construct(dom::Document& document, const Value& constructor,
+                             std::span<const Value> arguments, std::size_t depth);
 
     // --- evaluator ----------------------------------------------------------------
-    Outcome<Value> eval(dom::Document& document, const ExprPtr& node, std::size_t scope, std::size_t depth);
-    Outcome<Value> call(dom::Document& document, const Value& callee, std::span<const Value> arguments,
-                        dom::NodeId this_node, std::size_t depth);
+    Outcome<Value> eval(dom::Document& document, const ExprPtr& node, std::size_t scope,
+                        std::size_t depth);
+    Outcome<Value> call(dom::Document& document, const Value& callee,
+                        std::span<const Value> arguments, dom::NodeId this_node, std::size_t depth);
     // The first scope on the chain from `scope` that binds `name`, else the last one.
     std::size_t lookup(std::size_t scope, std::string_view name) const {
         return lookup(scope, name, name_hash(name));
@@ -101,7 +102,8 @@ class Engine {
 
     // Every budget is spent through these two.
     Outcome<void> allocate(std::size_t bytes) {
-        if (bytes > budgets.charge || bytes > budgets.memory - memory_used) return std::unexpected(Message("memory limit"));
+        if (bytes > budgets.charge || bytes > budgets.memory - memory_used)
+            return std::unexpected(Message("memory limit"));
         memory_used += bytes;
         return {};
     }
@@ -113,7 +115,8 @@ class Engine {
 
     // --- document bindings ----------------------------------------------------------
     Outcome<Value> read(dom::Document& document, const Value& object, std::string_view name);
-    Outcome<void> write(dom::Document& document, const Value& object, std::string_view name, const Value& value);
+    Outcome<void> write(dom::Document& document, const Value& object, std::string_view name,
+                        const Value& value);
     Outcome<Value> method(dom::Document& document, const Value& receiver, std::string_view name,
                           std::span<const Value> arguments, std::size_t depth);
     // The first element below `root` (not root itself) matching ".class", "#id" or a name.
@@ -141,14 +144,14 @@ class Engine {
     Value namespace_member(const Value::Namespace& exports, std::string_view name) const;
 
     // --- state --------------------------------------------------------------------
-    std::vector<Scope> scopes;              // index 0 is the global scope
-    std::optional<Value> returned;          // the pending return value of the running body
+    std::vector<Scope> scopes;      // index 0 is the global scope
+    std::optional<Value> returned;  // the pending return value of the running body
     std::unordered_map<dom::NodeId, std::vector<Value>> listeners;
-    std::size_t source_bytes = 0;           // script source run so far
-    std::size_t memory_used = 0;            // bytes charged so far
-    std::uint32_t steps = 0;                // steps left in this run
-    AsyncState async_state;                 // promises, jobs, fetches
-    Imports imports;                        // dynamic imports waiting or in progress
+    std::size_t source_bytes = 0;  // script source run so far
+    std::size_t memory_used = 0;   // bytes charged so far
+    std::uint32_t steps = 0;       // steps left in this run
+    AsyncState async_state;        // promises, jobs, fetches
+    Imports imports;               // dynamic imports waiting or in progress
     Budgets budgets;
 
   private:
@@ -162,7 +165,8 @@ class Engine {
     Outcome<Value> ident(const std::string& name, std::size_t scope);
     // An async function's body (engine_async.cpp): runs it as a task up to its first
     // suspension and returns the call's promise.
-    Outcome<Value> start_async(dom::Document& document, const ExprPtr& body, std::size_t scope, std::size_t depth);
+    Outcome<Value> start_async(dom::Document& document, const ExprPtr& body, std::size_t scope,
+                               std::size_t depth);
     // Runs the task until it finishes, fails or suspends.
     void proceed(dom::Document& document, const std::shared_ptr<Task>& task, std::size_t depth);
     void suspend(dom::Document& document, const std::shared_ptr<Task>& task, const ExprPtr& awaited,
@@ -171,24 +175,28 @@ class Engine {
 
     // The promise side's pieces (promises*.cpp).
     void run_job(dom::Document& document, Job& job);
-    void reject(std::uint32_t promise, std::string_view message) { settle(promise, {true, reason(message)}, false); }
+    void reject(std::uint32_t promise, std::string_view message) {
+        settle(promise, {true, reason(message)}, false);
+    }
     Outcome<Value> fetch(std::span<const Value> arguments);
     Outcome<Value> all(std::span<const Value> arguments);
-    Outcome<Value> promise_method(dom::Document& document, const Value& receiver, std::string_view name,
-                                  std::span<const Value> arguments);
+    Outcome<Value> promise_method(dom::Document& document, const Value& receiver,
+                                  std::string_view name, std::span<const Value> arguments);
     Outcome<Value> response_field(const Value::Response& response, std::string_view name);
     Outcome<Value> response_body(const Value::Response& response, bool as_json);
 
     // The bindings' pieces (bindings_*.cpp).
     Outcome<Value> subtree_text(dom::Document& document, dom::NodeId node);
     Outcome<void> replace_text(dom::Document& document, dom::NodeId node, std::string text);
-    Outcome<Value> attribute_value(const dom::Document& document, dom::NodeId node, std::string_view name);
+    Outcome<Value> attribute_value(const dom::Document& document, dom::NodeId node,
+                                   std::string_view name);
     Outcome<void> rewrite_style(dom::Document& document, dom::NodeId node, std::string_view name,
                                 std::string_view value);
     Outcome<Value> class_list(dom::Document& document, dom::NodeId node, std::string_view name,
                               std::string_view token, std::span<const Value> arguments);
     Outcome<Value> node_method(dom::Document& document, dom::NodeId node, std::string_view name,
-                               std::string_view text, std::span<const Value> arguments, std::size_t depth);
+                               std::string_view text, std::span<const Value> arguments,
+                               std::size_t depth);
     Outcome<Value> add_listener(dom::Document& document, dom::NodeId node, std::string_view type,
                                 std::span<const Value> arguments, std::size_t depth);
     Outcome<Value> string_method(std::string_view text, std::string_view name);

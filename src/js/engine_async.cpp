@@ -17,15 +17,18 @@ constexpr std::size_t bytes_per_suspension = 128;
 
 }  // namespace
 
-Outcome<Value> Engine::start_async(dom::Document& document, const ExprPtr& body, std::size_t scope, std::size_t depth) {
+Outcome<Value> Engine::start_async(dom::Document& document, const ExprPtr& body, std::size_t scope,
+                                   std::size_t depth) {
     auto created = promise();
     if (!created) return std::unexpected(std::move(created.error()));
-    auto task = std::make_shared<Task>(Task{.statements = {body}, .promise = *created, .scope = scope});
+    auto task =
+        std::make_shared<Task>(Task{.statements = {body}, .promise = *created, .scope = scope});
     proceed(document, task, depth);
     return Value::Promise{*created};
 }
 
-void Engine::proceed(dom::Document& document, const std::shared_ptr<Task>& task, std::size_t depth) {
+void Engine::proceed(dom::Document& document, const std::shared_ptr<Task>& task,
+                     std::size_t depth) {
     std::vector<ExprPtr>& stack = task->statements;
     auto fail = [&](std::string_view message) { reject(task->promise, message); };
     for (;;) {
@@ -38,7 +41,8 @@ void Engine::proceed(dom::Document& document, const std::shared_ptr<Task>& task,
         if (!charge(1)) return fail("execution limit");
 
         if (const auto* block = statement->get_if<Expr::Block>()) {
-            if (block->statements.size() + stack.size() > max_task_statements) return fail("async continuation limit");
+            if (block->statements.size() + stack.size() > max_task_statements)
+                return fail("async continuation limit");
             stack.insert(stack.end(), block->statements.rbegin(), block->statements.rend());
             continue;
         }
@@ -73,13 +77,15 @@ void Engine::proceed(dom::Document& document, const std::shared_ptr<Task>& task,
                     // The object is evaluated before the right side, as it would be unsuspended.
                     auto object = eval(document, member->object, task->scope, depth);
                     if (!object) return fail(object.error());
-                    ExprPtr target = make_node(Expr::Member{make_literal(std::move(*object)), member->name});
+                    ExprPtr target =
+                        make_node(Expr::Member{make_literal(std::move(*object)), member->name});
                     found->frames.push_back(Frame{Frame::Assign{std::move(target)}});
                     return suspend(document, task, found->operand, std::move(found->frames), depth);
                 }
             }
         }
-        if (auto found = locate(statement)) return suspend(document, task, found->operand, std::move(found->frames), depth);
+        if (auto found = locate(statement))
+            return suspend(document, task, found->operand, std::move(found->frames), depth);
 
         std::optional<Value> outer = std::exchange(returned, std::nullopt);
         auto result = eval(document, statement, task->scope, depth);
@@ -92,10 +98,10 @@ void Engine::proceed(dom::Document& document, const std::shared_ptr<Task>& task,
     }
 }
 
-void Engine::suspend(dom::Document& document, const std::shared_ptr<Task>& task, const ExprPtr& awaited,
-                     std::vector<Frame> frames, std::size_t depth) {
-    const std::size_t bytes =
-        bytes_per_statement * task->statements.size() + bytes_per_frame * frames.size() + bytes_per_suspension;
+void Engine::suspend(dom::Document& document, const std::shared_ptr<Task>& task,
+                     const ExprPtr& awaited, std::vector<Frame> frames, std::size_t depth) {
+    const std::size_t bytes = bytes_per_statement * task->statements.size() +
+                              bytes_per_frame * frames.size() + bytes_per_suspension;
     if (!allocate(bytes)) return reject(task->promise, "memory limit");
     auto value = eval(document, awaited, task->scope, depth);
     if (!value) return reject(task->promise, value.error());

@@ -3,8 +3,8 @@
 // deeper than the depth limit.
 #include <array>
 #include <cmath>
-#include <span>
 #include <memory>
+#include <span>
 
 #include "js/convert.h"
 #include "js/engine.h"
@@ -13,7 +13,9 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<Value> fail(const char* message) { return std::unexpected(Message(message)); }
+Outcome<Value> fail(const char* message) {
+    return std::unexpected(Message(message));
+}
 
 template <typename T>
 Outcome<Value> pass(std::expected<T, Message>&& failed) {
@@ -22,7 +24,8 @@ Outcome<Value> pass(std::expected<T, Message>&& failed) {
 
 }  // namespace
 
-Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::size_t scope, std::size_t depth) {
+Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::size_t scope,
+                            std::size_t depth) {
     if (depth > budgets.depth) return fail("call depth");
     if (steps == 0) return fail("execution limit");
     --steps;
@@ -36,7 +39,8 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
         case Expr::Kind::Array: {
             const auto& n = *std::get_if<Expr::Array>(&node->data);
             if (n.elements.size() > budgets.charge / 64) return fail("memory limit");
-            if (auto charged = allocate(64 * n.elements.size() + 64); !charged) return pass(std::move(charged));
+            if (auto charged = allocate(64 * n.elements.size() + 64); !charged)
+                return pass(std::move(charged));
             std::vector<Value> items;
             items.reserve(n.elements.size());
             for (const ExprPtr& element : n.elements) {
@@ -68,7 +72,8 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             if (!object) return object;
             auto key = eval(document, n.key, scope, inner);
             if (!key) return key;
-            if (const Value::String* text = std::get_if<Value::String>(&key->data)) return read(document, *object, *text->text);
+            if (const Value::String* text = std::get_if<Value::String>(&key->data))
+                return read(document, *object, *text->text);
             return read(document, *object, string(*key));
         }
         case Expr::Kind::Call: {
@@ -101,7 +106,8 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             return Value::number(number(*operand));
         }
         case Expr::Kind::Function: {
-            return Value::Function{.scope = scope, .referrer = scopes[scope].referrer, .node = node};
+            return Value::Function{
+                .scope = scope, .referrer = scopes[scope].referrer, .node = node};
         }
         case Expr::Kind::Await: {
             return fail("unsupported await expression position");
@@ -114,7 +120,8 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
                 return fail("cannot shadow import in module scope");
             auto value = eval(document, n.initialiser, scope, inner);
             if (!value) return value;
-            if (auto charged = allocate(n.name.size() + 64); !charged) return pass(std::move(charged));
+            if (auto charged = allocate(n.name.size() + 64); !charged)
+                return pass(std::move(charged));
             scopes[scope].vars.set(n.name, hash, std::move(*value));
             return Value{};
         }
@@ -210,8 +217,10 @@ Outcome<Value> add(Engine& engine, const Value& a, const Value& b) {
     std::string right = tb ? std::string() : string(b);
     const std::string& l = ta ? *ta->text : left;
     const std::string& r = tb ? *tb->text : right;
-    if (l.size() > engine.budgets.charge || r.size() > engine.budgets.charge) return fail("memory limit");
-    if (auto charged = engine.allocate(l.size() + r.size()); !charged) return pass(std::move(charged));
+    if (l.size() > engine.budgets.charge || r.size() > engine.budgets.charge)
+        return fail("memory limit");
+    if (auto charged = engine.allocate(l.size() + r.size()); !charged)
+        return pass(std::move(charged));
     std::string joined;
     joined.reserve(l.size() + r.size());
     joined += l;
@@ -219,35 +228,68 @@ Outcome<Value> add(Engine& engine, const Value& a, const Value& b) {
     return Value::string(std::move(joined));
 }
 
-enum class Op { Assign, AddAssign, SubAssign, And, Or, Add, Sub, Mul, Div, Rem, Less, Greater, LessEqual,
-                GreaterEqual, Equal, NotEqual, Unknown };
+enum class Op {
+    Assign,
+    AddAssign,
+    SubAssign,
+    And,
+    Or,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Rem,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    Equal,
+    NotEqual,
+    Unknown
+};
 
 // The operator of an Infix node, from its token text, by length and bytes rather
 // than by a chain of string comparisons.
 Op op_code(std::string_view op) {
     if (op.size() == 1) {
         switch (op[0]) {
-            case '=': return Op::Assign;
-            case '+': return Op::Add;
-            case '-': return Op::Sub;
-            case '*': return Op::Mul;
-            case '/': return Op::Div;
-            case '%': return Op::Rem;
-            case '<': return Op::Less;
-            case '>': return Op::Greater;
-            default: return Op::Unknown;
+            case '=':
+                return Op::Assign;
+            case '+':
+                return Op::Add;
+            case '-':
+                return Op::Sub;
+            case '*':
+                return Op::Mul;
+            case '/':
+                return Op::Div;
+            case '%':
+                return Op::Rem;
+            case '<':
+                return Op::Less;
+            case '>':
+                return Op::Greater;
+            default:
+                return Op::Unknown;
         }
     }
     if (op.size() == 2) {
         if (op[1] == '=') {
             switch (op[0]) {
-                case '+': return Op::AddAssign;
-                case '-': return Op::SubAssign;
-                case '<': return Op::LessEqual;
-                case '>': return Op::GreaterEqual;
-                case '=': return Op::Equal;
-                case '!': return Op::NotEqual;
-                default: return Op::Unknown;
+                case '+':
+                    return Op::AddAssign;
+                case '-':
+                    return Op::SubAssign;
+                case '<':
+                    return Op::LessEqual;
+                case '>':
+                    return Op::GreaterEqual;
+                case '=':
+                    return Op::Equal;
+                case '!':
+                    return Op::NotEqual;
+                default:
+                    return Op::Unknown;
             }
         }
         if (op == "&&") return Op::And;
@@ -267,27 +309,40 @@ Outcome<Value> binary(Engine& engine, Op op, const Value& a, const Value& b) {
     const double l = x ? x->value : 0, r = y ? y->value : 0;
     const bool numbers = x && y;
     switch (op) {
-        case Op::Add: return numbers ? Value::number(l + r) : add(engine, a, b);
-        case Op::Sub: return Value::number(numbers ? l - r : number(a) - number(b));
-        case Op::Mul: return Value::number(numbers ? l * r : number(a) * number(b));
-        case Op::Div: return Value::number(numbers ? l / r : number(a) / number(b));
-        case Op::Rem: return Value::number(numbers ? std::fmod(l, r) : std::fmod(number(a), number(b)));
-        case Op::Less: return Value::boolean(numbers ? l < r : number(a) < number(b));
-        case Op::Greater: return Value::boolean(numbers ? l > r : number(a) > number(b));
-        case Op::LessEqual: return Value::boolean(numbers ? l <= r : number(a) <= number(b));
-        case Op::GreaterEqual: return Value::boolean(numbers ? l >= r : number(a) >= number(b));
-        case Op::Equal: return Value::boolean(numbers ? l == r : equal(a, b));
-        case Op::NotEqual: return Value::boolean(numbers ? l != r : !equal(a, b));
-        default: return fail("operator");
+        case Op::Add:
+            return numbers ? Value::number(l + r) : add(engine, a, b);
+        case Op::Sub:
+            return Value::number(numbers ? l - r : number(a) - number(b));
+        case Op::Mul:
+            return Value::number(numbers ? l * r : number(a) * number(b));
+        case Op::Div:
+            return Value::number(numbers ? l / r : number(a) / number(b));
+        case Op::Rem:
+            return Value::number(numbers ? std::fmod(l, r) : std::fmod(number(a), number(b)));
+        case Op::Less:
+            return Value::boolean(numbers ? l < r : number(a) < number(b));
+        case Op::Greater:
+            return Value::boolean(numbers ? l > r : number(a) > number(b));
+        case Op::LessEqual:
+            return Value::boolean(numbers ? l <= r : number(a) <= number(b));
+        case Op::GreaterEqual:
+            return Value::boolean(numbers ? l >= r : number(a) >= number(b));
+        case Op::Equal:
+            return Value::boolean(numbers ? l == r : equal(a, b));
+        case Op::NotEqual:
+            return Value::boolean(numbers ? l != r : !equal(a, b));
+        default:
+            return fail("operator");
     }
 }
 
 }  // namespace
 
-Outcome<Value> Engine::eval_infix(dom::Document& document, const Expr::Infix& infix, std::size_t scope,
-                                  std::size_t depth) {
+Outcome<Value> Engine::eval_infix(dom::Document& document, const Expr::Infix& infix,
+                                  std::size_t scope, std::size_t depth) {
     const Op op = op_code(infix.op);
-    if (op == Op::Assign || op == Op::AddAssign || op == Op::SubAssign) return assign(document, infix, scope, depth);
+    if (op == Op::Assign || op == Op::AddAssign || op == Op::SubAssign)
+        return assign(document, infix, scope, depth);
     const std::size_t inner = depth + 1;
     auto left = eval(document, infix.left, scope, inner);
     if (!left) return left;
@@ -344,7 +399,8 @@ Outcome<Value> Engine::assign(dom::Document& document, const Expr::Infix& infix,
             value = right_side(&*current);
         }
         if (!value) return value;
-        if (auto written = write(document, *object, target->name, *value); !written) return pass(std::move(written));
+        if (auto written = write(document, *object, target->name, *value); !written)
+            return pass(std::move(written));
         return value;
     }
     return fail("assignment");

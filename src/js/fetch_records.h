@@ -18,7 +18,7 @@ struct FetchRequest {
 // What the host fetched; shared by every Response value made from it and never
 // changed once delivered.
 struct FetchResponse {
-    std::string url;  // the final URL, after redirects
+    std::string url;   // the final URL, after redirects
     std::string body;  // UTF-8 text
     std::uint16_t status = 0;
 };

@@ -12,7 +12,6 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/src.hpp>  // Boost.JSON is header-only here: this is its one translation unit
-
 #include <charconv>
 #include <memory>
 #include <string>
@@ -61,8 +60,12 @@ class Builder {
         return true;
     }
     bool on_number_part(string_view s, error_code&) { return gather(s); }
-    bool on_int64(std::int64_t i, string_view s, error_code& ec) { return number(static_cast<double>(i), s, ec); }
-    bool on_uint64(std::uint64_t u, string_view s, error_code& ec) { return number(static_cast<double>(u), s, ec); }
+    bool on_int64(std::int64_t i, string_view s, error_code& ec) {
+        return number(static_cast<double>(i), s, ec);
+    }
+    bool on_uint64(std::uint64_t u, string_view s, error_code& ec) {
+        return number(static_cast<double>(u), s, ec);
+    }
     bool on_double(double d, string_view s, error_code& ec) { return number(d, s, ec); }
     bool on_bool(bool b, error_code& ec) { return scalar(Value::boolean(b), ec); }
     bool on_null(error_code& ec) { return scalar(Value{}, ec); }
@@ -121,8 +124,11 @@ class Builder {
         if (!build_) return true;
         Open done = std::move(open_.back());
         open_.pop_back();
-        if (done.object) return add(Value::Object{std::make_shared<const ObjectMap>(std::move(done.entries))}, ec);
-        return add(Value::Array{std::make_shared<const std::vector<Value>>(std::move(done.elements))}, ec);
+        if (done.object)
+            return add(Value::Object{std::make_shared<const ObjectMap>(std::move(done.entries))},
+                       ec);
+        return add(
+            Value::Array{std::make_shared<const std::vector<Value>>(std::move(done.elements))}, ec);
     }
     bool add(Value value, error_code&) {
         if (open_.empty()) {
@@ -160,7 +166,8 @@ Outcome<Value> parse_json(Engine& engine, std::string_view text) {
         Builder& builder = parser.handler();
         if (builder.failure) return std::unexpected(std::move(*builder.failure));
         if (ec == bj::error::too_deep) return std::unexpected(Message("JSON depth limit"));
-        if (ec || used != text.size() || (build && !builder.top)) return std::unexpected(Message("Invalid JSON response"));
+        if (ec || used != text.size() || (build && !builder.top))
+            return std::unexpected(Message("Invalid JSON response"));
         if (build) return std::move(*builder.top);
     }
     return std::unexpected(Message("Invalid JSON response"));  // not reached

@@ -61,8 +61,12 @@ Decoded decode(std::string_view text, std::size_t at) {
     return {code, length};
 }
 
-bool non_ascii_space(const Decoded& d) { return d.code >= 0 && u_isUWhiteSpace(d.code); }
-bool non_ascii_alphabetic(const Decoded& d) { return d.code >= 0 && u_isUAlphabetic(d.code); }
+bool non_ascii_space(const Decoded& d) {
+    return d.code >= 0 && u_isUWhiteSpace(d.code);
+}
+bool non_ascii_alphabetic(const Decoded& d) {
+    return d.code >= 0 && u_isUAlphabetic(d.code);
+}
 
 // The length of the white-space run at `at` (0 when there is none).
 std::size_t space_run(std::string_view source, std::size_t at) {
@@ -130,7 +134,10 @@ std::expected<std::string, std::string> string_literal(std::string_view source, 
         char escaped = source[run + 1];
         // Only \n, \r and \t mean something; any other character stands for itself. A
         // multi-byte character after the backslash is copied whole by the next plain run.
-        content.push_back(escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped);
+        content.push_back(escaped == 'n'   ? '\n'
+                          : escaped == 'r' ? '\r'
+                          : escaped == 't' ? '\t'
+                                           : escaped);
         i = run + 2;
     }
 }

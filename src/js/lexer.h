@@ -27,6 +27,8 @@ std::expected<Tokens, std::string> lex(std::string_view source);
 bool starts_identifier(std::string_view token);
 
 // Whether `token` is a decoded string literal (it begins with an apostrophe).
-inline bool is_string_token(std::string_view token) { return !token.empty() && token.front() == '\''; }
+inline bool is_string_token(std::string_view token) {
+    return !token.empty() && token.front() == '\'';
+}
 
 }  // namespace tavnor::js

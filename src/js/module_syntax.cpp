@@ -9,7 +9,9 @@
 namespace tavnor::js {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view message) { return std::unexpected(std::string(message)); }
+std::unexpected<std::string> fail(std::string_view message) {
+    return std::unexpected(std::string(message));
+}
 
 // The name a top-level Let declares (declarations and function declarations alike).
 const std::string* declared_name(const ExprPtr& statement) {
@@ -20,7 +22,8 @@ const std::string* declared_name(const ExprPtr& statement) {
 // `export default` followed by a named function declaration (possibly async).
 bool at_default_function(const Parser& parser) {
     if (parser.peek() == "function") return starts_identifier(parser.peek(1));
-    return parser.peek() == "async" && parser.peek(1) == "function" && starts_identifier(parser.peek(2));
+    return parser.peek() == "async" && parser.peek(1) == "function" &&
+           starts_identifier(parser.peek(2));
 }
 
 // export { a as b } [from "spec"] after the `{`.
@@ -28,7 +31,8 @@ Parsed<void> export_list(Parser& parser, Module& module) {
     auto pairs = parser.aliases();
     if (!pairs) return std::unexpected(std::move(pairs.error()));
     if (!parser.eat("from")) {
-        for (auto& [local, exported] : *pairs) module.exports.push_back({std::move(local), std::move(exported)});
+        for (auto& [local, exported] : *pairs)
+            module.exports.push_back({std::move(local), std::move(exported)});
         return {};
     }
     auto specifier = parser.module_path();
@@ -37,7 +41,8 @@ Parsed<void> export_list(Parser& parser, Module& module) {
     // exports that local, so the module runtime treats it like any imported binding.
     Import import{std::move(*specifier), {}};
     for (auto& [name, exported] : *pairs) {
-        std::string local = std::string(reexport_local_prefix) + std::to_string(module.exports.size());
+        std::string local =
+            std::string(reexport_local_prefix) + std::to_string(module.exports.size());
         module.exports.push_back({local, std::move(exported)});
         import.bindings.push_back({std::move(name), std::move(local)});
     }
@@ -81,7 +86,8 @@ Parsed<void> check_bindings(const Module& module) {
     for (const ExprPtr& statement : module.body) {
         const std::string* name = declared_name(statement);
         if (!name) continue;
-        if (imported.contains(*name) || !declared.insert(*name).second) return fail("duplicate module binding");
+        if (imported.contains(*name) || !declared.insert(*name).second)
+            return fail("duplicate module binding");
     }
     std::set<std::string_view> exported;
     for (const ExportedName& pair : module.exports) {
@@ -108,7 +114,8 @@ Parsed<Import> Parser::import() {
         if (eat("{")) {
             auto pairs = aliases();
             if (!pairs) return std::unexpected(std::move(pairs.error()));
-            for (auto& [imported, local] : *pairs) result.bindings.push_back({std::move(imported), std::move(local)});
+            for (auto& [imported, local] : *pairs)
+                result.bindings.push_back({std::move(imported), std::move(local)});
         } else {
             auto local = name();
             if (!local) return std::unexpected(std::move(local.error()));
@@ -165,7 +172,8 @@ std::expected<Module, std::string> parse_module(std::string_view source) {
             continue;
         }
         if (parser.eat("export")) {
-            if (auto ok = export_form(parser, module); !ok) return std::unexpected(std::move(ok.error()));
+            if (auto ok = export_form(parser, module); !ok)
+                return std::unexpected(std::move(ok.error()));
             continue;
         }
         // Module statements start at depth 0 (a classic script's at 1): one more level.

@@ -11,7 +11,9 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<void> fail(const char* message) { return std::unexpected(Message(message)); }
+Outcome<void> fail(const char* message) {
+    return std::unexpected(Message(message));
+}
 
 }  // namespace
 
@@ -20,8 +22,9 @@ std::shared_ptr<const NamespaceMap> Modules::find(std::string_view url) const {
     return found == namespaces_.end() ? nullptr : found->second;
 }
 
-Outcome<void> Modules::evaluate_with_referrer(Engine& engine, dom::Document& document, const std::string& url,
-                                              const Module& module, std::span<const std::string> resolved,
+Outcome<void> Modules::evaluate_with_referrer(Engine& engine, dom::Document& document,
+                                              const std::string& url, const Module& module,
+                                              std::span<const std::string> resolved,
                                               std::optional<std::string> referrer) {
     // A module runs at most once per page.
     if (namespaces_.contains(url)) return {};
@@ -45,7 +48,9 @@ Outcome<void> Modules::evaluate_with_referrer(Engine& engine, dom::Document& doc
 
     engine.start(document);
     if (count > engine.budgets.charge / module_binding_bytes) return fail("memory limit");
-    if (auto charged = engine.allocate(module_binding_bytes * count + module_binding_bytes); !charged) return charged;
+    if (auto charged = engine.allocate(module_binding_bytes * count + module_binding_bytes);
+        !charged)
+        return charged;
 
     const std::size_t scope = engine.scopes.size();
     engine.scopes.push_back(Scope{

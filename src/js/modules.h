@@ -33,8 +33,9 @@ class Modules {
     // "invalid module graph", "module unavailable", "missing module export", "memory
     // limit", "uninitialized export", or the body's own error (then nothing is
     // registered, and what the body changed stays changed).
-    Outcome<void> evaluate_with_referrer(Engine& engine, dom::Document& document, const std::string& url,
-                                         const Module& module, std::span<const std::string> resolved,
+    Outcome<void> evaluate_with_referrer(Engine& engine, dom::Document& document,
+                                         const std::string& url, const Module& module,
+                                         std::span<const std::string> resolved,
                                          std::optional<std::string> referrer);
 
     // The host's report for the ImportRequest `id`: fulfils its promise with the

@@ -13,7 +13,8 @@ Outcome<Value> Engine::dynamic_import(std::string specifier, Text referrer) {
     if (!made) return std::unexpected(std::move(made.error()));
     const std::uint32_t promise_index = *made;
     const bool within = !specifier.empty() && specifier.size() <= max_import_specifier &&
-                        imports.next_import < max_import_ids && imports.pending.size() < max_imports_pending;
+                        imports.next_import < max_import_ids &&
+                        imports.pending.size() < max_imports_pending;
     if (!within) {
         settle(promise_index, Settled{true, reason("dynamic import limit")}, false);
         return Value::Promise{promise_index};
@@ -32,7 +33,9 @@ Outcome<Value> Engine::dynamic_import(std::string specifier, Text referrer) {
     return Value::Promise{promise_index};
 }
 
-std::vector<ImportRequest> Engine::take_import_requests() { return std::exchange(imports.requests, {}); }
+std::vector<ImportRequest> Engine::take_import_requests() {
+    return std::exchange(imports.requests, {});
+}
 
 Outcome<void> Engine::fail_import(std::uint32_t id, std::string_view message) {
     auto found = imports.pending.find(id);
@@ -46,7 +49,9 @@ Outcome<void> Engine::fail_import(std::uint32_t id, std::string_view message) {
 Value Engine::namespace_member(const Value::Namespace& exports, std::string_view name) const {
     if (!exports.entries) return Value{};
     auto found = exports.entries->find(name);
-    if (found == exports.entries->end() || found->second.scope >= scopes.size() || !found->second.name) return Value{};
+    if (found == exports.entries->end() || found->second.scope >= scopes.size() ||
+        !found->second.name)
+        return Value{};
     const Value* bound = scopes[found->second.scope].vars.find(*found->second.name);
     // A namespace always names a module's own variable, never an import binding.
     if (bound == nullptr || bound->is<Value::ImportBinding>()) return Value{};

@@ -14,10 +14,10 @@
 
 namespace tavnor::js {
 
-inline constexpr std::size_t max_import_specifier = 2048;   // bytes; longer: "dynamic import limit"
-inline constexpr std::uint32_t max_import_ids = 128;        // ids 0 to 127 over the engine's life
+inline constexpr std::size_t max_import_specifier = 2048;  // bytes; longer: "dynamic import limit"
+inline constexpr std::uint32_t max_import_ids = 128;       // ids 0 to 127 over the engine's life
 inline constexpr std::size_t max_imports_pending = 16;
-inline constexpr std::size_t import_request_bytes = 96;     // charged per import, plus both texts
+inline constexpr std::size_t import_request_bytes = 96;  // charged per import, plus both texts
 inline constexpr std::size_t max_registered_modules = 32;
 
 // One import() a script started, waiting for the host.
@@ -33,7 +33,7 @@ using ImportResult = std::expected<std::string, std::string>;
 
 // The engine's dynamic-import state.
 struct Imports {
-    std::vector<ImportRequest> requests;                      // waiting for the host
+    std::vector<ImportRequest> requests;                       // waiting for the host
     std::unordered_map<std::uint32_t, std::uint32_t> pending;  // import id -> promise, in progress
     std::uint32_t next_import = 0;
 };

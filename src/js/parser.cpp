@@ -10,22 +10,30 @@
 namespace tavnor::js {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view message) { return std::unexpected(std::string(message)); }
+std::unexpected<std::string> fail(std::string_view message) {
+    return std::unexpected(std::string(message));
+}
 
 // Infix precedence, higher binds tighter; 0 for a token that is not an infix operator.
 int precedence(std::string_view op) {
     if (op.size() == 1) {
         switch (op[0]) {
-            case '=': return 1;
-            case '?': return 2;
+            case '=':
+                return 1;
+            case '?':
+                return 2;
             case '<':
-            case '>': return 6;
+            case '>':
+                return 6;
             case '+':
-            case '-': return 7;
+            case '-':
+                return 7;
             case '*':
             case '/':
-            case '%': return 8;
-            default: return 0;
+            case '%':
+                return 8;
+            default:
+                return 0;
         }
     }
     if (op == "+=" || op == "-=") return 1;
@@ -36,7 +44,9 @@ int precedence(std::string_view op) {
     return 0;
 }
 
-bool is_assignment(std::string_view op) { return op == "=" || op == "+=" || op == "-="; }
+bool is_assignment(std::string_view op) {
+    return op == "=" || op == "+=" || op == "-=";
+}
 
 // A number token's value. Tokens are digits with at most one '.', so the only failures of
 // from_chars are values out of range; strtod then gives infinity or the nearest subnormal.
@@ -49,7 +59,9 @@ std::optional<double> number_value(const std::string& token) {
     return value;
 }
 
-ExprPtr literal_one() { return make_literal(Value::number(1)); }
+ExprPtr literal_one() {
+    return make_literal(Value::number(1));
+}
 
 }  // namespace
 
@@ -232,7 +244,8 @@ Parsed<ExprPtr> Parser::expr(int depth, int min_precedence) {
         std::string_view token = peek();
         if (token == "++" || token == "--") {
             ++cursor_;
-            left = make_node(Expr::Infix{token == "++" ? "+=" : "-=", std::move(left), literal_one()});
+            left =
+                make_node(Expr::Infix{token == "++" ? "+=" : "-=", std::move(left), literal_one()});
         } else if (token == "(") {
             ++cursor_;
             auto args = arguments(depth);
@@ -302,7 +315,8 @@ Parsed<ExprPtr> Parser::operand(int depth, bool& is_arrow) {
         if (auto ok = need("("); !ok) return std::unexpected(std::move(ok.error()));
         auto args = arguments(depth);
         if (!args) return std::unexpected(std::move(args.error()));
-        return make_node(Expr::New{make_node(Expr::Ident{std::move(*constructor)}), std::move(*args)});
+        return make_node(
+            Expr::New{make_node(Expr::Ident{std::move(*constructor)}), std::move(*args)});
     }
     if (token == "true" || token == "false") return make_literal(Value::boolean(token == "true"));
     if (token == "null" || token == "undefined") return nil();
@@ -327,7 +341,8 @@ Parsed<ExprPtr> Parser::operand(int depth, bool& is_arrow) {
             list.push_back(std::move(*single));
         }
         if (auto ok = need("=>"); !ok) return std::unexpected(std::move(ok.error()));
-        return arrow(depth, std::move(list), true);  // unlike other arrows, continues into the operator loop
+        return arrow(depth, std::move(list),
+                     true);  // unlike other arrows, continues into the operator loop
     }
     if (token == "import") {
         if (auto ok = need("("); !ok) return std::unexpected(std::move(ok.error()));

@@ -32,7 +32,7 @@ using Parsed = std::expected<T, std::string>;
 Parsed<ExprPtr> parse(std::string_view source);
 
 class Parser {
-public:
+  public:
     explicit Parser(Tokens tokens) : tokens_(std::move(tokens)) {}
 
     // Primitives.
@@ -66,7 +66,7 @@ public:
 
     std::size_t cursor() const { return cursor_; }
 
-private:
+  private:
     Parsed<ExprPtr> operand(int depth, bool& is_arrow);
     Parsed<ExprPtr> function_rest(int depth, bool is_async);
     Parsed<ExprPtr> array_literal(int depth);

@@ -19,7 +19,8 @@ Value reason(std::string_view text) {
 Outcome<std::uint32_t> Engine::promise() {
     auto& states = async_state.states;
     if (states.size() >= max_promises) return std::unexpected(Message("promise limit"));
-    if (auto charged = allocate(promise_bytes); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = allocate(promise_bytes); !charged)
+        return std::unexpected(std::move(charged.error()));
     states.emplace_back();
     return static_cast<std::uint32_t>(states.size() - 1);
 }
@@ -27,7 +28,8 @@ Outcome<std::uint32_t> Engine::promise() {
 namespace {
 
 Settled settled_result(const State& state) {
-    if (const auto* fulfilled = std::get_if<State::Fulfilled>(&state.data)) return {false, fulfilled->value};
+    if (const auto* fulfilled = std::get_if<State::Fulfilled>(&state.data))
+        return {false, fulfilled->value};
     return {true, std::get<State::Rejected>(state.data).reason};
 }
 
@@ -54,7 +56,8 @@ bool Engine::follow(std::uint32_t source, std::uint32_t adopter, Reaction reacti
         at = *pending->follows;
         if (at == adopter) return false;
     }
-    if (auto* pending = std::get_if<State::Pending>(&states[adopter].data)) pending->follows = source;
+    if (auto* pending = std::get_if<State::Pending>(&states[adopter].data))
+        pending->follows = source;
     subscribe(source, std::move(reaction));
     return true;
 }
@@ -75,7 +78,8 @@ void Engine::settle(std::uint32_t promise, Settled result, bool force) {
     } else {
         states[promise].data = State::Fulfilled{result.value};
     }
-    for (Reaction& reaction : reactions) async_state.jobs.push_back(Job{std::move(reaction), result});
+    for (Reaction& reaction : reactions)
+        async_state.jobs.push_back(Job{std::move(reaction), result});
 }
 
 Outcome<std::size_t> Engine::run_jobs(dom::Document& document) {
@@ -103,7 +107,8 @@ void Engine::run_job(dom::Document& document, Job& job) {
     switch (job.reaction.data.index()) {
         case 0: {  // Then
             auto& then = std::get<Reaction::Then>(job.reaction.data);
-            const std::optional<Value>& handler = result.rejected ? then.on_rejected : then.on_fulfilled;
+            const std::optional<Value>& handler =
+                result.rejected ? then.on_rejected : then.on_fulfilled;
             if (!handler) {
                 settle(then.derived, std::move(result), false);
                 return;
@@ -129,7 +134,8 @@ void Engine::run_job(dom::Document& document, Job& job) {
             }
             if (const Value::Promise* waited = value->get_if<Value::Promise>()) {
                 const std::uint32_t derived = finally.derived;
-                if (!follow(waited->index, derived, Reaction{Reaction::FinallyWait{std::move(result), derived}}))
+                if (!follow(waited->index, derived,
+                            Reaction{Reaction::FinallyWait{std::move(result), derived}}))
                     reject(derived, "Promise resolution cycle");
                 return;
             }
@@ -153,13 +159,15 @@ void Engine::run_job(dom::Document& document, Job& job) {
             AllResults& all = found->second;
             all.values[element.position] = std::move(result.value);
             if (--all.remaining > 0) return;
-            Value array = Value::Array{std::make_shared<const std::vector<Value>>(std::move(all.values))};
+            Value array =
+                Value::Array{std::make_shared<const std::vector<Value>>(std::move(all.values))};
             async_state.aggregates.erase(found);
             settle(element.aggregate, Settled{false, std::move(array)}, false);
             return;
         }
         case 5: {  // Resume
-            resume(document, std::move(std::get<Reaction::Resume>(job.reaction.data)), std::move(result));
+            resume(document, std::move(std::get<Reaction::Resume>(job.reaction.data)),
+                   std::move(result));
             return;
         }
     }

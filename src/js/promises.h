@@ -20,15 +20,15 @@
 
 namespace tavnor::js {
 
-inline constexpr std::size_t max_promises = 4096;            // "promise limit"
-inline constexpr std::size_t promise_bytes = 192;            // charged per promise
-inline constexpr std::uint32_t max_fetch_ids = 128;          // ids 0 to 127
+inline constexpr std::size_t max_promises = 4096;    // "promise limit"
+inline constexpr std::size_t promise_bytes = 192;    // charged per promise
+inline constexpr std::uint32_t max_fetch_ids = 128;  // ids 0 to 127
 inline constexpr std::size_t max_fetches_in_flight = 16;
-inline constexpr std::size_t max_fetch_url = 4096;           // bytes, request and response
-inline constexpr std::size_t fetch_bytes = 64;               // charged per fetch, plus the URL
+inline constexpr std::size_t max_fetch_url = 4096;  // bytes, request and response
+inline constexpr std::size_t fetch_bytes = 64;      // charged per fetch, plus the URL
 inline constexpr std::size_t max_response_body = 65'536;
-inline constexpr std::size_t max_host_error = 4096;          // longer: "Fetch failed"
-inline constexpr std::size_t max_reason = 1024;              // rejection texts are cut here
+inline constexpr std::size_t max_host_error = 4096;  // longer: "Fetch failed"
+inline constexpr std::size_t max_reason = 1024;      // rejection texts are cut here
 inline constexpr std::size_t max_all_elements = 256;
 inline constexpr std::size_t all_element_bytes = 96;
 
@@ -104,9 +104,9 @@ struct AllResults {
 struct AsyncState {
     std::vector<State> states;
     std::deque<Job> jobs;
-    std::vector<FetchRequest> requests;                       // waiting for the host
+    std::vector<FetchRequest> requests;                        // waiting for the host
     std::unordered_map<std::uint32_t, std::uint32_t> fetches;  // fetch id -> promise, in flight
-    std::unordered_set<std::uint32_t> used_bodies;            // response numbers
+    std::unordered_set<std::uint32_t> used_bodies;             // response numbers
     std::unordered_map<std::uint32_t, AllResults> aggregates;  // aggregate promise -> results
     std::uint32_t next_fetch = 0;
 };

@@ -8,9 +8,13 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<Value> fail(const char* message) { return std::unexpected(Message(message)); }
+Outcome<Value> fail(const char* message) {
+    return std::unexpected(Message(message));
+}
 
-bool callable(const Value& value) { return value.is<Value::Function>() || value.is<Value::Builtin>(); }
+bool callable(const Value& value) {
+    return value.is<Value::Function>() || value.is<Value::Builtin>();
+}
 
 std::optional<Value> handler(std::span<const Value> arguments, std::size_t position) {
     if (position < arguments.size() && callable(arguments[position])) return arguments[position];
@@ -19,10 +23,11 @@ std::optional<Value> handler(std::span<const Value> arguments, std::size_t posit
 
 }  // namespace
 
-Outcome<Value> Engine::construct(dom::Document& document, const Value& constructor, std::span<const Value> arguments,
-                                 std::size_t depth) {
+Outcome<Value> Engine::construct(dom::Document& document, const Value& constructor,
+                                 std::span<const Value> arguments, std::size_t depth) {
     const Value::Builtin* builtin = constructor.get_if<Value::Builtin>();
-    if (builtin == nullptr || builtin->sub_kind != BuiltinKind::PromiseConstructor || arguments.size() != 1)
+    if (builtin == nullptr || builtin->sub_kind != BuiltinKind::PromiseConstructor ||
+        arguments.size() != 1)
         return fail("unsupported constructor");
     if (!callable(arguments[0])) return fail("Promise executor is not callable");
     auto created = promise();
@@ -41,7 +46,8 @@ Outcome<Value> Engine::all(std::span<const Value> arguments) {
     auto created = promise();
     if (!created) return std::unexpected(std::move(created.error()));
     const std::uint32_t aggregate = *created;
-    const Value::Array* array = arguments.size() == 1 ? arguments[0].get_if<Value::Array>() : nullptr;
+    const Value::Array* array =
+        arguments.size() == 1 ? arguments[0].get_if<Value::Array>() : nullptr;
     if (array == nullptr) {
         reject(aggregate, "Promise.all requires an array");
         return Value::Promise{aggregate};
@@ -52,12 +58,14 @@ Outcome<Value> Engine::all(std::span<const Value> arguments) {
         return Value::Promise{aggregate};
     }
     if (elements.empty()) {
-        settle(aggregate, Settled{false, Value::Array{std::make_shared<const std::vector<Value>>()}}, false);
+        settle(aggregate,
+               Settled{false, Value::Array{std::make_shared<const std::vector<Value>>()}}, false);
         return Value::Promise{aggregate};
     }
     if (auto charged = allocate(all_element_bytes * elements.size()); !charged)
         return std::unexpected(std::move(charged.error()));
-    async_state.aggregates[aggregate] = AllResults{std::vector<Value>(elements.size()), elements.size()};
+    async_state.aggregates[aggregate] =
+        AllResults{std::vector<Value>(elements.size()), elements.size()};
     for (std::size_t position = 0; position < elements.size(); ++position) {
         Reaction element{Reaction::AllElement{aggregate, position}};
         if (const Value::Promise* waited = elements[position].get_if<Value::Promise>()) {
@@ -81,9 +89,11 @@ Outcome<Value> Engine::promise_method(dom::Document&, const Value& receiver, std
         if (!created) return std::unexpected(std::move(created.error()));
         const std::uint32_t derived = *created;
         if (name == "then") {
-            subscribe(self->index, Reaction{Reaction::Then{handler(arguments, 0), handler(arguments, 1), derived}});
+            subscribe(self->index, Reaction{Reaction::Then{handler(arguments, 0),
+                                                           handler(arguments, 1), derived}});
         } else if (name == "catch") {
-            subscribe(self->index, Reaction{Reaction::Then{std::nullopt, handler(arguments, 0), derived}});
+            subscribe(self->index,
+                      Reaction{Reaction::Then{std::nullopt, handler(arguments, 0), derived}});
         } else if (auto callback = handler(arguments, 0)) {
             subscribe(self->index, Reaction{Reaction::Finally{std::move(*callback), derived}});
         } else {

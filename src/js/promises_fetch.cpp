@@ -8,7 +8,8 @@
 namespace tavnor::js {
 
 Outcome<Value> Engine::fetch(std::span<const Value> arguments) {
-    const Value::String* url = arguments.size() == 1 ? arguments[0].get_if<Value::String>() : nullptr;
+    const Value::String* url =
+        arguments.size() == 1 ? arguments[0].get_if<Value::String>() : nullptr;
     if (url == nullptr) return std::unexpected(Message("fetch requires one URL string"));
     auto created = promise();
     if (!created) return std::unexpected(std::move(created.error()));
@@ -19,22 +20,27 @@ Outcome<Value> Engine::fetch(std::span<const Value> arguments) {
         reject(index, "Fetch request limit");
         return Value::Promise{index};
     }
-    if (auto charged = allocate(length + fetch_bytes); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = allocate(length + fetch_bytes); !charged)
+        return std::unexpected(std::move(charged.error()));
     const std::uint32_t id = async_state.next_fetch++;
     async_state.fetches[id] = index;
     async_state.requests.push_back(FetchRequest{*url->text, id});
     return Value::Promise{index};
 }
 
-std::vector<FetchRequest> Engine::take_fetch_requests() { return std::exchange(async_state.requests, {}); }
+std::vector<FetchRequest> Engine::take_fetch_requests() {
+    return std::exchange(async_state.requests, {});
+}
 
 Outcome<void> Engine::complete_fetch(std::uint32_t id, FetchResult result) {
     auto found = async_state.fetches.find(id);
-    if (found == async_state.fetches.end()) return std::unexpected(Message("unknown fetch request"));
+    if (found == async_state.fetches.end())
+        return std::unexpected(Message("unknown fetch request"));
     const std::uint32_t index = found->second;
     async_state.fetches.erase(found);
     if (!result) {
-        reject(index, result.error().size() > max_host_error ? std::string_view("Fetch failed") : result.error());
+        reject(index, result.error().size() > max_host_error ? std::string_view("Fetch failed")
+                                                             : result.error());
         return {};
     }
     if (result->body.size() > max_response_body || result->url.size() > max_fetch_url) {
@@ -46,7 +52,8 @@ Outcome<void> Engine::complete_fetch(std::uint32_t id, FetchResult result) {
         reject(index, "memory limit");
         return {};
     }
-    Value response = Value::Response{index, std::make_shared<const FetchResponse>(std::move(*result))};
+    Value response =
+        Value::Response{index, std::make_shared<const FetchResponse>(std::move(*result))};
     settle(index, Settled{false, std::move(response)}, false);
     return {};
 }
@@ -55,9 +62,11 @@ Outcome<Value> Engine::response_field(const Value::Response& response, std::stri
     const FetchResponse& record = *response.response;
     if (name == "ok") return Value::boolean(record.status >= 200 && record.status <= 299);
     if (name == "status") return Value::number(record.status);
-    if (name == "bodyUsed") return Value::boolean(async_state.used_bodies.contains(response.number));
+    if (name == "bodyUsed")
+        return Value::boolean(async_state.used_bodies.contains(response.number));
     if (name == "url") {
-        if (auto charged = allocate(record.url.size()); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = allocate(record.url.size()); !charged)
+            return std::unexpected(std::move(charged.error()));
         return Value::string(record.url);
     }
     return std::unexpected(Message("unknown field"));

@@ -19,8 +19,11 @@ namespace tavnor::js {
 // and costs a handful of instructions on the evaluator's hottest path.
 inline std::size_t name_hash(std::string_view name) {
     if (name.empty()) return 0;
-    const auto byte = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(name[i])); };
-    return (name.size() << 24) ^ (byte(0) << 16) ^ (byte(name.size() / 2) << 8) ^ byte(name.size() - 1);
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(name[i]));
+    };
+    return (name.size() << 24) ^ (byte(0) << 16) ^ (byte(name.size() / 2) << 8) ^
+           byte(name.size() - 1);
 }
 
 // Byte equality of two names of the same length, without a library call for the

@@ -15,12 +15,23 @@ void quote(std::string& out, std::string_view text) {
         auto c = static_cast<unsigned char>(text[i]);
         char buffer[8];
         switch (c) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c == 0x7F) {
             std::snprintf(buffer, sizeof buffer, "\\u%04X", c);
@@ -194,10 +205,16 @@ void node(std::string& out, const Expr& expr, int depth) {
 std::string dump_value(const Value& value) {
     std::string out;
     switch (value.kind()) {
-        case Value::Kind::Undefined: return "undefined";
-        case Value::Kind::Bool: return value.get_if<Value::Bool>()->value ? "true" : "false";
-        case Value::Kind::Number: number(out, value.get_if<Value::Number>()->value); return out;
-        case Value::Kind::String: quote(out, *value.get_if<Value::String>()->text); return out;
+        case Value::Kind::Undefined:
+            return "undefined";
+        case Value::Kind::Bool:
+            return value.get_if<Value::Bool>()->value ? "true" : "false";
+        case Value::Kind::Number:
+            number(out, value.get_if<Value::Number>()->value);
+            return out;
+        case Value::Kind::String:
+            quote(out, *value.get_if<Value::String>()->text);
+            return out;
         default:
             out = "<";
             out += kind_name(value.kind());

@@ -38,21 +38,28 @@ bool is_true(const Expr& expr) {
 }
 
 // An arrow with an expression body (its Return), printed as `(a) => value`.
-const Expr::Return* arrow_body(const Expr::Function& function) { return function.body->get_if<Expr::Return>(); }
+const Expr::Return* arrow_body(const Expr::Function& function) {
+    return function.body->get_if<Expr::Return>();
+}
 
 int level(const Expr& expr) {
     switch (expr.kind()) {
-        case Expr::Kind::Function: return arrow_body(*expr.get_if<Expr::Function>()) ? 0 : postfix_level;
-        case Expr::Kind::Infix: return infix_precedence(expr.get_if<Expr::Infix>()->op);
-        case Expr::Kind::If: return 2;
+        case Expr::Kind::Function:
+            return arrow_body(*expr.get_if<Expr::Function>()) ? 0 : postfix_level;
+        case Expr::Kind::Infix:
+            return infix_precedence(expr.get_if<Expr::Infix>()->op);
+        case Expr::Kind::If:
+            return 2;
         case Expr::Kind::Unary:
-        case Expr::Kind::Await: return unary_level;
-        default: return postfix_level;
+        case Expr::Kind::Await:
+            return unary_level;
+        default:
+            return postfix_level;
     }
 }
 
 class Printer {
-public:
+  public:
     std::string out;
 
     void expression(const Expr& expr, int required) {
@@ -135,15 +142,17 @@ public:
         }
     }
 
-private:
+  private:
     // Words that make a statement of their own when they open one.
     static bool starts_with_statement_word(std::string_view text) {
         std::size_t end = 0;
-        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_' ||
-                                     text[end] == '$' || static_cast<unsigned char>(text[end]) >= 0x80))
+        while (end < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_' ||
+                text[end] == '$' || static_cast<unsigned char>(text[end]) >= 0x80))
             ++end;
         std::string_view word = text.substr(0, end);
-        for (std::string_view keyword : {"let", "var", "const", "return", "if", "while", "for", "function", "else"})
+        for (std::string_view keyword :
+             {"let", "var", "const", "return", "if", "while", "for", "function", "else"})
             if (word == keyword) return true;
         return false;
     }
@@ -216,10 +225,18 @@ private:
 
     void literal(const Value& value) {
         switch (value.kind()) {
-            case Value::Kind::Bool: out += value.get_if<Value::Bool>()->value ? "true" : "false"; return;
-            case Value::Kind::Number: number(value.get_if<Value::Number>()->value); return;
-            case Value::Kind::String: string(*value.get_if<Value::String>()->text); return;
-            default: out += "undefined"; return;  // engine values have no source form
+            case Value::Kind::Bool:
+                out += value.get_if<Value::Bool>()->value ? "true" : "false";
+                return;
+            case Value::Kind::Number:
+                number(value.get_if<Value::Number>()->value);
+                return;
+            case Value::Kind::String:
+                string(*value.get_if<Value::String>()->text);
+                return;
+            default:
+                out += "undefined";
+                return;  // engine values have no source form
         }
     }
 
@@ -236,7 +253,8 @@ private:
             return;
         }
         char buffer[1100];
-        auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+        auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
         out.append(buffer, end);
     }
 
@@ -259,7 +277,9 @@ private:
 
     void bare(const Expr& expr) {
         switch (expr.kind()) {
-            case Expr::Kind::Literal: literal(expr.get_if<Expr::Literal>()->value); return;
+            case Expr::Kind::Literal:
+                literal(expr.get_if<Expr::Literal>()->value);
+                return;
             case Expr::Kind::Array:
                 out += '[';
                 list(expr.get_if<Expr::Array>()->elements);
@@ -270,7 +290,9 @@ private:
                 expression(*expr.get_if<Expr::Import>()->specifier, 0);
                 out += ')';
                 return;
-            case Expr::Kind::Ident: out += expr.get_if<Expr::Ident>()->name; return;
+            case Expr::Kind::Ident:
+                out += expr.get_if<Expr::Ident>()->name;
+                return;
             case Expr::Kind::Member: {
                 const auto& n = *expr.get_if<Expr::Member>();
                 expression(*n.object, postfix_level);
@@ -318,7 +340,8 @@ private:
                 std::size_t start = out.size();
                 expression(*n.operand, unary_level);
                 // `- -a` must not become the token `--`.
-                if (out.size() > start && (out[start] == '-' || out[start] == '+')) out.insert(start, 1, ' ');
+                if (out.size() > start && (out[start] == '-' || out[start] == '+'))
+                    out.insert(start, 1, ' ');
                 return;
             }
             case Expr::Kind::Function: {

@@ -47,12 +47,14 @@ std::string_view trim(std::string_view text) {
 std::optional<std::string> map_case(std::string_view text, Case to) {
     if (text.size() > INT32_MAX / 4) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map(ucasemap_open("", 0, &status), ucasemap_close);
+    std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map(ucasemap_open("", 0, &status),
+                                                       ucasemap_close);
     if (U_FAILURE(status)) return std::nullopt;
     auto convert = [&](char* out, std::int32_t capacity, UErrorCode* error) {
         const auto size = static_cast<std::int32_t>(text.size());
-        return to == Case::Upper ? ucasemap_utf8ToUpper(map.get(), out, capacity, text.data(), size, error)
-                                 : ucasemap_utf8ToLower(map.get(), out, capacity, text.data(), size, error);
+        return to == Case::Upper
+                   ? ucasemap_utf8ToUpper(map.get(), out, capacity, text.data(), size, error)
+                   : ucasemap_utf8ToLower(map.get(), out, capacity, text.data(), size, error);
     };
     // Most mappings keep the length; a longer result is measured and mapped again.
     std::string result(text.size(), '\0');

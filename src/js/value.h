@@ -27,7 +27,9 @@ struct Value;
 // (a scope's referrer); a String value always holds a non-null pointer.
 using Text = std::shared_ptr<const std::string>;
 
-inline Text make_text(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+inline Text make_text(std::string text) {
+    return std::make_shared<const std::string>(std::move(text));
+}
 
 // Object: string keys in byte order, each key once.
 using ObjectMap = std::map<std::string, Value, std::less<>>;
@@ -97,8 +99,8 @@ struct Value {
     };
     struct Builtin {
         BuiltinKind sub_kind = BuiltinKind::PromiseConstructor;
-        bool reject = false;         // for a Resolver: rejects instead of fulfilling
-        std::uint32_t promise = 0;   // for a Resolver: the promise it settles
+        bool reject = false;        // for a Resolver: rejects instead of fulfilling
+        std::uint32_t promise = 0;  // for a Resolver: the promise it settles
     };
     struct Promise {
         std::uint32_t index = 0;  // into the promise table
@@ -121,16 +123,18 @@ struct Value {
         std::shared_ptr<const NamespaceMap> entries;
     };
 
-    using Data = std::variant<Undefined, Bool, Number, String, NodeRef, Style, ClassList, Event, Function,
-                              Builtin, Promise, Response, Object, Array, ImportBinding, Namespace>;
+    using Data =
+        std::variant<Undefined, Bool, Number, String, NodeRef, Style, ClassList, Event, Function,
+                     Builtin, Promise, Response, Object, Array, ImportBinding, Namespace>;
 
     Data data;
 
     Value() = default;
     // Any payload converts to a Value of its kind: Value(Value::Number{2}).
     template <class T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, Value> && std::is_constructible_v<Data, T &&>)
-    Value(T&& payload) : data(std::forward<T>(payload)) {}
+    requires(!std::is_same_v<std::remove_cvref_t<T>, Value> && std::is_constructible_v<Data, T&&>)
+        Value(T&& payload)
+        : data(std::forward<T>(payload)) {}
 
     static Value undefined() { return Value(); }
     static Value boolean(bool value) { return Value(Bool{value}); }

@@ -28,8 +28,8 @@ bool centred_by_auto_margins(const BoxStyle& style) {
     return style.is(Prop::MarginLeft, "auto") && style.is(Prop::MarginRight, "auto");
 }
 
-BlockEdges block_edges_of(const BoxStyle& style, Prop shorthand, Prop top, Prop right,
-                          Prop bottom, Prop left) {
+BlockEdges block_edges_of(const BoxStyle& style, Prop shorthand, Prop top, Prop right, Prop bottom,
+                          Prop left) {
     BlockEdges out;
     out.shorthand = style.get(shorthand);
     bool free = context_free(out.shorthand);
@@ -50,8 +50,8 @@ BoxFacts Engine::work_out_facts(StyleRef computed) {
     if (const std::optional<std::string_view> display = style.get(Prop::Display)) {
         facts.display = display_keyword(*display);
     }
-    facts.hidden = transparent_opacity(style.get(Prop::Opacity)) ||
-                   style.is(Prop::Visibility, "hidden");
+    facts.hidden =
+        transparent_opacity(style.get(Prop::Opacity)) || style.is(Prop::Visibility, "hidden");
     facts.position = position_keyword(style.get(Prop::Position));
     facts.box_sizing = box_sizing_keyword(style.get(Prop::BoxSizing));
     facts.overflow = overflow_keyword(style.get(Prop::Overflow));

@@ -43,7 +43,7 @@ struct BlockLength {
 struct BlockEdges {
     std::optional<std::string_view> shorthand;
     std::array<std::optional<std::string_view>, 4> sides;  // top, right, bottom, left
-    std::optional<Edges> parsed;  // when no value reads the context
+    std::optional<Edges> parsed;                           // when no value reads the context
 };
 
 struct BoxFacts {

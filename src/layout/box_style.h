@@ -94,7 +94,7 @@ static_assert(std::none_of(ids.begin(), ids.end(),
 }  // namespace box_style_detail
 
 class BoxStyle {
-public:
+  public:
     explicit BoxStyle(StyleRef style) : style_(style.computed()) {}
 
     // OPTIMIZATION: read from the style's slot when asked: most boxes stop early (skipped
@@ -110,7 +110,7 @@ public:
         return v && *v == expected;
     }
 
-private:
+  private:
     const css::ComputedStyle* style_;
 };
 

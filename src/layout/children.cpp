@@ -13,18 +13,17 @@ std::expected<void, Error> Engine::choose_children(const dom::Node& node, Displa
     const dom::NodeKind::Element* element = node.kind.element();
     // OPTIMIZATION: names compared as views: a string's == with a literal calls
     // memcmp whatever the lengths, and this runs for every element.
-    const bool closed_details =
-        element && std::string_view(element->name) == "details" &&
-        !element->attributes.contains("open");
-    const bool single_select =
-        element && std::string_view(element->name) == "select" &&
-        !element->attributes.contains("multiple");
+    const bool closed_details = element && std::string_view(element->name) == "details" &&
+                                !element->attributes.contains("open");
+    const bool single_select = element && std::string_view(element->name) == "select" &&
+                               !element->attributes.contains("multiple");
 
     std::span<const dom::NodeId> candidates = node.children;
     std::optional<dom::NodeId> option;
     if (single_select) {
         option = selected_option(node.children);
-        candidates = option ? std::span<const dom::NodeId>(&*option, 1) : std::span<const dom::NodeId>();
+        candidates =
+            option ? std::span<const dom::NodeId>(&*option, 1) : std::span<const dom::NodeId>();
     }
     const bool drops_blank_text = is_flex(display) || display == Display::Grid;
 

@@ -20,8 +20,12 @@ bool usable_viewport_side(float side) {
 }
 
 // max and min that ignore a NaN operand, as the width rules want.
-float max_ignoring_nan(float a, float b) { return std::fmax(a, b); }
-float min_ignoring_nan(float a, float b) { return std::fmin(a, b); }
+float max_ignoring_nan(float a, float b) {
+    return std::fmax(a, b);
+}
+float min_ignoring_nan(float a, float b) {
+    return std::fmin(a, b);
+}
 
 }  // namespace
 

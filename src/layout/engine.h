@@ -136,7 +136,7 @@ struct PassBuffers {
 };
 
 class Engine {
-public:
+  public:
     Engine(const dom::Document& document, const StyleMap& styles, const render::Renderer& renderer,
            float viewport_width, float viewport_height, const ImageMap& images);
     ~Engine();
@@ -293,7 +293,7 @@ public:
     float viewport_width() const { return viewport_width_; }
     float viewport_height() const { return viewport_height_; }
 
-private:
+  private:
     // Fills every slot's style and block from the style map.
     void index_styles();
     BoxFacts work_out_facts(StyleRef style);

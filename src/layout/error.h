@@ -21,7 +21,7 @@ enum class ErrorKind : std::uint8_t {
 
 struct Error {
     ErrorKind kind;
-    dom::Error dom = dom::Error::InvalidId;                 // meaningful for Dom only
+    dom::Error dom = dom::Error::InvalidId;                // meaningful for Dom only
     render::Error render = render::ErrorKind::Dimensions;  // meaningful for Render only
 
     Error(ErrorKind k) : kind(k) {}  // NOLINT: implicit, for `std::unexpected(ErrorKind::Limit)`

@@ -7,8 +7,8 @@
 
 #include "layout/engine.h"
 #include "layout/measured_words.h"
-#include "layout/word_run.h"
 #include "layout/whitespace.h"
+#include "layout/word_run.h"
 
 namespace tavnor::layout {
 
@@ -17,9 +17,12 @@ namespace {
 // How much of a line's free space goes before its content.
 float alignment_fraction(TextAlign align) {
     switch (align) {
-        case TextAlign::End: return 1.0f;
-        case TextAlign::Center: return 0.5f;
-        case TextAlign::Start: break;
+        case TextAlign::End:
+            return 1.0f;
+        case TextAlign::Center:
+            return 0.5f;
+        case TextAlign::Start:
+            break;
     }
     return 0;
 }
@@ -28,7 +31,7 @@ float alignment_fraction(TextAlign align) {
 // source separated by exactly one space, the run is that slice of the source and is
 // copied once when drawn; other separators switch it to a joined copy.
 class RunText {
-public:
+  public:
     bool empty() const { return !joined_mode_ && slice_.empty(); }
     // A run still a slice of the source can be extended to a later end in it.
     bool is_slice() const { return !joined_mode_; }
@@ -60,7 +63,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::string_view slice_;
     bool joined_mode_ = false;
     std::string joined_;
@@ -68,7 +71,7 @@ private:
 
 // The running state of one container's lines.
 class Flow {
-public:
+  public:
     Flow(Engine& engine, const Container& c)
         : engine_(engine),
           c_(c),
@@ -85,7 +88,7 @@ public:
         return line_height_ + (line_y_ - c_.y);
     }
 
-private:
+  private:
     float right() const { return c_.x + c_.width; }
     bool line_started() const { return cursor_x_ > c_.x; }
 
@@ -253,8 +256,8 @@ std::expected<void, Error> Flow::inline_box(dom::NodeId id, int depth) {
     if (line_started() && cursor_x_ + pending_space_ + estimate > right()) new_line();
     const float child_x = line_started() ? cursor_x_ + pending_space_ : cursor_x_;
     const std::size_t first_box = engine_.boxes.size();
-    const std::expected<float, Error> h = engine_.node(
-        id, child_x, line_y_, std::max(0.0f, right() - child_x), estimate, depth + 1);
+    const std::expected<float, Error> h =
+        engine_.node(id, child_x, line_y_, std::max(0.0f, right() - child_x), estimate, depth + 1);
     if (!h) return std::unexpected(h.error());
     const float actual =
         engine_.boxes.size() > first_box ? engine_.boxes[first_box].rect.width : estimate;

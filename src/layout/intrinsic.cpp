@@ -51,8 +51,8 @@ std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, i
     }
     // A live node's slot is its own for the whole pass: the document does not change.
     if (const IntrinsicMemo& known = buffers_.intrinsic_widths[id.index];
-        known.known && std::bit_cast<std::uint32_t>(known.font_size) ==
-                           std::bit_cast<std::uint32_t>(font_size)) {
+        known.known &&
+        std::bit_cast<std::uint32_t>(known.font_size) == std::bit_cast<std::uint32_t>(font_size)) {
         // Only the depth limit can fail a subtree that was estimated without error.
         if (depth + known.reach >= max_estimate_depth) return std::unexpected(ErrorKind::Limit);
         return known.width;
@@ -66,7 +66,8 @@ std::expected<float, Error> Engine::intrinsic(dom::NodeId id, float font_size, i
 std::expected<float, Error> Engine::natural_width(dom::NodeId id, const dom::Node* node,
                                                   float font_size, int depth, int& reach) {
     const float font = clamp_font(resolved_font(id).value_or(font_size));
-    if (const dom::NodeKind::Text* t = node->kind.text()) return collapsed_width(*this, t->data, font);
+    if (const dom::NodeKind::Text* t = node->kind.text())
+        return collapsed_width(*this, t->data, font);
     const dom::NodeKind::Element* element = node->kind.element();
     if (element == nullptr) return 0.0f;
 
@@ -84,15 +85,16 @@ std::expected<float, Error> Engine::natural_width(dom::NodeId id, const dom::Nod
     }
 
     const Edges padding = box_edges(style.get(Prop::Padding),
-                                {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
-                                 style.get(Prop::PaddingBottom), style.get(Prop::PaddingLeft)},
-                                context(viewport_width_, font));
+                                    {style.get(Prop::PaddingTop), style.get(Prop::PaddingRight),
+                                     style.get(Prop::PaddingBottom), style.get(Prop::PaddingLeft)},
+                                    context(viewport_width_, font));
     float sum = padding[Left] + padding[Right];
     std::span<const dom::NodeId> children = node->children;
     std::optional<dom::NodeId> option;
     if (std::string_view(element->name) == "select" && !element->attributes.contains("multiple")) {
         option = selected_option(node->children);
-        children = option ? std::span<const dom::NodeId>(&*option, 1) : std::span<const dom::NodeId>();
+        children =
+            option ? std::span<const dom::NodeId>(&*option, 1) : std::span<const dom::NodeId>();
     }
     int counted = 0;
     for (const dom::NodeId child : children) {
@@ -111,7 +113,8 @@ std::expected<float, Error> Engine::natural_width(dom::NodeId id, const dom::Nod
         ++counted;
     }
     if (counted >= 2) {
-        if (const std::optional<float> gap = length_of(style.get(Prop::Gap), viewport_width_, font)) {
+        if (const std::optional<float> gap =
+                length_of(style.get(Prop::Gap), viewport_width_, font)) {
             sum += std::max(0.0f, *gap) * static_cast<float>(counted - 1);
         }
     }

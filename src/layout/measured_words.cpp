@@ -2,8 +2,7 @@
 
 namespace tavnor::layout {
 
-MeasuredWords::WholeWord MeasuredWords::measure_whole_word(std::string_view text,
-                                                           std::size_t start,
+MeasuredWords::WholeWord MeasuredWords::measure_whole_word(std::string_view text, std::size_t start,
                                                            TextMeasure& measure, float size) {
     Tokens tokens(text.substr(start));
     const std::string_view word = *tokens.next();  // text[start] is not white space

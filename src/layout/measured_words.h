@@ -23,7 +23,7 @@ struct MeasuredWord {
 };
 
 class MeasuredWords {
-public:
+  public:
     MeasuredWords(std::string_view text, TextMeasure& measure, float size)
         : text_(text), measure_(measure), size_(size), table_(measure.ascii_table(size)) {}
 
@@ -84,7 +84,7 @@ public:
     std::size_t position() const { return pos_; }
     void resume_at(std::size_t pos) { pos_ = pos; }
 
-private:
+  private:
     // The word of `text` starting at `start` found as Tokens finds it and measured
     // by width(), for words with non-ASCII characters, characters not measured yet
     // (width() fills in their advances), fractional advances, and sizes or lengths

@@ -12,7 +12,7 @@ namespace tavnor::layout {
 
 template <class Entry, std::size_t N>
 class RecentAnswers {
-public:
+  public:
     // The first remembered entry for which matches(entry) holds, or null.
     template <class Matches>
     const Entry* find(Matches matches) const {
@@ -28,7 +28,7 @@ public:
         if (used_ < N) ++used_;
     }
 
-private:
+  private:
     std::array<Entry, N> entries_{};
     std::size_t used_ = 0;
     std::size_t next_ = 0;

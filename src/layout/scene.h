@@ -22,11 +22,11 @@ struct BoxNode {
 };
 
 struct Scene {
-    std::vector<BoxNode> boxes;             // pre-order: a parent before its children
+    std::vector<BoxNode> boxes;  // pre-order: a parent before its children
     // Paint order. A page with more commands than the rasteriser accepts gets one
     // command past that limit and no more (the rasteriser refuses the list whole).
     std::vector<render::Command> commands;
-    float height = 0;                       // the root's outer height
+    float height = 0;  // the root's outer height
 };
 
 // Moves a drawing command by (dx, dy): its rectangle, or a text's origin; a clip pop

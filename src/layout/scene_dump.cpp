@@ -100,7 +100,8 @@ void write_dump(std::ostream& stream, const Scene& scene) {
                     out += "image ";
                     rect(out, c.rect);
                     out += ' ';
-                    out += c.image ? std::to_string(c.image->width) + 'x' + std::to_string(c.image->height)
+                    out += c.image ? std::to_string(c.image->width) + 'x' +
+                                         std::to_string(c.image->height)
                                    : std::string("0x0");
                 } else if constexpr (std::is_same_v<T, render::Command::PushClip>) {
                     out += "clip ";

@@ -56,8 +56,8 @@ void Engine::index_styles() {
     }
 }
 
-std::optional<float> Engine::dimension(StyleRef style, PropertyName property,
-                                       float percent_base, float em) const {
+std::optional<float> Engine::dimension(StyleRef style, PropertyName property, float percent_base,
+                                       float em) const {
     const std::optional<std::string_view> v = style.get(property);
     if (!v) return std::nullopt;
     return length(*v, context(percent_base, em));
@@ -89,8 +89,8 @@ Edges Engine::box_edges(const std::optional<std::string_view>& shorthand,
         return known->edges;
     }
     const Edges parsed = edges(shorthand, sides, context);
-    const bool free = context_free(shorthand) && context_free(sides[0]) &&
-                      context_free(sides[1]) && context_free(sides[2]) && context_free(sides[3]);
+    const bool free = context_free(shorthand) && context_free(sides[0]) && context_free(sides[1]) &&
+                      context_free(sides[2]) && context_free(sides[3]);
     edges_.remember({shorthand, sides, context, free, parsed});
     return parsed;
 }
@@ -173,7 +173,7 @@ std::optional<float> Engine::definite_parent_height(dom::NodeId id, int steps) {
     // skipped otherwise.
     const auto parent_em = [&] {
         return height->find("em") == std::string_view::npos ? default_font_size
-                                                             : resolved_font(*parent).value_or(16);
+                                                            : resolved_font(*parent).value_or(16);
     };
     if (height->find('%') != std::string_view::npos) {
         const std::optional<float> base = definite_parent_height(*parent, steps + 1);

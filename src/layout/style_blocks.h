@@ -14,7 +14,7 @@
 namespace tavnor::layout {
 
 class StyleBlocks {
-public:
+  public:
     static constexpr std::uint32_t none = 0xFFFF'FFFF;
 
     // Forgets every block, keeping the capacity for the next pass.
@@ -50,7 +50,7 @@ public:
     }
     std::size_t size() const { return representatives_.size(); }
 
-private:
+  private:
     struct Bucket {
         const void* identity = nullptr;
         std::uint32_t index = none;

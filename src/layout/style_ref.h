@@ -16,13 +16,13 @@ namespace tavnor::layout {
 // OPTIMIZATION: the layout reads a dozen properties of every node by name, and finding each id
 // at run time cost a hash and a name comparison per read.
 class PropertyName {
-public:
+  public:
     consteval PropertyName(const char* name)  // NOLINT: implicit, so "color" reads as a name
         : name_(name), id_(css::property_id(name_)) {}
     std::string_view name() const { return name_; }
     css::PropertyId id() const { return id_; }
 
-private:
+  private:
     std::string_view name_;
     css::PropertyId id_;
 };
@@ -37,7 +37,7 @@ inline bool same_text(const std::optional<std::string_view>& a,
 }
 
 class StyleRef {
-public:
+  public:
     StyleRef() = default;
     explicit StyleRef(const css::ComputedStyle* style) : style_(style) {}
 
@@ -62,7 +62,7 @@ public:
         return v && *v == expected;
     }
 
-private:
+  private:
     const css::ComputedStyle* style_ = nullptr;
 };
 

@@ -54,8 +54,8 @@ std::string expand_tabs(std::string_view text) {
 
 }  // namespace
 
-std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string, float x,
-                                         float y, float max_width, float font_size) {
+std::expected<float, Error> Engine::text(dom::NodeId id, std::string_view string, float x, float y,
+                                         float max_width, float font_size) {
     if (boxes.size() >= max_boxes) return std::unexpected(ErrorKind::Limit);
     const RunStyle drawn_with = run_style(id, font_size);
     const render::Color colour = drawn_with.colour;
@@ -199,9 +199,8 @@ Engine::RunStyle Engine::parse_run_style(dom::NodeId id, float font_size) const 
         })) {
         return known->style;
     }
-    const RunStyle parsed{
-        color(colour.value_or("")).value_or(render::Color{0, 0, 0, 255}),
-        line_height_of(line_height, context(font_size, font_size), font_size)};
+    const RunStyle parsed{color(colour.value_or("")).value_or(render::Color{0, 0, 0, 255}),
+                          line_height_of(line_height, context(font_size, font_size), font_size)};
     run_styles_.remember({colour, line_height, font_size, parsed});
     return parsed;
 }

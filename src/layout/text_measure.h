@@ -18,7 +18,7 @@
 namespace tavnor::layout {
 
 class TextMeasure {
-public:
+  public:
     // The advances of the ASCII characters at one size, each measured on first use.
     // Callers that measure many words at one size find the table once and sum its
     // entries themselves, in character order as width() does.
@@ -59,7 +59,7 @@ public:
         return measure_ascii(table, c);
     }
 
-private:
+  private:
     AsciiTable* find_table(float size);
     std::expected<float, render::Error> measure_ascii(AsciiTable& table, unsigned char c);
     std::expected<float, render::Error> advance(char32_t c, float size);
@@ -68,7 +68,7 @@ private:
     // One per font size met; pages use few sizes. Held by pointer so that a table
     // found by a caller does not move when another size is added.
     std::vector<std::unique_ptr<AsciiTable>> ascii_;
-    AsciiTable* last_table_ = nullptr;  // the one used last
+    AsciiTable* last_table_ = nullptr;                // the one used last
     std::unordered_map<std::uint64_t, float> other_;  // key: size bits and character
 };
 

@@ -10,7 +10,9 @@ namespace tavnor::layout {
 
 namespace {
 
-float clamp_length(float px) { return std::clamp(px, -max_length, max_length); }
+float clamp_length(float px) {
+    return std::clamp(px, -max_length, max_length);
+}
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -30,9 +32,9 @@ std::optional<float> clamp_function(std::string_view inside, const LengthContext
     if (second_comma == std::string_view::npos) return std::nullopt;
     std::string_view third = inside.substr(second_comma + 1);
     third = third.substr(0, third.find(','));  // anything after a further comma is ignored
-    const std::string_view parts[3] = {inside.substr(0, first_comma),
-                                       inside.substr(first_comma + 1, second_comma - first_comma - 1),
-                                       third};
+    const std::string_view parts[3] = {
+        inside.substr(0, first_comma),
+        inside.substr(first_comma + 1, second_comma - first_comma - 1), third};
     float values[3];
     for (int i = 0; i < 3; ++i) {
         std::optional<float> v = length(parts[i], context);
@@ -51,21 +53,31 @@ struct Unit {
 
 // Tested in this order: "rem" before "em", "svh" and "dvh" before "vh".
 constexpr Unit units[] = {
-    {"rem", Unit::Rem},           {"px", Unit::Px},
-    {"em", Unit::Em},             {"vw", Unit::ViewportWidth},
-    {"svh", Unit::ViewportHeight}, {"dvh", Unit::ViewportHeight},
-    {"vh", Unit::ViewportHeight}, {"%", Unit::Percent},
+    {"rem", Unit::Rem},
+    {"px", Unit::Px},
+    {"em", Unit::Em},
+    {"vw", Unit::ViewportWidth},
+    {"svh", Unit::ViewportHeight},
+    {"dvh", Unit::ViewportHeight},
+    {"vh", Unit::ViewportHeight},
+    {"%", Unit::Percent},
 };
 
 float to_px(float n, const Unit& unit, const LengthContext& context) {
     switch (unit.base) {
-        case Unit::Rem: return n * root_font_size;
-        case Unit::Px: return n;
-        case Unit::Em: return n * context.em;
+        case Unit::Rem:
+            return n * root_font_size;
+        case Unit::Px:
+            return n;
+        case Unit::Em:
+            return n * context.em;
         // Divided last, so that 50% of 40 is exactly 20.
-        case Unit::ViewportWidth: return n * context.viewport_width / 100;
-        case Unit::ViewportHeight: return n * context.viewport_height / 100;
-        case Unit::Percent: return n * context.percent_base / 100;
+        case Unit::ViewportWidth:
+            return n * context.viewport_width / 100;
+        case Unit::ViewportHeight:
+            return n * context.viewport_height / 100;
+        case Unit::Percent:
+            return n * context.percent_base / 100;
     }
     return 0;
 }
@@ -142,7 +154,8 @@ std::optional<render::Color> hex_color(std::string_view hex) {
     }
     const auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
     switch (hex.size()) {
-        case 3: return render::Color{byte(d[0] * 17), byte(d[1] * 17), byte(d[2] * 17), 255};
+        case 3:
+            return render::Color{byte(d[0] * 17), byte(d[1] * 17), byte(d[2] * 17), 255};
         case 4:
             return render::Color{byte(d[0] * 17), byte(d[1] * 17), byte(d[2] * 17),
                                  byte(d[3] * 17)};
@@ -152,7 +165,8 @@ std::optional<render::Color> hex_color(std::string_view hex) {
         case 8:
             return render::Color{byte(d[0] * 16 + d[1]), byte(d[2] * 16 + d[3]),
                                  byte(d[4] * 16 + d[5]), byte(d[6] * 16 + d[7])};
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -162,10 +176,14 @@ struct NamedColor {
 };
 
 constexpr NamedColor named_colors[] = {
-    {"red", {255, 0, 0, 255}},         {"blue", {0, 0, 255, 255}},
-    {"gray", {128, 128, 128, 255}},    {"grey", {128, 128, 128, 255}},
-    {"black", {0, 0, 0, 255}},         {"white", {255, 255, 255, 255}},
-    {"green", {0, 128, 0, 255}},       {"transparent", {0, 0, 0, 0}},
+    {"red", {255, 0, 0, 255}},
+    {"blue", {0, 0, 255, 255}},
+    {"gray", {128, 128, 128, 255}},
+    {"grey", {128, 128, 128, 255}},
+    {"black", {0, 0, 0, 255}},
+    {"white", {255, 255, 255, 255}},
+    {"green", {0, 128, 0, 255}},
+    {"transparent", {0, 0, 0, 0}},
     {"rebeccapurple", {102, 51, 153, 255}},
 };
 
@@ -202,11 +220,20 @@ Edges edges(const std::optional<std::string_view>& shorthand,
     }
     Edges result{0, 0, 0, 0};
     switch (count) {
-        case 0: break;
-        case 1: result = {found[0], found[0], found[0], found[0]}; break;
-        case 2: result = {found[0], found[1], found[0], found[1]}; break;
-        case 3: result = {found[0], found[1], found[2], found[1]}; break;
-        default: result = {found[0], found[1], found[2], found[3]}; break;
+        case 0:
+            break;
+        case 1:
+            result = {found[0], found[0], found[0], found[0]};
+            break;
+        case 2:
+            result = {found[0], found[1], found[0], found[1]};
+            break;
+        case 3:
+            result = {found[0], found[1], found[2], found[1]};
+            break;
+        default:
+            result = {found[0], found[1], found[2], found[3]};
+            break;
     }
     for (int side = 0; side < 4; ++side) {
         if (!sides[side]) continue;
@@ -271,11 +298,16 @@ bool empty_inset_clip_path(std::string_view clip_path) {
         ++count;
     }
     switch (count) {
-        case 1: return v[0] >= 50;
-        case 2: return v[0] >= 50 || v[1] >= 50;
-        case 3: return v[0] + v[2] >= 100 || v[1] >= 50;
-        case 4: return v[0] + v[2] >= 100 || v[1] + v[3] >= 100;
-        default: return false;
+        case 1:
+            return v[0] >= 50;
+        case 2:
+            return v[0] >= 50 || v[1] >= 50;
+        case 3:
+            return v[0] + v[2] >= 100 || v[1] >= 50;
+        case 4:
+            return v[0] + v[2] >= 100 || v[1] + v[3] >= 100;
+        default:
+            return false;
     }
 }
 
@@ -293,9 +325,9 @@ bool clipped_out(StyleRef style) {
 
 Display default_display_keyword(std::string_view name) {
     static constexpr std::string_view blocks[] = {
-        "p",      "ul",      "ol",     "li",     "h1",      "h2",      "h3",
-        "h4",     "hr",      "nav",    "div",    "pre",     "html",    "body",
-        "main",   "form",    "aside",  "table",  "header",  "footer",  "figure",
+        "p",       "ul",      "ol",         "li",         "h1",        "h2",     "h3",
+        "h4",      "hr",      "nav",        "div",        "pre",       "html",   "body",
+        "main",    "form",    "aside",      "table",      "header",    "footer", "figure",
         "section", "article", "blockquote", "figcaption", "#document",
     };
     static constexpr std::string_view hidden[] = {"head",  "meta",   "link",    "style",

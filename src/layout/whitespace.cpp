@@ -11,8 +11,8 @@ namespace tavnor::layout {
 bool is_white_space(char32_t c) {
     if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
     if (c < 0x85) return false;
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::size_t non_ascii_white_space_at(std::string_view text, std::size_t at) {
@@ -62,7 +62,9 @@ std::string_view trim_ends(std::string_view text) {
     return text.substr(start, end - start);
 }
 
-bool starts_with_white_space(std::string_view text) { return white_space_at(text, 0) > 0; }
+bool starts_with_white_space(std::string_view text) {
+    return white_space_at(text, 0) > 0;
+}
 
 bool ends_with_white_space(std::string_view text) {
     return white_space_before(text, text.size()) > 0;
@@ -122,7 +124,8 @@ std::optional<double> simple_decimal(std::string_view text) {
 
 std::optional<float> parse_number(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    if (const std::optional<double> simple = simple_decimal(text)) return static_cast<float>(*simple);
+    if (const std::optional<double> simple = simple_decimal(text))
+        return static_cast<float>(*simple);
     // from_chars takes no leading plus; a second sign after it stays an error.
     if (text.front() == '+') {
         text.remove_prefix(1);

@@ -39,11 +39,11 @@ bool ends_with_white_space(std::string_view text);
 
 // Walks the white-space separated tokens of a text: next() gives each in turn.
 class Tokens {
-public:
+  public:
     explicit Tokens(std::string_view text) : text_(text) {}
     std::optional<std::string_view> next();
 
-private:
+  private:
     std::string_view text_;
     std::size_t pos_ = 0;
 };

@@ -25,26 +25,44 @@ int create_exclusive(const std::filesystem::path& p) {
 long long write_some(int fd, const char* data, std::size_t n) {
     return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(n, 1 << 30)));
 }
-int sync_file(int fd) { return _commit(fd); }
-int close_file(int fd) { return _close(fd); }
-long long process_id() { return _getpid(); }
+int sync_file(int fd) {
+    return _commit(fd);
+}
+int close_file(int fd) {
+    return _close(fd);
+}
+long long process_id() {
+    return _getpid();
+}
 #else
 int create_exclusive(const std::filesystem::path& p) {
     return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
-long long write_some(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
-int sync_file(int fd) { return ::fsync(fd); }
-int close_file(int fd) { return ::close(fd); }
-long long process_id() { return ::getpid(); }
+long long write_some(int fd, const char* data, std::size_t n) {
+    return ::write(fd, data, n);
+}
+int sync_file(int fd) {
+    return ::fsync(fd);
+}
+int close_file(int fd) {
+    return ::close(fd);
+}
+long long process_id() {
+    return ::getpid();
+}
 #endif
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code last_error() {
+    return {errno, std::generic_category()};
+}
 
 std::expected<void, std::error_code> write_all(int fd, std::string_view contents) {
     while (!contents.empty()) {
         const long long written = write_some(fd, contents.data(), contents.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return std::unexpected(written < 0 ? last_error() : std::make_error_code(std::errc::io_error));
+        if (written <= 0)
+            return std::unexpected(written < 0 ? last_error()
+                                               : std::make_error_code(std::errc::io_error));
         contents.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};
@@ -57,7 +75,8 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& path) {
     const long long nanoseconds = std::max<long long>(
         0, std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
     std::filesystem::path temporary = path;
-    temporary.replace_extension(std::to_string(process_id()) + "-" + std::to_string(nanoseconds) + ".tmp");
+    temporary.replace_extension(std::to_string(process_id()) + "-" + std::to_string(nanoseconds) +
+                                ".tmp");
     return temporary;
 }
 

@@ -2,7 +2,8 @@
 
 namespace tavnor::platform {
 
-std::expected<std::filesystem::path, std::error_code> canonicalize(const std::filesystem::path& path) {
+std::expected<std::filesystem::path, std::error_code> canonicalize(
+    const std::filesystem::path& path) {
     std::error_code error;
     auto result = std::filesystem::canonical(path, error);
     if (error) return std::unexpected(error);

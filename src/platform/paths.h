@@ -9,6 +9,7 @@
 namespace tavnor::platform {
 
 // Absolute form of `path` with every symbolic link resolved; the path must exist.
-std::expected<std::filesystem::path, std::error_code> canonicalize(const std::filesystem::path& path);
+std::expected<std::filesystem::path, std::error_code> canonicalize(
+    const std::filesystem::path& path);
 
 }  // namespace tavnor::platform

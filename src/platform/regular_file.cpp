@@ -14,7 +14,9 @@
 namespace tavnor::platform {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code last_error() {
+    return {errno, std::generic_category()};
+}
 
 #ifdef _WIN32
 // Windows has no FIFOs in its file system and its open does not wait for a writer.
@@ -28,7 +30,9 @@ bool is_regular(int fd) {
 long long read_some(int fd, char* data, std::size_t n) {
     return _read(fd, data, static_cast<unsigned>(n < (1u << 30) ? n : (1u << 30)));
 }
-int close_file(int fd) { return _close(fd); }
+int close_file(int fd) {
+    return _close(fd);
+}
 #else
 // O_NONBLOCK: opening a FIFO for reading returns at once instead of waiting for a
 // writer, and the check below then refuses it. O_NOCTTY: a terminal put there does
@@ -44,8 +48,12 @@ bool is_regular(int fd) {
     struct stat info;
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
-long long read_some(int fd, char* data, std::size_t n) { return ::read(fd, data, n); }
-int close_file(int fd) { return ::close(fd); }
+long long read_some(int fd, char* data, std::size_t n) {
+    return ::read(fd, data, n);
+}
+int close_file(int fd) {
+    return ::close(fd);
+}
 #endif
 
 }  // namespace

@@ -26,9 +26,9 @@ std::expected<Loaded, std::string> load() {
     auto library = SharedLibrary::open(sdl_file);
     if (!library) return std::unexpected("cannot load the window library: " + library.error());
     Loaded loaded;
-#define TAVNOR_SDL_RESOLVE(name)                                                                 \
-    loaded.functions.name = reinterpret_cast<decltype(&::name)>(library->symbol(#name));         \
-    if (!loaded.functions.name)                                                                  \
+#define TAVNOR_SDL_RESOLVE(name)                                                         \
+    loaded.functions.name = reinterpret_cast<decltype(&::name)>(library->symbol(#name)); \
+    if (!loaded.functions.name)                                                          \
         return std::unexpected(std::string("the window library ") + sdl_file + " has no " #name);
     TAVNOR_SDL_FUNCTIONS(TAVNOR_SDL_RESOLVE)
 #undef TAVNOR_SDL_RESOLVE

@@ -10,6 +10,8 @@
 
 namespace tavnor::platform {
 
+// The formatter re-wraps a list like this one on every pass, so it is left as written.
+// clang-format off
 #define TAVNOR_SDL_FUNCTIONS(X)                                                                  \
     X(SDL_CreateRenderer) X(SDL_CreateSystemCursor) X(SDL_CreateTexture) X(SDL_CreateWindow)    \
     X(SDL_DestroyRenderer) X(SDL_DestroyTexture) X(SDL_DestroyWindow) X(SDL_FreeCursor)         \
@@ -17,6 +19,7 @@ namespace tavnor::platform {
     X(SDL_GetWindowSize) X(SDL_InitSubSystem) X(SDL_PollEvent) X(SDL_QuitSubSystem)             \
     X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_SetCursor) X(SDL_SetHint) X(SDL_StartTextInput) \
     X(SDL_UpdateTexture)
+// clang-format on
 
 // One member per function, named as in SDL and called the same way: sdl.SDL_PollEvent(&e).
 struct SdlFunctions {

@@ -14,7 +14,9 @@ namespace tavnor::platform {
 
 std::expected<SharedLibrary, std::string> SharedLibrary::open(const std::string& name) {
     HMODULE handle = LoadLibraryA(name.c_str());
-    if (!handle) return std::unexpected(name + ": cannot be loaded (error " + std::to_string(GetLastError()) + ")");
+    if (!handle)
+        return std::unexpected(name + ": cannot be loaded (error " +
+                               std::to_string(GetLastError()) + ")");
     SharedLibrary library;
     library.name_ = name;
     library.handle_.reset(handle);
@@ -25,7 +27,9 @@ void* SharedLibrary::symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_.get()), name));
 }
 
-void SharedLibrary::Closer::operator()(void* handle) const { FreeLibrary(static_cast<HMODULE>(handle)); }
+void SharedLibrary::Closer::operator()(void* handle) const {
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
 
 #else
 
@@ -42,9 +46,13 @@ std::expected<SharedLibrary, std::string> SharedLibrary::open(const std::string&
     return library;
 }
 
-void* SharedLibrary::symbol(const char* name) const { return dlsym(handle_.get(), name); }
+void* SharedLibrary::symbol(const char* name) const {
+    return dlsym(handle_.get(), name);
+}
 
-void SharedLibrary::Closer::operator()(void* handle) const { dlclose(handle); }
+void SharedLibrary::Closer::operator()(void* handle) const {
+    dlclose(handle);
+}
 
 #endif
 

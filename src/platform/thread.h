@@ -10,7 +10,7 @@
 namespace tavnor::platform {
 
 class Thread {
-public:
+  public:
     // Starts `body` on a new thread whose stack is `stack_bytes` long. On failure the
     // error code says why and no thread runs.
     static std::unique_ptr<Thread> start(std::size_t stack_bytes, std::function<void()> body,
@@ -21,7 +21,7 @@ public:
 
     struct Native;
 
-private:
+  private:
     explicit Thread(std::unique_ptr<Native> native);
     std::unique_ptr<Native> native_;
 };

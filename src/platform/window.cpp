@@ -1,9 +1,9 @@
 #include "platform/window.h"
 
-#include "platform/sdl_library.h"
-
 #include <chrono>
 #include <thread>
+
+#include "platform/sdl_library.h"
 
 namespace tavnor::platform {
 
@@ -13,14 +13,22 @@ constexpr int key_count = 8;
 
 SDL_Keycode keycode(Key key) {
     switch (key) {
-        case Key::Escape: return SDLK_ESCAPE;
-        case Key::Enter: return SDLK_RETURN;
-        case Key::Backspace: return SDLK_BACKSPACE;
-        case Key::F5: return SDLK_F5;
-        case Key::T: return SDLK_t;
-        case Key::W: return SDLK_w;
-        case Key::L: return SDLK_l;
-        case Key::Comma: return SDLK_COMMA;
+        case Key::Escape:
+            return SDLK_ESCAPE;
+        case Key::Enter:
+            return SDLK_RETURN;
+        case Key::Backspace:
+            return SDLK_BACKSPACE;
+        case Key::F5:
+            return SDLK_F5;
+        case Key::T:
+            return SDLK_t;
+        case Key::W:
+            return SDLK_w;
+        case Key::L:
+            return SDLK_l;
+        case Key::Comma:
+            return SDLK_COMMA;
     }
     return SDLK_UNKNOWN;
 }
@@ -73,11 +81,13 @@ std::expected<std::unique_ptr<Window>, std::string> Window::create(const WindowO
     // Keep the framebuffer in software: a recreated X window would lose the cursor.
     sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     sdl.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::unexpected(std::string(sdl.SDL_GetError()));
+    if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return std::unexpected(std::string(sdl.SDL_GetError()));
     auto state = std::make_unique<State>(sdl);
     Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    state->window = sdl.SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options.width, options.height, flags);
+    state->window =
+        sdl.SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, flags);
     if (state->window == nullptr) {
         std::string message = sdl.SDL_GetError();
         sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -94,7 +104,8 @@ std::expected<std::unique_ptr<Window>, std::string> Window::create(const WindowO
     state->text = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     if (state->arrow) sdl.SDL_SetCursor(state->arrow);
     if (options.frames_per_second > 0)
-        state->frame_period = std::chrono::nanoseconds(1'000'000'000LL / options.frames_per_second + 1);
+        state->frame_period =
+            std::chrono::nanoseconds(1'000'000'000LL / options.frames_per_second + 1);
     sdl.SDL_StartTextInput();
     return std::unique_ptr<Window>(new Window(std::move(state)));
 }
@@ -109,7 +120,9 @@ Window::~Window() {
     sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool Window::is_open() const { return state_->open; }
+bool Window::is_open() const {
+    return state_->open;
+}
 
 std::pair<int, int> Window::size() const {
     const SdlFunctions& sdl = state_->sdl;
@@ -164,7 +177,9 @@ void Window::process_messages() {
     }
 }
 
-float Window::wheel() const { return state_->wheel; }
+float Window::wheel() const {
+    return state_->wheel;
+}
 
 std::optional<std::pair<float, float>> Window::mouse() const {
     const SdlFunctions& sdl = state_->sdl;
@@ -178,11 +193,17 @@ std::optional<std::pair<float, float>> Window::mouse() const {
 
 // A press and release within one frame still counts as pressed for that pass, so that
 // quick clicks are not lost between two polls.
-bool Window::left_button() const { return state_->left_down || state_->left_clicked; }
+bool Window::left_button() const {
+    return state_->left_down || state_->left_clicked;
+}
 
-bool Window::just_pressed(Key key) const { return state_->keys_pressed[static_cast<int>(key)]; }
+bool Window::just_pressed(Key key) const {
+    return state_->keys_pressed[static_cast<int>(key)];
+}
 
-bool Window::pressed_with_repeat(Key key) const { return state_->keys_repeated[static_cast<int>(key)]; }
+bool Window::pressed_with_repeat(Key key) const {
+    return state_->keys_repeated[static_cast<int>(key)];
+}
 
 // Ctrl as it was when this pass's keys went down: a quick chord may be released before
 // the pass looks at it.
@@ -197,18 +218,22 @@ void Window::set_cursor(Cursor cursor) {
     if (shape) state_->sdl.SDL_SetCursor(shape);
 }
 
-void Window::set_char_receiver(std::function<void(char32_t)> receiver) { state_->receiver = std::move(receiver); }
+void Window::set_char_receiver(std::function<void(char32_t)> receiver) {
+    state_->receiver = std::move(receiver);
+}
 
-std::expected<void, std::string> Window::present(std::span<const std::uint32_t> words, int width, int height,
-                                                 int stride) {
+std::expected<void, std::string> Window::present(std::span<const std::uint32_t> words, int width,
+                                                 int height, int stride) {
     auto& s = *state_;
     const SdlFunctions& sdl = s.sdl;
     if (width <= 0 || height <= 0 || stride < width ||
-        words.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) + width)
+        words.size() <
+            static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) + width)
         return std::unexpected(std::string("frame does not match its size"));
     if (s.texture == nullptr || s.texture_width != width || s.texture_height != height) {
         if (s.texture) sdl.SDL_DestroyTexture(s.texture);
-        s.texture = sdl.SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        s.texture = sdl.SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
         if (s.texture == nullptr) return std::unexpected(std::string(sdl.SDL_GetError()));
         s.texture_width = width;
         s.texture_height = height;

@@ -1,6 +1,7 @@
 // The browser's one window: a 32-bit framebuffer we present 0RGB words to, keyboard
 // and mouse state polled once per pass, typed characters handed to a receiver, cursor
-// shapes and a frame limiter. Used by the shell loop. SDL2 underneath on every system, loaded with the first window.
+// shapes and a frame limiter. Used by the shell loop. SDL2 underneath on every system, loaded with
+// the first window.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+  public:
     // Fails with the window system's message.
     static std::expected<std::unique_ptr<Window>, std::string> create(const WindowOptions& options);
     ~Window();
@@ -39,7 +40,7 @@ public:
     void process_messages();
 
     // Input state as of the last process_messages().
-    float wheel() const;                                  // vertical amount this pass, + = up
+    float wheel() const;                                   // vertical amount this pass, + = up
     std::optional<std::pair<float, float>> mouse() const;  // only inside the window
     bool left_button() const;
     bool just_pressed(Key key) const;
@@ -58,7 +59,7 @@ public:
 
     struct State;
 
-private:
+  private:
     explicit Window(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };

@@ -40,7 +40,9 @@ std::expected<void, Error> FontSet::add(FontBytes data, unsigned face_index) {
     return {};
 }
 
-void FontSet::add_fallback(FontBytes data, unsigned face_index) { (void)append(std::move(data), face_index); }
+void FontSet::add_fallback(FontBytes data, unsigned face_index) {
+    (void)append(std::move(data), face_index);
+}
 
 // The memo stays valid: every character looked up so far was either found in an
 // earlier font, which still wins, or found in none, which is what loads the fallbacks.

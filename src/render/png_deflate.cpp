@@ -19,8 +19,8 @@ namespace tavnor::render {
 namespace {
 
 constexpr int deflate_level = 1;
-constexpr int window_bits = 15;      // the whole 32 KiB window: PNG decoders accept any
-constexpr int memory_level = 8;      // zlib's default
+constexpr int window_bits = 15;  // the whole 32 KiB window: PNG decoders accept any
+constexpr int memory_level = 8;  // zlib's default
 constexpr std::size_t max_strips = 4;
 constexpr std::uint32_t min_strip_rows = 64;  // smaller strips cost more than they save
 constexpr std::uint8_t filter_none = 0;
@@ -85,7 +85,9 @@ class StripDeflater {
 
     const std::string& error() const { return error_; }
     uLong adler() const { return adler_; }
-    std::size_t input_size() const { return static_cast<std::size_t>(last_ - first_) * (row_bytes() + 1); }
+    std::size_t input_size() const {
+        return static_cast<std::size_t>(last_ - first_) * (row_bytes() + 1);
+    }
     DeflatedStrip take() { return std::move(out_); }
 
   private:
@@ -104,7 +106,8 @@ class StripDeflater {
             bytes.push_back(filter_none);
             bytes.insert(bytes.end(), row, row + row_bytes());
         }
-        if (bytes.size() > dictionary_bytes) bytes.erase(bytes.begin(), bytes.end() - dictionary_bytes);
+        if (bytes.size() > dictionary_bytes)
+            bytes.erase(bytes.begin(), bytes.end() - dictionary_bytes);
         return bytes;
     }
 
@@ -116,12 +119,15 @@ class StripDeflater {
         out_.bytes = std::move(bytes);
         capacity = bigger;
         stream.next_out = out_.bytes.get() + out_.size;
-        stream.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity - out_.size, UINT32_MAX));
+        stream.avail_out =
+            static_cast<uInt>(std::min<std::size_t>(capacity - out_.size, UINT32_MAX));
     }
 
     // Feeds one piece of input through deflate, growing the output as it fills.
-    bool feed(z_stream& stream, std::size_t& capacity, const std::uint8_t* data, std::size_t size, int flush) {
-        adler_ = libdeflate_adler32(static_cast<std::uint32_t>(adler_), data, size);  // vectorised, unlike zlib's
+    bool feed(z_stream& stream, std::size_t& capacity, const std::uint8_t* data, std::size_t size,
+              int flush) {
+        adler_ = libdeflate_adler32(static_cast<std::uint32_t>(adler_), data,
+                                    size);  // vectorised, unlike zlib's
         stream.next_in = const_cast<Bytef*>(data);
         stream.avail_in = static_cast<uInt>(size);
         for (;;) {
@@ -131,14 +137,17 @@ class StripDeflater {
             const bool done = flush == Z_FINISH ? status == Z_STREAM_END
                                                 : stream.avail_in == 0 && stream.avail_out > 0;
             if (done) return true;
-            if (stream.avail_out == 0) grow(stream, capacity);
-            else if (status == Z_BUF_ERROR) return false;
+            if (stream.avail_out == 0)
+                grow(stream, capacity);
+            else if (status == Z_BUF_ERROR)
+                return false;
         }
     }
 
     std::string deflate_strip() {
         z_stream stream{};
-        if (deflateInit2(&stream, deflate_level, Z_DEFLATED, -window_bits, memory_level, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&stream, deflate_level, Z_DEFLATED, -window_bits, memory_level,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
             return "cannot start deflate";
         struct End {
             z_stream& s;
@@ -148,7 +157,8 @@ class StripDeflater {
         std::vector<std::uint8_t> scratch(row_bytes());
         if (first_ > 0) {
             const auto primer = dictionary(scratch.data());
-            if (deflateSetDictionary(&stream, primer.data(), static_cast<uInt>(primer.size())) != Z_OK)
+            if (deflateSetDictionary(&stream, primer.data(), static_cast<uInt>(primer.size())) !=
+                Z_OK)
                 return "cannot prime deflate";
         }
         std::size_t capacity = std::max<std::size_t>(deflateBound(&stream, input_size()), 1024);
@@ -179,7 +189,8 @@ class StripDeflater {
 
 std::size_t strip_count(std::uint32_t height) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<std::size_t>(std::min<std::size_t>(cores, height / min_strip_rows), 1, max_strips);
+    return std::clamp<std::size_t>(std::min<std::size_t>(cores, height / min_strip_rows), 1,
+                                   max_strips);
 }
 
 }  // namespace

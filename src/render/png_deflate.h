@@ -22,7 +22,7 @@ struct DeflatedStrip {
 };
 
 struct PngImageData {
-    std::uint8_t header[2] = {};   // the zlib header
+    std::uint8_t header[2] = {};  // the zlib header
     std::vector<DeflatedStrip> strips;
     std::uint8_t trailer[4] = {};  // Adler-32 of all filtered rows, big-endian
 };

@@ -19,7 +19,8 @@ constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n
 constexpr std::size_t bytes_per_pixel = 4;
 
 std::uint32_t big_endian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
 struct Chunk {
@@ -28,7 +29,8 @@ struct Chunk {
 };
 
 constexpr std::uint32_t chunk_type(const char (&name)[5]) {
-    return (std::uint32_t(std::uint8_t(name[0])) << 24) | (std::uint32_t(std::uint8_t(name[1])) << 16) |
+    return (std::uint32_t(std::uint8_t(name[0])) << 24) |
+           (std::uint32_t(std::uint8_t(name[1])) << 16) |
            (std::uint32_t(std::uint8_t(name[2])) << 8) | std::uint8_t(name[3]);
 }
 
@@ -53,14 +55,18 @@ int paeth(int a, int b, int c) {
 // Reconstructs row y (RFC 2083 section 6) from its stored form at `in` (filter byte
 // first) into `out`, the frame's row y; `up` is row y - 1 there or null. `in` lies at or
 // after `out` in the same buffer, so the row is moved into place as it is read.
-bool unfilter_row(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* up, std::size_t row) {
+bool unfilter_row(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* up,
+                  std::size_t row) {
     const std::uint8_t filter = in[0];
     ++in;
     constexpr std::size_t n = bytes_per_pixel;
     switch (filter) {
-        case 0: std::memmove(out, in, row); return true;
+        case 0:
+            std::memmove(out, in, row);
+            return true;
         case 1:
-            for (std::size_t i = 0; i < row; ++i) out[i] = std::uint8_t(in[i] + (i >= n ? out[i - n] : 0));
+            for (std::size_t i = 0; i < row; ++i)
+                out[i] = std::uint8_t(in[i] + (i >= n ? out[i - n] : 0));
             return true;
         case 2:
             for (std::size_t i = 0; i < row; ++i) out[i] = std::uint8_t(in[i] + (up ? up[i] : 0));
@@ -78,7 +84,8 @@ bool unfilter_row(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t*
                 out[i] = std::uint8_t(in[i] + paeth(left, above, corner));
             }
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -101,11 +108,13 @@ struct DecompressorDeleter {
 }  // namespace
 
 std::optional<Frame> decode_plain_png(std::span<const std::uint8_t> png) try {
-    if (png.size() < sizeof signature || !std::equal(std::begin(signature), std::end(signature), png.begin()))
+    if (png.size() < sizeof signature ||
+        !std::equal(std::begin(signature), std::end(signature), png.begin()))
         return std::nullopt;
     std::size_t at = sizeof signature;
     const auto header = next_chunk(png, at);
-    if (!header || header->type != chunk_type("IHDR") || header->data.size() != 13) return std::nullopt;
+    if (!header || header->type != chunk_type("IHDR") || header->data.size() != 13)
+        return std::nullopt;
     const std::uint8_t* h = header->data.data();
     const std::uint32_t width = big_endian32(h), height = big_endian32(h + 4);
     // 8-bit RGBA, deflate, standard filters, not interlaced.
@@ -142,18 +151,21 @@ std::optional<Frame> decode_plain_png(std::span<const std::uint8_t> png) try {
     pixels.reserve(stored);
     platform::advise_huge_pages(pixels.data(), stored);
     pixels.resize(stored);
-    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
+        libdeflate_alloc_decompressor());
     if (!inflater) return std::nullopt;
     std::size_t used = 0, produced = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.get(), compressed.data(), compressed.size(), pixels.data(), stored,
-                                      &used, &produced) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress_ex(inflater.get(), compressed.data(), compressed.size(),
+                                      pixels.data(), stored, &used,
+                                      &produced) != LIBDEFLATE_SUCCESS ||
         used != compressed.size() || produced != stored) {
         return std::nullopt;
     }
     std::uint8_t* base = pixels.data();
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* out = base + y * row;
-        if (!unfilter_row(base + y * (row + 1), out, y > 0 ? out - row : nullptr, row)) return std::nullopt;
+        if (!unfilter_row(base + y * (row + 1), out, y > 0 ? out - row : nullptr, row))
+            return std::nullopt;
     }
     pixels.resize(std::size_t{height} * row);
     premultiply(pixels.data(), pixels.size());

@@ -56,8 +56,8 @@ bool write_png(std::FILE* file, const Frame& frame, const PngImageData& data) {
     std::uint8_t header[13] = {};
     put_big_endian32(header, frame.width);
     put_big_endian32(header + 4, frame.height);
-    header[8] = 8;   // bit depth
-    header[9] = 6;   // colour type: RGBA
+    header[8] = 8;  // bit depth
+    header[9] = 6;  // colour type: RGBA
     bool ok = std::fwrite(signature, 1, sizeof signature, file) == sizeof signature &&
               write_chunk(file, "IHDR", {{header, sizeof header}});
     for (std::size_t i = 0; ok && i < data.strips.size(); ++i) {

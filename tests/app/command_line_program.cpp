@@ -2,7 +2,6 @@
 // status and error line. Render mode is run without a display so that any attempt to
 // open a window would fail the run.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,14 +37,16 @@ TEST(Program, UsageErrorsExitOneWithTheirLine) {
 }
 
 TEST(Program, MissingPageFileIsTheOperatingSystemError) {
-    auto dir = std::filesystem::temp_directory_path() / ("tavnor-missing-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tavnor-missing-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto out = dir / "out.png";
     // Upper-case HTTPS is not an address: it is a file path, and no such file exists.
     for (std::string page : {(dir / "nope.html").string(), std::string("HTTPS://example.test/")}) {
         auto run = run_process(TAVNOR_EXECUTABLE, {"--render", out.string(), page}, no_display);
         EXPECT_EQ(run.exit_status, 1) << page;
-        EXPECT_EQ(run.err, "Error: Os { code: 2, message: \"No such file or directory\" }\n") << page;
+        EXPECT_EQ(run.err, "Error: Os { code: 2, message: \"No such file or directory\" }\n")
+            << page;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     std::filesystem::remove_all(dir);

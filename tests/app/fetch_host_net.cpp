@@ -2,7 +2,6 @@
 // import, settled as render mode does or polled as the window does, with the answers
 // the scripts see written into the document.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -21,8 +20,8 @@
 #include "dom/child_text.h"
 #include "render/frame.h"
 #include "support/process.h"
-#include "support/server_stats.h"
 #include "support/server.h"
+#include "support/server_stats.h"
 
 namespace tavnor::app {
 namespace {
@@ -32,8 +31,9 @@ using namespace std::chrono_literals;
 // What a page's script shows: fetch(url) answered as "STATUS:body" (or with `length`,
 // "STATUS:length of the body") or "err:REASON".
 std::string show_fetch(const std::string& id, const std::string& url, bool length = false) {
-    return "fetch('" + url + "').then(r => r.text().then(t => show('" + id + "', r.status + ':' + t" +
-           (length ? ".length" : "") + ")), e => show('" + id + "', 'err:' + e));\n";
+    return "fetch('" + url + "').then(r => r.text().then(t => show('" + id +
+           "', r.status + ':' + t" + (length ? ".length" : "") + ")), e => show('" + id +
+           "', 'err:' + e));\n";
 }
 
 // The id of the i-th paragraph. (Built by appending: GCC 12 warns, wrongly, on
@@ -80,13 +80,14 @@ class FetchHostNet : public ::testing::Test {
     static std::map<std::string, int> stats(const std::string& path = "/stats") {
         return testing::server_stats(at(path));
     }
-    static int wait_for(const std::string& counter, int value, std::chrono::milliseconds limit = 10s) {
+    static int wait_for(const std::string& counter, int value,
+                        std::chrono::milliseconds limit = 10s) {
         return testing::wait_for_stat(at("/stats"), counter, value, limit);
     }
 
     // The page at `address` with `cells` paragraphs c0… and `script` as its classic script.
-    static std::unique_ptr<Page> load(const std::string& address, const std::string& script, int cells,
-                                      const std::string& extra = "") {
+    static std::unique_ptr<Page> load(const std::string& address, const std::string& script,
+                                      int cells, const std::string& extra = "") {
         std::string html = "<!doctype html><body>";
         for (int i = 0; i < cells; ++i) html += "<p id=c" + std::to_string(i) + ">pending</p>";
         html += "<script>" + std::string(show_function) + script + "</script>" + extra;
@@ -130,7 +131,8 @@ TEST_F(FetchHostNet, FetchesSettleWithTheAnswersAndErrorsScriptsSee) {
         {other("/text?body=shared&acao=*"), "200:shared"},
         {other("/text?body=private"), "err:CORS response blocked"},
         {"/redirect?to=/text%3Fbody%3Dmoved", "200:moved"},
-        {"/redirect?to=" + other("/text%3Fbody%3Daway%26acao%3D*"), "err:resource redirect blocked"},
+        {"/redirect?to=" + other("/text%3Fbody%3Daway%26acao%3D*"),
+         "err:resource redirect blocked"},
         {"/bytes?n=65536", "200:65536", true},
         {"/bytes?n=100000", "err:fetch body limit"},
         {"/bytes?n=100000&length=0", "err:fetch body limit"},
@@ -142,7 +144,8 @@ TEST_F(FetchHostNet, FetchesSettleWithTheAnswersAndErrorsScriptsSee) {
         {"file:///etc/hostname", "err:fetch URL blocked"},
     };
     std::string script;
-    for (std::size_t i = 0; i < cases.size(); ++i) script += show_fetch(cell(i), cases[i].url, cases[i].length);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        script += show_fetch(cell(i), cases[i].url, cases[i].length);
     auto page = load(at("/dir/page"), script, static_cast<int>(cases.size()));
     ASSERT_NE(page, nullptr);
     page->settle_host();
@@ -163,7 +166,8 @@ TEST_F(FetchHostNet, RelativeUrlsResolveAgainstThePageNotTheScript) {
 TEST_F(FetchHostNet, JsonResponsesBecomeValues) {
     auto page = load(at("/page"),
                      "fetch('/text?type=application/json&body=%7B%22a%22%3A%5B1%2C2%5D%7D')"
-                     ".then(r => r.json()).then(v => show('c0', 'n' + v.a.length + v.a[1]), e => show('c0', 'err:' + e));",
+                     ".then(r => r.json()).then(v => show('c0', 'n' + v.a.length + v.a[1]), e => "
+                     "show('c0', 'err:' + e));",
                      1);
     ASSERT_NE(page, nullptr);
     page->settle_host();
@@ -191,7 +195,8 @@ TEST_F(FetchHostNet, SlowAndEndlessAnswersHitTheirLimits) {
 
 TEST_F(FetchHostNet, SixteenFetchesInFlightAndTheSeventeenthRefused) {
     std::string script;
-    for (int i = 0; i < 17; ++i) script += show_fetch(cell(i), "/text?delay=400&body=" + std::to_string(i));
+    for (int i = 0; i < 17; ++i)
+        script += show_fetch(cell(i), "/text?delay=400&body=" + std::to_string(i));
     auto page = load(at("/page"), script, 17);
     ASSERT_NE(page, nullptr);
     page->settle_host();
@@ -246,7 +251,8 @@ TEST_F(FetchHostNet, NavigatingAwayStopsThePagesFetches) {
 }
 
 TEST_F(FetchHostNet, SettlingStopsAtItsLimitAndLeavesThePromisePending) {
-    auto page = load(at("/page"), show_fetch("c0", "/hold") + show_fetch("c1", "/text?body=quick"), 2);
+    auto page =
+        load(at("/page"), show_fetch("c0", "/hold") + show_fetch("c1", "/text?body=quick"), 2);
     ASSERT_NE(page, nullptr);
     // A limit of its own keeps the test short; render mode settles for 10 s.
     page->settle_host(1s);
@@ -259,12 +265,14 @@ TEST_F(FetchHostNet, SettlingStopsAtItsLimitAndLeavesThePromisePending) {
 // import() from a classic script, from an external module (against its own address) and
 // from an inline module (against the page's): one graph load serves all three.
 TEST_F(FetchHostNet, ImportsFromScriptsAndModulesShareOneLoad) {
-    auto page = load(at("/page"),
-                     "import('/files/lib.js').then(ns => show('c0', 'classic:' + ns.word), e => show('c0', 'err:' + e));",
-                     3,
-                     "<script type=module src='/files/importer.js'></script>"
-                     "<script type=module>import('./files/lib.js').then(ns => "
-                     "{ document.getElementById('c2').textContent = 'inline:' + ns.twice('x'); });</script>");
+    auto page = load(
+        at("/page"),
+        "import('/files/lib.js').then(ns => show('c0', 'classic:' + ns.word), e => show('c0', "
+        "'err:' + e));",
+        3,
+        "<script type=module src='/files/importer.js'></script>"
+        "<script type=module>import('./files/lib.js').then(ns => "
+        "{ document.getElementById('c2').textContent = 'inline:' + ns.twice('x'); });</script>");
     ASSERT_NE(page, nullptr);
     page->settle_host();
     EXPECT_EQ(text(*page, "c0"), "classic:lib");
@@ -278,8 +286,8 @@ TEST_F(FetchHostNet, ImportsFromScriptsAndModulesShareOneLoad) {
 TEST_F(FetchHostNet, BadImportsRejectWithTheirMessages) {
     std::string script;
     auto imported = [](const std::string& id, const std::string& specifier) {
-        return "import('" + specifier + "').then(ns => show('" + id + "', 'ok:' + ns.word), e => show('" + id +
-               "', 'err:' + e));\n";
+        return "import('" + specifier + "').then(ns => show('" + id +
+               "', 'ok:' + ns.word), e => show('" + id + "', 'err:' + e));\n";
     };
     script += imported("c0", "lodash");
     script += imported("c1", "data:text/javascript,export let word = 1;");
@@ -338,15 +346,19 @@ TEST_F(FetchHostNet, RenderModeAndTheDumpToolShowDataThatArrivesLater) {
     ASSERT_EQ(dump.exit_status, 0) << dump.err;
     EXPECT_NE(dump.out.find("\"data arrived\""), std::string::npos) << dump.out;
 
-    const std::string out = ::testing::TempDir() + "tavnor-host-render-" + std::to_string(::getpid()) + ".png";
-    auto run = testing::run_process(TAVNOR_EXECUTABLE, {"--render", out, address},
-                                    {{"DISPLAY", ""}, {"APPDATA", ::testing::TempDir() + "tavnor-host-appdata"}});
+    const std::string out =
+        ::testing::TempDir() + "tavnor-host-render-" + std::to_string(::getpid()) + ".png";
+    auto run = testing::run_process(
+        TAVNOR_EXECUTABLE, {"--render", out, address},
+        {{"DISPLAY", ""}, {"APPDATA", ::testing::TempDir() + "tavnor-host-appdata"}});
     ASSERT_EQ(run.exit_status, 0) << run.err;
     std::ifstream file(out, std::ios::binary);
-    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
     auto frame = render::Frame::from_png(png);
     ASSERT_TRUE(frame.has_value());
-    const std::uint8_t* p = &frame->pixels[(static_cast<std::size_t>(94 + 50) * frame->width + 50 + 100) * 4];
+    const std::uint8_t* p =
+        &frame->pixels[(static_cast<std::size_t>(94 + 50) * frame->width + 50 + 100) * 4];
     EXPECT_EQ((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2], 0x00ff00u)
         << "the box takes the colour the data gives it";
     std::remove(out.c_str());

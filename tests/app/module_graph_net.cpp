@@ -4,7 +4,6 @@
 // types, sizes and cross-origin rules, inline and local-file modules, and import()
 // requests carried through to their promises as the fetch host carries them.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -59,9 +58,11 @@ struct ScriptPage {
     std::string load_inline(const std::string& name, const std::string& source) {
         return load_input(ModuleInput{.id = name, .base = page, .source = source});
     }
-    std::string load_input(ModuleInput input, std::chrono::milliseconds within = std::chrono::seconds(20)) {
-        auto result = block_on(load_module(modules, engine, document, transport, page, std::move(input),
-                                           std::chrono::steady_clock::now() + within));
+    std::string load_input(ModuleInput input,
+                           std::chrono::milliseconds within = std::chrono::seconds(20)) {
+        auto result =
+            block_on(load_module(modules, engine, document, transport, page, std::move(input),
+                                 std::chrono::steady_clock::now() + within));
         if (!result) return "threw";
         (void)engine.run_jobs(document);
         return *result ? "ok" : "error: " + result->error();
@@ -85,7 +86,8 @@ struct ScriptPage {
     // their referrer, loaded, evaluated and settled, then the job queue. Repeats while
     // settling issued new ones.
     void serve_imports() {
-        for (auto requests = engine.take_import_requests(); !requests.empty(); requests = engine.take_import_requests()) {
+        for (auto requests = engine.take_import_requests(); !requests.empty();
+             requests = engine.take_import_requests()) {
             for (const js::ImportRequest& request : requests) {
                 std::optional<url::Url> base;
                 if (request.referrer) base = url::parse(*request.referrer).value_or(page);
@@ -93,7 +95,8 @@ struct ScriptPage {
                 js::ImportResult result = std::unexpected(std::string("threw"));
                 if (!target) {
                     result = std::unexpected(target.error());
-                } else if (auto loaded = block_on(import_graph(modules, transport, page, *target)); loaded) {
+                } else if (auto loaded = block_on(import_graph(modules, transport, page, *target));
+                           loaded) {
                     if (*loaded) {
                         result = evaluate(modules, engine, document, **loaded);
                     } else {
@@ -136,13 +139,17 @@ class ModuleGraphNet : public ::testing::Test {
     }
     void SetUp() override { ASSERT_NE(server_->port(), 0) << "the test server did not start"; }
 
-    static std::string origin(const std::string& host) { return "http://" + host + ":" + std::to_string(server_->port()); }
+    static std::string origin(const std::string& host) {
+        return "http://" + host + ":" + std::to_string(server_->port());
+    }
     static std::string at(const std::string& path) { return origin("127.0.0.1") + path; }
     // How many times the server was asked for `path`.
     static int requests(const std::string& path) {
         ScriptPage probe(at("/"));
-        auto task = [](net::Transport transport, url::Url page, url::Url target) -> net::Task<std::string> {
-            auto reply = co_await transport.get(page, target, net::Cors::Exempt, net::Redirects::SameOrigin);
+        auto task = [](net::Transport transport, url::Url page,
+                       url::Url target) -> net::Task<std::string> {
+            auto reply =
+                co_await transport.get(page, target, net::Cors::Exempt, net::Redirects::SameOrigin);
             if (!reply) co_return "-1";
             auto body = co_await resources::read_bounded(*reply, 100);
             co_return body.value_or("-1");
@@ -213,7 +220,8 @@ TEST_F(ModuleGraphNet, GraphFailures) {
     ScriptPage page(at("/page.html"));
     ASSERT_EQ(page.load(at("/chain/12/0.js")), "ok");
     EXPECT_EQ(page.exported(at("/chain/12/0.js"), "v"), "12");
-    ASSERT_EQ(page.load(at("/fan/31/entry.js")), "error: module graph limit") << "12 already evaluated + 32";
+    ASSERT_EQ(page.load(at("/fan/31/entry.js")), "error: module graph limit")
+        << "12 already evaluated + 32";
 }
 
 TEST_F(ModuleGraphNet, ModuleSources) {
@@ -253,7 +261,8 @@ TEST_F(ModuleGraphNet, ModuleSources) {
         {localhost + "/plain.js?acao=*", "ok"},
         {localhost + "/plain.js?acao=" + encoded(at("")), "ok"},
         {localhost + "/redirect?acao=*&to=" + encoded(third + "/plain.js?acao=*"), "ok"},
-        {localhost + "/redirect?acao=*&to=" + encoded(third + "/plain.js"), "error: module unavailable"},
+        {localhost + "/redirect?acao=*&to=" + encoded(third + "/plain.js"),
+         "error: module unavailable"},
         {at("/redirect?to=" + encoded(third + "/plain.js?acao=*")), "ok"},
     };
     for (const Case& c : cases) {
@@ -283,11 +292,15 @@ TEST_F(ModuleGraphNet, SpecifierLengths) {
     // A static import of 2,049 bytes does not parse; one of 2,048 is fetched (and absent).
     const std::string over = "./" + std::string(2049 - 5, 'a') + ".js";
     const std::string longest = "./" + std::string(2048 - 5, 'a') + ".js";
-    EXPECT_EQ(page.load_inline("inline:1", "import '" + over + "';"), "error: invalid module specifier");
-    EXPECT_EQ(page.load_inline("inline:2", "import '" + longest + "';"), "error: module unavailable");
+    EXPECT_EQ(page.load_inline("inline:1", "import '" + over + "';"),
+              "error: invalid module specifier");
+    EXPECT_EQ(page.load_inline("inline:2", "import '" + longest + "';"),
+              "error: module unavailable");
     EXPECT_EQ(requests("/" + longest.substr(2)), 1);
     // import() of 2,049 bytes is refused by the engine before the host sees it.
-    ASSERT_EQ(page.run("import('" + over + "').catch(e => r = e); import('" + longest + "').catch(e => s = e)"), "ok");
+    ASSERT_EQ(page.run("import('" + over + "').catch(e => r = e); import('" + longest +
+                       "').catch(e => s = e)"),
+              "ok");
     page.serve_imports();
     EXPECT_EQ(page.global("r"), "dynamic import limit");
     EXPECT_EQ(page.global("s"), "module unavailable");
@@ -295,7 +308,10 @@ TEST_F(ModuleGraphNet, SpecifierLengths) {
 
 TEST_F(ModuleGraphNet, InlineModulesResolveAgainstThePage) {
     ScriptPage page(at("/dir/page.html"));
-    ModuleInput input{.id = "inline:5", .base = page.page, .source = "import { v } from './plain.js'; import { w } from '/other/m.js'; r = v;"};
+    ModuleInput input{
+        .id = "inline:5",
+        .base = page.page,
+        .source = "import { v } from './plain.js'; import { w } from '/other/m.js'; r = v;"};
     // /other/m.js is absent; the bundle shows what resolved where before it fails.
     auto failed = block_on(bundle(page.transport, page.page, {}, input));
     ASSERT_TRUE(failed);
@@ -303,7 +319,8 @@ TEST_F(ModuleGraphNet, InlineModulesResolveAgainstThePage) {
     EXPECT_EQ(requests("/dir/plain.js"), 1);
     EXPECT_EQ(requests("/other/m.js"), 1);
 
-    input.source = "import { v } from './plain.js'; r = v + 1; import('./plain.js').then(ns => s = ns.v);";
+    input.source =
+        "import { v } from './plain.js'; r = v + 1; import('./plain.js').then(ns => s = ns.v);";
     auto loaded = block_on(bundle(page.transport, page.page, {}, input));
     ASSERT_TRUE(loaded && *loaded);
     ASSERT_EQ((*loaded)->modules.size(), 2u);
@@ -327,11 +344,14 @@ TEST_F(ModuleGraphNet, InlineModulesResolveAgainstThePage) {
 
 TEST_F(ModuleGraphNet, DynamicImportFromAClassicScriptAndFromAModule) {
     ScriptPage page(at("/page.html"));
-    ASSERT_EQ(page.run("import('./live/user.js').then(ns => { seen = ns.seen; now = ns.now; })"), "ok");
+    ASSERT_EQ(page.run("import('./live/user.js').then(ns => { seen = ns.seen; now = ns.now; })"),
+              "ok");
     page.serve_imports();
     EXPECT_EQ(page.global("seen"), "2");
     // The exporter's later changes are seen through the importer's binding.
-    ASSERT_EQ(page.run("import('./live/counter.js').then(ns => { ns.inc(); later = now(); same = ns.count; })"), "ok");
+    ASSERT_EQ(page.run("import('./live/counter.js').then(ns => { ns.inc(); later = now(); same = "
+                       "ns.count; })"),
+              "ok");
     page.serve_imports();
     EXPECT_EQ(page.global("later"), "3");
     EXPECT_EQ(page.global("same"), "3");
@@ -344,9 +364,10 @@ TEST_F(ModuleGraphNet, DynamicImportFromAClassicScriptAndFromAModule) {
     EXPECT_EQ(requests("/dynamic/inner.js"), 1);
 
     // Refusals reach the promise as rejections.
-    ASSERT_EQ(page.run("import('lodash').catch(e => a = e); import('./cycle/a.js').catch(e => b = e); "
-                       "import('data:text/javascript,x').catch(e => c = e)"),
-              "ok");
+    ASSERT_EQ(
+        page.run("import('lodash').catch(e => a = e); import('./cycle/a.js').catch(e => b = e); "
+                 "import('data:text/javascript,x').catch(e => c = e)"),
+        "ok");
     page.serve_imports();
     EXPECT_EQ(page.global("a"), "unsupported module specifier");
     EXPECT_EQ(page.global("b"), "circular module graph");
@@ -367,11 +388,14 @@ TEST_F(ModuleGraphNet, PageLimits) {
     {
         ScriptPage page(at("/page.html"));
         ASSERT_EQ(page.load(at("/fan/30/entry.js")), "ok");
-        auto first = block_on(import_graph(page.modules, page.transport, page.page, address(at("/a/plain.js"))));
-        auto second = block_on(import_graph(page.modules, page.transport, page.page, address(at("/b/plain.js"))));
+        auto first = block_on(
+            import_graph(page.modules, page.transport, page.page, address(at("/a/plain.js"))));
+        auto second = block_on(
+            import_graph(page.modules, page.transport, page.page, address(at("/b/plain.js"))));
         ASSERT_TRUE(first && *first && second && *second);
         EXPECT_EQ(evaluate(page.modules, page.engine, page.document, **first), at("/a/plain.js"));
-        EXPECT_EQ(error_of(evaluate(page.modules, page.engine, page.document, **second)), "document module limit");
+        EXPECT_EQ(error_of(evaluate(page.modules, page.engine, page.document, **second)),
+                  "document module limit");
         EXPECT_FALSE(page.modules.failures.contains(at("/b/plain.js")));
     }
     // 512 KiB of module source per page.
@@ -379,7 +403,8 @@ TEST_F(ModuleGraphNet, PageLimits) {
         ScriptPage page(at("/page.html"));
         ASSERT_EQ(page.load(at("/heavy/4/entry.js")), "ok");
         EXPECT_EQ(page.load(at("/big/40000.js")), "error: document module limit");
-        EXPECT_EQ(page.load(at("/big/100.js")), "error: document module limit") << "the refused bytes stay counted";
+        EXPECT_EQ(page.load(at("/big/100.js")), "error: document module limit")
+            << "the refused bytes stay counted";
     }
 }
 
@@ -417,7 +442,8 @@ TEST_F(ModuleGraphNet, AServerThatNeverAnswersEndsAtTheRequestTimeLimit) {
 }
 
 TEST_F(ModuleGraphNet, LocalFilePages) {
-    const fs::path root = fs::temp_directory_path() / ("tavnor-modules-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("tavnor-modules-" + std::to_string(::getpid()));
     fs::create_directories(root / "site" / "lib");
     auto write = [](const fs::path& path, const std::string& text) { std::ofstream(path) << text; };
     write(root / "site" / "page.html", "<p>page</p>");
@@ -431,13 +457,16 @@ TEST_F(ModuleGraphNet, LocalFilePages) {
         EXPECT_EQ(page.load(site + "/main.js"), "ok");
         EXPECT_EQ(page.exported(site + "/main.js", "w"), "42");
         EXPECT_EQ(page.load(site + "/escape.js"), "error: module unavailable");
-        EXPECT_EQ(page.load_inline("inline:1", "import '" + at("/plain.js") + "';"), "error: module URL blocked");
+        EXPECT_EQ(page.load_inline("inline:1", "import '" + at("/plain.js") + "';"),
+                  "error: module URL blocked");
     }
     {
         // An http page cannot name local files at all.
         ScriptPage page(at("/page.html"));
-        EXPECT_EQ(page.load_inline("inline:1", "import '" + site + "/main.js';"), "error: unsupported module specifier");
-        EXPECT_EQ(error_of(resolve_module(page.page, page.page, site + "/main.js")), "unsupported module specifier");
+        EXPECT_EQ(page.load_inline("inline:1", "import '" + site + "/main.js';"),
+                  "error: unsupported module specifier");
+        EXPECT_EQ(error_of(resolve_module(page.page, page.page, site + "/main.js")),
+                  "unsupported module specifier");
     }
     fs::remove_all(root);
 }

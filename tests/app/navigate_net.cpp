@@ -12,7 +12,7 @@ namespace tavnor::app {
 namespace {
 
 class PageFetch : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         http_global_init();
         server_ = new testing::ChildServer(TAVNOR_FIXTURES_DIR "/net/page_server.py");
@@ -76,7 +76,8 @@ TEST_F(PageFetch, UnreachableServerAndTypedAddresses) {
     // A closed port fails at once with the client's message.
     auto refused = navigate_and_wait("http://127.0.0.1:1/");
     ASSERT_FALSE(refused.has_value());
-    EXPECT_TRUE(refused.error().starts_with("error sending request for http://127.0.0.1:1/")) << refused.error();
+    EXPECT_TRUE(refused.error().starts_with("error sending request for http://127.0.0.1:1/"))
+        << refused.error();
     EXPECT_EQ(navigate_and_wait("ftp://example.test/").error(), http_only);
 }
 

@@ -1,5 +1,7 @@
 // Local documents and file addresses: the size limit, file kinds, UTF-8, and which
 // texts count as file addresses at all.
+#include "app/navigate.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 
 #include "app/document_file.h"
 #include "app/first_page.h"
-#include "app/navigate.h"
 #include "app/page.h"
 
 namespace tavnor::app {
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class LocalFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tavnor-nav-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -75,7 +76,8 @@ TEST_F(LocalFiles, FileAddressesAreRecognisedOnTheRawText) {
 
     // With a leading space it is a typed address whose scheme is not http(s).
     EXPECT_EQ(navigate_and_wait(" " + *address).error(), http_only);
-    EXPECT_EQ(navigate_and_wait("file:///" + (dir_ / "nope.html").relative_path().string()).error(), not_regular_file);
+    EXPECT_EQ(navigate_and_wait("file:///" + (dir_ / "nope.html").relative_path().string()).error(),
+              not_regular_file);
     EXPECT_EQ(navigate_and_wait("file://remote.example/a.html").error(), http_only);
 }
 

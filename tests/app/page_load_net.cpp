@@ -121,7 +121,8 @@ TEST_F(PageLoadNet, TheDownloadPhaseEndsAtItsDeadline) {
     EXPECT_EQ(page->styles().size(), 2u);
     // The abandoned download is stopped (the stop reaches the driver a moment later).
     auto end = std::chrono::steady_clock::now() + 5s;
-    while (net::running_transfers() != 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    while (net::running_transfers() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
     EXPECT_EQ(net::running_transfers(), 0u) << "the abandoned download is stopped";
     // The page keeps its transport for its scripts' fetches, and with it the idle
     // connections of finished requests; dropping the page closes every one.

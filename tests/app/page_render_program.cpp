@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PageRender : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tavnor-page-render-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -35,18 +35,22 @@ protected:
 
 TEST_F(PageRender, DrawsThePageBelowTheChrome) {
     auto page = dir_ / "page.html";
-    std::ofstream(page) << "<body style='margin:0'><div style='height:100px;background-color:#ff0000'></div>";
+    std::ofstream(page)
+        << "<body style='margin:0'><div style='height:100px;background-color:#ff0000'></div>";
     auto run = render(page);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     std::ifstream file(out(), std::ios::binary);
-    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
     auto frame = render::Frame::from_png(png);
     ASSERT_TRUE(frame.has_value());
     ASSERT_EQ(frame->width, 1440u);
     ASSERT_EQ(frame->height, 900u);
     auto at = [&](int x, int y) {
-        const std::uint8_t* p = &frame->pixels[(static_cast<std::size_t>(y) * frame->width + x) * 4];
-        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+        const std::uint8_t* p =
+            &frame->pixels[(static_cast<std::size_t>(y) * frame->width + x) * 4];
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+               (std::uint32_t{p[2]} << 8) | p[3];
     };
     // The page area starts after the 50-pixel rail and the 94-pixel chrome.
     EXPECT_EQ(at(50, 94), 0xff0000ffu);

@@ -1,9 +1,10 @@
 // Pages through the real parser, cascade, layout and rasteriser: scrolling, click
 // targets and the details toggle.
+#include "app/page.h"
+
 #include <gtest/gtest.h>
 
 #include "app/block_on.h"
-#include "app/page.h"
 
 namespace tavnor::app {
 namespace {
@@ -28,7 +29,10 @@ TEST(Page, ScrollIsClampedToTheDocument) {
         float used;
     };
     const std::vector<Case> cases = {
-        {short_page.get(), 300, 0}, {tall.get(), -50, 0}, {tall.get(), 100, 100}, {tall.get(), 5000, 800},
+        {short_page.get(), 300, 0},
+        {tall.get(), -50, 0},
+        {tall.get(), 100, 100},
+        {tall.get(), 5000, 800},
     };
     for (const auto& c : cases) {
         auto view = c.page->frame(renderer(), 400, 200, c.requested);
@@ -55,7 +59,8 @@ TEST(Page, TargetsMoveWithTheContent) {
 }
 
 TEST(Page, SummaryTogglesItsDetails) {
-    auto page = load("<details><summary>more</summary><p>inside</p></details><summary>alone</summary>");
+    auto page =
+        load("<details><summary>more</summary><p>inside</p></details><summary>alone</summary>");
     auto view = page->frame(renderer(), 400, 300, 0);
     ASSERT_TRUE(view.has_value());
     ASSERT_EQ(view->targets.size(), 2u);
@@ -70,7 +75,8 @@ TEST(Page, SummaryTogglesItsDetails) {
 }
 
 TEST(Page, LoadFailures) {
-    EXPECT_EQ(block_on(Page::load("not a url", "<p>x</p>"))->error().text(), "relative URL without a base");
+    EXPECT_EQ(block_on(Page::load("not a url", "<p>x</p>"))->error().text(),
+              "relative URL without a base");
     std::string nested;
     for (int i = 0; i < 200; ++i) nested += "<div>";
     auto too_deep = *block_on(Page::load("file:///tmp/a.html", nested));

@@ -18,7 +18,8 @@ using testing::XDisplay;
 
 constexpr int screen_width = 1100, screen_height = 740;
 constexpr int rail = 50, chrome = 94;
-constexpr std::uint32_t red = 0xff0000, green = 0x00ff00, blue = 0x0000ff, yellow = 0xffff00, white = 0xffffff;
+constexpr std::uint32_t red = 0xff0000, green = 0x00ff00, blue = 0x0000ff, yellow = 0xffff00,
+                        white = 0xffffff;
 
 // Stacked 40px rows: a button in the first, then one block per behaviour.
 constexpr const char* page_html = R"(<body style='margin:0'>
@@ -54,9 +55,10 @@ std::optional<testing::Screenshot> shot_until(const XDisplay& display, Ready rea
 }
 
 class ScriptClicks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") || !fs::exists("/usr/bin/import"))
+        if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") ||
+            !fs::exists("/usr/bin/import"))
             GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
         dir_ = fs::temp_directory_path() / ("tavnor-script-clicks-" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "config");
@@ -64,14 +66,16 @@ protected:
         std::ofstream(page_) << page_html;
         display_ = std::make_unique<XDisplay>(screen_width, screen_height);
         ASSERT_TRUE(display_->running()) << "Xvfb did not start";
-        pid_ = testing::start_program(TAVNOR_EXECUTABLE, {page_.string()},
-                                      {"DISPLAY=" + display_->name(), "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
-                                       "APPDATA="});
+        pid_ =
+            testing::start_program(TAVNOR_EXECUTABLE, {page_.string()},
+                                   {"DISPLAY=" + display_->name(),
+                                    "XDG_CONFIG_HOME=" + (dir_ / "config").string(), "APPDATA="});
         ASSERT_GT(pid_, 0);
         window_ = display_->wait_for_window("tavnor", 15);
         ASSERT_TRUE(window_.has_value()) << "no tavnor window appeared";
         ASSERT_TRUE(display_->xdotool({"windowfocus", "--sync", *window_}));
-        ASSERT_TRUE(shot_until(*display_, [](const auto& s) { return s.pixel(rail + 100, chrome + 60) == red; }));
+        ASSERT_TRUE(shot_until(
+            *display_, [](const auto& s) { return s.pixel(rail + 100, chrome + 60) == red; }));
     }
     void TearDown() override {
         if (pid_ > 0) testing::stop_program(pid_);
@@ -82,11 +86,14 @@ protected:
     // Clicks the page point (x, y) and waits until `ready` holds; the last screenshot.
     template <typename Ready>
     std::optional<testing::Screenshot> click_until(int x, int y, Ready ready) {
-        EXPECT_TRUE(display_->xdotool({"mousemove", std::to_string(rail + x), std::to_string(chrome + y)}));
+        EXPECT_TRUE(
+            display_->xdotool({"mousemove", std::to_string(rail + x), std::to_string(chrome + y)}));
         EXPECT_TRUE(display_->xdotool({"click", "1"}));
         return shot_until(*display_, ready);
     }
-    static std::uint32_t at(const testing::Screenshot& s, int x, int y) { return s.pixel(rail + x, chrome + y); }
+    static std::uint32_t at(const testing::Screenshot& s, int x, int y) {
+        return s.pixel(rail + x, chrome + y);
+    }
 
     fs::path dir_, page_;
     std::unique_ptr<XDisplay> display_;
@@ -114,13 +121,16 @@ TEST_F(ScriptClicks, ListenersChangeTextAndClicksBubbleToAncestors) {
 }
 
 TEST_F(ScriptClicks, OnclickAttributesRunAndAThrowingHandlerEndsOnlyItself) {
-    auto inline_handler = click_until(100, 140, [](const auto& s) { return at(s, 100, 140) == green; });
+    auto inline_handler =
+        click_until(100, 140, [](const auto& s) { return at(s, 100, 140) == green; });
     ASSERT_TRUE(inline_handler.has_value());
     EXPECT_EQ(at(*inline_handler, 100, 140), green) << "the onclick attribute did not run";
 
-    auto after_throw = click_until(100, 180, [](const auto& s) { return at(s, 100, 180) == green; });
+    auto after_throw =
+        click_until(100, 180, [](const auto& s) { return at(s, 100, 180) == green; });
     ASSERT_TRUE(after_throw.has_value());
-    EXPECT_EQ(at(*after_throw, 100, 180), green) << "the listener after the throwing one did not run";
+    EXPECT_EQ(at(*after_throw, 100, 180), green)
+        << "the listener after the throwing one did not run";
 
     // The page goes on working after the failure.
     auto later = click_until(100, 60, [](const auto& s) { return at(s, 100, 60) == green; });

@@ -21,7 +21,8 @@ constexpr int screen_width = 1100, screen_height = 740;
 constexpr int rail = 50, chrome = 94;
 
 template <typename Ready>
-std::optional<testing::Screenshot> shot_until(const XDisplay& display, Ready ready, int tenths = 100) {
+std::optional<testing::Screenshot> shot_until(const XDisplay& display, Ready ready,
+                                              int tenths = 100) {
     std::optional<testing::Screenshot> shot;
     for (int i = 0; i < tenths; ++i) {
         shot = display.screenshot();
@@ -34,7 +35,8 @@ std::optional<testing::Screenshot> shot_until(const XDisplay& display, Ready rea
 class ScriptDataWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") || !fs::exists("/usr/bin/import"))
+        if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") ||
+            !fs::exists("/usr/bin/import"))
             GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
         app::net::http_global_init();
         server_ = std::make_unique<testing::ChildServer>(TAVNOR_FIXTURES_DIR "/net/host_server.py");
@@ -52,9 +54,10 @@ class ScriptDataWindow : public ::testing::Test {
     }
 
     void start(const std::string& address) {
-        pid_ = testing::start_program(TAVNOR_EXECUTABLE, {address},
-                                      {"DISPLAY=" + display_->name(), "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
-                                       "APPDATA="});
+        pid_ =
+            testing::start_program(TAVNOR_EXECUTABLE, {address},
+                                   {"DISPLAY=" + display_->name(),
+                                    "XDG_CONFIG_HOME=" + (dir_ / "config").string(), "APPDATA="});
         ASSERT_GT(pid_, 0);
         window_ = display_->wait_for_window("tavnor", 15);
         ASSERT_TRUE(window_.has_value()) << "no tavnor window appeared";
@@ -75,10 +78,13 @@ TEST_F(ScriptDataWindow, ShowsDataWhenItArrivesWithoutInput) {
         return s.pixel(box_x, box_y) == 0xff0000 || s.pixel(box_x, box_y) == 0x00ff00;
     });
     ASSERT_TRUE(before.has_value());
-    EXPECT_EQ(before->pixel(box_x, box_y), 0xff0000u) << "the page is shown before its data arrives";
-    auto after = shot_until(*display_, [&](const auto& s) { return s.pixel(box_x, box_y) == 0x00ff00; });
+    EXPECT_EQ(before->pixel(box_x, box_y), 0xff0000u)
+        << "the page is shown before its data arrives";
+    auto after =
+        shot_until(*display_, [&](const auto& s) { return s.pixel(box_x, box_y) == 0x00ff00; });
     ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(after->pixel(box_x, box_y), 0x00ff00u) << "the data's colour is drawn without any input";
+    EXPECT_EQ(after->pixel(box_x, box_y), 0x00ff00u)
+        << "the data's colour is drawn without any input";
 }
 
 TEST_F(ScriptDataWindow, ClosingTheTabStopsThePagesFetches) {
@@ -88,7 +94,8 @@ TEST_F(ScriptDataWindow, ClosingTheTabStopsThePagesFetches) {
     ASSERT_EQ(testing::wait_for_stat(stats, "held", 1), 1) << "the page's fetch reached the server";
     ASSERT_TRUE(display_->xdotool({"windowfocus", "--sync", *window_}));
     ASSERT_TRUE(display_->xdotool({"key", "ctrl+w"}));
-    EXPECT_EQ(testing::wait_for_stat(stats, "held_closed", 1), 1) << "the server saw the connection closed";
+    EXPECT_EQ(testing::wait_for_stat(stats, "held_closed", 1), 1)
+        << "the server saw the connection closed";
     EXPECT_EQ(testing::stop_program(pid_), 0);
     pid_ = -1;
 }

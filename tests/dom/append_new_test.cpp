@@ -85,7 +85,9 @@ std::expected<void, Error> character_data_by_hand(Document& doc, NodeId parent,
     return {};
 }
 
-std::string text_of(std::size_t length) { return std::string(length, 'x'); }
+std::string text_of(std::size_t length) {
+    return std::string(length, 'x');
+}
 
 // The fused calls copy a short string's whole in-place buffer rather than its
 // bytes: every length around that buffer's size, bytes that differ (a NUL among
@@ -138,8 +140,7 @@ TEST(AppendNew, NamesAndTextsOfEveryLengthArriveWhole) {
 TEST(AppendNew, AgreesWithCreateThenAppend) {
     // Small limits, so that every one of them is hit along the way: nodes, depth,
     // bytes (texts of up to 40 bytes against 400) and attributes.
-    constexpr Limits limits{
-        .max_nodes = 30, .max_depth = 5, .max_bytes = 400, .max_attributes = 2};
+    constexpr Limits limits{.max_nodes = 30, .max_depth = 5, .max_bytes = 400, .max_attributes = 2};
     for (std::uint64_t seed = 1; seed <= 400; ++seed) {
         Document fast = std::move(Document::make(limits).value());
         Document plain = std::move(Document::make(limits).value());
@@ -191,8 +192,8 @@ TEST(AppendNew, AgreesWithCreateThenAppend) {
                 }
                 case 4: {
                     std::string data = text_of(next(41));
-                    auto expected = create_then_append(plain, mirror(parent, plain),
-                                                       NodeKind::Text{data});
+                    auto expected =
+                        create_then_append(plain, mirror(parent, plain), NodeKind::Text{data});
                     auto got = fast.append_new_text(parent, std::move(data));
                     ASSERT_EQ(got.has_value(), expected.has_value()) << seed << "/" << step;
                     if (got) {
@@ -304,8 +305,7 @@ TEST(AppendNew, ReturningToAParentAfterManyNodesAgreesWithCreateThenAppend) {
 // Text changed after a fused call stored it, then removed, its slot reused: the
 // same charges, errors and strings as for a node made by create and append.
 TEST(AppendNew, TextChangedAfterwardsIsChargedAsCreated) {
-    constexpr Limits limits{
-        .max_nodes = 10, .max_depth = 4, .max_bytes = 64, .max_attributes = 2};
+    constexpr Limits limits{.max_nodes = 10, .max_depth = 4, .max_bytes = 64, .max_attributes = 2};
     Document fast = std::move(Document::make(limits).value());
     Document plain = std::move(Document::make(limits).value());
     const NodeId p = fast.append_new_element(fast.root(), std::string("p"), Attributes{}).value();
@@ -335,8 +335,7 @@ TEST(AppendNew, TextChangedAfterwardsIsChargedAsCreated) {
 // allowed), at the depth limit, past the byte and node limits and under a stale
 // handle it gives create and append's error and leaves the same document.
 TEST(AppendNew, CommentsAndDoctypesAgreeWithCreateThenAppend) {
-    constexpr Limits limits{
-        .max_nodes = 6, .max_depth = 3, .max_bytes = 40, .max_attributes = 2};
+    constexpr Limits limits{.max_nodes = 6, .max_depth = 3, .max_bytes = 40, .max_attributes = 2};
     Document fast = std::move(Document::make(limits).value());
     Document plain = std::move(Document::make(limits).value());
     const NodeId a = fast.append_new_element(fast.root(), "a", {}).value();

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 constexpr long ceiling_kib = 400 * 1024;
 
 class HostilePages : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tavnor-hostile-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -39,16 +39,19 @@ protected:
         all << in.rdbuf();
         return all.str();
     }
-    testing::MeasuredRun dump(const std::vector<std::string>& args, const std::optional<fs::path>& out) const {
+    testing::MeasuredRun dump(const std::vector<std::string>& args,
+                              const std::optional<fs::path>& out) const {
         return testing::run_measured(TAVNOR_DUMP_EXECUTABLE, args, out);
     }
     testing::MeasuredRun render(const fs::path& page, const fs::path& png) const {
-        return testing::run_measured(TAVNOR_EXECUTABLE, {"--render", png.string(), page.string()}, std::nullopt,
+        return testing::run_measured(TAVNOR_EXECUTABLE, {"--render", png.string(), page.string()},
+                                     std::nullopt,
                                      {{"DISPLAY", ""}, {"APPDATA", (dir_ / "appdata").string()}});
     }
     std::vector<std::uint8_t> pixels(const fs::path& png) const {
         const std::string bytes = read(png);
-        auto frame = render::Frame::from_png({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        auto frame = render::Frame::from_png(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
         EXPECT_TRUE(frame.has_value()) << png;
         return frame ? frame->pixels : std::vector<std::uint8_t>{};
     }
@@ -92,7 +95,8 @@ TEST_F(HostilePages, PreformattedWhiteSpaceEndsWithTheCommandLimit) {
 // The style dump prints a value once for every element that has it: 14,000 divs
 // sharing a 1 MiB background print 14 GB, which the dump now writes as it goes.
 TEST_F(HostilePages, AStyleDumpLargerThanMemoryIsWrittenAsItGoes) {
-    std::string html = "<style>div{background:red " + std::string(1024 * 1024 - 200, 'x') + "}</style>";
+    std::string html =
+        "<style>div{background:red " + std::string(1024 * 1024 - 200, 'x') + "}</style>";
     for (int i = 0; i < 14'000; ++i) html += "<div></div>";
     const fs::path page = write("page.html", html);
     const testing::MeasuredRun styled = dump({"style", page.string()}, std::nullopt);
@@ -105,7 +109,8 @@ TEST_F(HostilePages, LongSharedValuesPrintInFullAndEscaped) {
     // to escape, one without, each shared by several elements, and a one-off.
     const std::string plain(9000, 'p');
     const std::string tabbed = std::string(5000, 'a') + "\t" + std::string(5000, 'b');
-    std::string html = "<style>.p{font-family:" + plain + "} .t{font-family:\"" + tabbed + "\"}</style>";
+    std::string html =
+        "<style>.p{font-family:" + plain + "} .t{font-family:\"" + tabbed + "\"}</style>";
     for (int i = 0; i < 3; ++i) html += "<i class=p></i><b class=t></b>";
     html += "<u style=\"font-family:" + std::string(6000, 'u') + "\"></u>";
     const fs::path page = write("page.html", html);
@@ -114,12 +119,16 @@ TEST_F(HostilePages, LongSharedValuesPrintInFullAndEscaped) {
     const std::string text = read(out);
     const auto count = [&](const std::string& line) {
         std::size_t n = 0;
-        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        for (std::size_t at = text.find(line); at != std::string::npos;
+             at = text.find(line, at + 1))
+            ++n;
         return n;
     };
     // The elements sit in body, two levels down: their lines are indented by six.
     EXPECT_EQ(count("      font-family: " + plain + "\n"), 3u);
-    EXPECT_EQ(count("      font-family: \"" + std::string(5000, 'a') + "\\t" + std::string(5000, 'b') + "\"\n"), 3u);
+    EXPECT_EQ(count("      font-family: \"" + std::string(5000, 'a') + "\\t" +
+                    std::string(5000, 'b') + "\"\n"),
+              3u);
     EXPECT_EQ(count("      font-family: " + std::string(6000, 'u') + "\n"), 1u);
 }
 

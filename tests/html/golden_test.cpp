@@ -1,13 +1,14 @@
 // Golden tree dumps: every tree/input/NAME.html is parsed with the page loader's
 // options and its dump compared with tree/expected/NAME.txt. Set
 // TAVNOR_REBASELINE=1 to rewrite the expected files from the current output.
+#include "support/golden.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "html/parser.h"
 #include "html/tree_dump.h"
-#include "support/golden.h"
 
 namespace tavnor::html {
 namespace {

@@ -169,8 +169,8 @@ TEST(References, LoadsPastTheRunEnd) {
             const std::string_view run(memory.data(), cut);
             for (ReferenceContext context : {T, A}) {
                 Diagnostics loaded(10);
-                auto out = decode_references(run, 0, memory.data() + memory.size(), context,
-                                             loaded, 0, 1 << 20, scratch);
+                auto out = decode_references(run, 0, memory.data() + memory.size(), context, loaded,
+                                             0, 1 << 20, scratch);
                 Diagnostics exact(10);
                 auto expected = references(std::string(run), context, exact, 0, 1 << 20);
                 ASSERT_TRUE(out.has_value() && expected.has_value()) << run;

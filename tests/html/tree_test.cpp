@@ -84,8 +84,8 @@ const Case cases[] = {
     // not (fostered, after a newline to skip)
     {"a<!--c-->b<span>c</span>d&amp;e", B("\"a\",<!--c-->,\"b\",span(\"c\"),\"d&e\""), ""},
     {"<table>a<tr>b<td>c</table>d", B("\"ab\",table(tbody(tr(td(\"c\")))),\"d\""), ""},
-    {"<b>x<table><tr><td>y</b>z</table>w",
-     B("b(\"x\",table(tbody(tr(td(\"yz\")))),\"w\")"), "20:unexpected-end-tag"},
+    {"<b>x<table><tr><td>y</b>z</table>w", B("b(\"x\",table(tbody(tr(td(\"yz\")))),\"w\")"),
+     "20:unexpected-end-tag"},
     {"<pre>\n<table>\nx</table>", B("pre(\"\nx\",table)"), ""},
     {"<pre><table>\nx</table>", B("pre(\"x\",table)"), ""},
     // character data
@@ -186,7 +186,8 @@ const DumpCase legacy_cases[] = {
 |             "a"
 |           <td>
 |             "b"
-)", ""},
+)",
+     ""},
     {"<table><font>x<tr><td>y</td></tr></table>z", R"(
 |     <font>
 |       "x"
@@ -197,7 +198,8 @@ const DumpCase legacy_cases[] = {
 |             "y"
 |     <font>
 |       "z"
-)", ""},
+)",
+     ""},
     {"<table><tr><font><td>a</td></font></tr></table>", R"(
 |     <font>
 |     <table>
@@ -205,7 +207,8 @@ const DumpCase legacy_cases[] = {
 |         <tr>
 |           <td>
 |             "a"
-)", "27:formatting-element-not-open"},
+)",
+     "27:formatting-element-not-open"},
     {"<table><div>x<tr><td>y", R"(
 |     <div>
 |       "x"
@@ -214,7 +217,8 @@ const DumpCase legacy_cases[] = {
 |         <tr>
 |           <td>
 |             "y"
-)", ""},
+)",
+     ""},
     {"<table><tr><td>a<table><font><tr><td>b</table>c</table>", R"(
 |     <table>
 |       <tbody>
@@ -229,7 +233,8 @@ const DumpCase legacy_cases[] = {
 |                     "b"
 |             <font>
 |               "c"
-)", ""},
+)",
+     ""},
     // A form directly in a table part stays there, empty; its end tag closes nothing.
     {"<table><form action=/s><tr><td>x</td></tr></form></table>", R"(
 |     <table>
@@ -239,7 +244,8 @@ const DumpCase legacy_cases[] = {
 |         <tr>
 |           <td>
 |             "x"
-)", "42:unexpected-end-tag"},
+)",
+     "42:unexpected-end-tag"},
     {"<table><tr><form><td>x</td></form></tr></table>", R"(
 |     <table>
 |       <tbody>
@@ -247,7 +253,8 @@ const DumpCase legacy_cases[] = {
 |           <form>
 |           <td>
 |             "x"
-)", "27:unexpected-end-tag"},
+)",
+     "27:unexpected-end-tag"},
     {"<table><tbody><form/></form><tr><td>x", R"(
 |     <table>
 |       <tbody>
@@ -255,7 +262,8 @@ const DumpCase legacy_cases[] = {
 |         <tr>
 |           <td>
 |             "x"
-)", "14:non-void-html-element-start-tag-with-trailing-solidus 21:unexpected-end-tag"},
+)",
+     "14:non-void-html-element-start-tag-with-trailing-solidus 21:unexpected-end-tag"},
     {"<form><table><tr><td><input name=q></td></tr></table></form>x", R"(
 |     <form>
 |       <table>
@@ -265,7 +273,8 @@ const DumpCase legacy_cases[] = {
 |               <input>
 |                 name="q"
 |     "x"
-)", ""},
+)",
+     ""},
     // White space in a table part goes in as it is, without reopening formatting
     // elements; other text is fostered, and reopens them before the table.
     {"<p><b>Note</p><table>\n <tr><td>cell</td></tr></table>", R"(
@@ -279,7 +288,8 @@ const DumpCase legacy_cases[] = {
 |         <tr>
 |           <td>
 |             "cell"
-)", ""},
+)",
+     ""},
     {"<p><i>a</p><table> <tr> <td>b</td> </tr> </table>c", R"(
 |     <p>
 |       <i>
@@ -295,7 +305,8 @@ const DumpCase legacy_cases[] = {
 |         " "
 |     <i>
 |       "c"
-)", ""},
+)",
+     ""},
     {"<p><u>x</p><table><colgroup> <col></colgroup></table>", R"(
 |     <p>
 |       <u>
@@ -304,7 +315,8 @@ const DumpCase legacy_cases[] = {
 |       <colgroup>
 |         " "
 |         <col>
-)", ""},
+)",
+     ""},
     {"<p><b>a</p><table>\n x<tr><td>c", R"(
 |     <p>
 |       <b>
@@ -317,7 +329,8 @@ const DumpCase legacy_cases[] = {
 |         <tr>
 |           <td>
 |             "c"
-)", ""},
+)",
+     ""},
     // A list item's start tag closes the open item before formatting is reopened,
     // inside the new item.
     {"<ul><li><b>a</li><li>b</li><li>c</li></ul>", R"(
@@ -331,7 +344,8 @@ const DumpCase legacy_cases[] = {
 |       <li>
 |         <b>
 |           "c"
-)", ""},
+)",
+     ""},
     {"<ul><li><b>a<li>b<li>c</ul>", R"(
 |     <ul>
 |       <li>
@@ -343,7 +357,8 @@ const DumpCase legacy_cases[] = {
 |       <li>
 |         <b>
 |           "c"
-)", ""},
+)",
+     ""},
     {"<p><b>x</p><li>y", R"(
 |     <p>
 |       <b>
@@ -351,7 +366,8 @@ const DumpCase legacy_cases[] = {
 |     <li>
 |       <b>
 |         "y"
-)", ""},
+)",
+     ""},
     {"<ol><li><i>x</i><li>y</ol>", R"(
 |     <ol>
 |       <li>
@@ -359,7 +375,8 @@ const DumpCase legacy_cases[] = {
 |           "x"
 |       <li>
 |         "y"
-)", ""},
+)",
+     ""},
     {"<dl><dt><b>Boo<dd>Goo", R"(
 |     <dl>
 |       <dt>
@@ -368,7 +385,8 @@ const DumpCase legacy_cases[] = {
 |       <dd>
 |         <b>
 |           "Goo"
-)", ""},
+)",
+     ""},
     {"<dl><dd><i>x</dd><dt>y</dt></dl>", R"(
 |     <dl>
 |       <dd>
@@ -377,7 +395,8 @@ const DumpCase legacy_cases[] = {
 |       <dt>
 |         <i>
 |           "y"
-)", ""},
+)",
+     ""},
     {"<dl><dt><em>a</em><dd>b</dl>", R"(
 |     <dl>
 |       <dt>
@@ -385,7 +404,8 @@ const DumpCase legacy_cases[] = {
 |           "a"
 |       <dd>
 |         "b"
-)", ""},
+)",
+     ""},
     // A column group holds columns and white space; anything else ends it.
     {"<table><colgroup><col>Hello<tr><td>x", R"(
 |     "Hello"
@@ -396,7 +416,8 @@ const DumpCase legacy_cases[] = {
 |         <tr>
 |           <td>
 |             "x"
-)", ""},
+)",
+     ""},
     {"<table><colgroup><col> <div>d</div><tr><td>x", R"(
 |     <div>
 |       "d"
@@ -408,7 +429,8 @@ const DumpCase legacy_cases[] = {
 |         <tr>
 |           <td>
 |             "x"
-)", ""},
+)",
+     ""},
     {"<table><col>a<col>", R"(
 |     "a"
 |     <table>
@@ -416,24 +438,28 @@ const DumpCase legacy_cases[] = {
 |         <col>
 |       <colgroup>
 |         <col>
-)", ""},
+)",
+     ""},
     {"<table><colgroup></p>x</table>", R"(
 |     <p>
 |     "x"
 |     <table>
 |       <colgroup>
-)", ""},
+)",
+     ""},
     // An abrupt comment end closes the comment at once.
     {"FOO<!-->BAZ", R"(
 |     "FOO"
 |     <!--  -->
 |     "BAZ"
-)", "3:abrupt-closing-of-empty-comment"},
+)",
+     "3:abrupt-closing-of-empty-comment"},
     {"FOO<!--->BAZ", R"(
 |     "FOO"
 |     <!--  -->
 |     "BAZ"
-)", "3:abrupt-closing-of-empty-comment"},
+)",
+     "3:abrupt-closing-of-empty-comment"},
     {"<p>a<!-->b<!-- c -->d", R"(
 |     <p>
 |       "a"
@@ -441,18 +467,21 @@ const DumpCase legacy_cases[] = {
 |       "b"
 |       <!--  c  -->
 |       "d"
-)", "4:abrupt-closing-of-empty-comment"},
+)",
+     "4:abrupt-closing-of-empty-comment"},
     {"FOO<!---->BAZ<!--", R"(
 |     "FOO"
 |     <!--  -->
 |     "BAZ"
 |     <!--  -->
-)", "13:eof-in-comment"},
+)",
+     "13:eof-in-comment"},
     // basefont, bgsound and keygen are void: inserted, never open.
     {"<body><basefont>A", R"(
 |     <basefont>
 |     "A"
-)", ""},
+)",
+     ""},
     {"<bgsound src=x.mid>B<p>c", R"(
 | <html>
 |   <head>
@@ -462,13 +491,15 @@ const DumpCase legacy_cases[] = {
 |     "B"
 |     <p>
 |       "c"
-)", ""},
+)",
+     ""},
     {"<p><keygen name=k>x</p>", R"(
 |     <p>
 |       <keygen>
 |         name="k"
 |       "x"
-)", ""},
+)",
+     ""},
     {"<head><basefont><title>t</title></head>", R"(
 | <html>
 |   <head>
@@ -476,7 +507,8 @@ const DumpCase legacy_cases[] = {
 |     <title>
 |       "t"
 |   <body>
-)", ""},
+)",
+     ""},
     {"<bgsound/><keygen/>x", R"(
 | <html>
 |   <head>
@@ -484,7 +516,8 @@ const DumpCase legacy_cases[] = {
 |   <body>
 |     <keygen>
 |     "x"
-)", ""},
+)",
+     ""},
 };
 
 TEST(TreeBuilder, LegacyMarkupBuildsTheStandardsTrees) {

@@ -16,7 +16,7 @@ using testing::page;
 
 struct ExpectedBox {
     const char* id;
-    render::Rect rect;                     // border box
+    render::Rect rect;                                   // border box
     std::optional<render::Rect> content = std::nullopt;  // content box, when the case is about it
 };
 
@@ -31,13 +31,16 @@ struct BlockCase {
 
 // Every case starts from the user-agent sheet; most drop the body's 8px margin.
 const BlockCase block_cases[] = {
-    {"auto margins centre a box", R"(<html><body><div id="a"></div></body></html>)",
+    {"auto margins centre a box",
+     R"(<html><body><div id="a"></div></body></html>)",
      "body{margin:0} #a{width:200px;height:10px;margin:0 auto}",
      {{"a", {400, 0, 200, 10}}}},
-    {"auto margins with three values centre too", R"(<html><body><div id="a"></div></body></html>)",
+    {"auto margins with three values centre too",
+     R"(<html><body><div id="a"></div></body></html>)",
      "body{margin:0} #a{width:200px;height:10px;margin:10px auto 0}",
      {{"a", {400, 10, 200, 10}}}},
-    {"vertical auto margins do not centre", R"(<html><body><div id="a"></div></body></html>)",
+    {"vertical auto margins do not centre",
+     R"(<html><body><div id="a"></div></body></html>)",
      "body{margin:0} #a{width:200px;height:10px;margin:auto 0}",
      {{"a", {0, 0, 200, 10}}}},
     {"both side margins auto centre",
@@ -46,7 +49,8 @@ const BlockCase block_cases[] = {
      {{"a", {400, 0, 200, 10}}}},
     {"a box wider than its container is not centred left of it",
      R"(<html><body><div id="a"></div></body></html>)",
-     "body{margin:0} #a{width:1200px;height:10px;margin:0 auto}", {{"a", {0, 0, 1200, 10}}}},
+     "body{margin:0} #a{width:1200px;height:10px;margin:0 auto}",
+     {{"a", {0, 0, 1200, 10}}}},
     {"automatic width fills the container minus margins, padding and border",
      R"(<html><body><div id="a"></div></body></html>)",
      "#a{margin:0 10px;padding:5px;border-width:2px}",
@@ -59,17 +63,25 @@ const BlockCase block_cases[] = {
      R"(<html><body><div id="a"></div></body></html>)",
      "body{margin:0} #a{box-sizing:border-box;width:20px;padding:10px;border-width:5px}",
      {{"a", {0, 0, 30, 30}, render::Rect{15, 15, 0, 0}}}},
-    {"min-width applies before max-width", R"(<html><body><div id="a"></div></body></html>)",
-     "body{margin:0} #a{width:100px;min-width:300px;max-width:200px}", {{"a", {0, 0, 200, 0}}}},
-    {"min-width raises a narrow width", R"(<html><body><div id="a"></div></body></html>)",
-     "body{margin:0} #a{width:50px;min-width:120px}", {{"a", {0, 0, 120, 0}}}},
-    {"a negative width becomes zero", R"(<html><body><div id="a"></div></body></html>)",
-     "body{margin:0} #a{width:-50px}", {{"a", {0, 0, 0, 0}}}},
+    {"min-width applies before max-width",
+     R"(<html><body><div id="a"></div></body></html>)",
+     "body{margin:0} #a{width:100px;min-width:300px;max-width:200px}",
+     {{"a", {0, 0, 200, 0}}}},
+    {"min-width raises a narrow width",
+     R"(<html><body><div id="a"></div></body></html>)",
+     "body{margin:0} #a{width:50px;min-width:120px}",
+     {{"a", {0, 0, 120, 0}}}},
+    {"a negative width becomes zero",
+     R"(<html><body><div id="a"></div></body></html>)",
+     "body{margin:0} #a{width:-50px}",
+     {{"a", {0, 0, 0, 0}}}},
     {"a percentage height without a definite parent height is ignored",
      R"(<html><body><div id="a"><div style="height:30px"></div></div></body></html>)",
-     "body{margin:0} #a{height:50%}", {{"a", {0, 0, 1000, 30}}}},
+     "body{margin:0} #a{height:50%}",
+     {{"a", {0, 0, 1000, 30}}}},
     {"a percentage height under the document node resolves against the viewport",
-     R"(<html id="h"><body></body></html>)", "html{height:50%} body{margin:0}",
+     R"(<html id="h"><body></body></html>)",
+     "html{height:50%} body{margin:0}",
      {{"h", {0, 0, 1000, 300}}}},
     {"percentage heights chain through definite ancestors",
      R"(<html><body><div id="a"><div id="b"></div></div></body></html>)",
@@ -79,8 +91,10 @@ const BlockCase block_cases[] = {
      R"(<html><body><div id="a"></div></body></html>)",
      "body{margin:0} #a{box-sizing:border-box;height:100px;padding:10px;border-width:5px}",
      {{"a", {0, 0, 1000, 100}, render::Rect{15, 15, 970, 70}}}},
-    {"min-height raises the content height", R"(<html><body><div id="a"></div></body></html>)",
-     "body{margin:0} #a{min-height:40px;padding:1px}", {{"a", {0, 0, 1000, 42}}}},
+    {"min-height raises the content height",
+     R"(<html><body><div id="a"></div></body></html>)",
+     "body{margin:0} #a{min-height:40px;padding:1px}",
+     {{"a", {0, 0, 1000, 42}}}},
     {"blocks stack without collapsing margins",
      R"(<html><body><div id="a"></div><div id="b"></div></body></html>)",
      "body{margin:0} div{height:10px;margin:5px 0}",
@@ -102,7 +116,8 @@ const BlockCase block_cases[] = {
      {{"p", {100, 50, 900, 0}}, {"c", {10, 20, 5, 5}}}},
     {"positioned children take no space",
      R"(<html><body><div id="p"><div id="c"></div></div></body></html>)",
-     "body{margin:0} #c{position:absolute;height:50px}", {{"p", {0, 0, 1000, 0}}}},
+     "body{margin:0} #c{position:absolute;height:50px}",
+     {{"p", {0, 0, 1000, 0}}}},
     {"relative offsets move the element and its descendants",
      R"(<html><body><div id="a"><div id="b"></div></div><div id="n"></div></body></html>)",
      "body{margin:0} #a{position:relative;top:10%;left:20px} #b,#n{height:10px}",
@@ -115,9 +130,11 @@ const BlockCase block_cases[] = {
      R"(<html><body><div id="o" style="opacity:0">x</div><div style="visibility:hidden">x</div>)"
      R"(<div hidden>x</div><div style="display:none">x</div><div style="opacity:0%;height:5px"></div>)"
      R"(<div id="z" style="opacity:.5;height:5px"></div></body></html>)",
-     "body{margin:0}", {{"z", {0, 5, 1000, 5}}}},
+     "body{margin:0}",
+     {{"z", {0, 5, 1000, 5}}}},
     {"a br on its own adds 1.25 em",
-     R"(<html><body><div id="a"><br></div></body></html>)", "body{margin:0} #a{font-size:20px}",
+     R"(<html><body><div id="a"><br></div></body></html>)",
+     "body{margin:0} #a{font-size:20px}",
      {{"a", {0, 0, 1000, 25}}}},
     {"fonts: em of the element, rem of the root, shorthand sizes",
      R"(<html><body><div id="a"></div><div id="b"><div id="c"></div></div></body></html>)",
@@ -126,7 +143,8 @@ const BlockCase block_cases[] = {
      {{"a", {0, 0, 40, 16}}, {"c", {0, 16, 30, 1}}}},
     {"visually hidden positioned elements are skipped",
      R"(<html><body><div id="p"><div id="c">x</div></div></body></html>)",
-     "body{margin:0} #c{position:absolute;clip:rect(0 0 0 0)}", {{"p", {0, 0, 1000, 0}}}},
+     "body{margin:0} #c{position:absolute;clip:rect(0 0 0 0)}",
+     {{"p", {0, 0, 1000, 0}}}},
 };
 
 class BlockLayout : public ::testing::TestWithParam<BlockCase> {};
@@ -200,8 +218,8 @@ TEST(BlockLayout, BackgroundColourSources) {
         {"border-radius:50%;width:40px;background:white", {255, 255, 255, 255}},
     };
     for (const Case& c : cases) {
-        const testing::TestPage p =
-            page(R"(<html><body><div id="a"></div></body></html>)", std::string("#a{") + c.css + "}");
+        const testing::TestPage p = page(R"(<html><body><div id="a"></div></body></html>)",
+                                         std::string("#a{") + c.css + "}");
         const std::expected<Scene, Error> scene = lay_out(p);
         ASSERT_TRUE(scene);
         const auto& rect = std::get<render::Command::Rect>(scene->commands[3].op);
@@ -213,10 +231,10 @@ TEST(BlockLayout, BackgroundColourSources) {
 }
 
 TEST(BlockLayout, OverflowClipEndsBeforePositionedChildren) {
-    const testing::TestPage p =
-        page(R"(<html><body><div id="p"><div id="f"></div><div id="abs"></div></div></body></html>)",
-             "body{margin:0} #p{overflow:hidden;height:50px} #f{height:10px}"
-             " #abs{position:absolute;top:100px;height:5px;width:5px}");
+    const testing::TestPage p = page(
+        R"(<html><body><div id="p"><div id="f"></div><div id="abs"></div></div></body></html>)",
+        "body{margin:0} #p{overflow:hidden;height:50px} #f{height:10px}"
+        " #abs{position:absolute;top:100px;height:5px;width:5px}");
     const std::expected<Scene, Error> scene = lay_out(p);
     ASSERT_TRUE(scene);
     const std::string text = dump(*scene);
@@ -261,16 +279,19 @@ TEST(BlockLayout, SelectShowsOneOption) {
     };
     const Case cases[] = {
         {R"(<select><option id="a">A</option><option id="b" selected>B</option><option id="c">C</option></select>)",
-         {"b"}, {"a", "c"}},
+         {"b"},
+         {"a", "c"}},
         {R"(<select><option id="a" selected>A</option><option id="b" selected>B</option></select>)",
-         {"b"}, {"a"}},
+         {"b"},
+         {"a"}},
         {R"(<select><option id="a">A</option><option id="b">B</option></select>)", {"a"}, {"b"}},
         {R"(<select multiple><option id="a">A</option><option id="b" selected>B</option></select>)",
-         {"a", "b"}, {}},
+         {"a", "b"},
+         {}},
     };
     for (const Case& c : cases) {
-        const testing::TestPage p =
-            page(std::string("<html><body>") + c.markup + "</body></html>", "option{display:block}");
+        const testing::TestPage p = page(std::string("<html><body>") + c.markup + "</body></html>",
+                                         "option{display:block}");
         const std::expected<Scene, Error> scene = lay_out(p);
         ASSERT_TRUE(scene);
         for (const char* id : c.shown) EXPECT_NE(box_of(*scene, p.by_id(id)), nullptr) << c.markup;

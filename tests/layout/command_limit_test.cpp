@@ -16,14 +16,15 @@ using testing::page;
 
 // A pre-wrap text of `spaces` spaces in a box with no room for two: one line each.
 testing::TestPage spaces_page(std::size_t spaces, const std::string& after = "") {
-    return page("<html><body><pre id=p>" + std::string(spaces, ' ') + "</pre>" + after + "</body></html>",
-                "html,body,pre{display:block;margin:0} pre{white-space:pre-wrap;width:1px}");
+    return page(
+        "<html><body><pre id=p>" + std::string(spaces, ' ') + "</pre>" + after + "</body></html>",
+        "html,body,pre{display:block;margin:0} pre{white-space:pre-wrap;width:1px}");
 }
 
 TEST(CommandLimit, AListPastTheLimitStopsOneCommandPastIt) {
     // Document, html, body and pre each draw a Rect; each space is a Text line.
-    for (const std::size_t spaces : {render::max_commands - 4, render::max_commands - 3,
-                                     render::max_commands * 3}) {
+    for (const std::size_t spaces :
+         {render::max_commands - 4, render::max_commands - 3, render::max_commands * 3}) {
         const testing::TestPage p = spaces_page(spaces);
         const std::expected<Scene, Error> scene = lay_out(p);
         ASSERT_TRUE(scene) << spaces;
@@ -57,7 +58,8 @@ TEST(CommandLimit, ClipsAndRelativeBoxesPastTheLimitAreNotPatched) {
     // Elements whose Rect and PushClip fall past the limit: their height patches and
     // PopClip find nothing to patch and add nothing.
     std::string boxes;
-    for (int i = 0; i < 40; ++i) boxes += "<div style='overflow:hidden;position:relative;top:3px'>x</div>";
+    for (int i = 0; i < 40; ++i)
+        boxes += "<div style='overflow:hidden;position:relative;top:3px'>x</div>";
     const std::expected<Scene, Error> scene = lay_out(spaces_page(render::max_commands, boxes));
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->commands.size(), render::max_commands + 1);

@@ -19,7 +19,8 @@ struct Estimates {
 
     Estimates(const std::string& markup, const std::string& css)
         : page(testing::page("<html><body>" + markup + "</body></html>", css)),
-          engine(page.document, page.styles, testing::renderer(), page.width, page.height, images) {}
+          engine(page.document, page.styles, testing::renderer(), page.width, page.height, images) {
+    }
 
     float intrinsic(const char* id) { return *engine.intrinsic(page.by_id(id), 16, 3); }
     float min_inline(const char* id, float available = 1000) {
@@ -28,13 +29,15 @@ struct Estimates {
 };
 
 TEST(Intrinsic, NaturalWidthOnOneLine) {
-    Estimates e(R"(<span id="plain">hello   world</span><span id="padded">hi</span>)"
-                R"(<span id="sized">long text here</span><div id="row"><span>a</span><span style="display:none">x</span>)"
-                R"(<span>b</span><span style="position:absolute">zzz</span></div>)"
-                R"(<select id="s"><option>first option</option><option selected>B</option></select>)"
-                R"(<span id="long">)" + std::string(400, 'w') + "</span>",
-                "#padded{padding:0 10px} #sized{width:50px} #row{gap:5px}"
-                " option{display:block} select{padding:0}");
+    Estimates e(
+        R"(<span id="plain">hello   world</span><span id="padded">hi</span>)"
+        R"(<span id="sized">long text here</span><div id="row"><span>a</span><span style="display:none">x</span>)"
+        R"(<span>b</span><span style="position:absolute">zzz</span></div>)"
+        R"(<select id="s"><option>first option</option><option selected>B</option></select>)"
+        R"(<span id="long">)" +
+            std::string(400, 'w') + "</span>",
+        "#padded{padding:0 10px} #sized{width:50px} #row{gap:5px}"
+        " option{display:block} select{padding:0}");
     EXPECT_FLOAT_EQ(e.intrinsic("plain"), advance("hello world"));  // white space collapses
     EXPECT_FLOAT_EQ(e.intrinsic("padded"), advance("hi") + 20);
     EXPECT_FLOAT_EQ(e.intrinsic("sized"), 50);
@@ -45,12 +48,13 @@ TEST(Intrinsic, NaturalWidthOnOneLine) {
 }
 
 TEST(MinInline, NarrowestWidthWithoutBreakingWords) {
-    Estimates e(R"(<span id="words">a wonderful day</span><span id="nowrap">a wonderful day</span>)"
-                R"(<div id="row"><span>aa</span><span>bbbb</span></div>)"
-                R"(<div id="column"><span>aa</span><span>bbbb</span></div>)"
-                R"(<div id="wrapping"><span>aa</span><span>bbbb</span></div>)",
-                "#nowrap{white-space:nowrap} #row{display:flex;padding:0 3px}"
-                " #column{display:flex;flex-direction:column} #wrapping{display:flex;flex-wrap:wrap}");
+    Estimates e(
+        R"(<span id="words">a wonderful day</span><span id="nowrap">a wonderful day</span>)"
+        R"(<div id="row"><span>aa</span><span>bbbb</span></div>)"
+        R"(<div id="column"><span>aa</span><span>bbbb</span></div>)"
+        R"(<div id="wrapping"><span>aa</span><span>bbbb</span></div>)",
+        "#nowrap{white-space:nowrap} #row{display:flex;padding:0 3px}"
+        " #column{display:flex;flex-direction:column} #wrapping{display:flex;flex-wrap:wrap}");
     EXPECT_FLOAT_EQ(e.min_inline("words"), advance("wonderful"));
     EXPECT_FLOAT_EQ(e.min_inline("nowrap"), advance("a wonderful day"));
     // A single-line flex row needs all its items side by side, plus its padding.

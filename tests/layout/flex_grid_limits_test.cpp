@@ -39,29 +39,50 @@ TEST(FlexGridLimits, HostileValuesGiveFiniteBoxes) {
                                 "display:flex;flex-wrap:wrap-reverse", "display:inline-flex",
                                 "display:grid"};
     const std::string container_values[] = {
-        "gap:1e9px", "gap:-50px", "gap:1e38%", "row-gap:1e9px", "row-gap:-1e9px",
-        "gap:calc(100% + 1e6px)", "width:1e9px", "width:0", "height:1e9px;align-items:center",
-        "height:-1e9px;align-items:end", "min-height:1e9px;align-items:center;padding:1e6px",
-        "justify-content:space-evenly;gap:1e6px", "justify-content:space-around;width:0",
+        "gap:1e9px",
+        "gap:-50px",
+        "gap:1e38%",
+        "row-gap:1e9px",
+        "row-gap:-1e9px",
+        "gap:calc(100% + 1e6px)",
+        "width:1e9px",
+        "width:0",
+        "height:1e9px;align-items:center",
+        "height:-1e9px;align-items:end",
+        "min-height:1e9px;align-items:center;padding:1e6px",
+        "justify-content:space-evenly;gap:1e6px",
+        "justify-content:space-around;width:0",
         "grid-template-columns:repeat(100000, 1fr)",
         "grid-template-columns:1e38fr 1e38fr 1e38fr",
         "grid-template-columns:3.4e38fr 3.4e38fr;gap:1e6px",
-        "grid-template-columns:nanfr inffr", "grid-template-columns:-1fr -2fr",
+        "grid-template-columns:nanfr inffr",
+        "grid-template-columns:-1fr -2fr",
         "grid-template-columns:repeat(-3, 1fr)",
         "grid-template-columns:" + std::string(20'000, 'x'),
     };
     const char* item_values[] = {
-        "flex-grow:1e9", "flex:1e38 1 1e38px", "flex:nan", "flex:inf", "flex-basis:1e38%",
-        "flex-basis:-1e9px", "flex-basis:calc(100% - 1e6px)", "flex-basis:clamp(1px, nan, 3px)",
-        "min-width:1e9px", "min-width:-1e9px", "margin:0 1e9px", "margin:0 -1e9px",
-        "padding:0 1e6px;box-sizing:border-box", "border-width:1e9px", "width:1e38%",
+        "flex-grow:1e9",
+        "flex:1e38 1 1e38px",
+        "flex:nan",
+        "flex:inf",
+        "flex-basis:1e38%",
+        "flex-basis:-1e9px",
+        "flex-basis:calc(100% - 1e6px)",
+        "flex-basis:clamp(1px, nan, 3px)",
+        "min-width:1e9px",
+        "min-width:-1e9px",
+        "margin:0 1e9px",
+        "margin:0 -1e9px",
+        "padding:0 1e6px;box-sizing:border-box",
+        "border-width:1e9px",
+        "width:1e38%",
         "font-size:1e38em",
     };
     for (const char* container : containers) {
         for (const std::string& container_value : container_values) {
             for (const char* item : item_values) {
-                const std::string css = std::string("#c{") + container + ";" + container_value +
-                                        "} #c>*{" + item + "}";
+                const std::string css =
+                    std::string("#c{") + container + ";" + container_value + "} #c>*{" + item + "}";
                 const testing::TestPage p =
                     page(R"(<html><body><div id="c"><div>one two</div><span>three</span>)"
                          R"(<div><div>four</div></div>five</div></body></html>)",
@@ -87,7 +108,8 @@ TEST(FlexGridLimits, TenThousandItemsInOneLine) {
         // Shrunk to fit: 10,000 bases of 10 in 1000.
         {"#c{display:flex;width:1000px} i{display:block;width:10px;height:5px}", 999.9f, 0, 5},
         // The gaps alone overflow the line: the items keep their minimum (0 here).
-        {"#c{display:flex;width:1000px;gap:1e6px} i{display:block;width:10px;height:5px}", 9.999e9f, 0, 5},
+        {"#c{display:flex;width:1000px;gap:1e6px} i{display:block;width:10px;height:5px}", 9.999e9f,
+         0, 5},
         // Wrapped, 100 to a line.
         {"#c{display:flex;flex-wrap:wrap;width:1000px} i{display:block;width:10px;height:5px}", 990,
          495, 500},
@@ -112,17 +134,59 @@ TEST(FlexGridLimits, RandomNestedRowsAndGridsNeverCrash) {
     // Random nesting of flex rows, grids and plain boxes with random flex and grid
     // values, from a fixed seed; every frame lays out with finite boxes or stops at
     // a limit.
-    const char* properties[] = {"display", "flex-wrap", "justify-content", "align-items",
-                                "gap", "row-gap", "flex", "flex-grow", "flex-basis",
-                                "width", "min-width", "height", "min-height", "padding",
-                                "margin", "box-sizing", "grid-template-columns",
-                                "flex-direction", "visibility", "position"};
-    const char* values[] = {"flex", "inline-flex", "grid", "block", "inline-block", "wrap",
-                            "wrap-reverse", "center", "end", "space-between", "space-around",
-                            "space-evenly", "1", "auto", "none", "0 0 50%", "2 1 1e9px", "-3",
-                            "1e9px", "-1e9px", "50%", "calc(100% - 1e6px)", "repeat(7, 1fr)",
-                            "1fr -2fr 3fr", "repeat(100000, 1fr)", "nanfr 1fr", "border-box",
-                            "column", "row-reverse", "hidden", "absolute", "3em", "0"};
+    const char* properties[] = {"display",
+                                "flex-wrap",
+                                "justify-content",
+                                "align-items",
+                                "gap",
+                                "row-gap",
+                                "flex",
+                                "flex-grow",
+                                "flex-basis",
+                                "width",
+                                "min-width",
+                                "height",
+                                "min-height",
+                                "padding",
+                                "margin",
+                                "box-sizing",
+                                "grid-template-columns",
+                                "flex-direction",
+                                "visibility",
+                                "position"};
+    const char* values[] = {"flex",
+                            "inline-flex",
+                            "grid",
+                            "block",
+                            "inline-block",
+                            "wrap",
+                            "wrap-reverse",
+                            "center",
+                            "end",
+                            "space-between",
+                            "space-around",
+                            "space-evenly",
+                            "1",
+                            "auto",
+                            "none",
+                            "0 0 50%",
+                            "2 1 1e9px",
+                            "-3",
+                            "1e9px",
+                            "-1e9px",
+                            "50%",
+                            "calc(100% - 1e6px)",
+                            "repeat(7, 1fr)",
+                            "1fr -2fr 3fr",
+                            "repeat(100000, 1fr)",
+                            "nanfr 1fr",
+                            "border-box",
+                            "column",
+                            "row-reverse",
+                            "hidden",
+                            "absolute",
+                            "3em",
+                            "0"};
     std::uint64_t state = 0x2545F4914F6CDD1Dull;
     const auto next = [&](std::size_t n) {
         state ^= state << 13, state ^= state >> 7, state ^= state << 17;
@@ -191,8 +255,8 @@ TEST(FlexGridLimits, RememberedEstimatesFailAtTheDepthLimitAsAWalkWould) {
     // Every level of nested flex rows estimates the natural width of everything
     // below it; the pass remembers each node's estimate. One asked for again from
     // deeper down must still fail where walking the subtree would reach depth 129.
-    const testing::TestPage p = page(
-        R"(<html><body><span id="s"><b><i><u>four levels</u></i></b></span></body></html>)");
+    const testing::TestPage p =
+        page(R"(<html><body><span id="s"><b><i><u>four levels</u></i></b></span></body></html>)");
     const ImageMap images;
     Engine engine(p.document, p.styles, testing::renderer(), p.width, p.height, images);
     const dom::NodeId s = p.by_id("s");

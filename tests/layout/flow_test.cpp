@@ -65,7 +65,8 @@ TEST(WordFlow, WrapsAtTheContentWidth) {
     };
     for (const Case& c : cases) {
         const testing::TestPage p = body(R"(<div id="d">aaa  aaa
- aaa</div>)", "#d{width:" + std::to_string(c.width) + "px}");
+ aaa</div>)",
+                                         "#d{width:" + std::to_string(c.width) + "px}");
         const Scene scene = scene_of(p);
         EXPECT_EQ(text_lines(scene), c.lines) << "width " << c.width;
         EXPECT_FLOAT_EQ(box_of(scene, p.by_id("d"))->rect.height, line * c.lines.size());
@@ -92,10 +93,11 @@ TEST(WordFlow, LeadingSpaceDoesNotIndentAndTrailingSpaceCarriesOver) {
 }
 
 TEST(WordFlow, NowrapKeepsOneLineAndOverflows) {
-    const testing::TestPage p =
-        body(R"(<div id="d">a long sentence that does not fit</div>)", "#d{width:50px;white-space:nowrap}");
+    const testing::TestPage p = body(R"(<div id="d">a long sentence that does not fit</div>)",
+                                     "#d{width:50px;white-space:nowrap}");
     const Scene scene = scene_of(p);
-    EXPECT_EQ(text_lines(scene), (std::vector<TextLine>{{"a long sentence that does not fit", 0, 0}}));
+    EXPECT_EQ(text_lines(scene),
+              (std::vector<TextLine>{{"a long sentence that does not fit", 0, 0}}));
     EXPECT_GT(scene.boxes.back().rect.width, 50);
 }
 
@@ -126,16 +128,17 @@ TEST(TextAlign, ShiftsEveryLineByTheFreeSpace) {
     };
     for (const Case& c : {Case{"center", (400 - abc) / 2}, Case{"right", 400 - abc},
                           Case{"end", 400 - abc}, Case{"left", 0}, Case{"start", 0}}) {
-        const testing::TestPage p =
-            body(R"(<div id="d">abc</div>)", std::string("#d{width:400px;text-align:") + c.align + "}");
+        const testing::TestPage p = body(R"(<div id="d">abc</div>)",
+                                         std::string("#d{width:400px;text-align:") + c.align + "}");
         const std::vector<TextLine> lines = text_lines(scene_of(p));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_FLOAT_EQ(lines[0].x, c.x) << c.align;
     }
     // Every line, the last one included, is centred on its own; a line wider than
     // the box is not moved.
-    const testing::TestPage p = body(R"(<div id="d">abc abc abc <span style="white-space:nowrap">abcabcabcabcabc</span></div>)",
-                                     "#d{width:" + std::to_string(advance("abc abc")) + "px;text-align:center}");
+    const testing::TestPage p = body(
+        R"(<div id="d">abc abc abc <span style="white-space:nowrap">abcabcabcabcabc</span></div>)",
+        "#d{width:" + std::to_string(advance("abc abc")) + "px;text-align:center}");
     const std::vector<TextLine> lines = text_lines(scene_of(p));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_FLOAT_EQ(lines[0].x, 0);
@@ -177,17 +180,19 @@ TEST(Text, LineHeights) {
         const char* line_height;
         float px;
     };
-    const Case cases[] = {{"2", 20}, {"18px", 18}, {"0", 1}, {"150%", 15}, {"1.5em", 15},
-                          {"normal", 13}, {"-4px", 1}, {"calc(10px + 2px)", 12}};
+    const Case cases[] = {{"2", 20},     {"18px", 18},   {"0", 1},    {"150%", 15},
+                          {"1.5em", 15}, {"normal", 13}, {"-4px", 1}, {"calc(10px + 2px)", 12}};
     for (const Case& c : cases) {
-        const testing::TestPage p = body(
-            R"(<div id="d">x</div>)", std::string("#d{font-size:10px;line-height:") + c.line_height + "}");
+        const testing::TestPage p =
+            body(R"(<div id="d">x</div>)",
+                 std::string("#d{font-size:10px;line-height:") + c.line_height + "}");
         EXPECT_FLOAT_EQ(box_of(scene_of(p), p.by_id("d"))->rect.height, c.px) << c.line_height;
     }
 }
 
 TEST(Text, RunCarriesItsStyle) {
-    const testing::TestPage p = body(R"(<div id="d">x</div>)", "#d{font-size:300px;color:#0000ff80}");
+    const testing::TestPage p =
+        body(R"(<div id="d">x</div>)", "#d{font-size:300px;color:#0000ff80}");
     const Scene scene = scene_of(p);
     const auto& t = std::get<render::Command::Text>(scene.commands.back().op);
     EXPECT_EQ(t.size, 256);  // font sizes are clamped to 1..256
@@ -225,13 +230,15 @@ TEST(InlineBoxes, SitOnLinesAndMoveDownWhenFull) {
 }
 
 TEST(InlineBoxes, InlineElementsFlowWithTheWords) {
-    const testing::TestPage p = body(R"(<p id="p">hello <a id="a">link</a> world</p>)", "p{margin:0}");
+    const testing::TestPage p =
+        body(R"(<p id="p">hello <a id="a">link</a> world</p>)", "p{margin:0}");
     const Scene scene = scene_of(p);
     const float space = advance(" ");
     const float link_x = advance("hello") + space;
-    EXPECT_EQ(text_lines(scene), (std::vector<TextLine>{{"hello", 0, 0},
-                                                        {"link", link_x, 0},
-                                                        {"world", link_x + advance("link") + space, 0}}));
+    EXPECT_EQ(
+        text_lines(scene),
+        (std::vector<TextLine>{
+            {"hello", 0, 0}, {"link", link_x, 0}, {"world", link_x + advance("link") + space, 0}}));
     EXPECT_EQ(box_of(scene, p.by_id("a"))->rect, (render::Rect{link_x, 0, advance("link"), line}));
 }
 

@@ -2,12 +2,13 @@
 // its own sheets and laid out at 1390 x 806 (tavnor-dump layout's default viewport)
 // with the embedded font, and the dump compared with golden/expected/*.txt. Set
 // TAVNOR_REBASELINE=1 to rewrite the expectations.
+#include "support/golden.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "html/parser.h"
-#include "support/golden.h"
 #include "layout/document_scene.h"
 #include "layout_test_support.h"
 
@@ -21,8 +22,7 @@ const fs::path golden_dir = fs::path(TAVNOR_SOURCE_DIR) / "tests" / "layout" / "
 class LayoutGolden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LayoutGolden, DumpMatches) {
-    auto parsed =
-        html::parse(golden::input(golden_dir, GetParam()), html::page_options);
+    auto parsed = html::parse(golden::input(golden_dir, GetParam()), html::page_options);
     ASSERT_TRUE(parsed.has_value());
     const std::expected<Scene, std::string> scene =
         document_scene(parsed->document, testing::renderer(), 1390, 806);

@@ -1,13 +1,14 @@
 // The keyword properties as layout reads them: each keyword it acts on, and what the
 // values it does not act on are laid out like (exact matches, as computed values
 // arrive). Also moving one drawing command.
+#include "layout/keywords.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 #include <string_view>
 
-#include "layout/keywords.h"
 #include "layout/scene.h"
 #include "layout/values.h"
 
@@ -16,12 +17,18 @@ namespace {
 
 TEST(Keywords, DisplayValuesLaidOutAsABlockUnlessListed) {
     const std::pair<std::string_view, Display> cases[] = {
-        {"none", Display::None},          {"inline", Display::Inline},
-        {"inline-block", Display::InlineBlock}, {"flex", Display::Flex},
-        {"inline-flex", Display::InlineFlex},   {"grid", Display::Grid},
-        {"block", Display::Block},        {"list-item", Display::Block},
-        {"table", Display::Block},        {"inline-grid", Display::Block},
-        {"NONE", Display::Block},         {"", Display::Block},
+        {"none", Display::None},
+        {"inline", Display::Inline},
+        {"inline-block", Display::InlineBlock},
+        {"flex", Display::Flex},
+        {"inline-flex", Display::InlineFlex},
+        {"grid", Display::Grid},
+        {"block", Display::Block},
+        {"list-item", Display::Block},
+        {"table", Display::Block},
+        {"inline-grid", Display::Block},
+        {"NONE", Display::Block},
+        {"", Display::Block},
     };
     for (const auto& [text, display] : cases) EXPECT_EQ(display_keyword(text), display) << text;
     EXPECT_TRUE(is_inline_level(Display::InlineFlex));

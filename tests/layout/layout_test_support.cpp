@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "css/syntax/syntax.h"
 #include "css/sheets/user_agent_sheet.h"
+#include "css/syntax/syntax.h"
 #include "html/parser.h"
 #include "render/embedded_fonts.h"
 
@@ -34,7 +34,9 @@ const render::Renderer& renderer() {
     return instance;
 }
 
-float advance(std::string_view text, float size) { return *renderer().measure(text, size); }
+float advance(std::string_view text, float size) {
+    return *renderer().measure(text, size);
+}
 
 dom::NodeId TestPage::by_id(std::string_view id) const {
     const std::vector<dom::NodeId> all = *document.preorder(document.root());
@@ -49,8 +51,11 @@ dom::NodeId TestPage::by_id(std::string_view id) const {
 TestPage page(std::string_view markup, std::string_view sheet_text, float width, float height) {
     std::expected<html::ParseResult, html::Error> parsed = html::parse(markup, test_options);
     EXPECT_TRUE(parsed) << "test markup does not parse";
-    TestPage page{parsed ? std::move(parsed->document) : *dom::Document::make(test_options.limits()),
-                  {}, width, height};
+    TestPage page{
+        parsed ? std::move(parsed->document) : *dom::Document::make(test_options.limits()),
+        {},
+        width,
+        height};
     restyle(page, sheet_text);
     return page;
 }
@@ -58,11 +63,13 @@ TestPage page(std::string_view markup, std::string_view sheet_text, float width,
 void restyle(TestPage& page, std::string_view sheet_text) {
     std::vector<css::Stylesheet> sheets;
     sheets.push_back(*css::parse(css::user_agent_sheet(), css::sheet_limits));
-    const std::expected<css::Stylesheet, css::Error> author = css::parse(sheet_text, css::sheet_limits);
+    const std::expected<css::Stylesheet, css::Error> author =
+        css::parse(sheet_text, css::sheet_limits);
     EXPECT_TRUE(author) << "test CSS does not parse";
     if (author) sheets.push_back(*author);
     const std::vector<css::CascadeSheet> origins = css::page_origins(sheets);
-    const css::Prepared prepared(origins, css::MediaEnv{page.width, page.height, true, false, false});
+    const css::Prepared prepared(origins,
+                                 css::MediaEnv{page.width, page.height, true, false, false});
     page.styles = css::compute_styles(prepared, page.document, css::Interaction{});
 }
 

@@ -24,9 +24,9 @@ TEST(Limits, ViewportMustBeAPositiveNormalNumberUpTo8192) {
         bool accepted;
     };
     const Case cases[] = {
-        {0, 600, false},   {8193, 600, false}, {nan, 600, false},  {600, nan, false},
-        {inf, 600, false}, {-800, 600, false}, {subnormal, 600, false}, {600, 0, false},
-        {8192, 8192, true}, {1, 1, true},      {0.5f, 0.5f, true},
+        {0, 600, false},    {8193, 600, false}, {nan, 600, false},       {600, nan, false},
+        {inf, 600, false},  {-800, 600, false}, {subnormal, 600, false}, {600, 0, false},
+        {8192, 8192, true}, {1, 1, true},       {0.5f, 0.5f, true},
     };
     for (const Case& c : cases) {
         const std::expected<Scene, Error> scene = layout_with_images(
@@ -74,7 +74,8 @@ TEST(Limits, TwentyThousandBoxes) {
         testing::TestPage p = page(R"(<html><body id="b"></body></html>)");
         const dom::NodeId body = p.by_id("b");
         for (int i = 0; i < divs; ++i) {
-            ASSERT_TRUE(p.document.append(body, *p.document.create(dom::NodeKind::Element{"div", {}})));
+            ASSERT_TRUE(
+                p.document.append(body, *p.document.create(dom::NodeKind::Element{"div", {}})));
         }
         testing::restyle(p, "");
         const std::expected<Scene, Error> scene = lay_out(p);
@@ -154,18 +155,43 @@ TEST(Limits, HostileStylesFallBackToDefaults) {
 TEST(Limits, RandomHostilePagesNeverCrash) {
     // Random nesting of block, inline and replaced-looking elements with random
     // values from a pool of broken, huge and ordinary ones, from a fixed seed.
-    const char* tags[] = {"div", "span", "p", "pre", "br", "b", "details", "summary",
-                          "select", "option", "ul", "li", "img", "a"};
-    const char* properties[] = {"width", "height", "margin", "padding", "border-width",
-                                "min-width", "max-width", "min-height", "font-size",
-                                "line-height", "position", "left", "top", "display",
-                                "white-space", "text-align", "overflow", "gap", "font",
-                                "box-sizing", "opacity", "flex-direction", "background"};
-    const char* values[] = {"0", "-1e9px", "1e9px", "50%", "200%", "calc(100% - 1e6px)",
-                            "clamp(1px, nan, 3px)", "auto", "inherit", "3em", "-3rem",
-                            "absolute", "fixed", "relative", "inline-block", "flex", "grid",
-                            "none", "pre", "nowrap", "pre-wrap", "center", "hidden",
-                            "border-box", "0.0", "1e-45", "10vh", "column", "#f00", "1e38em"};
+    const char* tags[] = {"div",     "span",   "p",      "pre", "br", "b",   "details",
+                          "summary", "select", "option", "ul",  "li", "img", "a"};
+    const char* properties[] = {
+        "width",     "height",     "margin",      "padding",        "border-width", "min-width",
+        "max-width", "min-height", "font-size",   "line-height",    "position",     "left",
+        "top",       "display",    "white-space", "text-align",     "overflow",     "gap",
+        "font",      "box-sizing", "opacity",     "flex-direction", "background"};
+    const char* values[] = {"0",
+                            "-1e9px",
+                            "1e9px",
+                            "50%",
+                            "200%",
+                            "calc(100% - 1e6px)",
+                            "clamp(1px, nan, 3px)",
+                            "auto",
+                            "inherit",
+                            "3em",
+                            "-3rem",
+                            "absolute",
+                            "fixed",
+                            "relative",
+                            "inline-block",
+                            "flex",
+                            "grid",
+                            "none",
+                            "pre",
+                            "nowrap",
+                            "pre-wrap",
+                            "center",
+                            "hidden",
+                            "border-box",
+                            "0.0",
+                            "1e-45",
+                            "10vh",
+                            "column",
+                            "#f00",
+                            "1e38em"};
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
     const auto next = [&](std::size_t n) {
         state ^= state << 13, state ^= state >> 7, state ^= state << 17;
@@ -191,7 +217,8 @@ TEST(Limits, RandomHostilePagesNeverCrash) {
                           values[next(std::size(values))] + ";";
             }
             markup += "\">";
-            if (std::string_view(tag) != "br" && std::string_view(tag) != "img") open.push_back(tag);
+            if (std::string_view(tag) != "br" && std::string_view(tag) != "img")
+                open.push_back(tag);
         }
         markup += "</body></html>";
         const testing::TestPage p = page(markup);

@@ -1,12 +1,13 @@
 // MeasuredWords splits and measures in one pass with its own loop over the advance
 // table; the widths must stay exactly what TextMeasure::width gives each word found
 // by Tokens, whatever the characters, sizes and the order sizes are met in.
+#include "layout/measured_words.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "layout/measured_words.h"
 #include "layout/text_measure.h"
 #include "layout/whitespace.h"
 #include "layout_test_support.h"
@@ -54,10 +55,16 @@ TEST(MeasuredWords, SameWordsAndWidthsAsSplittingThenMeasuring) {
         "the layout engine places every word",
         "  leading and trailing  ",
         "tabs\tand\nline\rfeeds\x0b\x0cmixed",
-        "control\x01" "characters\x1f" "stay\x7f" "in words",
-        "caf\xc3\xa9 na\xc3\xafve \xe4\xb8\xad\xe6\x96\x87 words",      // multi-byte letters
+        "control\x01"
+        "characters\x1f"
+        "stay\x7f"
+        "in words",
+        "caf\xc3\xa9 na\xc3\xafve \xe4\xb8\xad\xe6\x96\x87 words",  // multi-byte letters
         // non-ASCII white space
-        "no\xc2\xa0" "break\xe2\x80\x83" "em space\xe3\x80\x80" "ideographic",
+        "no\xc2\xa0"
+        "break\xe2\x80\x83"
+        "em space\xe3\x80\x80"
+        "ideographic",
         "a\xc2\xa0",
         "ends in a multi-byte letter \xc3\xa9",
         "\xc3\xa9 starts with one",

@@ -23,7 +23,9 @@ using testing::page;
 const std::vector<int> sizes = {10, 20, 12, 30, 14, 40, 16, 50, 18, 60, 22, 10, 60, 20, 50};
 
 // Built by append: GCC 12 warns falsely about "e" + to_string(i).
-std::string element_id(std::size_t i) { return std::string("e").append(std::to_string(i)); }
+std::string element_id(std::size_t i) {
+    return std::string("e").append(std::to_string(i));
+}
 
 Scene scene_of(const testing::TestPage& p) {
     std::expected<Scene, Error> scene = lay_out(p);

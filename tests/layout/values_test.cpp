@@ -1,5 +1,7 @@
 // Layout values: lengths, sums, clamp, colours, four-side edges, the
 // visually-hidden clip test and default displays.
+#include "layout/values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "css/cascade/cascade.h"
-#include "layout/values.h"
 
 namespace tavnor::layout {
 namespace {
@@ -21,16 +22,38 @@ struct LengthCase {
 
 TEST(Length, UnitsNumbersAndClamping) {
     const LengthCase cases[] = {
-        {" 12px ", 12},       {"1.5em", 30},         {"2rem", 32},        {"50%", 150},
-        {"10vh", 80},         {"100svh", 800},       {"100dvh", 800},     {"5vw", 50},
-        {"3", 3},             {"0", 0},              {"-5px", -5},        {"+4px", 4},
+        {" 12px ", 12},
+        {"1.5em", 30},
+        {"2rem", 32},
+        {"50%", 150},
+        {"10vh", 80},
+        {"100svh", 800},
+        {"100dvh", 800},
+        {"5vw", 50},
+        {"3", 3},
+        {"0", 0},
+        {"-5px", -5},
+        {"+4px", 4},
         {".5px", 0.5f},
-        {"1e2px", 100},       {"1e9px", 1'000'000},  {"-1e9", -1'000'000}, {"1e38rem", 1'000'000},
-        {"1e400px", std::nullopt},                   {"infpx", std::nullopt},
-        {"NaNpx", std::nullopt},                     {"nan", std::nullopt},
-        {"10PX", std::nullopt}, {"px", std::nullopt}, {"%", std::nullopt}, {"12pt", std::nullopt},
-        {"auto", std::nullopt}, {"", std::nullopt},  {"1 px", 1},         {"+-1px", std::nullopt},
-        {"\xC2\xA0" "7px\xE3\x80\x80", 7},  // no-break space and ideographic space trim too
+        {"1e2px", 100},
+        {"1e9px", 1'000'000},
+        {"-1e9", -1'000'000},
+        {"1e38rem", 1'000'000},
+        {"1e400px", std::nullopt},
+        {"infpx", std::nullopt},
+        {"NaNpx", std::nullopt},
+        {"nan", std::nullopt},
+        {"10PX", std::nullopt},
+        {"px", std::nullopt},
+        {"%", std::nullopt},
+        {"12pt", std::nullopt},
+        {"auto", std::nullopt},
+        {"", std::nullopt},
+        {"1 px", 1},
+        {"+-1px", std::nullopt},
+        {"\xC2\xA0"
+         "7px\xE3\x80\x80",
+         7},  // no-break space and ideographic space trim too
     };
     for (const LengthCase& c : cases) {
         EXPECT_EQ(length(c.text, ctx), c.px) << '"' << c.text << '"';
@@ -48,7 +71,7 @@ TEST(Length, CalcAndClamp) {
         {"calc(", std::nullopt},
         {"clamp(10px, 5vw, 40px)", 40},
         {"clamp(10px, 2vw, 40px)", 20},
-        {"clamp(50px, 10px, 20px)", 50},  // the minimum wins when it exceeds the maximum
+        {"clamp(50px, 10px, 20px)", 50},          // the minimum wins when it exceeds the maximum
         {"clamp(1px, 50% - 10px, 1000px)", 140},  // a part may be a sum
         {"clamp(1px,2px,3px,garbage)", 2},
         {"clamp(1px, 2px)", std::nullopt},

@@ -1,6 +1,8 @@
 // extend_run takes the common words of a line in a leaf of its own; wherever it takes
 // a word, the line must come out exactly as the word loop's general rule places it:
 // the same last word, the same cursor and run width to the bit.
+#include "layout/word_run.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,7 +11,6 @@
 
 #include "layout/measured_words.h"
 #include "layout/text_measure.h"
-#include "layout/word_run.h"
 #include "layout_test_support.h"
 
 namespace tavnor::layout {
@@ -58,7 +59,8 @@ TEST(WordRun, TakesWordsExactlyAsTheGeneralRule) {
         "the layout engine places every word of this line one space after the last",
         "two  spaces and\ta tab\nand a new line stop the leaf but not the line",
         "caf\xc3\xa9 na\xc3\xafve words with \xe4\xb8\xad\xe6\x96\x87 letters in between",
-        "no\xc2\xa0" "break space inside",
+        "no\xc2\xa0"
+        "break space inside",
         "control\x01 characters\x7f in words",
         "trailing space ",
         "i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i",
@@ -69,18 +71,17 @@ TEST(WordRun, TakesWordsExactlyAsTheGeneralRule) {
     for (const float size : sizes) {
         const float space = testing::advance(" ", size);
         const Line lines[] = {
-            {0, 300, space},       // wraps part way
-            {17.25f, 40, space},   // narrower than most words
-            {0, inf, space},       // a text that does not wrap
+            {0, 300, space},            // wraps part way
+            {17.25f, 40, space},        // narrower than most words
+            {0, inf, space},            // a text that does not wrap
             {3e7f, 3e7f + 900, space},  // far right, where floats are 2 apart: sums round
-            {3e7f, 3e7f + 900, 5.5f},
-            {0, 300, 0},           // a font without a space width
+            {3e7f, 3e7f + 900, 5.5f},  {0, 300, 0},  // a font without a space width
         };
         for (const Line& line : lines) {
             for (const std::string_view text : texts) {
-                SCOPED_TRACE(::testing::Message() << "size " << size << " left " << line.left
-                                                  << " right " << line.right << " \"" << text
-                                                  << "\"");
+                SCOPED_TRACE(::testing::Message()
+                             << "size " << size << " left " << line.left << " right " << line.right
+                             << " \"" << text << "\"");
                 TextMeasure slow(testing::renderer());
                 TextMeasure fast(testing::renderer());
                 const RunEnd want = extended(slow, text, size, line, false);

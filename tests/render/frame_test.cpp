@@ -90,7 +90,8 @@ TEST(SavePng, TallFrameRoundTripsAcrossStrips) {
                 p[0] = p[1] = p[2] = p[3] = 0;
                 e[0] = e[1] = e[2] = e[3] = 0;
             } else {
-                p[0] = e[0] = v, p[1] = e[1] = static_cast<std::uint8_t>(255 - v), p[2] = e[2] = 40, p[3] = e[3] = 255;
+                p[0] = e[0] = v, p[1] = e[1] = static_cast<std::uint8_t>(255 - v), p[2] = e[2] = 40,
+                p[3] = e[3] = 255;
             }
         }
     }

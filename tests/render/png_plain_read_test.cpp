@@ -1,16 +1,15 @@
 // The quick PNG path gives libpng's pixels for the files it takes, and leaves every other
 // file (another format, a flaw anywhere) to libpng.
+#include "render/png_plain_read.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
-
 #include <fstream>
 #include <iterator>
-
-#include "render/png_plain_read.h"
 
 namespace tavnor::render {
 namespace {
@@ -30,7 +29,8 @@ std::vector<std::uint8_t> libpng_premultiplied(const std::vector<std::uint8_t>& 
     if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         const std::uint32_t a = rgba[i + 3];
-        for (int c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * a + 127) / 255);
+        for (int c = 0; c < 3; ++c)
+            rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * a + 127) / 255);
     }
     return rgba;
 }
@@ -43,15 +43,17 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length) {
 // A picture with every alpha level and edges, written by libpng with all five filter
 // types to choose from row by row, and no chunk but header, data and end.
 std::vector<std::uint8_t> written_by_libpng(std::uint32_t w, std::uint32_t h, int color_type) {
-    const int channels = color_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : color_type == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    const int channels = color_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                         : color_type == PNG_COLOR_TYPE_RGB     ? 3
+                                                                : 1;
     std::vector<std::uint8_t> rows(std::size_t{w} * h * channels);
     for (std::uint32_t y = 0; y < h; ++y) {
         for (std::uint32_t x = 0; x < w; ++x) {
             std::uint8_t* p = rows.data() + (std::size_t{y} * w + x) * channels;
-            const std::uint8_t values[4] = {static_cast<std::uint8_t>(x * 255 / w),
-                                            static_cast<std::uint8_t>((x * y) & 0xFF),
-                                            static_cast<std::uint8_t>((x / 8 + y / 8) % 2 ? 200 : 30),
-                                            static_cast<std::uint8_t>(y * 255 / (h - 1))};
+            const std::uint8_t values[4] = {
+                static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>((x * y) & 0xFF),
+                static_cast<std::uint8_t>((x / 8 + y / 8) % 2 ? 200 : 30),
+                static_cast<std::uint8_t>(y * 255 / (h - 1))};
             std::copy(values, values + channels, p);
         }
     }
@@ -68,7 +70,8 @@ std::vector<std::uint8_t> written_by_libpng(std::uint32_t w, std::uint32_t h, in
     png_set_IHDR(png, info, w, h, 8, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
-    for (std::uint32_t y = 0; y < h; ++y) png_write_row(png, rows.data() + std::size_t{y} * w * channels);
+    for (std::uint32_t y = 0; y < h; ++y)
+        png_write_row(png, rows.data() + std::size_t{y} * w * channels);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -78,12 +81,14 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * i)));
 }
 
-void put_chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+void put_chunk(std::vector<std::uint8_t>& out, const char* type,
+               const std::vector<std::uint8_t>& data) {
     put32(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+    put32(out, static_cast<std::uint32_t>(
+                   crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
 // An RGBA picture written here with filter type y % 5 on row y (RFC 2083 section 6), so
@@ -91,16 +96,22 @@ void put_chunk(std::vector<std::uint8_t>& out, const char* type, const std::vect
 std::vector<std::uint8_t> written_with_every_filter(std::uint32_t w, std::uint32_t h) {
     const std::size_t row = std::size_t{w} * 4;
     std::vector<std::uint8_t> pixels(row * h), raw;
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 37) ^ (i / row * 11));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>((i * 37) ^ (i / row * 11));
     for (std::uint32_t y = 0; y < h; ++y) {
         const int type = static_cast<int>(y % 5);
         raw.push_back(static_cast<std::uint8_t>(type));
         const std::uint8_t* cur = pixels.data() + y * row;
         const std::uint8_t* up = y ? cur - row : nullptr;
         for (std::size_t i = 0; i < row; ++i) {
-            const int a = i >= 4 ? cur[i - 4] : 0, b = up ? up[i] : 0, c = i >= 4 && up ? up[i - 4] : 0;
-            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-            const int predictor[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            const int a = i >= 4 ? cur[i - 4] : 0, b = up ? up[i] : 0,
+                      c = i >= 4 && up ? up[i - 4] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b),
+                      pc = std::abs(p - c);
+            const int predictor[5] = {0, a, b, (a + b) / 2,
+                                      pa <= pb && pa <= pc ? a
+                                      : pb <= pc           ? b
+                                                           : c};
             raw.push_back(static_cast<std::uint8_t>(cur[i] - predictor[type]));
         }
     }
@@ -141,8 +152,8 @@ TEST(PlainPng, LeavesOtherFilesToLibpng) {
     std::vector<std::vector<std::uint8_t>> others = {
         written_by_libpng(40, 30, PNG_COLOR_TYPE_RGB),   // no alpha channel
         written_by_libpng(40, 30, PNG_COLOR_TYPE_GRAY),  // grey
-        {good.begin(), good.end() - 1},              // cut short
-        {good.begin(), good.begin() + 40},           // only the header
+        {good.begin(), good.end() - 1},                  // cut short
+        {good.begin(), good.begin() + 40},               // only the header
     };
     auto trailing = good;
     trailing.push_back(0);
@@ -152,12 +163,16 @@ TEST(PlainPng, LeavesOtherFilesToLibpng) {
         flipped[at] ^= 0x10;
         others.push_back(flipped);
     }
-    for (std::size_t i = 0; i < others.size(); ++i) EXPECT_FALSE(decode_plain_png(others[i]).has_value()) << i;
+    for (std::size_t i = 0; i < others.size(); ++i)
+        EXPECT_FALSE(decode_plain_png(others[i]).has_value()) << i;
     // And the flawed ones still get libpng's verdict through Frame::from_png.
     for (std::size_t i = 2; i < others.size(); ++i) {
         const auto frame = Frame::from_png(others[i]);
-        if (frame) EXPECT_TRUE(frame->pixels == libpng_premultiplied(others[i])) << i;
-        else EXPECT_TRUE(frame.error() == ErrorKind::Io || frame.error() == ErrorKind::Dimensions) << i;
+        if (frame)
+            EXPECT_TRUE(frame->pixels == libpng_premultiplied(others[i])) << i;
+        else
+            EXPECT_TRUE(frame.error() == ErrorKind::Io || frame.error() == ErrorKind::Dimensions)
+                << i;
     }
 }
 

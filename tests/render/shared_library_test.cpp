@@ -1,8 +1,8 @@
 // Libraries opened at run time: a missing one is a message naming it, never a crash, and
 // a present one gives its functions.
-#include <gtest/gtest.h>
-
 #include "platform/shared_library.h"
+
+#include <gtest/gtest.h>
 
 namespace tavnor::platform {
 namespace {
@@ -10,7 +10,8 @@ namespace {
 TEST(SharedLibrary, AMissingLibraryIsAMessageNamingIt) {
     auto library = SharedLibrary::open("libtavnor-not-installed.so.9");
     ASSERT_FALSE(library.has_value());
-    EXPECT_NE(library.error().find("libtavnor-not-installed.so.9"), std::string::npos) << library.error();
+    EXPECT_NE(library.error().find("libtavnor-not-installed.so.9"), std::string::npos)
+        << library.error();
 }
 
 #ifndef _WIN32

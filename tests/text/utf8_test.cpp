@@ -10,17 +10,22 @@
 
 namespace {
 
-using tavnor::text::Decoded;
 using tavnor::text::decode;
+using tavnor::text::Decoded;
 
 TEST(Utf8Encode, EveryLengthBoundaryRoundTrips) {
     const struct {
         char32_t cp;
         std::string bytes;
     } cases[] = {
-        {0x00, std::string(1, '\0')}, {0x7F, "\x7F"},          {0x80, "\xC2\x80"},
-        {0x7FF, "\xDF\xBF"},          {0x800, "\xE0\xA0\x80"}, {0xFFFD, "\xEF\xBF\xBD"},
-        {0xFFFF, "\xEF\xBF\xBF"},     {0x10000, "\xF0\x90\x80\x80"},
+        {0x00, std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
         {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const auto& c : cases) {
@@ -48,11 +53,14 @@ TEST(Utf8Decode, IllFormedSequencesReadAsMaximalSubparts) {
         {"\xE0\x80\x80", {1, 1, 1}, {false, false, false}},  // overlong three-byte form
         {"\xE0\xA0", {2}, {false}},                          // valid prefix, cut off
         {"\xED\xA0\x80", {1, 1, 1}, {false, false, false}},  // surrogate
-        {"\xF0\x90\x80" "A", {3, 1}, {false, true}},         // prefix broken by ASCII
+        {"\xF0\x90\x80"
+         "A",
+         {3, 1},
+         {false, true}},                                                   // prefix broken by ASCII
         {"\xF4\x90\x80\x80", {1, 1, 1, 1}, {false, false, false, false}},  // above U+10FFFF
         {"\xF5\x80", {1, 1}, {false, false}},
         {"\xFF", {1}, {false}},
-        {"\xE2\x82\xAC\xE2\x82", {3, 2}, {true, false}},     // a euro sign, then a cut-off one
+        {"\xE2\x82\xAC\xE2\x82", {3, 2}, {true, false}},  // a euro sign, then a cut-off one
     };
     for (const auto& c : cases) {
         std::vector<std::size_t> lengths;
@@ -73,9 +81,12 @@ TEST(Utf8Decode, IllFormedSequencesReadAsMaximalSubparts) {
 }
 
 TEST(Utf8Decode, RepairedAndCodePointsReplaceEachIllFormedSequenceOnce) {
-    const std::string bytes = "a\xF0\x90\x80" "b\xED\xA0\x80\xC3\xA9";
+    const std::string bytes =
+        "a\xF0\x90\x80"
+        "b\xED\xA0\x80\xC3\xA9";
     EXPECT_EQ(tavnor::text::repaired(bytes),
-              "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA9");
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA9");
     EXPECT_EQ(tavnor::text::code_points(bytes),
               (std::u32string{U'a', 0xFFFD, U'b', 0xFFFD, 0xFFFD, 0xFFFD, 0xE9}));
     EXPECT_EQ(tavnor::text::repaired("plain"), "plain");
@@ -105,7 +116,7 @@ TEST(Utf8Scan, ReportsWhereTheFirstBadOrCutOffCharacterStarts) {
         {"", 0, true},
         {"abc", 3, true},
         {"ab\xC3\xA9", 4, true},
-        {"ab\xC3", 2, true},                    // cut off: a stream may finish it
+        {"ab\xC3", 2, true},  // cut off: a stream may finish it
         {"ab\xF0\x90\x80", 2, true},
         {"ab\xC3(", 2, false},
         {"ab\x80", 2, false},

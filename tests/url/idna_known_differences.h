@@ -17,8 +17,7 @@ inline constexpr std::string_view idna2008_disallowed =
 // its pieces also holds a code point IDNA2008 disallows.
 inline constexpr std::string_view hyphen_and_disallowed =
     "hyphen rule fallback meets an IDNA2008-disallowed code point";
-inline constexpr std::string_view unassigned =
-    "code point unassigned in libidn2's Unicode tables";
+inline constexpr std::string_view unassigned = "code point unassigned in libidn2's Unicode tables";
 // UTS #46 for Unicode 15.1 and later maps U+1E9E to U+00DF; libidn2's table to "ss".
 inline constexpr std::string_view capital_sharp_s =
     "libidn2 maps U+1E9E to \"ss\"; current UTS #46 maps it to U+00DF";
@@ -31,7 +30,8 @@ struct KnownIdnaDifference {
 inline constexpr KnownIdnaDifference known_idna_differences[] = {
     {"a\U00002020--", hyphen_and_disallowed},
     {"-\U00002020", hyphen_and_disallowed},
-    {"x01234567890123456789012345678901234567890123456789012345678901\U00002020", idna2008_disallowed},
+    {"x01234567890123456789012345678901234567890123456789012345678901\U00002020",
+     idna2008_disallowed},
     {"www.lookout\U00002027net", idna2008_disallowed},
     {"look\U0000180Eout.net", idna2008_disallowed},
     {"look\U0000206Bout.net", idna2008_disallowed},
@@ -47,7 +47,8 @@ inline constexpr KnownIdnaDifference known_idna_differences[] = {
     {"FA\U00001E9E.DE", capital_sharp_s},
     {"\U00002615", idna2008_disallowed},
     {"\U0000F951\U0002F868\U0002F874\U0002F91F\U0002F95F\U0002F9BF", idna2008_disallowed},
-    {"=\U00000338\U00001899>\U00000338.\U00001109\U00001169\U000011BE-\U00001874\U000010A0", idna2008_disallowed},
+    {"=\U00000338\U00001899>\U00000338.\U00001109\U00001169\U000011BE-\U00001874\U000010A0",
+     idna2008_disallowed},
     {"\U00002260\U00001899\U0000226F.\U0000C1A3-\U00001874\U000010A0", idna2008_disallowed},
     {"\U0001E937.\U00010B90\U0001E881\U00010E60\U00000624", idna2008_disallowed},
     {"\U0001E937.\U00010B90\U0001E881\U00010E60\U00000648\U00000654", idna2008_disallowed},
@@ -95,16 +96,19 @@ inline constexpr KnownIdnaDifference known_idna_differences[] = {
     {"\U000010BA\U000102F8.5\U0000D7F6\U0000103A", idna2008_disallowed},
     {"\U00002D1A\U000102F8\U000E0104\U00003002\U0001D7DD\U0000D7F6\U0000103A", idna2008_disallowed},
     {"\U0000A846\U00003002\U00002183\U00000FB5\U0000B1AE-", idna2008_disallowed},
-    {"\U0000A846\U00003002\U00002183\U00000FB5\U00001102\U0000116A\U000011C1-", idna2008_disallowed},
+    {"\U0000A846\U00003002\U00002183\U00000FB5\U00001102\U0000116A\U000011C1-",
+     idna2008_disallowed},
     {"\U00001859.\U0000226F\U000102F2\U00002260", idna2008_disallowed},
     {"\U00001859.>\U00000338\U000102F2=\U00000338", idna2008_disallowed},
     {"\U00002132\U000017D2.=\U00000338", idna2008_disallowed},
     {"\U00002132\U000017D2.\U00002260", idna2008_disallowed},
     {"9\U00009681\U00002BEE.", idna2008_disallowed},
     {"\U0000A9D0\U000004C0\U00001BAA\U000008F6\U0000FF0E\U0000B235", idna2008_disallowed},
-    {"\U0000A9D0\U000004C0\U00001BAA\U000008F6\U0000FF0E\U00001102\U0000116F\U000011BC", idna2008_disallowed},
+    {"\U0000A9D0\U000004C0\U00001BAA\U000008F6\U0000FF0E\U00001102\U0000116F\U000011BC",
+     idna2008_disallowed},
     {"\U0000A9D0\U000004C0\U00001BAA\U000008F6.\U0000B235", idna2008_disallowed},
-    {"\U0000A9D0\U000004C0\U00001BAA\U000008F6.\U00001102\U0000116F\U000011BC", idna2008_disallowed},
+    {"\U0000A9D0\U000004C0\U00001BAA\U000008F6.\U00001102\U0000116F\U000011BC",
+     idna2008_disallowed},
     {"\U00003002\U00003002\U000010A3\U0000226F", idna2008_disallowed},
     {"\U00003002\U00003002\U000010A3>\U00000338", idna2008_disallowed},
     {"\U000006B9\U0000FF0E\U00001873\U0000115F", idna2008_disallowed},

@@ -2,12 +2,12 @@
 // The ridges get lighter and hazier with distance (aerial perspective) and mist lies
 // in the valleys between them; the moon sits high on the right so that the start
 // page's title and search field in the centre stay on calm sky.
-#include "artwork.h"
-
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <vector>
+
+#include "artwork.h"
 
 namespace artwork {
 namespace {
@@ -21,7 +21,7 @@ constexpr double moon_radius = 46;
 
 // A small fixed-seed generator, so that the picture is the same on every run.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     double next() {  // in [0, 1)
         state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -29,7 +29,7 @@ public:
     }
     double between(double low, double high) { return low + (high - low) * next(); }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
@@ -78,8 +78,8 @@ void moon(cairo_t* cr) {
     cairo_paint(cr);
     cairo_pattern_destroy(glow);
 
-    cairo_pattern_t* disc = cairo_pattern_create_radial(moon_x - 14, moon_y - 16, 4, moon_x,
-                                                        moon_y, moon_radius);
+    cairo_pattern_t* disc =
+        cairo_pattern_create_radial(moon_x - 14, moon_y - 16, 4, moon_x, moon_y, moon_radius);
     rgb(disc, 0.0, 0xfffcf2);
     rgb(disc, 0.7, 0xf1ebf7);
     rgb(disc, 1.0, 0xd8d0ea);
@@ -155,12 +155,12 @@ void ridges(cairo_t* cr) {
     };
     for (const Layer& layer : layers) {
         const int step = 4;
-        const std::vector<double> ys = ridge(layer.seed, layer.base, layer.amplitude,
-                                             layer.roughness, step);
+        const std::vector<double> ys =
+            ridge(layer.seed, layer.base, layer.amplitude, layer.roughness, step);
         if (layer.mist > 0) {
             // Mist rises from behind this ridge and fades upwards.
-            cairo_pattern_t* mist = cairo_pattern_create_linear(0, layer.base - layer.amplitude * 1.6,
-                                                                0, layer.base + 20);
+            cairo_pattern_t* mist = cairo_pattern_create_linear(
+                0, layer.base - layer.amplitude * 1.6, 0, layer.base + 20);
             rgb(mist, 0.0, 0x8d7bd0, 0.0);
             rgb(mist, 1.0, 0x8d7bd0, layer.mist);
             cairo_rectangle(cr, 0, 0, width, height);
@@ -184,7 +184,8 @@ void ridges(cairo_t* cr) {
         cairo_pattern_destroy(body);
 
         // Moonlight catches the slopes facing right: a soft light from the moon's side.
-        cairo_pattern_t* light = cairo_pattern_create_radial(moon_x, moon_y, 50, moon_x, moon_y, 900);
+        cairo_pattern_t* light =
+            cairo_pattern_create_radial(moon_x, moon_y, 50, moon_x, moon_y, 900);
         rgb(light, 0.0, 0xb9a8ff, 0.10);
         rgb(light, 1.0, 0xb9a8ff, 0.0);
         cairo_set_source(cr, light);

@@ -1,10 +1,10 @@
 // The toolbar icon sheet. Every line icon is drawn on a 24-unit grid with a 2-unit
 // stroke, round caps and joins, in the same pale lilac as the settings gear, so that
 // all toolbar glyphs read as one family at 26 pixels.
-#include "artwork.h"
-
 #include <cmath>
 #include <numbers>
+
+#include "artwork.h"
 
 namespace artwork {
 namespace {
@@ -256,8 +256,8 @@ using Painter = void (*)(cairo_t*);
 
 // Sheet order, fixed: the program cuts icons by position.
 constexpr Painter painters[icon_count] = {
-    brand, arrow_left, arrow_right, reload, home,   search, star,  plus,  close,
-    history, ribbon,   grid_icon,   code,   play,   mail,   music, globe, go_arrow,
+    brand,   arrow_left, arrow_right, reload, home, search, star,  plus,  close,
+    history, ribbon,     grid_icon,   code,   play, mail,   music, globe, go_arrow,
 };
 
 }  // namespace

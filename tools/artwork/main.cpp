@@ -2,8 +2,6 @@
 // The files are 8-bit RGBA, unfiltered: the program decodes the backdrop at every
 // start, and plain rows decode about twice as fast as adaptively filtered ones for a
 // quarter more bytes.
-#include "artwork.h"
-
 #include <png.h>
 
 #include <algorithm>
@@ -12,6 +10,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "artwork.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ std::vector<std::uint8_t> straight_rgba(cairo_surface_t* surface, int width, int
             std::uint8_t* out = rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
             for (int c = 0; c < 3; ++c) {
                 const std::uint32_t v = (word >> (16 - 8 * c)) & 255;
-                out[c] = static_cast<std::uint8_t>(a == 0 ? 0 : std::min<std::uint32_t>(255, (v * 255 + a / 2) / a));
+                out[c] = static_cast<std::uint8_t>(
+                    a == 0 ? 0 : std::min<std::uint32_t>(255, (v * 255 + a / 2) / a));
             }
             out[3] = static_cast<std::uint8_t>(a);
         }

@@ -20,7 +20,8 @@ PictureBytes pictures_beside(const url::Url& page) {
             if (!bytes) return std::nullopt;
             known = files->emplace(std::move(key), std::move(*bytes)).first;
         }
-        return std::span(reinterpret_cast<const std::uint8_t*>(known->second.data()), known->second.size());
+        return std::span(reinterpret_cast<const std::uint8_t*>(known->second.data()),
+                         known->second.size());
     };
 }
 

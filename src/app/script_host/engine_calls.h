@@ -18,7 +18,8 @@ std::vector<js::FetchRequest> take_fetches(js::Engine& engine);
 void deliver_fetch(js::Engine& engine, std::uint32_t id, js::FetchResult result);
 
 std::vector<js::ImportRequest> take_imports(js::Engine& engine);
-void deliver_import(js::Modules& modules, js::Engine& engine, std::uint32_t id, js::ImportResult result);
+void deliver_import(js::Modules& modules, js::Engine& engine, std::uint32_t id,
+                    js::ImportResult result);
 
 // Drains the job queue; its failure ("microtask execution limit") has already dropped
 // the queue, and nothing else is to be done about it here.

@@ -38,20 +38,22 @@ struct FetchHost::Task {
 // Results crossing from the tasks to the page's thread.
 struct FetchHost::Inbox {
     struct Arrival {
-        std::shared_ptr<Task> task;  // null for an answer given without a task
+        std::shared_ptr<Task> task;            // null for an answer given without a task
         std::optional<Completion> completion;  // empty: the task threw
     };
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<Arrival> arrivals;
-    bool closed = false;    // the host is gone: results are dropped
-    std::size_t live = 0;   // tasks not yet ended, delivered or not
+    bool closed = false;   // the host is gone: results are dropped
+    std::size_t live = 0;  // tasks not yet ended, delivered or not
 };
 
 namespace {
 
-net::Task<std::optional<Completion>> fetch_work(url::Url page, net::Transport transport, js::FetchRequest request) {
-    auto result = co_await send_within(std::move(page), std::move(transport), std::move(request.url));
+net::Task<std::optional<Completion>> fetch_work(url::Url page, net::Transport transport,
+                                                js::FetchRequest request) {
+    auto result =
+        co_await send_within(std::move(page), std::move(transport), std::move(request.url));
     co_return Completion{Completion::Fetch{request.id, std::move(result)}};
 }
 
@@ -105,7 +107,8 @@ void FetchHost::enqueue(js::Engine& engine) {
         if (request.referrer) {
             if (auto parsed = url::parse(*request.referrer)) referrer = std::move(*parsed);
         }
-        auto module = resolve_module(page_url_, referrer ? *referrer : page_url_, request.specifier);
+        auto module =
+            resolve_module(page_url_, referrer ? *referrer : page_url_, request.specifier);
         if (!module) {
             answer_import(request.id, std::unexpected(std::move(module.error())));
             continue;
@@ -144,7 +147,8 @@ void FetchHost::launch(std::shared_ptr<Task> task, net::Task<std::optional<Compl
         std::lock_guard lock(inbox_->mutex);
         ++inbox_->live;
     }
-    auto done = [inbox = inbox_, task](std::exception_ptr error, std::optional<Completion> completion) {
+    auto done = [inbox = inbox_, task](std::exception_ptr error,
+                                       std::optional<Completion> completion) {
         std::lock_guard lock(inbox->mutex);
         --inbox->live;
         if (inbox->closed) return;
@@ -167,7 +171,8 @@ void FetchHost::stop_all() {
             task->signal.emit(asio::cancellation_type::terminal);
         } else {
             // The signal is not thread-safe: it is emitted where the task runs.
-            asio::post(executor_->executor, [task] { task->signal.emit(asio::cancellation_type::terminal); });
+            asio::post(executor_->executor,
+                       [task] { task->signal.emit(asio::cancellation_type::terminal); });
         }
         // A stopped load no longer holds its place; its waiting imports stay pending.
         if (auto* url = std::get_if<std::string>(&task->work)) pending_imports_.erase(*url);
@@ -185,7 +190,8 @@ bool FetchHost::deliver_arrived(js::Engine& engine, dom::Document& document) {
     for (Inbox::Arrival& arrival : arrivals) {
         if (arrival.task) {
             auto found = std::find(tasks_.begin(), tasks_.end(), arrival.task);
-            if (found == tasks_.end() || arrival.task->stopped) continue;  // stopped: never delivered
+            if (found == tasks_.end() || arrival.task->stopped)
+                continue;  // stopped: never delivered
             tasks_.erase(found);
         }
         finish(engine, document, arrival.task, std::move(arrival.completion));
@@ -194,13 +200,14 @@ bool FetchHost::deliver_arrived(js::Engine& engine, dom::Document& document) {
     return delivered;
 }
 
-void FetchHost::finish(js::Engine& engine, dom::Document& document, const std::shared_ptr<Task>& task,
-                       std::optional<Completion> completion) {
+void FetchHost::finish(js::Engine& engine, dom::Document& document,
+                       const std::shared_ptr<Task>& task, std::optional<Completion> completion) {
     if (!completion) {
         // The task threw. Its promise (or every import waiting on its module) would
         // otherwise wait for ever and keep its place taken: it fails instead.
         if (auto* id = std::get_if<std::uint32_t>(&task->work)) {
-            completion = Completion{Completion::Fetch{*id, std::unexpected(std::string(task_failed))}};
+            completion =
+                Completion{Completion::Fetch{*id, std::unexpected(std::string(task_failed))}};
         } else {
             completion = Completion{Completion::Graph{std::get<std::string>(task->work),
                                                       std::unexpected(std::string(task_failed))}};
@@ -224,9 +231,11 @@ void FetchHost::complete(js::Engine& engine, dom::Document& document, Completion
                     pending_imports_.erase(found);
                 }
                 // One evaluation of the bundle; every waiting import gets its result.
-                js::ImportResult result = c.result ? evaluate(modules_, engine, document, *c.result)
-                                                   : js::ImportResult(std::unexpected(c.result.error()));
-                for (std::uint32_t id : waiting) deliver_import(modules_.registry, engine, id, result);
+                js::ImportResult result = c.result
+                                              ? evaluate(modules_, engine, document, *c.result)
+                                              : js::ImportResult(std::unexpected(c.result.error()));
+                for (std::uint32_t id : waiting)
+                    deliver_import(modules_.registry, engine, id, result);
             }
         },
         completion.value);
@@ -244,7 +253,8 @@ bool FetchHost::poll(js::Engine& engine, dom::Document& document) {
     return true;
 }
 
-void FetchHost::settle(js::Engine& engine, dom::Document& document, std::chrono::milliseconds limit) {
+void FetchHost::settle(js::Engine& engine, dom::Document& document,
+                       std::chrono::milliseconds limit) {
     enqueue(engine);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
@@ -253,7 +263,8 @@ void FetchHost::settle(js::Engine& engine, dom::Document& document, std::chrono:
             std::unique_lock lock(inbox_->mutex);
             if (tasks_.empty() && inbox_->arrivals.empty()) break;
             if (!executor_->own) {
-                ready = inbox_->arrived.wait_until(lock, deadline, [&] { return !inbox_->arrivals.empty(); });
+                ready = inbox_->arrived.wait_until(lock, deadline,
+                                                   [&] { return !inbox_->arrivals.empty(); });
             }
         }
         if (executor_->own) {
@@ -276,8 +287,10 @@ void FetchHost::settle(js::Engine& engine, dom::Document& document, std::chrono:
 }
 
 net::Task<std::expected<std::string, std::string>> FetchHost::load_module(
-    js::Engine& engine, dom::Document& document, ModuleInput input, std::chrono::steady_clock::time_point deadline) {
-    return script_host::load_module(modules_, engine, document, transport_, page_url_, std::move(input), deadline);
+    js::Engine& engine, dom::Document& document, ModuleInput input,
+    std::chrono::steady_clock::time_point deadline) {
+    return script_host::load_module(modules_, engine, document, transport_, page_url_,
+                                    std::move(input), deadline);
 }
 
 }  // namespace tavnor::app::script_host

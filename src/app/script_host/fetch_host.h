@@ -76,7 +76,8 @@ class FetchHost {
     // `deadline`: its entry's id or an error text. Runs where the page is used.
     net::Task<std::expected<std::string, std::string>> load_module(
         js::Engine& engine, dom::Document& document, ModuleInput input,
-        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+        std::chrono::steady_clock::time_point deadline =
+            std::chrono::steady_clock::time_point::max());
 
     // Tasks started and not yet delivered or stopped.
     std::size_t running() const { return tasks_.size(); }

@@ -14,7 +14,9 @@ namespace asio = boost::asio;
 
 namespace {
 
-js::FetchResult failure(const char* text) { return std::unexpected(std::string(text)); }
+js::FetchResult failure(const char* text) {
+    return std::unexpected(std::string(text));
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ net::Task<js::FetchResult> send(url::Url page, net::Transport transport, std::st
     if (!target) co_return failure(invalid_fetch_url);
     if (!net::can_load(page, *target)) co_return failure(fetch_url_blocked);
 
-    auto reply = co_await transport.get(page, *target, net::Cors::Checked, net::Redirects::SameOrigin);
+    auto reply =
+        co_await transport.get(page, *target, net::Cors::Checked, net::Redirects::SameOrigin);
     if (!reply) co_return std::unexpected(std::move(reply.error()));
     // The status is passed on unjudged: a 404 is a fetch that worked.
     js::FetchResponse response;
@@ -37,7 +40,8 @@ net::Task<js::FetchResult> send(url::Url page, net::Transport transport, std::st
         auto chunk = co_await reply->body.read();
         if (!chunk) co_return failure(fetch_network_error);
         if (!*chunk) break;
-        if ((*chunk)->size() > fetch_body_limit - body.size()) co_return failure(fetch_body_too_long);
+        if ((*chunk)->size() > fetch_body_limit - body.size())
+            co_return failure(fetch_body_too_long);
         body += **chunk;
     }
     // Invalid sequences become U+FFFD. That can make the text longer than the bytes

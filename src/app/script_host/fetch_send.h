@@ -15,7 +15,7 @@
 namespace tavnor::app::script_host {
 
 inline constexpr std::chrono::milliseconds fetch_time_limit{6'000};  // from the task's start
-inline constexpr std::size_t fetch_body_limit = 65'536;  // announced and read
+inline constexpr std::size_t fetch_body_limit = 65'536;              // announced and read
 
 // The error texts a fetch rejects with, besides the transport's own.
 inline constexpr const char* invalid_fetch_url = "invalid fetch URL";

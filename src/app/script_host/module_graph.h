@@ -27,10 +27,10 @@ namespace tavnor::app::script_host {
 
 // The limits of graph loads and of what one page evaluates.
 inline constexpr std::chrono::seconds graph_time_limit{6};
-inline constexpr std::size_t max_graph_depth = 12;         // modules being loaded in one chain
-inline constexpr std::size_t max_graph_modules = 32;       // loaded + being loaded, in one graph
-inline constexpr std::size_t max_graph_bytes = 524'288;    // source bytes of one graph
-inline constexpr std::size_t max_page_modules = 32;        // modules evaluated per page
+inline constexpr std::size_t max_graph_depth = 12;       // modules being loaded in one chain
+inline constexpr std::size_t max_graph_modules = 32;     // loaded + being loaded, in one graph
+inline constexpr std::size_t max_graph_bytes = 524'288;  // source bytes of one graph
+inline constexpr std::size_t max_page_modules = 32;      // modules evaluated per page
 inline constexpr std::size_t max_page_module_bytes = 524'288;
 
 // The error texts of module loading, as scripts see them in import() rejections.
@@ -54,8 +54,8 @@ struct ModuleInput {
 
 // One loaded and parsed module.
 struct CompiledModule {
-    std::string id;                    // its URL, or the inline name of an inline entry
-    url::Url base;                     // what its imports were resolved against
+    std::string id;  // its URL, or the inline name of an inline entry
+    url::Url base;   // what its imports were resolved against
     js::Module module;
     std::vector<std::string> imports;  // the resolved URL of each of module.imports, in order
     std::size_t source_bytes = 0;
@@ -92,17 +92,16 @@ std::expected<url::Url, std::string> resolve_module(const url::Url& page, const 
 // with an error ("module unavailable"), so whatever waits for it can be settled. Runs on
 // the caller's executor, which must be a strand or single-threaded (the deadline's timer
 // and the load are two branches that cancel each other).
-net::Task<BundleResult> bundle(net::Transport transport, url::Url page, std::set<std::string> loaded,
-                               ModuleInput input,
-                               std::chrono::steady_clock::time_point deadline =
-                                   std::chrono::steady_clock::time_point::max());
+net::Task<BundleResult> bundle(
+    net::Transport transport, url::Url page, std::set<std::string> loaded, ModuleInput input,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
 // The task of a dynamic import of the module at `module`: the failure already recorded
 // for it, at once and without fetching, or `bundle` for it with what `modules` has
 // evaluated so far. Reads `modules` only before it returns, so the task needs nothing of
 // the caller's afterwards.
-net::Task<BundleResult> import_graph(const PageModules& modules, net::Transport transport, url::Url page,
-                                     url::Url module);
+net::Task<BundleResult> import_graph(const PageModules& modules, net::Transport transport,
+                                     url::Url page, url::Url module);
 
 // Evaluates a bundle into the page's registry, on the page's thread: the modules not yet
 // evaluated, in bundle order, each against its base as referrer, with the page's limits
@@ -110,14 +109,14 @@ net::Task<BundleResult> import_graph(const PageModules& modules, net::Transport 
 // or the first error text. The caller settles the waiting imports with the result
 // (js::Modules::complete_import) and then runs Engine::run_jobs.
 std::expected<std::string, std::string> evaluate(PageModules& modules, js::Engine& engine,
-                                                 dom::Document& document, const ModuleBundle& bundle);
+                                                 dom::Document& document,
+                                                 const ModuleBundle& bundle);
 
 // The page pipeline's module step: `bundle`, then `evaluate`, never past `deadline`. The
 // entry's id, or an error text. `modules`, `engine` and `document` must outlive the task,
 // and the task must run where the page is used (the page load's strand).
-net::Task<std::expected<std::string, std::string>> load_module(PageModules& modules, js::Engine& engine,
-                                                               dom::Document& document, net::Transport transport,
-                                                               url::Url page, ModuleInput input,
-                                                               std::chrono::steady_clock::time_point deadline);
+net::Task<std::expected<std::string, std::string>> load_module(
+    PageModules& modules, js::Engine& engine, dom::Document& document, net::Transport transport,
+    url::Url page, ModuleInput input, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace tavnor::app::script_host

@@ -15,6 +15,7 @@ namespace tavnor::app::script_host {
 
 // The text of the module at `module` for the page at `page`, or nothing when it cannot
 // be had (the graph loader reports "module unavailable").
-net::Task<std::optional<std::string>> module_source(net::Transport transport, url::Url page, url::Url module);
+net::Task<std::optional<std::string>> module_source(net::Transport transport, url::Url page,
+                                                    url::Url module);
 
 }  // namespace tavnor::app::script_host

@@ -11,7 +11,7 @@
 namespace tavnor::shell {
 
 class Activity {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // How long a highlight takes to reach its target.
@@ -27,14 +27,15 @@ public:
 
     // The pointer now hovers `hovered` (or nothing) with the left button `pressed`.
     // A control that was fading out resumes from its present strength.
-    void update(std::optional<Action> hovered, bool pressed, bool animations, Clock::time_point now);
+    void update(std::optional<Action> hovered, bool pressed, bool animations,
+                Clock::time_point now);
 
     // True while a transition started by update() is still running.
     bool animating(bool animations, Clock::time_point now) const;
 
     const std::optional<Action>& current() const { return current_; }
 
-private:
+  private:
     float progress(bool animations, Clock::time_point now) const;
 
     std::optional<Action> current_;

@@ -10,7 +10,9 @@
 namespace tavnor::shell {
 namespace {
 
-app::Error render_error(const render::Error& error) { return app::Error::variant(render::to_string(error)); }
+app::Error render_error(const render::Error& error) {
+    return app::Error::variant(render::to_string(error));
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ std::expected<std::shared_ptr<const render::Frame>, app::Error> start_page_backd
     return decoded;
 }
 
-std::expected<std::vector<render::Frame>, app::Error> cut_icon_sheet(std::span<const std::uint8_t> png) {
+std::expected<std::vector<render::Frame>, app::Error> cut_icon_sheet(
+    std::span<const std::uint8_t> png) {
     auto sheet = decode_picture(png);
     if (!sheet) return std::unexpected(sheet.error());
     std::vector<render::Frame> icons;
@@ -56,7 +59,8 @@ std::expected<std::vector<render::Frame>, app::Error> cut_icon_sheet(std::span<c
 std::expected<render::Frame, app::Error> prerendered_gear() {
     constexpr std::size_t bytes = std::size_t{gear_side} * gear_side * 4;
     auto frame = render::Frame::create(gear_side, gear_side);
-    if (!frame || assets::gear_rgba_size != bytes) return std::unexpected(app::Error::message("icon size"));
+    if (!frame || assets::gear_rgba_size != bytes)
+        return std::unexpected(app::Error::message("icon size"));
     std::memcpy(frame->pixels.data(), assets::gear_rgba, bytes);
     return std::move(*frame);
 }

@@ -23,7 +23,8 @@ constexpr std::string_view gear_colour = "#ded5f5";
 
 // Decodes the sheet PNG and cuts it left to right into sheet_icon_count squares.
 // "icon missing" when the sheet is too small for them; a decoding error as it is.
-std::expected<std::vector<render::Frame>, app::Error> cut_icon_sheet(std::span<const std::uint8_t> png);
+std::expected<std::vector<render::Frame>, app::Error> cut_icon_sheet(
+    std::span<const std::uint8_t> png);
 
 // Renders an SVG icon at twice its size into a gear_side square, with currentColor
 // replaced by gear_colour. The SVG parser's message when it cannot be read. Used by the

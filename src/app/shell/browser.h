@@ -29,9 +29,25 @@ constexpr std::size_t max_tabs = 12;
 
 // Icon numbers: the 18 of the icon sheet in sheet order, then the settings gear.
 enum Icon : std::size_t {
-    icon_brand, icon_back, icon_forward, icon_reload, icon_home, icon_search, icon_star,
-    icon_plus, icon_close, icon_history, icon_ribbon, icon_grid, icon_code, icon_play,
-    icon_mail, icon_music, icon_globe, icon_go, icon_gear,
+    icon_brand,
+    icon_back,
+    icon_forward,
+    icon_reload,
+    icon_home,
+    icon_search,
+    icon_star,
+    icon_plus,
+    icon_close,
+    icon_history,
+    icon_ribbon,
+    icon_grid,
+    icon_code,
+    icon_play,
+    icon_mail,
+    icon_music,
+    icon_globe,
+    icon_go,
+    icon_gear,
     icon_count
 };
 
@@ -52,7 +68,9 @@ struct PageFrameCache {
 struct Browser {
     Browser(render::Renderer renderer, std::array<Pixmap, icon_count> icons, Pixmap backdrop,
             Preferences preferences)
-        : renderer(std::move(renderer)), icons(std::move(icons)), backdrop(std::move(backdrop)),
+        : renderer(std::move(renderer)),
+          icons(std::move(icons)),
+          backdrop(std::move(backdrop)),
           preferences(preferences) {}
 
     render::Renderer renderer;

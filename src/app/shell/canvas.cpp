@@ -36,19 +36,29 @@ void Canvas::control(render::Rect rect, float radius, Action action) {
     actions_.push_back({rect, std::move(action)});
 }
 
-void Canvas::region(render::Rect rect, Action action) { actions_.push_back({rect, std::move(action)}); }
+void Canvas::region(render::Rect rect, Action action) {
+    actions_.push_back({rect, std::move(action)});
+}
 
-void Canvas::icon(std::size_t icon, float x, float y, float size) { icons_.push_back({icon, x, y, size}); }
+void Canvas::icon(std::size_t icon, float x, float y, float size) {
+    icons_.push_back({icon, x, y, size});
+}
 
 void Canvas::image(std::shared_ptr<const render::Frame> image, render::Rect rect) {
     commands_.push_back(render::Command::Image{std::move(image), rect});
 }
 
-void Canvas::push_clip(render::Rect rect) { commands_.push_back(render::Command::PushClip{rect}); }
+void Canvas::push_clip(render::Rect rect) {
+    commands_.push_back(render::Command::PushClip{rect});
+}
 
-void Canvas::pop_clip() { commands_.push_back(render::Command::PopClip{}); }
+void Canvas::pop_clip() {
+    commands_.push_back(render::Command::PopClip{});
+}
 
-void Canvas::cover_icons(render::Rect panel) { cover_ = {icons_.size(), panel}; }
+void Canvas::cover_icons(render::Rect panel) {
+    cover_ = {icons_.size(), panel};
+}
 
 std::vector<IconPlacement> Canvas::visible_icons() const {
     std::vector<IconPlacement> visible;

@@ -31,7 +31,7 @@ struct IconPlacement {
 };
 
 class Canvas {
-public:
+  public:
     Canvas(const Activity& activity, bool animations, Activity::Clock::time_point now)
         : activity_(activity), animations_(animations), now_(now) {}
 
@@ -59,7 +59,7 @@ public:
     // The icons to blit, without those covered by a list menu.
     std::vector<IconPlacement> visible_icons() const;
 
-private:
+  private:
     const Activity& activity_;
     bool animations_;
     Activity::Clock::time_point now_;

@@ -25,7 +25,8 @@ void icon_button(Canvas& canvas, float x, float y, std::size_t icon, Action acti
 }  // namespace
 
 std::string tab_title(const Tab& tab, Language language) {
-    if (auto parsed = url::parse(tab.address); parsed && parsed->host_record() && !parsed->hostname().empty()) {
+    if (auto parsed = url::parse(tab.address);
+        parsed && parsed->host_record() && !parsed->hostname().empty()) {
         return parsed->hostname();
     }
     return std::string((tab.address.empty() ? text::new_tab : text::page).in(language));
@@ -77,14 +78,18 @@ void draw_toolbar(Canvas& canvas, const View& view) {
     canvas.control({x0, 51, field, 36}, 18, action::AddressBar{});
 
     canvas.rect({x0 + 6, 55, 55, 28}, palette::bar, 8);
-    canvas.control({x0 + 6, 55, 55, 28}, 8, action::ToggleMenu{static_cast<std::uint8_t>(Menu::SearchEngine)});
-    canvas.label(x0 + 13, 60, 12, search_engine_at(browser.preferences.search_engine).short_name, palette::text);
+    canvas.control({x0 + 6, 55, 55, 28}, 8,
+                   action::ToggleMenu{static_cast<std::uint8_t>(Menu::SearchEngine)});
+    canvas.label(x0 + 13, 60, 12, search_engine_at(browser.preferences.search_engine).short_name,
+                 palette::text);
     canvas.label(x0 + 43, 59, 12, "▾", palette::muted);
 
     icon_button(canvas, W - 90, 52, icon_star, action::ToggleBookmark{});
-    icon_button(canvas, W - 41, 52, icon_gear, action::ToggleMenu{static_cast<std::uint8_t>(Menu::Settings)});
+    icon_button(canvas, W - 41, 52, icon_gear,
+                action::ToggleMenu{static_cast<std::uint8_t>(Menu::Settings)});
 
-    const std::string_view shown = !browser.address_text.empty() ? std::string_view(browser.address_text)
+    const std::string_view shown = !browser.address_text.empty()
+                                       ? std::string_view(browser.address_text)
                                    : narrow ? view.say(text::short_placeholder)
                                             : view.say(text::placeholder);
     canvas.push_clip({x0 + 68, 51, std::max(W - x0 - 160, 1.0f), 36});

@@ -40,7 +40,8 @@ std::string form_encode(std::string_view text) {
 std::string destination(std::string_view typed, std::uint8_t engine) {
     const std::string_view text = utf8::trim(typed);
     if (text.find("://") != std::string_view::npos) return std::string(text);
-    if (!has_space(text) && (text.find('.') != std::string_view::npos || text.starts_with("localhost"))) {
+    if (!has_space(text) &&
+        (text.find('.') != std::string_view::npos || text.starts_with("localhost"))) {
         return "https://" + std::string(text);
     }
     return std::string(search_engine_at(engine).search_address) + "?q=" + form_encode(text);

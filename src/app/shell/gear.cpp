@@ -30,7 +30,8 @@ using GObject = std::unique_ptr<T, ObjectDeleter>;
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
     std::string out;
     std::size_t at = 0;
-    for (std::size_t hit; (hit = text.find(from, at)) != std::string_view::npos; at = hit + from.size()) {
+    for (std::size_t hit; (hit = text.find(from, at)) != std::string_view::npos;
+         at = hit + from.size()) {
         out.append(text.substr(at, hit - at)).append(to);
     }
     out.append(text.substr(at));
@@ -52,7 +53,8 @@ render::Frame frame_from_surface(cairo_surface_t* surface, render::Frame frame) 
         for (std::uint32_t x = 0; x < frame.width; ++x) {
             std::uint32_t word;
             std::memcpy(&word, data + y * stride + x * 4, 4);
-            std::uint8_t* out = frame.pixels.data() + (static_cast<std::size_t>(y) * frame.width + x) * 4;
+            std::uint8_t* out =
+                frame.pixels.data() + (static_cast<std::size_t>(y) * frame.width + x) * 4;
             out[0] = static_cast<std::uint8_t>(word >> 16);
             out[1] = static_cast<std::uint8_t>(word >> 8);
             out[2] = static_cast<std::uint8_t>(word);
@@ -67,20 +69,22 @@ render::Frame frame_from_surface(cairo_surface_t* surface, render::Frame frame) 
 std::expected<render::Frame, app::Error> render_gear(std::string_view svg) {
     const std::string coloured = replace_all(svg, "currentColor", gear_colour);
 
-    GObject<GInputStream> stream(
-        g_memory_input_stream_new_from_data(coloured.data(), static_cast<gssize>(coloured.size()), nullptr));
+    GObject<GInputStream> stream(g_memory_input_stream_new_from_data(
+        coloured.data(), static_cast<gssize>(coloured.size()), nullptr));
     GError* error = nullptr;
-    GObject<RsvgHandle> handle(
-        rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
+    GObject<RsvgHandle> handle(rsvg_handle_new_from_stream_sync(
+        stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
     if (!handle) return std::unexpected(take_gerror(error, "SVG parse error"));
 
     // An SVG with only a viewBox has no size in pixels; its viewBox then gives it.
     double width = 0, height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0 || height <= 0) {
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0 ||
+        height <= 0) {
         gboolean has_width, has_height, has_viewbox;
         RsvgLength w, h;
         RsvgRectangle viewbox;
-        rsvg_handle_get_intrinsic_dimensions(handle.get(), &has_width, &w, &has_height, &h, &has_viewbox, &viewbox);
+        rsvg_handle_get_intrinsic_dimensions(handle.get(), &has_width, &w, &has_height, &h,
+                                             &has_viewbox, &viewbox);
         width = has_viewbox ? viewbox.width : 0;
         height = has_viewbox ? viewbox.height : 0;
     }

@@ -35,7 +35,8 @@ void toggle_bookmark(Browser& browser) {
 
 void type_character(Browser& browser, char32_t c) {
     if (!browser.address_focus) return;
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return;
     std::string bytes;
     utf8::append(bytes, c);
     if (browser.address_text.size() + bytes.size() > max_address_bytes) return;
@@ -82,7 +83,8 @@ void apply_action(Browser& browser, const Action& action) {
                 reload(tab);
             } else if constexpr (std::is_same_v<A, action::Home>) {
                 navigate_tab(tab, "", true);
-            } else if constexpr (std::is_same_v<A, action::AddressBar> || std::is_same_v<A, action::StartSearch>) {
+            } else if constexpr (std::is_same_v<A, action::AddressBar> ||
+                                 std::is_same_v<A, action::StartSearch>) {
                 if (!browser.address_focus) {
                     browser.address_text.clear();
                     browser.address_focus = true;
@@ -92,8 +94,10 @@ void apply_action(Browser& browser, const Action& action) {
                 browser.address_focus = true;
             } else if constexpr (std::is_same_v<A, action::ToggleMenu>) {
                 auto menu = static_cast<Menu>(a.menu);
-                if (browser.open_menu == menu) browser.open_menu.reset();
-                else browser.open_menu = menu;
+                if (browser.open_menu == menu)
+                    browser.open_menu.reset();
+                else
+                    browser.open_menu = menu;
             } else if constexpr (std::is_same_v<A, action::CloseMenu>) {
                 browser.open_menu.reset();
             } else if constexpr (std::is_same_v<A, action::MenuPanel>) {

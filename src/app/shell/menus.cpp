@@ -42,9 +42,10 @@ void draw_list_menu(Canvas& canvas, const View& view, Menu menu) {
     }
     for (std::size_t l = 0; l < n; ++l) {
         const float y = 150 + 34 * static_cast<float>(l);
-        canvas.control({view.rail + 12, y, std::max(width - 12, 0.0f), 30}, 8, action::Open{list[l]});
-        canvas.label(view.rail + 22, y + 4, 13, utf8::first_characters(list[l], list_entry_characters),
-                     palette::muted);
+        canvas.control({view.rail + 12, y, std::max(width - 12, 0.0f), 30}, 8,
+                       action::Open{list[l]});
+        canvas.label(view.rail + 22, y + 4, 13,
+                     utf8::first_characters(list[l], list_entry_characters), palette::muted);
     }
 }
 
@@ -74,15 +75,16 @@ void draw_panel_menu(Canvas& canvas, const View& view, Menu menu) {
     if (settings) canvas.label(x + 16, y + 46, 13, view.say(text::engine_note), palette::menu_note);
 
     const auto row_at = [&](std::size_t index) {
-        return Row{{x + 12, y + header + static_cast<float>(index) * row_height, std::max(p - 24, 0.0f),
-                    row_height - 4}};
+        return Row{{x + 12, y + header + static_cast<float>(index) * row_height,
+                    std::max(p - 24, 0.0f), row_height - 4}};
     };
     for (std::size_t i = 0; i < search_engines.size(); ++i) {
         const Row row = row_at(i);
         const bool chosen = i == preferences.search_engine;
         canvas.rect(row.rect, chosen ? palette::menu_row_chosen : palette::menu_row, 8);
         canvas.control(row.rect, 8, action::SetSearchEngine{static_cast<std::uint8_t>(i)});
-        canvas.label(row.rect.x + 12, row.text_y(13), 13, search_engines[i].name, palette::menu_title);
+        canvas.label(row.rect.x + 12, row.text_y(13), 13, search_engines[i].name,
+                     palette::menu_title);
         if (chosen) canvas.label(row.rect.right() - 28, row.text_y(14), 14, "✓", palette::check);
     }
     if (!settings) return;
@@ -110,14 +112,14 @@ void draw_open_menu(Canvas& canvas, const View& view) {
     if (!view.browser.open_menu) return;
     const Menu menu = *view.browser.open_menu;
     switch (menu) {
-    case Menu::Bookmarks:
-    case Menu::History:
-        draw_list_menu(canvas, view, menu);
-        return;
-    case Menu::SearchEngine:
-    case Menu::Settings:
-        draw_panel_menu(canvas, view, menu);
-        return;
+        case Menu::Bookmarks:
+        case Menu::History:
+            draw_list_menu(canvas, view, menu);
+            return;
+        case Menu::SearchEngine:
+        case Menu::Settings:
+            draw_panel_menu(canvas, view, menu);
+            return;
     }
 }
 

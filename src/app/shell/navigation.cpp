@@ -20,13 +20,14 @@ struct Pending::Channel {
 std::unique_ptr<Pending> Pending::start(std::string address) {
     auto channel = std::make_shared<Channel>();
     std::weak_ptr<Channel> weak = channel;
-    auto task = app::NavigationTask::start(std::move(address), [weak](std::optional<Result> result) {
-        auto channel = weak.lock();
-        if (!channel) return;
-        std::lock_guard lock(channel->mutex);
-        if (!channel->receiver_gone && result) channel->result = std::move(*result);
-        channel->sender_done = true;
-    });
+    auto task =
+        app::NavigationTask::start(std::move(address), [weak](std::optional<Result> result) {
+            auto channel = weak.lock();
+            if (!channel) return;
+            std::lock_guard lock(channel->mutex);
+            if (!channel->receiver_gone && result) channel->result = std::move(*result);
+            channel->sender_done = true;
+        });
     channel->task = std::move(task);
     return std::unique_ptr<Pending>(new Pending(std::move(channel)));
 }
@@ -101,7 +102,9 @@ void go_forward(Tab& tab) {
     navigate_tab(tab, tab.history[index], false);
 }
 
-void reload(Tab& tab) { navigate_tab(tab, tab.address, false); }
+void reload(Tab& tab) {
+    navigate_tab(tab, tab.address, false);
+}
 
 void new_tab(Browser& browser) {
     if (browser.tabs.size() >= max_tabs) return;

@@ -22,7 +22,7 @@ inline constexpr const char* interrupted_message = "Загрузка прерв�
 // The receiving end of one navigation's result. Dropping it abandons the navigation:
 // a result sent later is discarded with its page.
 class Pending {
-public:
+  public:
     struct Channel;
     using Result = std::expected<app::Navigation, std::string>;
 
@@ -34,7 +34,7 @@ public:
     // the interrupted message.
     std::optional<Result> poll();
 
-private:
+  private:
     explicit Pending(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {}
     std::shared_ptr<Channel> channel_;
 };

@@ -3,8 +3,9 @@
 namespace tavnor::shell {
 
 std::expected<PageFrame, app::Error> draw_page(const std::shared_ptr<app::Page>& page,
-                                               const render::Renderer& renderer, std::uint32_t width,
-                                               std::uint32_t height, float scroll, PageScene& scene) {
+                                               const render::Renderer& renderer,
+                                               std::uint32_t width, std::uint32_t height,
+                                               float scroll, PageScene& scene) {
     if (!scene.made_for(page, width, height)) {
         scene = PageScene{};
         auto laid_out = page->scene(renderer, width, height);

@@ -9,9 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/page.h"
-
 #include "app/error.h"
+#include "app/page.h"
 #include "layout/scene.h"
 #include "render/frame.h"
 #include "render/renderer.h"
@@ -35,7 +34,7 @@ struct PageScene {
 
 struct PageFrame {
     std::shared_ptr<const render::Frame> frame;
-    float scroll = 0;  // the offset the page clamped the requested one to
+    float scroll = 0;                       // the offset the page clamped the requested one to
     std::vector<app::ClickTarget> targets;  // page-area coordinates
 };
 
@@ -45,7 +44,8 @@ struct PageFrame {
 // and laid out anew and `scene` holds the result afterwards, even when drawing it
 // fails (a rasteriser's error may depend on the scroll offset, a layout's never does).
 std::expected<PageFrame, app::Error> draw_page(const std::shared_ptr<app::Page>& page,
-                                               const render::Renderer& renderer, std::uint32_t width,
-                                               std::uint32_t height, float scroll, PageScene& scene);
+                                               const render::Renderer& renderer,
+                                               std::uint32_t width, std::uint32_t height,
+                                               float scroll, PageScene& scene);
 
 }  // namespace tavnor::shell

@@ -1,10 +1,10 @@
 #include "app/shell/preferences.h"
 
-#include "platform/durable_file.h"
-#include "platform/regular_file.h"
 #include "app/shell/search_engines.h"
 #include "app/shell/utf8.h"
 #include "platform/app_data.h"
+#include "platform/durable_file.h"
+#include "platform/regular_file.h"
 
 namespace tavnor::shell {
 

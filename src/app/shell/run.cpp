@@ -25,7 +25,8 @@ std::expected<Tab, app::Error> first_tab(const std::optional<std::string>& page)
 
 }  // namespace
 
-std::expected<void, app::Error> render_to_file(Browser& browser, const std::filesystem::path& output) {
+std::expected<void, app::Error> render_to_file(Browser& browser,
+                                               const std::filesystem::path& output) {
     auto frame = browser.draw(render_width, render_height);
     if (!frame) return std::unexpected(frame.error());
     auto saved = frame->save_png(output);
@@ -33,7 +34,8 @@ std::expected<void, app::Error> render_to_file(Browser& browser, const std::file
     return {};
 }
 
-std::expected<void, app::Error> run(std::optional<std::string> page, std::optional<std::string> output) {
+std::expected<void, app::Error> run(std::optional<std::string> page,
+                                    std::optional<std::string> output) {
     auto tab = first_tab(page);
     if (!tab) return std::unexpected(tab.error());
     auto browser = start_browser(std::move(*tab));

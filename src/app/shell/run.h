@@ -17,10 +17,12 @@ constexpr std::uint32_t render_width = 1440;
 constexpr std::uint32_t render_height = 900;
 
 // `page`: the optional page argument; `output`: the PNG path, which selects render mode.
-std::expected<void, app::Error> run(std::optional<std::string> page, std::optional<std::string> output);
+std::expected<void, app::Error> run(std::optional<std::string> page,
+                                    std::optional<std::string> output);
 
 // Render mode after start-up: draws the browser at render_width × render_height and
 // saves it as a PNG at `output`.
-std::expected<void, app::Error> render_to_file(Browser& browser, const std::filesystem::path& output);
+std::expected<void, app::Error> render_to_file(Browser& browser,
+                                               const std::filesystem::path& output);
 
 }  // namespace tavnor::shell

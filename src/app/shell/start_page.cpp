@@ -18,7 +18,8 @@ void draw_start_page(Canvas& canvas, const View& view) {
     const float page_height = view.page_height();
     // A browser that started on a page has not decoded the backdrop yet. The embedded
     // picture is checked by the tests; should it fail, the page is drawn without it.
-    const Pixmap backdrop = browser.backdrop ? browser.backdrop : start_page_backdrop().value_or(nullptr);
+    const Pixmap backdrop =
+        browser.backdrop ? browser.backdrop : start_page_backdrop().value_or(nullptr);
     if (backdrop) canvas.image(backdrop, {view.rail, chrome_height, page_width, page_height});
 
     const float cx = view.rail + page_width / 2;
@@ -31,13 +32,15 @@ void draw_start_page(Canvas& canvas, const View& view) {
     canvas.rect({x, cy, f, 60}, palette::search_box, 18);
     canvas.control({x, cy, f, 60}, 18, action::StartSearch{});
     canvas.icon(icon_search, x + 17, cy + 16, 28);
-    const std::string_view shown = !browser.address_text.empty() ? std::string_view(browser.address_text)
-                                                                 : view.say(text::placeholder);
+    const std::string_view shown = !browser.address_text.empty()
+                                       ? std::string_view(browser.address_text)
+                                       : view.say(text::placeholder);
     canvas.push_clip({x + 55, cy, std::max(f - 105, 0.0f), 60});
     canvas.label(x + 55, cy + 19, 16, shown, palette::muted);
     canvas.pop_clip();
     if (!browser.address_text.empty()) {
-        const std::string address = destination(browser.address_text, browser.preferences.search_engine);
+        const std::string address =
+            destination(browser.address_text, browser.preferences.search_engine);
         canvas.control({x + f - 47, cy + 12, 34, 34}, 9, action::Open{address});
         canvas.icon(icon_go, x + f - 43, cy + 16, 26);
     }

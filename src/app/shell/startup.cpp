@@ -11,7 +11,9 @@
 namespace tavnor::shell {
 namespace {
 
-Pixmap share(render::Frame frame) { return std::make_shared<const render::Frame>(std::move(frame)); }
+Pixmap share(render::Frame frame) {
+    return std::make_shared<const render::Frame>(std::move(frame));
+}
 
 // The decoded pictures, each with its own outcome so that errors can be reported in
 // start-up order whatever finished first. The backdrop only when the first tab shows
@@ -32,7 +34,7 @@ void decode_artwork(Artwork& artwork) {
 // the fonts and the gear. The thread shares
 // nothing but its result; when no thread can be started they are decoded here.
 class ArtworkDecoder {
-public:
+  public:
     explicit ArtworkDecoder(bool with_backdrop) {
         artwork_.with_backdrop = with_backdrop;
         try {
@@ -55,7 +57,7 @@ public:
         return std::move(artwork_);
     }
 
-private:
+  private:
     Artwork artwork_;
     bool done_ = false;  // written by the thread before it ends, read after the join
     std::thread thread_;
@@ -63,8 +65,8 @@ private:
 
 }  // namespace
 
-std::expected<Browser, app::Error> start_browser(Tab first_tab,
-                                                 const std::optional<std::filesystem::path>& settings_path) {
+std::expected<Browser, app::Error> start_browser(
+    Tab first_tab, const std::optional<std::filesystem::path>& settings_path) {
     ArtworkDecoder decoder(!first_tab.page);
     auto renderer = render::Renderer::standard();
     auto gear = prerendered_gear();
@@ -73,14 +75,16 @@ std::expected<Browser, app::Error> start_browser(Tab first_tab,
 
     if (!artwork.sheet) return std::unexpected(artwork.sheet.error());
     std::array<Pixmap, icon_count> icons;
-    for (std::size_t i = 0; i < artwork.sheet->size(); ++i) icons[i] = share(std::move((*artwork.sheet)[i]));
+    for (std::size_t i = 0; i < artwork.sheet->size(); ++i)
+        icons[i] = share(std::move((*artwork.sheet)[i]));
     if (!gear) return std::unexpected(gear.error());
     icons[icon_gear] = share(std::move(*gear));
 
     Preferences preferences = Preferences::read(settings_path);
 
     if (!artwork.backdrop) return std::unexpected(artwork.backdrop.error());
-    Browser browser(std::move(*renderer), std::move(icons), std::move(*artwork.backdrop), preferences);
+    Browser browser(std::move(*renderer), std::move(icons), std::move(*artwork.backdrop),
+                    preferences);
     browser.address_text = first_tab.address;
     browser.address_focus = browser.address_text.empty();
     browser.tabs.front() = std::move(first_tab);

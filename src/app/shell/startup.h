@@ -14,8 +14,8 @@ namespace tavnor::shell {
 
 // Builds the browser around `first_tab` with the settings read from `settings_path`.
 // Errors: the font error, "icon missing", "icon size", the SVG or backdrop error.
-std::expected<Browser, app::Error> start_browser(Tab first_tab,
-                                                 const std::optional<std::filesystem::path>& settings_path);
+std::expected<Browser, app::Error> start_browser(
+    Tab first_tab, const std::optional<std::filesystem::path>& settings_path);
 
 // The same with the settings file of this user (Preferences::path()).
 std::expected<Browser, app::Error> start_browser(Tab first_tab);

@@ -20,7 +20,7 @@ struct Tab {
     std::string address;               // empty for the start page
     std::vector<std::string> history;  // oldest first; "" stands for the start page
     std::size_t history_index = 0;
-    std::string message;  // status or error text; empty when there is none
+    std::string message;              // status or error text; empty when there is none
     std::shared_ptr<app::Page> page;  // the loaded page, if any
     float scroll = 0;
 };

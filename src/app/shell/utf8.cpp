@@ -6,9 +6,13 @@
 
 namespace tavnor::shell::utf8 {
 
-bool valid(std::string_view text) { return tavnor::text::is_valid(text); }
+bool valid(std::string_view text) {
+    return tavnor::text::is_valid(text);
+}
 
-char32_t next(std::string_view text, std::size_t& at) { return tavnor::text::next(text, at); }
+char32_t next(std::string_view text, std::size_t& at) {
+    return tavnor::text::next(text, at);
+}
 
 std::string_view first_characters(std::string_view text, std::size_t count) {
     std::size_t at = 0;
@@ -20,11 +24,23 @@ std::string_view first_characters(std::string_view text, std::size_t count) {
 
 bool is_space(char32_t c) {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
+        case 0x09:
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x20:
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
     }
 }
 
@@ -42,6 +58,8 @@ std::string_view trim(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-void append(std::string& out, char32_t c) { tavnor::text::append(out, c); }
+void append(std::string& out, char32_t c) {
+    tavnor::text::append(out, c);
+}
 
 }  // namespace tavnor::shell::utf8

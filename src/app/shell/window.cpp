@@ -33,13 +33,15 @@ std::optional<Action> key_action(platform::Window& window, Browser& browser, boo
         if (window.just_pressed(Key::T)) chosen = action::NewTab{};
         if (window.just_pressed(Key::W)) chosen = action::CloseTab{browser.active};
         if (window.just_pressed(Key::L)) chosen = action::FocusAddress{};
-        if (window.just_pressed(Key::Comma)) chosen = action::ToggleMenu{static_cast<std::uint8_t>(Menu::Settings)};
+        if (window.just_pressed(Key::Comma))
+            chosen = action::ToggleMenu{static_cast<std::uint8_t>(Menu::Settings)};
     }
     if (window.just_pressed(Key::F5)) chosen = action::Reload{};
     if (browser.address_focus) {
         if (window.pressed_with_repeat(Key::Backspace)) erase_character(browser);
         if (window.just_pressed(Key::Enter) && !utf8::trim(browser.address_text).empty())
-            chosen = action::Open{destination(browser.address_text, browser.preferences.search_engine)};
+            chosen =
+                action::Open{destination(browser.address_text, browser.preferences.search_engine)};
     }
     return chosen;
 }
@@ -47,8 +49,11 @@ std::optional<Action> key_action(platform::Window& window, Browser& browser, boo
 }  // namespace
 
 std::expected<void, app::Error> run_window(Browser& browser) {
-    platform::WindowOptions options{.title = "tavnor", .width = window_width, .height = window_height,
-                                    .resizable = true, .frames_per_second = 60};
+    platform::WindowOptions options{.title = "tavnor",
+                                    .width = window_width,
+                                    .height = window_height,
+                                    .resizable = true,
+                                    .frames_per_second = 60};
     auto created = platform::Window::create(options);
     if (!created) return std::unexpected(app::Error::message(created.error()));
     platform::Window& window = **created;
@@ -91,9 +96,11 @@ std::expected<void, app::Error> run_window(Browser& browser) {
 
         auto pointer = window.mouse();
         bool pressed = window.left_button();
-        std::optional<Action> now_hovered = pointer ? action_at(browser, pointer->first, pointer->second) : std::nullopt;
-        bool text_field = now_hovered && (std::holds_alternative<action::AddressBar>(*now_hovered) ||
-                                          std::holds_alternative<action::StartSearch>(*now_hovered));
+        std::optional<Action> now_hovered =
+            pointer ? action_at(browser, pointer->first, pointer->second) : std::nullopt;
+        bool text_field =
+            now_hovered && (std::holds_alternative<action::AddressBar>(*now_hovered) ||
+                            std::holds_alternative<action::StartSearch>(*now_hovered));
         window.set_cursor(text_field ? platform::Cursor::Text : platform::Cursor::Arrow);
         auto clock = Activity::Clock::now();
         if (now_hovered != hovered || pressed != was_pressed) {
@@ -109,7 +116,8 @@ std::expected<void, app::Error> run_window(Browser& browser) {
                 chosen = now_hovered;
             } else if (browser.open_menu) {
                 chosen = action::CloseMenu{};
-            } else if (click_page(browser, pointer->first, pointer->second, static_cast<float>(width))) {
+            } else if (click_page(browser, pointer->first, pointer->second,
+                                  static_cast<float>(width))) {
                 changed = true;
             }
         }
@@ -121,7 +129,8 @@ std::expected<void, app::Error> run_window(Browser& browser) {
         }
 
         if (changed || browser.address_text != presented_address) {
-            auto frame = browser.draw(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+            auto frame =
+                browser.draw(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
             if (!frame) return std::unexpected(frame.error());
             presented = frame->window_pixels();
             presented_width = width;

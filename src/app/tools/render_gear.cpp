@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(gear->pixels.data()), static_cast<std::streamsize>(gear->pixels.size()));
+    out.write(reinterpret_cast<const char*>(gear->pixels.data()),
+              static_cast<std::streamsize>(gear->pixels.size()));
     out.close();
     if (!out) {
         std::fprintf(stderr, "tavnor_render_gear: cannot write %s\n", argv[2]);

@@ -230,8 +230,8 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
 // universal rules) has no bits to test. OPTIMIZATION: inline in both match paths.
 template <typename Visit>
 TAVNOR_ALWAYS_INLINE inline void for_each_passing_universal(const Prepared& prepared,
-                                                              const AncestorFilter& ancestors,
-                                                              Visit&& visit) {
+                                                            const AncestorFilter& ancestors,
+                                                            Visit&& visit) {
     const std::vector<std::uint32_t>& rules = prepared.universal;
     const std::vector<std::uint64_t>& folded_of = prepared.universal_folded;
     const std::uint64_t folded = ancestors.folded();
@@ -472,7 +472,7 @@ void Prepared::match_rules_on_stack(const dom::NodeKind::Element& e,
         // and which holds the most rules, is walked, and in the loop over the
         // classes; out of line for the rare id.
         TAVNOR_ALWAYS_INLINE void bucket(FeatureKind kind, std::uint32_t hash,
-                                           std::string_view name) {
+                                         std::string_view name) {
             const RuleBuckets& buckets = prepared.buckets;
             const std::span<const std::uint32_t> found = buckets.find(kind, hash, name);
             if (found.empty()) return;
@@ -480,7 +480,7 @@ void Prepared::match_rules_on_stack(const dom::NodeKind::Element& e,
             const OneCompoundRules& tests = prepared.one_compound_rules;
             const PreparedRule* const rules = prepared.rules.data();
             buckets.for_each_passing(
-                found, ancestors, [&] TAVNOR_ALWAYS_INLINE (std::uint32_t index) {
+                found, ancestors, [&] TAVNOR_ALWAYS_INLINE(std::uint32_t index) {
                     const OneCompoundRules::Fixed way = tests.anchored(index);
                     if (way.form != OneCompoundRules::Fixed::Form::None && left >= way.steps) {
                         left -= way.steps;
@@ -498,7 +498,7 @@ void Prepared::match_rules_on_stack(const dom::NodeKind::Element& e,
         }
 
         TAVNOR_NOINLINE void bucket_out_of_line(FeatureKind kind, std::uint32_t hash,
-                                                  std::string_view name) {
+                                                std::string_view name) {
             bucket(kind, hash, name);
         }
         TAVNOR_NOINLINE void class_buckets(std::span<const StackMatcher::HashedName> classes) {
@@ -513,7 +513,7 @@ void Prepared::match_rules_on_stack(const dom::NodeKind::Element& e,
         TAVNOR_ALWAYS_INLINE void universal() {
             const OneCompoundRules& tests = prepared.one_compound_rules;
             for_each_passing_universal(
-                prepared, ancestors, [&] TAVNOR_ALWAYS_INLINE (std::uint32_t index) {
+                prepared, ancestors, [&] TAVNOR_ALWAYS_INLINE(std::uint32_t index) {
                     // As in the buckets.
                     const OneCompoundRules::Fixed way = tests.unanchored(index);
                     if (way.form != OneCompoundRules::Fixed::Form::None &&

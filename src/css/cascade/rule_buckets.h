@@ -67,8 +67,7 @@ class RuleBuckets {
     // stays there.
     template <typename Visit>
     TAVNOR_ALWAYS_INLINE void for_each_passing(std::span<const std::uint32_t> found,
-                                                 const AncestorFilter& filter,
-                                                 Visit&& visit) const {
+                                               const AncestorFilter& filter, Visit&& visit) const {
         const Run* run = runs_.data() + first_run_[place_of(found)];
         for (std::size_t start = 0; start < found.size(); start += 64, ++run) {
             std::uint64_t turned_down = 0;

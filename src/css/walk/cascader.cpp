@@ -524,7 +524,7 @@ void Cascader::select_packed_winners(const ComputedStyle* parent, const InlineSt
     // As Cascaded::insert, a later declaration wins a tie; a rank without a leader
     // keeps key 0, which any key ties, so the first declaration of a rank needs no
     // test of its own.
-    auto take = [&] TAVNOR_ALWAYS_INLINE (std::uint32_t first, std::uint32_t count) {
+    auto take = [&] TAVNOR_ALWAYS_INLINE(std::uint32_t first, std::uint32_t count) {
         for (std::uint32_t at = first; at < first + count; ++at) {
             const PackedPriorities::DeclarationKey& d = keys[at];
             std::uint64_t& lead = lead_key[d.name_rank];

@@ -168,8 +168,9 @@ class Cascader {
     // OPTIMIZATION: the latest shareable child of `up` with the same name and
     // attributes under the same parent style, whose result the element takes
     // without matching; or null.
-    TAVNOR_ALWAYS_INLINE inline const Sibling* like_sibling(
-        const Open& up, const Parent& parent_identity, const dom::NodeKind::Element& e) const;
+    TAVNOR_ALWAYS_INLINE inline const Sibling* like_sibling(const Open& up,
+                                                            const Parent& parent_identity,
+                                                            const dom::NodeKind::Element& e) const;
     // What note_result records of the element being computed.
     struct Noted {
         const dom::NodeKind::Element* element;
@@ -179,7 +180,7 @@ class Cascader {
     // Noted once the element's result is known, before any of its children come:
     // a shareable result (not none) is offered to its later siblings.
     TAVNOR_ALWAYS_INLINE inline void note_result(const Noted& noted, std::uint64_t steps,
-                                                   std::uint32_t shareable_result);
+                                                 std::uint32_t shareable_result);
     // The element's style attribute read into candidates (once per text), or null.
     TAVNOR_ALWAYS_INLINE inline const InlineStyle* inline_style_for(
         const dom::NodeKind::Element& e);
@@ -197,22 +198,22 @@ class Cascader {
         bool also_by_storage;  // a miss by lineage looks again by storage
     };
     TAVNOR_ALWAYS_INLINE inline MemoKeys memo_keys_of(const ComputedStyle* parent,
-                                                        const Parent& parent_identity,
-                                                        std::size_t up_at);
+                                                      const Parent& parent_identity,
+                                                      std::size_t up_at);
     TAVNOR_ALWAYS_INLINE inline std::uint32_t find_in(const Memo& memo, const MemoKeys& keys,
-                                                        std::span<const std::uint32_t> key,
-                                                        std::uint64_t& hash,
-                                                        bool& past_lineage) const;
+                                                      std::span<const std::uint32_t> key,
+                                                      std::uint64_t& hash,
+                                                      bool& past_lineage) const;
     // OPTIMIZATION: the element's result through the memos: by its matched rules,
     // else by its winning declarations, else built from the winners and added to
     // both. Its position in results_.
     TAVNOR_ALWAYS_INLINE inline std::uint32_t memoized_result(const ComputedStyle* parent,
-                                                                const InlineStyle* style,
-                                                                const MemoKeys& keys);
+                                                              const InlineStyle* style,
+                                                              const MemoKeys& keys);
     // The winners of matched_ by one of the two loops: the packed one (one number
     // per priority) when the tables allow it, else the one comparing priorities.
     TAVNOR_ALWAYS_INLINE inline void pick_winners(const ComputedStyle* parent,
-                                                    const InlineStyle* style);
+                                                  const InlineStyle* style);
     // The winners pick_winners left, in whichever of its three forms, as candidates_.
     void gather_winning_candidates(const InlineStyle* style);
 
@@ -264,7 +265,7 @@ class Cascader {
     // one-word loop) joined by the style attribute's candidates, into leader_at_
     // and winners_ at the cursor. Out of line: few elements have a style attribute.
     TAVNOR_NOINLINE void add_style_winners(const ComputedStyle* parent, const InlineStyle& style,
-                                             std::uint64_t present, PackedCursor cursor);
+                                           std::uint64_t present, PackedCursor cursor);
     // The packed leader of `rank`, added as a winner at the cursor, which moves on;
     // its lead is cleared. Inline at every caller: it runs for every winner, and
     // GCC leaves it out of line once select_packed_winners has three callers of it.
@@ -273,8 +274,8 @@ class Cascader {
     enum class Leaders : std::uint8_t { Keep, InLeadAt };
     template <Leaders leaders = Leaders::Keep>
     TAVNOR_ALWAYS_INLINE static void add_packed_leader(std::size_t rank,
-                                                         const ComputedStyle* parent,
-                                                         PackedCursor& cursor) {
+                                                       const ComputedStyle* parent,
+                                                       PackedCursor& cursor) {
         const std::uint32_t at = cursor.lead_at[rank];
         cursor.lead_key[rank] = 0;
         if constexpr (leaders == Leaders::Keep) *cursor.leader++ = at;

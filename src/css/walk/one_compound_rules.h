@@ -123,9 +123,8 @@ class OneCompoundRules {
 
 // Inline: the candidate loop asks for most rules of a type's bucket.
 template <std::invocable SelectorOf>
-TAVNOR_ALWAYS_INLINE inline bool OneCompoundRules::holds(const Test& test,
-                                                           SelectorOf&& selector_of,
-                                                           const StackMatcher::Top& top) const {
+TAVNOR_ALWAYS_INLINE inline bool OneCompoundRules::holds(const Test& test, SelectorOf&& selector_of,
+                                                         const StackMatcher::Top& top) const {
     // A class first, without the switch's jump: most quick tests are (`p:not(.c)`).
     if (test.kind == Test::Kind::Class) {
         for (std::uint32_t i = 0; i < top.class_count; ++i) {
@@ -159,10 +158,10 @@ TAVNOR_ALWAYS_INLINE inline bool OneCompoundRules::holds(const Test& test,
 // Inline in the candidate loop, which calls it for tens of thousands of rules; the
 // rare rules without a quick form take the walk over their places.
 TAVNOR_ALWAYS_INLINE inline bool OneCompoundRules::match(std::uint32_t rule,
-                                                           const Selector& selector,
-                                                           const StackMatcher& stack,
-                                                           bool anchor_holds,
-                                                           std::uint64_t& steps) const {
+                                                         const Selector& selector,
+                                                         const StackMatcher& stack,
+                                                         bool anchor_holds,
+                                                         std::uint64_t& steps) const {
     const Span& span = spans_[rule];
     const StackMatcher::Top top = stack.top();
     const std::uint32_t quick = anchor_holds ? span.quick_anchored : span.quick_alone;
@@ -175,8 +174,8 @@ TAVNOR_ALWAYS_INLINE inline bool OneCompoundRules::match(std::uint32_t rule,
 }
 
 template <std::invocable SelectorOf>
-TAVNOR_ALWAYS_INLINE inline bool OneCompoundRules::holds_fixed(
-    Fixed way, SelectorOf&& selector_of, const StackMatcher::Top& top) const {
+TAVNOR_ALWAYS_INLINE inline bool OneCompoundRules::holds_fixed(Fixed way, SelectorOf&& selector_of,
+                                                               const StackMatcher::Top& top) const {
     switch (way.form) {
         case Fixed::Form::Always:
             return true;

@@ -101,8 +101,7 @@ bool spend(std::uint64_t& budget) {
 
 // The name, id and class tests that most selectors are made of, and the universal
 // one: none of them spends steps of its own. Inline in every walk.
-TAVNOR_ALWAYS_INLINE inline bool StackMatcher::holds_plain(const Test& test,
-                                                             std::size_t at) const {
+TAVNOR_ALWAYS_INLINE inline bool StackMatcher::holds_plain(const Test& test, std::size_t at) const {
     const Open& element = open_[at];
     // The hashes differ whenever the names do, so most tests end at them.
     switch (test.kind) {
@@ -399,10 +398,10 @@ std::expected<bool, Error> StackMatcher::match(const StackRules& rules, std::uin
 // Out of line, so that the form above is answered without the registers the
 // walks need being saved and restored around it.
 TAVNOR_NOINLINE std::expected<bool, Error> StackMatcher::match_walk(const StackRules& rules,
-                                                                      const Compiled* compiled,
-                                                                      const Selector& selector,
-                                                                      std::uint64_t& budget,
-                                                                      bool anchor_holds) {
+                                                                    const Compiled* compiled,
+                                                                    const Selector& selector,
+                                                                    std::uint64_t& budget,
+                                                                    bool anchor_holds) {
     const Open& top = open_[depth_ - 1];
     if (compiled == nullptr || compiled->state != Compiled::State::Stack || !top.ancestors_open) {
         return match_at(selector, selector.compounds.size() - 1, document_, top.id, context_,

@@ -1,8 +1,8 @@
 // Hover strength: where it rests, how fast it gets there, and how a control fades out
 // and back in from where it was.
-#include <gtest/gtest.h>
-
 #include "app/shell/activity.h"
+
+#include <gtest/gtest.h>
 
 namespace tavnor::shell {
 namespace {

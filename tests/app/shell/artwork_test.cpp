@@ -1,14 +1,14 @@
 // Start-up artwork: cutting the icon sheet, rendering the gear from SVG, and the
 // errors both report when their input is wrong.
-#include <gtest/gtest.h>
+#include "app/shell/artwork.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "app/shell/artwork.h"
 #include "app/shell/embedded_assets.h"
 
 namespace tavnor::shell {
@@ -29,10 +29,12 @@ std::vector<std::uint8_t> striped_png(std::uint32_t width, std::uint32_t height)
             p[3] = 255;
         }
     }
-    const fs::path path = fs::temp_directory_path() / ("tavnor-sheet-" + std::to_string(::getpid()) + ".png");
+    const fs::path path =
+        fs::temp_directory_path() / ("tavnor-sheet-" + std::to_string(::getpid()) + ".png");
     EXPECT_TRUE(frame->save_png(path).has_value());
     std::ifstream file(path, std::ios::binary);
-    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
     fs::remove(path);
     return png;
 }
@@ -54,7 +56,8 @@ TEST(IconSheet, CutsEighteenSquaresLeftToRight) {
 }
 
 TEST(IconSheet, TooSmallOrUnreadableSheetsFail) {
-    for (const auto& [width, height] : {std::pair{1151u, 64u}, std::pair{1152u, 63u}, std::pair{64u, 64u}}) {
+    for (const auto& [width, height] :
+         {std::pair{1151u, 64u}, std::pair{1152u, 63u}, std::pair{64u, 64u}}) {
         auto icons = cut_icon_sheet(striped_png(width, height));
         ASSERT_FALSE(icons.has_value()) << width << "x" << height;
         EXPECT_EQ(icons.error().debug(), "\"icon missing\"");
@@ -74,7 +77,8 @@ TEST(IconSheet, TheProgramsOwnSheetAndBackdropDecode) {
 }
 
 TEST(Gear, StrokesInTheIconColourOnATransparentSquare) {
-    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size);
+    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg),
+                               assets::settings_svg_size);
     ASSERT_NE(svg.find("currentColor"), std::string_view::npos);
     auto gear = render_gear(svg);
     ASSERT_TRUE(gear.has_value()) << gear.error().debug();
@@ -94,7 +98,8 @@ TEST(Gear, StrokesInTheIconColourOnATransparentSquare) {
 // The program draws the gear the build stored; it must be the very pixels render_gear
 // gives for the program's SVG here.
 TEST(Gear, TheStoredGearIsTheRenderedOne) {
-    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg), assets::settings_svg_size);
+    const std::string_view svg(reinterpret_cast<const char*>(assets::settings_svg),
+                               assets::settings_svg_size);
     auto rendered = render_gear(svg);
     auto stored = prerendered_gear();
     ASSERT_TRUE(rendered.has_value()) << rendered.error().debug();

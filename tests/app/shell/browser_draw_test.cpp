@@ -18,7 +18,7 @@ using render::Frame;
 using render::Rect;
 
 class BrowserDraw : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         auto started = start_browser(Tab{}, std::nullopt);
         ASSERT_TRUE(started.has_value()) << started.error().debug();
@@ -30,7 +30,8 @@ protected:
     }
     // A fresh start-up state for each test (the renderer is shared, not copied).
     void SetUp() override {
-        browser_.emplace(std::move(prototype_->renderer), prototype_->icons, prototype_->backdrop, Preferences{});
+        browser_.emplace(std::move(prototype_->renderer), prototype_->icons, prototype_->backdrop,
+                         Preferences{});
     }
     void TearDown() override { prototype_->renderer = std::move(browser_->renderer); }
 
@@ -47,13 +48,15 @@ protected:
         return std::nullopt;
     }
     std::size_t count_of(std::size_t variant_index) const {
-        return static_cast<std::size_t>(std::count_if(browser_->action_rects.begin(), browser_->action_rects.end(),
-                                      [&](const ActionRect& r) { return r.action.index() == variant_index; }));
+        return static_cast<std::size_t>(
+            std::count_if(browser_->action_rects.begin(), browser_->action_rects.end(),
+                          [&](const ActionRect& r) { return r.action.index() == variant_index; }));
     }
     // The last rectangle drawn under the point wins, as the window's hit test does.
     std::optional<Action> hit(float x, float y) const {
         for (auto it = browser_->action_rects.rbegin(); it != browser_->action_rects.rend(); ++it) {
-            if (x >= it->rect.x && x < it->rect.right() && y >= it->rect.y && y < it->rect.bottom()) return it->action;
+            if (x >= it->rect.x && x < it->rect.right() && y >= it->rect.y && y < it->rect.bottom())
+                return it->action;
         }
         return std::nullopt;
     }
@@ -64,8 +67,10 @@ protected:
     }
     // True when the two frames hold the same pixels inside `area`.
     static bool same_pixels(const Frame& a, const Frame& b, Rect area) {
-        for (auto y = static_cast<std::uint32_t>(area.y); y < static_cast<std::uint32_t>(area.bottom()); ++y) {
-            for (auto x = static_cast<std::uint32_t>(area.x); x < static_cast<std::uint32_t>(area.right()); ++x) {
+        for (auto y = static_cast<std::uint32_t>(area.y);
+             y < static_cast<std::uint32_t>(area.bottom()); ++y) {
+            for (auto x = static_cast<std::uint32_t>(area.x);
+                 x < static_cast<std::uint32_t>(area.right()); ++x) {
                 if (!(at(a, x, y) == at(b, x, y))) return false;
             }
         }
@@ -82,15 +87,17 @@ protected:
     if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
         actual.a != expected.a) {
         return ::testing::AssertionFailure()
-               << "got " << int(actual.r) << "," << int(actual.g) << "," << int(actual.b) << "," << int(actual.a)
-               << " expected " << int(expected.r) << "," << int(expected.g) << "," << int(expected.b) << ","
-               << int(expected.a);
+               << "got " << int(actual.r) << "," << int(actual.g) << "," << int(actual.b) << ","
+               << int(actual.a) << " expected " << int(expected.r) << "," << int(expected.g) << ","
+               << int(expected.b) << "," << int(expected.a);
     }
     return ::testing::AssertionSuccess();
 }
 
 Color over(Color top, Color bottom) {
-    const auto mix = [&](int t, int b) { return static_cast<std::uint8_t>((t * top.a + b * (255 - top.a) + 127) / 255); };
+    const auto mix = [&](int t, int b) {
+        return static_cast<std::uint8_t>((t * top.a + b * (255 - top.a) + 127) / 255);
+    };
     return {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 255};
 }
 
@@ -102,7 +109,8 @@ TEST_F(BrowserDraw, StartTabIsOpaqueChromeOverTheBackdrop) {
     EXPECT_EQ(at(frame, 1000, 47), palette::bar);
     EXPECT_EQ(at(frame, 25, 600), palette::strip);  // rail
     for (std::uint32_t y = 0; y < 900; y += 7) {
-        for (std::uint32_t x = 0; x < 1440; x += 7) ASSERT_EQ(at(frame, x, y).a, 255) << x << "," << y;
+        for (std::uint32_t x = 0; x < 1440; x += 7)
+            ASSERT_EQ(at(frame, x, y).a, 255) << x << "," << y;
     }
     // The start page's search field sits centred in the page area, 0.44 of the way down.
     const auto field = rect_of(action::StartSearch{});
@@ -121,7 +129,8 @@ TEST_F(BrowserDraw, RailFromSevenHundredPixels) {
         EXPECT_EQ(at(frame, 25, 500) == palette::strip, rail) << width;
         const auto field = rect_of(action::StartSearch{});
         ASSERT_TRUE(field);
-        EXPECT_FLOAT_EQ(field->x + field->width / 2, left + (static_cast<float>(width) - left) / 2) << width;
+        EXPECT_FLOAT_EQ(field->x + field->width / 2, left + (static_cast<float>(width) - left) / 2)
+            << width;
     }
 }
 
@@ -135,7 +144,8 @@ TEST_F(BrowserDraw, NarrowWindowHidesHomeAndShortensThePlaceholder) {
         const Frame typed = draw(width, 600);
         browser_->address_text.clear();
         const float x0 = width < 480 ? 122 : 158;
-        return same_pixels(placeholder, typed, {x0 + 60, 51, static_cast<float>(width) - x0 - 160, 36});
+        return same_pixels(placeholder, typed,
+                           {x0 + 60, 51, static_cast<float>(width) - x0 - 160, 36});
     };
     draw(470, 600);
     EXPECT_FALSE(rect_of(action::Home{}));
@@ -173,8 +183,10 @@ TEST_F(BrowserDraw, TabTitlesFollowTheLanguage) {
         std::string address, title;
     };
     const Case cases[] = {
-        {Language::English, "", "New tab"},  {Language::English, "file:///tmp/a.html", "Page"},
-        {Language::Russian, "", "Новая вкладка"}, {Language::Russian, "about:blank", "Страница"},
+        {Language::English, "", "New tab"},
+        {Language::English, "file:///tmp/a.html", "Page"},
+        {Language::Russian, "", "Новая вкладка"},
+        {Language::Russian, "about:blank", "Страница"},
         {Language::Russian, "https://User@Example.ORG:8080/x", "example.org"},
         {Language::English, "https://a-very-long-host-name.example.com/", "a-very-long-host-name"},
     };
@@ -197,7 +209,8 @@ TEST_F(BrowserDraw, TwelveTabsLeaveNoRoomForANewOne) {
     EXPECT_EQ(count_of(Action(action::SelectTab{}).index()), 12u);
     EXPECT_EQ(count_of(Action(action::CloseTab{}).index()), 12u);
     EXPECT_FALSE(rect_of(action::NewTab{}));
-    EXPECT_EQ(rect_of(action::SelectTab{11}), (Rect{50 + 11 * (1345.0f / 12), 6, 1345.0f / 12, 38}));
+    EXPECT_EQ(rect_of(action::SelectTab{11}),
+              (Rect{50 + 11 * (1345.0f / 12), 6, 1345.0f / 12, 38}));
 }
 
 TEST_F(BrowserDraw, HoverHighlightReachesFortySevenAndSeventySixPressed) {
@@ -248,7 +261,8 @@ TEST_F(BrowserDraw, PanelMenusHaveOneRowPerChoice) {
     draw(1440, 900);
     EXPECT_EQ(count_of(Action(action::SetSearchEngine{}).index()), 4u);
     // Rows split the height under the header, at most 39 pixels each.
-    EXPECT_EQ(rect_of(action::SetSearchEngine{3}), (Rect{158 + 12, 98 + 49 + 3 * 39, 308 - 24, 35}));
+    EXPECT_EQ(rect_of(action::SetSearchEngine{3}),
+              (Rect{158 + 12, 98 + 49 + 3 * 39, 308 - 24, 35}));
 
     browser_->open_menu = Menu::Settings;
     const Frame saved = draw(1440, 400);  // short window: the panel moves up to y 10
@@ -285,7 +299,8 @@ TEST_F(BrowserDraw, StatusLineShowsTheTabsMessage) {
 }
 
 TEST_F(BrowserDraw, ImpossibleSizesAreTheWindowSizeError) {
-    for (const auto& [w, h] : {std::pair{0u, 900u}, std::pair{1440u, 0u}, std::pair{8193u, 100u}, std::pair{5000u, 5000u}}) {
+    for (const auto& [w, h] : {std::pair{0u, 900u}, std::pair{1440u, 0u}, std::pair{8193u, 100u},
+                               std::pair{5000u, 5000u}}) {
         auto frame = browser_->draw(w, h, now_);
         ASSERT_FALSE(frame.has_value());
         EXPECT_EQ(frame.error().debug(), "\"window size\"");

@@ -17,9 +17,10 @@ namespace {
 // A long page: many siblings with text, links to click, a details to open, a
 // clipped box and a relatively positioned one, a background per row.
 std::string long_page() {
-    std::string html = "<style>li:nth-child(odd){background:#203040;color:#ffeeaa}"
-                       " .clip{overflow:hidden;height:60px} .moved{position:relative;top:7px}</style>"
-                       "<details><summary>more</summary><p>opened text</p></details><ul>";
+    std::string html =
+        "<style>li:nth-child(odd){background:#203040;color:#ffeeaa}"
+        " .clip{overflow:hidden;height:60px} .moved{position:relative;top:7px}</style>"
+        "<details><summary>more</summary><p>opened text</p></details><ul>";
     for (int i = 0; i < 400; ++i) {
         html += "<li>row " + std::to_string(i) + " <a href='/" + std::to_string(i) + "'>link</a>";
         if (i % 50 == 0) html += "<div class=clip>clipped<br>lines<br>here<br>and<br>more</div>";
@@ -29,7 +30,7 @@ std::string long_page() {
 }
 
 class PageScenes : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         // Two browsers, each with its own renderer: the one under test and the one
         // that draws the full frames it is compared with.
@@ -151,7 +152,8 @@ TEST_F(PageScenes, AChangedPageOrSizeIsLaidOutAgain) {
 TEST_F(PageScenes, AFailedFrameIsRememberedWithItsScene) {
     // More commands than a frame may have: the page cannot be drawn at any offset.
     auto loaded = *app::block_on(app::Page::load(
-        "file:///tmp/over.html", "<pre style='white-space:pre-wrap'>" + std::string(150'000, ' ') + "</pre>"));
+        "file:///tmp/over.html",
+        "<pre style='white-space:pre-wrap'>" + std::string(150'000, ' ') + "</pre>"));
     ASSERT_TRUE(loaded.has_value());
     Browser& browser = fresh(*tested_, 0);
     browser.tabs[0].page = std::shared_ptr<app::Page>(std::move(*loaded));

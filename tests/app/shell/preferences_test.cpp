@@ -1,7 +1,8 @@
 // Reading and saving the settings file: the file format, its bounds, and saves that
 // fail without harming the file that is there.
-#include <gtest/gtest.h>
+#include "app/shell/preferences.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <sstream>
 
 #include "platform/durable_file.h"
-#include "app/shell/preferences.h"
 
 namespace tavnor::shell {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SettingsFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() /
                   ("tavnor-settings-" + std::to_string(::getpid()) + "-" +
@@ -39,7 +39,8 @@ protected:
         return all.str();
     }
     std::size_t entries() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
     }
 
     fs::path folder_;
@@ -58,17 +59,20 @@ TEST_F(SettingsFolder, ReadsKeysExactlyAndLaterLinesWin) {
     const std::vector<ReadCase> cases = {
         {"only language", "language=en", 0, true, Language::English},
         {"upper-case OFF keeps animations", "animations=OFF\n", 0, true, Language::Russian},
-        {"lower-case engine name is ignored", "search=Bing\nsearch=google\n", 2, true, Language::Russian},
+        {"lower-case engine name is ignored", "search=Bing\nsearch=google\n", 2, true,
+         Language::Russian},
         {"all three, CRLF", "search=Brave Search\r\nanimations=off\r\nlanguage=en\r\n", 3, false,
          Language::English},
         {"later line wins", "language=en\nlanguage=de\nanimations=off\nanimations=1\n", 0, true,
          Language::Russian},
-        {"split at the first equals sign", "search=Google=x\nlanguage==en\n", 0, true, Language::Russian},
+        {"split at the first equals sign", "search=Google=x\nlanguage==en\n", 0, true,
+         Language::Russian},
         {"keys are exact", " language=en\nLanguage=en\nlanguage =en\n", 0, true, Language::Russian},
         {"garbage", "\x01\x02 no equals here\n===\n\n", 0, true, Language::Russian},
-        {"lines after the first 4096 bytes", "search=Bing\n" + padding + "\nlanguage=en\nanimations=off\n", 2,
-         true, Language::Russian},
-        {"invalid UTF-8 gives defaults", "search=Bing\nlanguage=en\n\xff\n", 0, true, Language::Russian},
+        {"lines after the first 4096 bytes",
+         "search=Bing\n" + padding + "\nlanguage=en\nanimations=off\n", 2, true, Language::Russian},
+        {"invalid UTF-8 gives defaults", "search=Bing\nlanguage=en\n\xff\n", 0, true,
+         Language::Russian},
         {"a surrogate is not UTF-8", "language=en\n\xed\xa0\x80\n", 0, true, Language::Russian},
         {"Cyrillic is UTF-8", "# настройки\nlanguage=en\n", 0, true, Language::English},
     };
@@ -85,7 +89,7 @@ TEST_F(SettingsFolder, ReadsKeysExactlyAndLaterLinesWin) {
 TEST_F(SettingsFolder, UnreadableOrMissingFilesGiveDefaults) {
     EXPECT_EQ(Preferences::read(std::nullopt), Preferences{});
     EXPECT_EQ(Preferences::read(file()), Preferences{});  // missing
-    fs::create_directories(file());                         // a folder where the file should be
+    fs::create_directories(file());                       // a folder where the file should be
     EXPECT_EQ(Preferences::read(file()), Preferences{});
     fs::remove(file());
     ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);  // a pipe, which would block a reader
@@ -140,7 +144,8 @@ TEST_F(SettingsFolder, AWriteCutShortNeverReplacesTheFile) {
     rlimit capped = saved;
     capped.rlim_cur = 10;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
-    const auto result = platform::replace_file_durably(file(), "search=DuckDuckGo\nanimations=on\nlanguage=ru\n");
+    const auto result =
+        platform::replace_file_durably(file(), "search=DuckDuckGo\nanimations=on\nlanguage=ru\n");
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous_handler);
 

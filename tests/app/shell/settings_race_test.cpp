@@ -1,9 +1,8 @@
 // The settings file is read at start-up while anything may be changing the folder: a
 // path swapped between a regular file and a FIFO under a reader must never leave the
 // reader waiting in open() for a writer that never comes.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SettingsRace, APathSwappedBetweenAFileAndAFifoNeverBlocksTheReader) {
-    const fs::path folder = fs::temp_directory_path() / ("tavnor-settings-race-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("tavnor-settings-race-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path settings = folder / "settings";
@@ -69,7 +69,8 @@ TEST(SettingsRace, APathSwappedBetweenAFileAndAFifoNeverBlocksTheReader) {
 }
 
 TEST(SettingsRace, AFifoAtThePathGivesTheDefaults) {
-    const fs::path folder = fs::temp_directory_path() / ("tavnor-settings-fifo-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("tavnor-settings-fifo-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path settings = folder / "settings";

@@ -2,7 +2,6 @@
 // empty start tab, in the language the settings file picks, and the defaults whatever
 // the settings folder holds.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,7 +23,7 @@ using render::Color;
 using render::Frame;
 
 class StartPageProgram : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() /
                   ("tavnor-start-" + std::to_string(::getpid()) + "-" +
@@ -46,7 +45,8 @@ protected:
         EXPECT_EQ(run.exit_status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         std::ifstream file(out, std::ios::binary);
-        const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)),
+                                            std::istreambuf_iterator<char>());
         auto frame = Frame::from_png(png);
         EXPECT_TRUE(frame.has_value()) << "no readable PNG";
         return frame ? std::move(*frame) : Frame{};
@@ -102,7 +102,8 @@ TEST_F(StartPageProgram, BadSettingsAndMissingFoldersGiveTheDefaults) {
     const std::vector<std::uint8_t> russian = expected_view({}).pixels;
 
     std::string garbage(10 * 1024, '\0');
-    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 256);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 131 + 7) % 256);
     std::ofstream(settings_file(), std::ios::binary) << garbage << "\nlanguage=en\n";
     EXPECT_TRUE(render_with_appdata().pixels == russian) << "garbage file";
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/shell/input.h"
@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Tabs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tavnor-tabs-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -35,7 +35,9 @@ protected:
         fs::remove_all(dir_);
     }
 
-    std::string address(const char* name) const { return "file://" + (dir_ / (std::string(name) + ".html")).string(); }
+    std::string address(const char* name) const {
+        return "file://" + (dir_ / (std::string(name) + ".html")).string();
+    }
     Browser& browser() { return *browser_; }
     Tab& tab() { return browser_->active_tab(); }
     void open(const char* name) {

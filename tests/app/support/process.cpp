@@ -24,8 +24,10 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
         if (eq) merged[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
     }
     for (const auto& [k, v] : env) {
-        if (v.empty()) merged.erase(k);
-        else merged[k] = v;
+        if (v.empty())
+            merged.erase(k);
+        else
+            merged[k] = v;
     }
     std::vector<std::string> env_strings;
     for (const auto& [k, v] : merged) env_strings.push_back(k + "=" + v);

@@ -2,13 +2,14 @@
 // port of 127.0.0.1, stopped when the object goes away.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace tavnor::testing {
 
 class ChildServer {
-public:
+  public:
     // Runs `script` with /usr/bin/python3; the script prints its port on its first line
     // and exits when its standard input closes. port() is 0 when it did not start.
     explicit ChildServer(const std::string& script);
@@ -21,7 +22,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int stdin_fd_ = -1;
     int port_ = 0;

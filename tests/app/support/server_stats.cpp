@@ -32,12 +32,14 @@ std::map<std::string, int> server_stats(const std::string& url) {
     std::string pair;
     while (in >> pair) {
         auto equals = pair.find('=');
-        if (equals != std::string::npos) out[pair.substr(0, equals)] = std::stoi(pair.substr(equals + 1));
+        if (equals != std::string::npos)
+            out[pair.substr(0, equals)] = std::stoi(pair.substr(equals + 1));
     }
     return out;
 }
 
-int wait_for_stat(const std::string& url, const std::string& counter, int value, std::chrono::milliseconds limit) {
+int wait_for_stat(const std::string& url, const std::string& counter, int value,
+                  std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     int seen = -1;
     while (std::chrono::steady_clock::now() < end) {

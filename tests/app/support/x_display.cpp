@@ -32,8 +32,8 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
     return env;
 }
 
-pid_t spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
-            int displayfd_write = -1) {
+pid_t spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& env, int displayfd_write = -1) {
     std::vector<std::string> argv_strings{program};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv, envp;
@@ -93,7 +93,8 @@ bool XDisplay::xdotool(const std::vector<std::string>& args) const {
 
 std::optional<std::string> XDisplay::wait_for_window(const std::string& title, int seconds) const {
     for (int i = 0; i < seconds * 10; ++i) {
-        auto run = run_process("/usr/bin/xdotool", {"search", "--name", "^" + title + "$"}, {{"DISPLAY", name_}});
+        auto run = run_process("/usr/bin/xdotool", {"search", "--name", "^" + title + "$"},
+                               {{"DISPLAY", name_}});
         if (run.exit_status == 0 && !run.out.empty()) return run.out.substr(0, run.out.find('\n'));
         usleep(100'000);
     }
@@ -102,7 +103,8 @@ std::optional<std::string> XDisplay::wait_for_window(const std::string& title, i
 
 std::optional<Screenshot> XDisplay::screenshot() const {
     std::string path = "/tmp/tavnor-shot-" + std::to_string(::getpid()) + ".ppm";
-    auto run = run_process("/usr/bin/import", {"-window", "root", "-depth", "8", "ppm:" + path}, {{"DISPLAY", name_}});
+    auto run = run_process("/usr/bin/import", {"-window", "root", "-depth", "8", "ppm:" + path},
+                           {{"DISPLAY", name_}});
     if (run.exit_status != 0) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     std::string magic;
@@ -112,7 +114,8 @@ std::optional<Screenshot> XDisplay::screenshot() const {
     in.get();
     if (magic != "P6" || max != 255 || shot.width <= 0 || shot.height <= 0) return std::nullopt;
     shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    in.read(reinterpret_cast<char*>(shot.rgb.data()),
+            static_cast<std::streamsize>(shot.rgb.size()));
     std::remove(path.c_str());
     if (!in) return std::nullopt;
     return shot;
@@ -126,7 +129,8 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
 std::optional<int> wait_program(pid_t pid, int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         usleep(50'000);
     }
     return std::nullopt;

@@ -13,12 +13,12 @@ namespace tavnor::testing {
 
 struct Screenshot {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, rows top to bottom
+    std::vector<std::uint8_t> rgb;            // 3 bytes a pixel, rows top to bottom
     std::uint32_t pixel(int x, int y) const;  // 0xRRGGBB
 };
 
 class XDisplay {
-public:
+  public:
     // Starts Xvfb on a free display with one screen of width × height.
     XDisplay(int width, int height);
     ~XDisplay();
@@ -35,7 +35,7 @@ public:
     // The whole screen.
     std::optional<Screenshot> screenshot() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string name_;
 };

@@ -58,8 +58,10 @@ struct AsyncPage : Page {
         const Value::Promise* promise = value ? value->get_if<Value::Promise>() : nullptr;
         if (promise == nullptr) return "not a promise";
         const State& state = engine.async_state.states[promise->index];
-        if (const auto* fulfilled = std::get_if<State::Fulfilled>(&state.data)) return "fulfilled " + describe(fulfilled->value);
-        if (const auto* rejected = std::get_if<State::Rejected>(&state.data)) return "rejected " + describe(rejected->reason);
+        if (const auto* fulfilled = std::get_if<State::Fulfilled>(&state.data))
+            return "fulfilled " + describe(fulfilled->value);
+        if (const auto* rejected = std::get_if<State::Rejected>(&state.data))
+            return "rejected " + describe(rejected->reason);
         return "pending";
     }
 };

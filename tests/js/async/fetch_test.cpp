@@ -17,7 +17,8 @@ std::string answered(AsyncPage& page, const std::string& source, const FetchResu
     return page.global("r");
 }
 
-FetchResult response(std::string body, std::uint16_t status = 200, std::string url = "http://example.test/data") {
+FetchResult response(std::string body, std::uint16_t status = 200,
+                     std::string url = "http://example.test/data") {
     return FetchResponse{std::move(url), std::move(body), status};
 }
 
@@ -33,7 +34,9 @@ TEST(Fetch, RecordsRequestsForTheHost) {
     EXPECT_EQ(requests[1].id, 1u);
     EXPECT_TRUE(page.engine.take_fetch_requests().empty());
     // Completion order decides the order of reactions.
-    ASSERT_EQ(page.run("log = ''; p.then(res => log = log + res.status); q.then(res => log = log + res.status)"), "ok");
+    ASSERT_EQ(page.run("log = ''; p.then(res => log = log + res.status); q.then(res => log = log + "
+                       "res.status)"),
+              "ok");
     ASSERT_TRUE(page.engine.complete_fetch(1, response("", 201)));
     ASSERT_TRUE(page.engine.run_jobs(page.document));
     ASSERT_TRUE(page.engine.complete_fetch(0, response("", 202)));
@@ -65,18 +68,26 @@ TEST(Fetch, ArgumentsAndRequestLimits) {
     // The 129th fetch of a page, although none is in flight any more.
     AsyncPage page;
     for (int i = 0; i < 128; ++i) {
-        ASSERT_EQ(answered(page, "fetch('/n').then(res => r = res.status)", response("", 200)), "Number 200") << i;
+        ASSERT_EQ(answered(page, "fetch('/n').then(res => r = res.status)", response("", 200)),
+                  "Number 200")
+            << i;
     }
-    EXPECT_EQ(answered(page, "fetch('/n').catch(e => r = e)", response("")), "String Fetch request limit");
+    EXPECT_EQ(answered(page, "fetch('/n').catch(e => r = e)", response("")),
+              "String Fetch request limit");
 }
 
 TEST(Fetch, Responses) {
-    const std::string read = "fetch('/x').then(res => { r = [res.ok, res.status, res.url, res.bodyUsed]; })";
+    const std::string read =
+        "fetch('/x').then(res => { r = [res.ok, res.status, res.url, res.bodyUsed]; })";
     const std::vector<std::pair<FetchResult, std::string>> cases = {
-        {response("hi", 200), "Array[Bool true, Number 200, String http://example.test/data, Bool false]"},
-        {response("hi", 299), "Array[Bool true, Number 299, String http://example.test/data, Bool false]"},
-        {response("hi", 404), "Array[Bool false, Number 404, String http://example.test/data, Bool false]"},
-        {response("hi", 199), "Array[Bool false, Number 199, String http://example.test/data, Bool false]"},
+        {response("hi", 200),
+         "Array[Bool true, Number 200, String http://example.test/data, Bool false]"},
+        {response("hi", 299),
+         "Array[Bool true, Number 299, String http://example.test/data, Bool false]"},
+        {response("hi", 404),
+         "Array[Bool false, Number 404, String http://example.test/data, Bool false]"},
+        {response("hi", 199),
+         "Array[Bool false, Number 199, String http://example.test/data, Bool false]"},
     };
     for (const auto& [result, expected] : cases) {
         AsyncPage page;
@@ -93,18 +104,22 @@ TEST(Fetch, Responses) {
     };
     for (const auto& [expected, result] : failures) {
         AsyncPage page;
-        const std::string script = expected.starts_with("Number") ? "fetch('/x').catch(e => r = e.length)"
-                                                                  : "fetch('/x').catch(e => r = e)";
+        const std::string script = expected.starts_with("Number")
+                                       ? "fetch('/x').catch(e => r = e.length)"
+                                       : "fetch('/x').catch(e => r = e)";
         EXPECT_EQ(answered(page, script, result), expected);
     }
     AsyncPage limit;
-    EXPECT_EQ(answered(limit, "fetch('/x').then(res => res.ok).then(v => r = v)", response(std::string(65536, 'b'))),
+    EXPECT_EQ(answered(limit, "fetch('/x').then(res => res.ok).then(v => r = v)",
+                       response(std::string(65536, 'b'))),
               "Bool true");
     AsyncPage unknown;
-    EXPECT_EQ(answered(unknown, "fetch('/x').then(res => res.headers).catch(e => r = e)", response("")),
-              "String unknown field");
-    EXPECT_EQ(answered(unknown, "fetch('/x').then(res => res.blob()).catch(e => r = e)", response("")),
-              "String unknown method");
+    EXPECT_EQ(
+        answered(unknown, "fetch('/x').then(res => res.headers).catch(e => r = e)", response("")),
+        "String unknown field");
+    EXPECT_EQ(
+        answered(unknown, "fetch('/x').then(res => res.blob()).catch(e => r = e)", response("")),
+        "String unknown method");
 }
 
 TEST(Fetch, BodiesAreReadOnce) {
@@ -117,10 +132,12 @@ TEST(Fetch, BodiesAreReadOnce) {
     EXPECT_EQ(page.global("s"), "String Response body has already been read");
     EXPECT_EQ(page.global("u"), "String Response body has already been read");
     AsyncPage json;
-    EXPECT_EQ(answered(json, "fetch('/x').then(res => res.json()).then(v => r = v)", response(R"({"a": [1, 2]})")),
+    EXPECT_EQ(answered(json, "fetch('/x').then(res => res.json()).then(v => r = v)",
+                       response(R"({"a": [1, 2]})")),
               "Object{a: Array[Number 1, Number 2]}");
     AsyncPage invalid;
-    EXPECT_EQ(answered(invalid, "fetch('/x').then(res => res.json()).catch(e => r = e)", response("{a: 1}")),
+    EXPECT_EQ(answered(invalid, "fetch('/x').then(res => res.json()).catch(e => r = e)",
+                       response("{a: 1}")),
               "String Invalid JSON response");
     AsyncPage deep;
     EXPECT_EQ(answered(deep, "fetch('/x').then(res => res.json()).catch(e => r = e)",
@@ -133,11 +150,15 @@ TEST(Fetch, MemoryWhileStoringResponses) {
     Budgets small = page_budgets;
     small.memory = 100'000;
     AsyncPage page("<p>x</p>", small);
-    EXPECT_EQ(answered(page, "fetch('/x').then(res => r = res.status)", response(std::string(60'000, 'b'))), "Number 200");
-    EXPECT_EQ(answered(page, "fetch('/x').catch(e => r = e)", response(std::string(60'000, 'b'))), "String memory limit");
+    EXPECT_EQ(answered(page, "fetch('/x').then(res => r = res.status)",
+                       response(std::string(60'000, 'b'))),
+              "Number 200");
+    EXPECT_EQ(answered(page, "fetch('/x').catch(e => r = e)", response(std::string(60'000, 'b'))),
+              "String memory limit");
     // Reading the body charges it again.
     AsyncPage text("<p>x</p>", small);
-    EXPECT_EQ(answered(text, "fetch('/x').then(res => res.text()).catch(e => r = e)", response(std::string(60'000, 'b'))),
+    EXPECT_EQ(answered(text, "fetch('/x').then(res => res.text()).catch(e => r = e)",
+                       response(std::string(60'000, 'b'))),
               "String memory limit");
 }
 

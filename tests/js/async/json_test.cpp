@@ -94,13 +94,42 @@ TEST(Json, DepthLimitAtItsEdge) {
 
 TEST(Json, InvalidTexts) {
     const std::vector<std::string> texts = {
-        "", " ", "[1,]", "{\"a\":1,}", "{'a': 1}", "{a: 1}", "[1] x", "[1] [2]", "tru", "nul", "01", "+1", ".5", "1.",
-        "NaN", "Infinity", "[1 2]", "{\"a\" 1}", "\"a", "\"\x01\"", "\"\t\"", "\"\xff\"", "\"\xc3\"", "/*c*/1", "1 // c",
-        "\"\\x41\"", "\"\\u12\"",
+        "",
+        " ",
+        "[1,]",
+        "{\"a\":1,}",
+        "{'a': 1}",
+        "{a: 1}",
+        "[1] x",
+        "[1] [2]",
+        "tru",
+        "nul",
+        "01",
+        "+1",
+        ".5",
+        "1.",
+        "NaN",
+        "Infinity",
+        "[1 2]",
+        "{\"a\" 1}",
+        "\"a",
+        "\"\x01\"",
+        "\"\t\"",
+        "\"\xff\"",
+        "\"\xc3\"",
+        "/*c*/1",
+        "1 // c",
+        "\"\\x41\"",
+        "\"\\u12\"",
         // Lone surrogates.
-        R"("\ud800")", R"("\udc00")", R"("\ud800x")", R"("\ud800\u0041")", R"("\ude00\ud83d")",
+        R"("\ud800")",
+        R"("\udc00")",
+        R"("\ud800x")",
+        R"("\ud800\u0041")",
+        R"("\ude00\ud83d")",
     };
-    for (const std::string& text : texts) EXPECT_EQ(parsed(text), "error: Invalid JSON response") << text;
+    for (const std::string& text : texts)
+        EXPECT_EQ(parsed(text), "error: Invalid JSON response") << text;
     // Syntax is checked first: a malformed text is invalid even where converting
     // its start would have failed otherwise.
     EXPECT_EQ(parsed(nested(33, "1") + "x"), "error: Invalid JSON response");

@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string loaded_tree(const std::string& html) {
-    const fs::path file = fs::temp_directory_path() / ("tavnor-async-" + std::to_string(::getpid()) + ".html");
+    const fs::path file =
+        fs::temp_directory_path() / ("tavnor-async-" + std::to_string(::getpid()) + ".html");
     std::ofstream(file) << html;
     const std::string command = std::string(TAVNOR_DUMP) + " tree --loaded '" + file.string() + "'";
     std::string out;
@@ -40,7 +41,8 @@ TEST(LoadedAsync, AwaitingFunctionChangesTheDocument) {
 TEST(LoadedAsync, PromiseChainsSettleBeforeTheFrame) {
     const std::string out = loaded_tree(
         "<p id=t>0</p><script>"
-        "Promise.resolve(1).then(v => v + 1).then(v => { document.getElementById('t').title = 'n' + v; })"
+        "Promise.resolve(1).then(v => v + 1).then(v => { document.getElementById('t').title = 'n' "
+        "+ v; })"
         "</script>");
     EXPECT_NE(out.find("title=\"n2\""), std::string::npos) << out;
 }

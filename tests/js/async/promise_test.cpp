@@ -30,17 +30,21 @@ TEST(Promises, HandlersRunOnlyFromTheJobQueue) {
 TEST(Promises, ReactionOrder) {
     check({
         // Reactions run in the order they were queued, after the script.
-        {logger + "let p = Promise.resolve(0); p.then(() => add('a')).then(() => add('c')); p.then(() => add('b')); add('s')",
+        {logger + "let p = Promise.resolve(0); p.then(() => add('a')).then(() => add('c')); "
+                  "p.then(() => add('b')); add('s')",
          "String sabc"},
         // A reaction added to a settled promise is queued at once, behind earlier jobs.
-        {logger + "let p = Promise.resolve(0); p.then(() => { add('a'); p.then(() => add('c')); }); p.then(() => add('b'))",
+        {logger + "let p = Promise.resolve(0); p.then(() => { add('a'); p.then(() => add('c')); "
+                  "}); p.then(() => add('b'))",
          "String abc"},
         // A pending promise's reactions move to the queue, in order, when it settles.
-        {logger + "let go; let p = new Promise(res => { go = res; }); p.then(() => add('1')); p.then(() => add('2')); "
+        {logger + "let go; let p = new Promise(res => { go = res; }); p.then(() => add('1')); "
+                  "p.then(() => add('2')); "
                   "Promise.resolve(0).then(() => add('x')); go(0)",
          "String x12"},
-        {logger + "let go; let p = new Promise(res => { go = res; }); p.then(() => add('1')); go(0); "
-                  "Promise.resolve(0).then(() => add('x'))",
+        {logger +
+             "let go; let p = new Promise(res => { go = res; }); p.then(() => add('1')); go(0); "
+             "Promise.resolve(0).then(() => add('x'))",
          "String 1x"},
     });
 }
@@ -59,12 +63,14 @@ TEST(Promises, SettleOnceAndHandlers) {
         {"Promise.resolve(1).then(v => nope).catch(e => r = e)", "String unknown nope"},
         {"new Promise(() => { nope(); }).catch(e => r = e)", "String unknown nope"},
         {"new Promise(res => { res(1); nope(); }).then(v => r = v)", "Number 1"},
-        {"Promise.resolve(1).then(Promise).catch(e => r = e)", "String Promise constructor requires new"},
+        {"Promise.resolve(1).then(Promise).catch(e => r = e)",
+         "String Promise constructor requires new"},
         {"let p = Promise.resolve(1); r = Promise.resolve(p) == p", "Bool true"},
         {"let p = Promise.reject(1); r = Promise.reject(p) == p", "Bool false"},
         {"Promise.reject(Promise.resolve(1)).catch(e => r = e)", "Promise"},
         // A handler's failure never ends the queue.
-        {"Promise.resolve(0).then(() => nope); Promise.resolve(0).then(() => r = 'next')", "String next"},
+        {"Promise.resolve(0).then(() => nope); Promise.resolve(0).then(() => r = 'next')",
+         "String next"},
     });
 }
 
@@ -72,7 +78,8 @@ TEST(Promises, Adoption) {
     check({
         {"Promise.resolve(1).then(() => Promise.resolve(5)).then(v => r = v)", "Number 5"},
         {"Promise.resolve(1).then(() => Promise.reject(6)).catch(v => r = v)", "Number 6"},
-        {"let later; let q = new Promise(res => { later = res; }); new Promise(res => res(q)).then(v => r = v); later(7)",
+        {"let later; let q = new Promise(res => { later = res; }); new Promise(res => "
+         "res(q)).then(v => r = v); later(7)",
          "Number 7"},
         // Once it follows q, its own resolving functions do nothing.
         {"let later; let q = new Promise(res => { later = res; }); "
@@ -81,24 +88,29 @@ TEST(Promises, Adoption) {
         {"let q = Promise.reject(3); new Promise(res => res(q)).catch(v => r = v)", "Number 3"},
         // An adopted promise settles one job later than a plain one (its Forward job).
         {logger + "Promise.resolve(0).then(() => Promise.resolve(0)).then(() => add('a')); "
-                  "Promise.resolve(0).then(() => add('1')).then(() => add('2')).then(() => add('3')).then(() => add('4'))",
+                  "Promise.resolve(0).then(() => add('1')).then(() => add('2')).then(() => "
+                  "add('3')).then(() => add('4'))",
          "String 12a34"},
     });
 }
 
 TEST(Promises, ResolutionCycles) {
     check({
-        {"let d = Promise.resolve(1).then(() => d); d.catch(e => r = e)", "String Promise resolution cycle"},
+        {"let d = Promise.resolve(1).then(() => d); d.catch(e => r = e)",
+         "String Promise resolution cycle"},
         {"let res; let p = new Promise(x => { res = x; }); res(p); p.catch(e => r = e)",
          "String Promise resolution cycle"},
         // b follows a, a follows b: the second adoption closes the loop and is refused.
-        {"let ra; let rb; let a = new Promise(x => { ra = x; }); let b = new Promise(x => { rb = x; }); "
+        {"let ra; let rb; let a = new Promise(x => { ra = x; }); let b = new Promise(x => { rb = "
+         "x; }); "
          "ra(b); rb(a); b.catch(e => r = 'b: ' + e)",
          "String b: Promise resolution cycle"},
-        {"let ra; let rb; let a = new Promise(x => { ra = x; }); let b = new Promise(x => { rb = x; }); "
+        {"let ra; let rb; let a = new Promise(x => { ra = x; }); let b = new Promise(x => { rb = "
+         "x; }); "
          "ra(b); rb(a); a.catch(e => r = 'a: ' + e)",
          "String a: Promise resolution cycle"},
-        {"let d = Promise.resolve(1).finally(() => d); d.catch(e => r = e)", "String Promise resolution cycle"},
+        {"let d = Promise.resolve(1).finally(() => d); d.catch(e => r = e)",
+         "String Promise resolution cycle"},
     });
 }
 
@@ -113,7 +125,8 @@ TEST(Promises, Finally) {
         {"Promise.resolve(1).finally(7).then(v => r = v)", "Number 1"},
         {"Promise.resolve(1).finally(v => r = v)", "Undefined"},
         // finally's wait: the derived promise settles only after the returned one.
-        {logger + "let go; Promise.resolve(1).finally(() => new Promise(res => { go = res; })).then(v => add('f' + v)); "
+        {logger + "let go; Promise.resolve(1).finally(() => new Promise(res => { go = res; "
+                  "})).then(v => add('f' + v)); "
                   "Promise.resolve(0).then(() => add('a')).then(() => { add('b'); go(0); })",
          "String abf1"},
     });
@@ -124,13 +137,15 @@ TEST(Promises, All) {
     for (int i = 0; i < 256; ++i) elements += (i ? ", " : "") + std::to_string(i);
     check({
         {"Promise.all([]).then(v => r = v)", "Array[]"},
-        {"let res; let p = new Promise(x => { res = x; }); Promise.all([1, p, 3]).then(v => r = v); "
+        {"let res; let p = new Promise(x => { res = x; }); Promise.all([1, p, 3]).then(v => r = "
+         "v); "
          "Promise.resolve(0).then(() => res(2))",
          "Array[Number 1, Number 2, Number 3]"},
         {"Promise.all([Promise.resolve('a'), 'b']).then(v => r = v)", "Array[String a, String b]"},
         {"Promise.all([1, Promise.reject(9), Promise.reject(8)]).catch(e => r = e)", "Number 9"},
         // After the rejection, later results are ignored.
-        {"let res; let p = new Promise(x => { res = x; }); Promise.all([p, Promise.reject(1)]).then(v => r = v, e => r = e); "
+        {"let res; let p = new Promise(x => { res = x; }); Promise.all([p, "
+         "Promise.reject(1)]).then(v => r = v, e => r = e); "
          "Promise.resolve(0).then(() => res(2))",
          "Number 1"},
         {"Promise.all(1).catch(e => r = e)", "String Promise.all requires an array"},
@@ -141,13 +156,17 @@ TEST(Promises, All) {
     });
     // 257 elements (longer than an array literal may be) from a JSON body.
     AsyncPage page;
-    ASSERT_EQ(page.run("fetch('/list').then(res => res.json()).then(a => Promise.all(a)).catch(e => r = e)"), "ok");
+    ASSERT_EQ(
+        page.run(
+            "fetch('/list').then(res => res.json()).then(a => Promise.all(a)).catch(e => r = e)"),
+        "ok");
     auto requests = page.engine.take_fetch_requests();
     ASSERT_EQ(requests.size(), 1u);
     std::string body = "[0";
     for (int i = 1; i < 257; ++i) body += ",0";
     body += "]";
-    ASSERT_TRUE(page.engine.complete_fetch(requests[0].id, FetchResponse{"http://h/list", body, 200}));
+    ASSERT_TRUE(
+        page.engine.complete_fetch(requests[0].id, FetchResponse{"http://h/list", body, 200}));
     ASSERT_TRUE(page.engine.run_jobs(page.document));
     EXPECT_EQ(page.global("r"), "String Promise.all array limit");
 }
@@ -170,9 +189,11 @@ TEST(Promises, ConstructorAndMethodFailures) {
 TEST(Promises, JobQueueBudget) {
     // A chain that never ends stops with the queue's message and drops what is left.
     AsyncPage page;
-    EXPECT_EQ(page.settle("let n = 0; function loop() { let i = 0; while (i < 100) { i = i + 1; } n = n + 1; "
-                          "return Promise.resolve(0).then(loop); } loop()"),
-              "jobs: microtask execution limit | no r");
+    EXPECT_EQ(
+        page.settle(
+            "let n = 0; function loop() { let i = 0; while (i < 100) { i = i + 1; } n = n + 1; "
+            "return Promise.resolve(0).then(loop); } loop()"),
+        "jobs: microtask execution limit | no r");
     EXPECT_TRUE(page.engine.async_state.jobs.empty());
     auto again = page.engine.run_jobs(page.document);
     ASSERT_TRUE(again);
@@ -183,25 +204,29 @@ TEST(Promises, JobQueueBudget) {
     // Handlers share one budget: a handler that spends it fails, and the job after
     // it is dropped with the queue's message.
     AsyncPage spin;
-    EXPECT_EQ(spin.settle("p = Promise.resolve(0).then(() => { while (true) {} }); Promise.resolve(0).then(() => r = 1)"),
+    EXPECT_EQ(spin.settle("p = Promise.resolve(0).then(() => { while (true) {} }); "
+                          "Promise.resolve(0).then(() => r = 1)"),
               "jobs: microtask execution limit | no r");
     EXPECT_EQ(spin.state_of("p"), "rejected String execution limit");
 
     // A chain whose handlers do no work makes promises faster than it spends steps.
     AsyncPage bare;
-    EXPECT_EQ(bare.settle("function spin() { return Promise.resolve(0).then(spin); } q = spin()"), "no r");
+    EXPECT_EQ(bare.settle("function spin() { return Promise.resolve(0).then(spin); } q = spin()"),
+              "no r");
     EXPECT_EQ(bare.engine.async_state.states.size(), max_promises);
 }
 
 TEST(Promises, ReasonsAreCutAt1024Bytes) {
     AsyncPage page;
     const std::string name(2000, 'n');
-    EXPECT_EQ(page.settle("Promise.resolve(0).then(() => " + name + ").catch(e => r = e.length)"), "Number 1024");
+    EXPECT_EQ(page.settle("Promise.resolve(0).then(() => " + name + ").catch(e => r = e.length)"),
+              "Number 1024");
 }
 
 TEST(Promises, PromiseLimit) {
     AsyncPage page;
-    EXPECT_EQ(page.run("let i = 0; while (i < 4095) { Promise.resolve(i); i = i + 1; } r = 'made'"), "ok");
+    EXPECT_EQ(page.run("let i = 0; while (i < 4095) { Promise.resolve(i); i = i + 1; } r = 'made'"),
+              "ok");
     EXPECT_EQ(page.run("last = Promise.resolve(0)"), "ok");
     EXPECT_EQ(page.engine.async_state.states.size(), 4096u);
     EXPECT_EQ(page.run("Promise.resolve(0)"), "error: promise limit");
@@ -218,7 +243,9 @@ TEST(Promises, MemoryPerPromise) {
     Budgets small = page_budgets;
     small.memory = 4 * 192 + 70;
     AsyncPage page("<p>x</p>", small);
-    EXPECT_EQ(page.run("let a = 1; Promise.resolve(1); Promise.resolve(2); Promise.resolve(3); Promise.resolve(4)"), "ok");
+    EXPECT_EQ(page.run("let a = 1; Promise.resolve(1); Promise.resolve(2); Promise.resolve(3); "
+                       "Promise.resolve(4)"),
+              "ok");
     EXPECT_EQ(page.run("Promise.resolve(5)"), "error: memory limit");
 }
 

@@ -39,14 +39,16 @@ TEST(Bindings, PropertyReads) {
 
 TEST(Bindings, RemovedNodesFailWithTheDocumentsError) {
     Page page;
-    EXPECT_EQ(page.run("let s = document.querySelector('span'); document.getElementById('b').textContent = 'x';"),
+    EXPECT_EQ(page.run("let s = document.querySelector('span'); "
+                       "document.getElementById('b').textContent = 'x';"),
               "ok");
     EXPECT_EQ(page.run("r = s.parentNode"), "error: InvalidId");
     EXPECT_EQ(page.run("r = s.textContent"), "error: InvalidId");
     EXPECT_EQ(page.run("s.textContent = 'y'"), "error: InvalidId");
     EXPECT_EQ(page.result("r = s.id"), "String ");
     EXPECT_EQ(page.run("document.body.appendChild(document.body)"), "error: Cycle");
-    EXPECT_EQ(page.run("let t = document.createTextNode('t'); t.appendChild('u')"), "error: InvalidParent");
+    EXPECT_EQ(page.run("let t = document.createTextNode('t'); t.appendChild('u')"),
+              "error: InvalidParent");
 }
 
 TEST(Bindings, WritesChangeTheTree) {
@@ -59,14 +61,20 @@ TEST(Bindings, WritesChangeTheTree) {
          "|     <p>\n|       class=\"x y\"\n|       id=\"a\"\n|       \"new\"\n"
          "|     <div>\n|       id=\"b\"\n|       <span>\n|         \"two\"\n"},
         {"document.getElementById('b').innerText = 5",
-         "|     <p>\n|       class=\"x y\"\n|       id=\"a\"\n|       \"one\"\n|     <div>\n|       id=\"b\"\n|       \"5\"\n"},
-        {"let p = document.getElementById('a'); p.id = 'c'; p.className = 'z'; p.title = undefined;",
-         "|     <p>\n|       class=\"z\"\n|       id=\"c\"\n|       title=\"null\"\n|       \"one\"\n"
+         "|     <p>\n|       class=\"x y\"\n|       id=\"a\"\n|       \"one\"\n|     <div>\n|      "
+         " id=\"b\"\n|       \"5\"\n"},
+        {"let p = document.getElementById('a'); p.id = 'c'; p.className = 'z'; p.title = "
+         "undefined;",
+         "|     <p>\n|       class=\"z\"\n|       id=\"c\"\n|       title=\"null\"\n|       "
+         "\"one\"\n"
          "|     <div>\n|       id=\"b\"\n|       <span>\n|         \"two\"\n"},
-        {"let d = document.createElement('Em'); d.appendChild('t'); document.body.append(d); d.setAttribute('k', 1);",
+        {"let d = document.createElement('Em'); d.appendChild('t'); document.body.append(d); "
+         "d.setAttribute('k', 1);",
          "|     <p>\n|       class=\"x y\"\n|       id=\"a\"\n|       \"one\"\n"
-         "|     <div>\n|       id=\"b\"\n|       <span>\n|         \"two\"\n|     <Em>\n|       k=\"1\"\n|       \"t\"\n"},
-        {"document.getElementById('b').remove(); document.getElementById('a').removeAttribute('class')",
+         "|     <div>\n|       id=\"b\"\n|       <span>\n|         \"two\"\n|     <Em>\n|       "
+         "k=\"1\"\n|       \"t\"\n"},
+        {"document.getElementById('b').remove(); "
+         "document.getElementById('a').removeAttribute('class')",
          "|     <p>\n|       id=\"a\"\n|       \"one\"\n"},
         {"document.querySelector('span').firstChild = 1", ""},
     };
@@ -100,7 +108,8 @@ TEST(Bindings, MethodsAndTheirArguments) {
         {"r = document.getElementById('a').focus(1)", "error: unknown method"},
         {"r = document.querySelector('.y') == document.getElementById('a')", "Bool true"},
         {"r = document.querySelector('.x y')", "Undefined"},
-        {"r = document.querySelector('SPAN') == document.getElementById('b').querySelector('span')", "Bool true"},
+        {"r = document.querySelector('SPAN') == document.getElementById('b').querySelector('span')",
+         "Bool true"},
         {"r = document.getElementById('b').querySelector('#b')", "Undefined"},
         {"r = document.getElementById('a').querySelector('#a')", "Undefined"},
         {"r = document.querySelector('div.note')", "Undefined"},
@@ -109,7 +118,8 @@ TEST(Bindings, MethodsAndTheirArguments) {
         {"r = document.createElement('x').parentNode", "Undefined"},
         {"document.addEventListener('click')", "error: listener"},
         {"r = document.addEventListener('keydown', 5)", "Undefined"},
-        {"document.addEventListener('DOMContentLoaded', function () { r = this == document; })", "Bool true"},
+        {"document.addEventListener('DOMContentLoaded', function () { r = this == document; })",
+         "Bool true"},
         {"r = document.addEventListener('DOMContentLoaded', 5)", "error: not callable"},
     };
     for (const auto& c : cases) {
@@ -137,12 +147,15 @@ TEST(Bindings, ClassListRewritesTheAttributeInNormalForm) {
     };
     for (const auto& c : cases) {
         Page page("<p id=p class='" + c.before + "'>");
-        EXPECT_EQ(page.result("r = document.getElementById('p').classList." + c.call), c.result) << c.call;
-        EXPECT_EQ(page.result("r = document.getElementById('p').className"), "String " + c.after) << c.call;
+        EXPECT_EQ(page.result("r = document.getElementById('p').classList." + c.call), c.result)
+            << c.call;
+        EXPECT_EQ(page.result("r = document.getElementById('p').className"), "String " + c.after)
+            << c.call;
     }
     Page missing("<p id=p>");
     EXPECT_EQ(missing.result("r = document.getElementById('p').classList.add('n')"), "Bool true");
-    EXPECT_EQ(missing.result("r = document.getElementById('p').classList.item('n')"), "error: unknown method");
+    EXPECT_EQ(missing.result("r = document.getElementById('p').classList.item('n')"),
+              "error: unknown method");
 }
 
 TEST(Bindings, StyleRewriteReplacesOneDeclaration) {
@@ -156,8 +169,10 @@ TEST(Bindings, StyleRewriteReplacesOneDeclaration) {
         {"font-size: 3px;x;;Font-Size :4px", "s.fontSize = 12", "font-size:12;"},
         {"", "s.backgroundColor = '#fff'", "background-color:#fff;"},
         {"a:b", "s.borderTopLeftRadius = '2px'", "a:b;border-top-left-radius:2px;"},
-        {"content: 'a;b'", "s.color = 'red'", "content: 'a;color:red;"},  // the old text splits at every ';'
-        {"color: blue", "s.fontFamily = '\"A B\", serif'", "color: blue;font-family:\"A B\", serif;"},
+        {"content: 'a;b'", "s.color = 'red'",
+         "content: 'a;color:red;"},  // the old text splits at every ';'
+        {"color: blue", "s.fontFamily = '\"A B\", serif'",
+         "color: blue;font-family:\"A B\", serif;"},
         // A value that would close its declaration and open others is not written.
         {"color: blue", "s.color = 'red; position: fixed'", "color: blue"},
         {"color: blue", "s.color = 'red } p { x: y'", "color: blue"},
@@ -167,7 +182,8 @@ TEST(Bindings, StyleRewriteReplacesOneDeclaration) {
     };
     for (const auto& c : cases) {
         Page page("<p id=p style=\"" + c.before + "\">");
-        ASSERT_EQ(page.run("let s = document.getElementById('p').style; " + c.script), "ok") << c.script;
+        ASSERT_EQ(page.run("let s = document.getElementById('p').style; " + c.script), "ok")
+            << c.script;
         const std::string* style = page.document.attribute(page.by_id("p"), "style");
         ASSERT_NE(style, nullptr);
         EXPECT_EQ(*style, c.after) << c.script;
@@ -178,7 +194,8 @@ TEST(Bindings, ListenersAndOnclick) {
     Page page;
     dom::NodeId a = page.by_id("a");
     EXPECT_EQ(page.run("let p = document.getElementById('a'); let i = 0;"
-                       "while (i < 64) { p.addEventListener('click', function () { hits = hits + 1; }); i++; }"),
+                       "while (i < 64) { p.addEventListener('click', function () { hits = hits + "
+                       "1; }); i++; }"),
               "ok");
     EXPECT_EQ(page.run("p.addEventListener('click', 5)"), "error: listeners");
     EXPECT_EQ(page.run("hits = 0"), "ok");
@@ -195,13 +212,17 @@ TEST(Bindings, ListenersAndOnclick) {
 
 TEST(Bindings, ClickBubblesInlineFirstAndErrorsEndOnlyTheirHandler) {
     Page page(
-        "<div id=outer onclick=\"log = log + 'outer-inline ' + (this == event.currentTarget) + ' ';\">"
-        "<button id=in onclick=\"log = log + 'inline ' + event.type + ' '; fail();\">b</button></div>");
-    ASSERT_EQ(page.run("log = ''; let b = document.getElementById('in');"
-                       "b.addEventListener('click', function (e) { log = log + 'first '; nothing(); });"
-                       "b.addEventListener('click', function (e) { log = log + (e.target == b) + ' '; });"
-                       "document.body.addEventListener('click', e => { log = log + 'body ' + (e.currentTarget == document.body); });"),
-              "ok");
+        "<div id=outer onclick=\"log = log + 'outer-inline ' + (this == event.currentTarget) + ' "
+        "';\">"
+        "<button id=in onclick=\"log = log + 'inline ' + event.type + ' '; "
+        "fail();\">b</button></div>");
+    ASSERT_EQ(
+        page.run("log = ''; let b = document.getElementById('in');"
+                 "b.addEventListener('click', function (e) { log = log + 'first '; nothing(); });"
+                 "b.addEventListener('click', function (e) { log = log + (e.target == b) + ' '; });"
+                 "document.body.addEventListener('click', e => { log = log + 'body ' + "
+                 "(e.currentTarget == document.body); });"),
+        "ok");
     EXPECT_TRUE(page.engine.click(page.document, page.by_id("in")));
     EXPECT_EQ(page.result("r = log"), "String inline click first true outer-inline true body true");
     // `this` and `event` are gone from the global scope afterwards.
@@ -210,11 +231,13 @@ TEST(Bindings, ClickBubblesInlineFirstAndErrorsEndOnlyTheirHandler) {
 
 TEST(Bindings, AHandlerRemovingItsNodeStillBubblesToTheOldParent) {
     Page page("<div id=outer><p id=in>x</p></div>");
-    ASSERT_EQ(page.run("log = ''; let p = document.getElementById('in');"
-                       "p.addEventListener('click', function () { p.remove(); log = log + 'in '; });"
-                       "p.addEventListener('click', function () { log = log + 'second '; });"
-                       "document.getElementById('outer').addEventListener('click', function () { log = log + 'outer'; });"),
-              "ok");
+    ASSERT_EQ(
+        page.run("log = ''; let p = document.getElementById('in');"
+                 "p.addEventListener('click', function () { p.remove(); log = log + 'in '; });"
+                 "p.addEventListener('click', function () { log = log + 'second '; });"
+                 "document.getElementById('outer').addEventListener('click', function () { log = "
+                 "log + 'outer'; });"),
+        "ok");
     EXPECT_TRUE(page.engine.click(page.document, page.by_id("in")));
     EXPECT_EQ(page.result("r = log"), "String in second outer");
 }

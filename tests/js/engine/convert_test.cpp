@@ -38,11 +38,13 @@ TEST(Convert, NumberTextIsTheShortestRoundTripWithoutExponent) {
 TEST(Convert, TextReadsAsADecimalNumberOrNaN) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<std::string, double>> numbers = {
-        {"+5", 5}, {"5.", 5}, {".5", 0.5}, {"1e+3", 1000}, {"1E-2", 0.01}, {"-0", -0.0},
-        {"inf", inf}, {"-Infinity", -inf}, {"INF", inf}, {"1e400", inf}, {"007", 7},
+        {"+5", 5},      {"5.", 5},      {".5", 0.5},  {"1e+3", 1000},
+        {"1E-2", 0.01}, {"-0", -0.0},   {"inf", inf}, {"-Infinity", -inf},
+        {"INF", inf},   {"1e400", inf}, {"007", 7},
     };
     for (const auto& [text, value] : numbers) EXPECT_EQ(parse_number(text), value) << text;
-    for (std::string text : {"", " 1", "1 ", "+", "-", ".", "e5", "1e", "0x10", "1_0", "nan(1)", "++1", "infinit", "١"})
+    for (std::string text : {"", " 1", "1 ", "+", "-", ".", "e5", "1e", "0x10", "1_0", "nan(1)",
+                             "++1", "infinit", "١"})
         EXPECT_TRUE(std::isnan(parse_number(text))) << text;
     EXPECT_TRUE(std::isnan(parse_number("NaN")));
     EXPECT_TRUE(std::isnan(parse_number("-nan")));
@@ -50,17 +52,26 @@ TEST(Convert, TextReadsAsADecimalNumberOrNaN) {
 
 TEST(Convert, TruthAndTextOfEveryKind) {
     const std::vector<std::pair<Value, bool>> truths = {
-        {Value(), false}, {Value::boolean(false), false}, {Value::number(0), false}, {Value::number(-0.0), false},
-        {Value::number(std::nan("")), false}, {Value::string(""), false}, {Value::number(2), true},
-        {Value::string("0"), true}, {Value::Style{}, true}, {Value::Promise{}, true},
+        {Value(), false},
+        {Value::boolean(false), false},
+        {Value::number(0), false},
+        {Value::number(-0.0), false},
+        {Value::number(std::nan("")), false},
+        {Value::string(""), false},
+        {Value::number(2), true},
+        {Value::string("0"), true},
+        {Value::Style{}, true},
+        {Value::Promise{}, true},
     };
-    for (const auto& [value, expected] : truths) EXPECT_EQ(truth(value), expected) << kind_name(value.kind());
+    for (const auto& [value, expected] : truths)
+        EXPECT_EQ(truth(value), expected) << kind_name(value.kind());
     EXPECT_EQ(string(Value()), "null");
     EXPECT_EQ(string(Value::ClassList{}), "[object Object]");
     EXPECT_TRUE(std::isnan(number(Value::NodeRef{})));
     EXPECT_EQ(number(Value()), 0);
     // Kinds that are never equal, themselves included.
-    for (const Value& v : {Value(Value::Style{}), Value(Value::ClassList{}), Value(Value::Event{}), Value(Value::Builtin{})})
+    for (const Value& v : {Value(Value::Style{}), Value(Value::ClassList{}), Value(Value::Event{}),
+                           Value(Value::Builtin{})})
         EXPECT_FALSE(equal(v, v)) << kind_name(v.kind());
 }
 
@@ -77,10 +88,8 @@ TEST(Unicode, LengthsTrimsAndCaseMappingFollowUnicode) {
     EXPECT_EQ(map_case("", js::Case::Upper), "");
 
     const std::vector<Case> cases = {
-        {"r = '  a '.trim()", "String a"},
-        {"r = 'ǆ'.toUpperCase()", "String Ǆ"},
-        {"r = 'x'.trim(1, 2)", "String x"},
-        {"r = 'x'.foo()", "error: missing argument"},
+        {"r = '  a '.trim()", "String a"},           {"r = 'ǆ'.toUpperCase()", "String Ǆ"},
+        {"r = 'x'.trim(1, 2)", "String x"},          {"r = 'x'.foo()", "error: missing argument"},
         {"r = 'x'.foo(1)", "error: unknown method"},
     };
     for (const auto& c : cases) {

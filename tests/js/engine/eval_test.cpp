@@ -39,7 +39,8 @@ TEST(Eval, EveryNodeKind) {
         {"function f() { return this; } r = f() == document", "Bool true"},
         {"function f(this) { return this; } r = f(4)", "Number 4"},
         {"r = this", "error: unknown this"},
-        {"function mk() { let c = 0; return () => { c = c + 1; return c; }; } let k = mk(); k(); r = k()",
+        {"function mk() { let c = 0; return () => { c = c + 1; return c; }; } let k = mk(); k(); r "
+         "= k()",
          "Number 2"},
         {"let f = x => x * 2; r = f(21)", "Number 42"},
         {"function f() { let q = 1; } f(); r = q", "error: unknown q"},
@@ -140,7 +141,8 @@ TEST(Eval, GlobalsPersistBetweenScriptsAndAFailedRunKeepsItsEffects) {
 
 TEST(Eval, ReferrerIsTheScriptsAndPutBackAfterTheRun) {
     Page page;
-    ASSERT_TRUE(page.engine.run_with_referrer(page.document, "let f = function () {};", "https://a.test/x.js"));
+    ASSERT_TRUE(page.engine.run_with_referrer(page.document, "let f = function () {};",
+                                              "https://a.test/x.js"));
     const Value* f = page.engine.scopes[0].vars.find("f");
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->get_if<Value::Function>()->referrer);

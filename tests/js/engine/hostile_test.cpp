@@ -13,14 +13,17 @@ TEST(Hostile, EveryAttackEndsWithItsMessage) {
         {"let f = function (n) { return [f(n), f(n)]; }; f(1)", "error: call depth"},
         {"function f() { f(); f(); } f()", "error: call depth"},
         {"let i = 0; while (true) { (function () {})(); i++; }", "error: scope limit"},
-        {"let b = document.body; while (true) b.appendChild(document.createElement('p'))", "error: NodeLimit"},
-        {"let n = document.body; while (true) { let c = document.createElement('div'); n.appendChild(c); n = c; }",
+        {"let b = document.body; while (true) b.appendChild(document.createElement('p'))",
+         "error: NodeLimit"},
+        {"let n = document.body; while (true) { let c = document.createElement('div'); "
+         "n.appendChild(c); n = c; }",
          "error: DepthLimit"},
         {"document.body.appendChild(document.documentElement)", "error: Cycle"},
         {"document.remove()", "error: RootMutation"},
         {"let d = document.createElement('p'); d.appendChild(d)", "error: Cycle"},
         {"while (true) document.body.textContent", "error: execution limit"},
-        {"let s = 'xxxxxxxxxxxxxxxx'; let i = 0; while (i < 12) { s = s + s; i++; } document.body.title = s + s;",
+        {"let s = 'xxxxxxxxxxxxxxxx'; let i = 0; while (i < 12) { s = s + s; i++; } "
+         "document.body.title = s + s;",
          "error: memory limit"},
     };
     for (const auto& c : cases) {

@@ -15,8 +15,9 @@
 namespace tavnor::js::testing {
 
 struct Page {
-    explicit Page(const std::string& html = "<p id=a class='x y'>one</p><div id=b><span>two</span></div>",
-                  Budgets budgets = page_budgets)
+    explicit Page(
+        const std::string& html = "<p id=a class='x y'>one</p><div id=b><span>two</span></div>",
+        Budgets budgets = page_budgets)
         : document(std::move(html::parse(html, html::page_options)->document)), engine(budgets) {}
 
     // Runs the script; "ok" or "error: MESSAGE".

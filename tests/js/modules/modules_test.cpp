@@ -1,6 +1,8 @@
 // The module runtime: modules evaluated one at a time into a registry (each import's
 // URL is its specifier here), live bindings, namespaces, every limit and message, and
 // import() with its promise, its request for the host and the host's answers.
+#include "js/modules.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "async_support.h"
-#include "js/modules.h"
 
 namespace tavnor::js::testing {
 namespace {
@@ -46,16 +47,24 @@ TEST(ModuleRuntime, ImportedNamesAreLiveBindings) {
     ModulePage page;
     ASSERT_EQ(page.load("m.js", counter), "ok");
     // Each read follows the binding to the exporter's variable as it is now.
-    ASSERT_EQ(page.load("main.js", "import { count, inc } from 'm.js'; a = count; inc(); b = count; inc(); inc(); c = count;"),
+    ASSERT_EQ(page.load("main.js",
+                        "import { count, inc } from 'm.js'; a = count; inc(); b = count; inc(); "
+                        "inc(); c = count;"),
               "ok");
     EXPECT_EQ(page.global("a"), "Number 0");
     EXPECT_EQ(page.global("b"), "Number 1");
     EXPECT_EQ(page.global("c"), "Number 3");
     // Later changes, made from outside any module, are seen through a function of the
     // importer too.
-    ASSERT_EQ(page.load("reader.js", "import { count as n } from 'm.js'; export function read() { return n; }"), "ok");
-    ASSERT_EQ(page.load("bump.js", "import { inc } from 'm.js'; export function twice() { inc(); inc(); }"), "ok");
-    EXPECT_EQ(page.run("import('bump.js').then(b => b.twice()); import('reader.js').then(ns => r = ns.read())"), "ok");
+    ASSERT_EQ(page.load("reader.js",
+                        "import { count as n } from 'm.js'; export function read() { return n; }"),
+              "ok");
+    ASSERT_EQ(page.load("bump.js",
+                        "import { inc } from 'm.js'; export function twice() { inc(); inc(); }"),
+              "ok");
+    EXPECT_EQ(page.run("import('bump.js').then(b => b.twice()); import('reader.js').then(ns => r = "
+                       "ns.read())"),
+              "ok");
     ASSERT_EQ(page.answer(0, "bump.js"), "ok");
     ASSERT_EQ(page.answer(1, "reader.js"), "ok");
     EXPECT_EQ(page.global("r"), "Number 5");
@@ -64,7 +73,11 @@ TEST(ModuleRuntime, ImportedNamesAreLiveBindings) {
 TEST(ModuleRuntime, ReexportsPointAtTheOriginalVariable) {
     ModulePage page;
     ASSERT_EQ(page.load("m.js", "export let y = 1; export function set(v) { y = v; }"), "ok");
-    ASSERT_EQ(page.load("r.js", "export { y as z, set } from 'm.js'; import { y } from 'm.js'; export { y as w };"), "ok");
+    ASSERT_EQ(
+        page.load(
+            "r.js",
+            "export { y as z, set } from 'm.js'; import { y } from 'm.js'; export { y as w };"),
+        "ok");
     auto m = page.modules.find("m.js");
     auto r = page.modules.find("r.js");
     ASSERT_TRUE(m && r);
@@ -74,34 +87,42 @@ TEST(ModuleRuntime, ReexportsPointAtTheOriginalVariable) {
         EXPECT_EQ(r->at(name).scope, m->at("y").scope) << name;
         EXPECT_EQ(*r->at(name).name, "y") << name;
     }
-    ASSERT_EQ(page.load("main.js", "import { z, w, set } from 'r.js'; set(7); a = z; b = w;"), "ok");
+    ASSERT_EQ(page.load("main.js", "import { z, w, set } from 'r.js'; set(7); a = z; b = w;"),
+              "ok");
     EXPECT_EQ(page.global("a"), "Number 7");
     EXPECT_EQ(page.global("b"), "Number 7");
 }
 
 TEST(ModuleRuntime, EvaluationFailures) {
     struct Failure {
-        std::vector<std::pair<std::string, std::string>> modules;  // (url, source), the last one checked
+        std::vector<std::pair<std::string, std::string>>
+            modules;  // (url, source), the last one checked
         std::string expected;
     };
     const std::vector<Failure> cases = {
-        {{{"m.js", "export let a = 1;"}, {"x.js", "import { nope } from 'm.js';"}}, "error: missing module export"},
-        {{{"m.js", "export let a = 1;"}, {"x.js", "import d from 'm.js';"}}, "error: missing module export"},
+        {{{"m.js", "export let a = 1;"}, {"x.js", "import { nope } from 'm.js';"}},
+         "error: missing module export"},
+        {{{"m.js", "export let a = 1;"}, {"x.js", "import d from 'm.js';"}},
+         "error: missing module export"},
         {{{"x.js", "import { a } from 'absent.js';"}}, "error: module unavailable"},
         {{{"x.js", "import 'absent.js';"}}, "error: module unavailable"},
         // A top-level return before the exported declaration: nothing to export.
         {{{"x.js", "return; export let x = 1;"}}, "error: uninitialized export"},
         {{{"x.js", "if (false) { x = 1; } export var x = 2;"}}, "ok"},
-        {{{"m.js", "export let a = 1;"}, {"x.js", "import { a } from 'm.js'; a = 2;"}}, "error: cannot assign to import"},
-        {{{"m.js", "export let a = 1;"}, {"x.js", "import { a } from 'm.js'; a += 2;"}}, "error: cannot assign to import"},
+        {{{"m.js", "export let a = 1;"}, {"x.js", "import { a } from 'm.js'; a = 2;"}},
+         "error: cannot assign to import"},
+        {{{"m.js", "export let a = 1;"}, {"x.js", "import { a } from 'm.js'; a += 2;"}},
+         "error: cannot assign to import"},
         // The module parser already refuses a top-level redeclaration; one in a block of
         // the module scope reaches the evaluator.
         {{{"m.js", "export let a = 1;"}, {"x.js", "import { a } from 'm.js'; { let a = 2; }"}},
          "error: cannot shadow import in module scope"},
-        {{{"m.js", "export let a = 1;"}, {"x.js", "import { a } from 'm.js'; if (true) { function a() {} }"}},
+        {{{"m.js", "export let a = 1;"},
+          {"x.js", "import { a } from 'm.js'; if (true) { function a() {} }"}},
          "error: cannot shadow import in module scope"},
         // In a function body the same name is another scope's.
-        {{{"m.js", "export let a = 1;"}, {"x.js", "import { a } from 'm.js'; function f() { let a = 2; return a; } r = f() + a;"}},
+        {{{"m.js", "export let a = 1;"},
+          {"x.js", "import { a } from 'm.js'; function f() { let a = 2; return a; } r = f() + a;"}},
          "ok"},
         {{{"x.js", "nope();"}}, "error: unknown nope"},
         {{{"x.js", "while (true) {}"}}, "error: execution limit"},
@@ -119,7 +140,8 @@ TEST(ModuleRuntime, EvaluationFailures) {
 
 TEST(ModuleRuntime, AFailedBodyLeavesItsChangesAndIsNotRegistered) {
     ModulePage page;
-    EXPECT_EQ(page.load("x.js", "seen = 1; document.body.innerText = 'changed'; nope;"), "error: unknown nope");
+    EXPECT_EQ(page.load("x.js", "seen = 1; document.body.innerText = 'changed'; nope;"),
+              "error: unknown nope");
     EXPECT_EQ(page.global("seen"), "Number 1");
     EXPECT_NE(page.tree().find("changed"), std::string::npos);
     EXPECT_EQ(page.modules.find("x.js"), nullptr);
@@ -148,9 +170,11 @@ TEST(ModuleRuntime, RegistryAndGraphShapeLimits) {
 
     ModulePage other;
     ASSERT_EQ(other.load("m.js", "export let a = 1;"), "ok");
-    EXPECT_EQ(other.load("x.js", "import { a } from 'm.js';", std::vector<std::string>{}), "error: invalid module graph");
-    EXPECT_EQ(other.load("x.js", "import { a } from 'm.js';", std::vector<std::string>{"m.js", "m.js"}),
+    EXPECT_EQ(other.load("x.js", "import { a } from 'm.js';", std::vector<std::string>{}),
               "error: invalid module graph");
+    EXPECT_EQ(
+        other.load("x.js", "import { a } from 'm.js';", std::vector<std::string>{"m.js", "m.js"}),
+        "error: invalid module graph");
 }
 
 TEST(ModuleRuntime, BindingsAreChargedToTheEngine) {
@@ -173,15 +197,19 @@ TEST(ModuleRuntime, ModuleScopeSeesGlobalsAndCreatesThemOnAssignment) {
 TEST(DynamicImport, RequestsCarryTheReferrerOfTheirCode) {
     ModulePage page;
     ASSERT_EQ(page.run("p = import('./a.js')"), "ok");
-    ASSERT_EQ(page.load("https://x.test/m.js", "import('./b.js'); export function later() { return import('./c.js'); }"), "ok");
+    ASSERT_EQ(page.load("https://x.test/m.js",
+                        "import('./b.js'); export function later() { return import('./c.js'); }"),
+              "ok");
     ASSERT_EQ(page.run("import('./d.js').then(ns => ns.later())"), "ok");
     // A function defined in the module keeps the module's referrer, wherever it is called.
     ASSERT_EQ(page.answer(2, "https://x.test/m.js"), "ok");
     std::vector<ImportRequest> requests = page.engine.take_import_requests();
     ASSERT_EQ(requests.size(), 4u);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"./a.js", "file:///page.html"}, {"./b.js", "https://x.test/m.js"},
-        {"./d.js", "file:///page.html"}, {"./c.js", "https://x.test/m.js"}};
+        {"./a.js", "file:///page.html"},
+        {"./b.js", "https://x.test/m.js"},
+        {"./d.js", "file:///page.html"},
+        {"./c.js", "https://x.test/m.js"}};
     for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].id, i);
         EXPECT_EQ(requests[i].specifier, expected[i].first);
@@ -194,7 +222,8 @@ TEST(DynamicImport, RequestsCarryTheReferrerOfTheirCode) {
 TEST(DynamicImport, LimitsRejectWithoutARequest) {
     ModulePage page;
     const std::string longest(2048, 'a'), over(2049, 'a');
-    EXPECT_EQ(page.run("e = import(''); f = import('" + over + "'); g = import('" + longest + "')"), "ok");
+    EXPECT_EQ(page.run("e = import(''); f = import('" + over + "'); g = import('" + longest + "')"),
+              "ok");
     ASSERT_TRUE(page.engine.run_jobs(page.document));
     EXPECT_EQ(page.state_of("e"), "rejected String dynamic import limit");
     EXPECT_EQ(page.state_of("f"), "rejected String dynamic import limit");
@@ -225,15 +254,23 @@ TEST(DynamicImport, LimitsRejectWithoutARequest) {
 
 TEST(DynamicImport, NamespacesOfTheHostsAnswer) {
     ModulePage page;
-    ASSERT_EQ(page.load("m.js", counter + "export default 42; export function f() { return 'called ' + count; }"), "ok");
-    ASSERT_EQ(page.run("import('./m.js').then(ns => { first = ns; r = ns.f(); d = ns.default; u = ns.nope; })"), "ok");
+    ASSERT_EQ(
+        page.load("m.js",
+                  counter + "export default 42; export function f() { return 'called ' + count; }"),
+        "ok");
+    ASSERT_EQ(page.run("import('./m.js').then(ns => { first = ns; r = ns.f(); d = ns.default; u = "
+                       "ns.nope; })"),
+              "ok");
     ASSERT_EQ(page.answer(0, "m.js"), "ok");
     EXPECT_EQ(page.global("r"), "String called 0");
     EXPECT_EQ(page.global("d"), "Number 42");
     EXPECT_EQ(page.global("u"), "Undefined");
     // A namespace read sees the variable's current value; the same module gives the
     // same namespace, which equals only itself.
-    ASSERT_EQ(page.run("first.inc(); import('./m.js').then(ns => { same = ns === first; c = ns.count; })"), "ok");
+    ASSERT_EQ(
+        page.run(
+            "first.inc(); import('./m.js').then(ns => { same = ns === first; c = ns.count; })"),
+        "ok");
     ASSERT_EQ(page.answer(1, "m.js"), "ok");
     EXPECT_EQ(page.global("same"), "Bool true");
     EXPECT_EQ(page.global("c"), "Number 1");
@@ -252,7 +289,8 @@ TEST(DynamicImport, HostErrorsAndUnknownIds) {
     EXPECT_EQ(page.answer(1, "never.js"), "ok");
     EXPECT_EQ(page.state_of("b"), "rejected String module unavailable");
     // Settled or never issued: not pending.
-    EXPECT_EQ(page.answer(0, std::unexpected(std::string("again"))), "error: unknown import request");
+    EXPECT_EQ(page.answer(0, std::unexpected(std::string("again"))),
+              "error: unknown import request");
     EXPECT_EQ(page.answer(1, "never.js"), "error: unknown import request");
     ASSERT_EQ(page.load("m.js", "export let a = 1;"), "ok");
     EXPECT_EQ(page.answer(7, "m.js"), "error: unknown import request");
@@ -275,7 +313,8 @@ TEST(DynamicImport, LongHostErrorsAreCutAtACharacterBoundary) {
 TEST(DynamicImport, MemoryAndPromiseLimitsFailTheExpression) {
     ModulePage page;
     ASSERT_EQ(page.run("x = 1"), "ok");
-    page.engine.memory_used = page.engine.budgets.memory - 192 - 96 - 8;  // the promise fits, the request not
+    page.engine.memory_used =
+        page.engine.budgets.memory - 192 - 96 - 8;  // the promise fits, the request not
     EXPECT_EQ(page.run("import('./m.js')"), "error: memory limit");
     EXPECT_TRUE(page.engine.take_import_requests().empty());
     EXPECT_TRUE(page.engine.imports.pending.empty());

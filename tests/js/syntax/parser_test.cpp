@@ -17,7 +17,9 @@ struct Case {
 
 class ParseCase : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ParseCase, Tree) { EXPECT_EQ(parsed(GetParam().source), GetParam().expected) << GetParam().source; }
+TEST_P(ParseCase, Tree) {
+    EXPECT_EQ(parsed(GetParam().source), GetParam().expected) << GetParam().source;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, ParseCase,
@@ -31,66 +33,88 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"function f(a, b) { return a; }",
              "Block[Let f[Function (a, b)[Block[Return[Ident a]]]]]"},
         Case{"function f() {};;", "Block[Let f[Function ()[Block]]]"},
-        Case{"async function f(a) { await a; }", "Block[Let f[Function async (a)[Block[Await[Ident a]]]]]"},
-        Case{"function (a) {}", "#failed identifier"}, Case{"function f(a,) {}", "#failed identifier"},
-        Case{"function f(a b) {}", "#failed expected ,"}, Case{"function f() x", "#failed expected {"},
-        Case{"function f {}", "#failed expected ("}, Case{"function f() {", "#failed expected }"},
-        Case{"return", "Block[Return[Literal undefined]]"}, Case{"return;", "Block[Return[Literal undefined]]"},
+        Case{"async function f(a) { await a; }",
+             "Block[Let f[Function async (a)[Block[Await[Ident a]]]]]"},
+        Case{"function (a) {}", "#failed identifier"},
+        Case{"function f(a,) {}", "#failed identifier"},
+        Case{"function f(a b) {}", "#failed expected ,"},
+        Case{"function f() x", "#failed expected {"}, Case{"function f {}", "#failed expected ("},
+        Case{"function f() {", "#failed expected }"},
+        Case{"return", "Block[Return[Literal undefined]]"},
+        Case{"return;", "Block[Return[Literal undefined]]"},
         Case{"{ return }", "Block[Block[Return[Literal undefined]]]"},
         Case{"return 1 2", "Block[Return[Literal 1], Literal 2]"},
         Case{"if (a) b; else c;", "Block[If[Ident a, Ident b, Ident c]]"},
         Case{"if (a) b", "Block[If[Ident a, Ident b, Literal undefined]]"},
-        Case{"if (a) if (b) x; else y", "Block[If[Ident a, If[Ident b, Ident x, Ident y], Literal undefined]]"},
-        Case{"if a", "#failed expected ("}, Case{"if (a b", "#failed expected )"}, Case{"if (a)", "#failed unexpected end"},
-        Case{"while (a) { b }", "Block[While[Ident a, Block[Ident b]]]"}, Case{"while a", "#failed expected ("},
-        Case{"{", "#failed expected }"}, Case{"{ a", "#failed expected }"}, Case{"}", "#failed unsupported expression"},
+        Case{"if (a) if (b) x; else y",
+             "Block[If[Ident a, If[Ident b, Ident x, Ident y], Literal undefined]]"},
+        Case{"if a", "#failed expected ("}, Case{"if (a b", "#failed expected )"},
+        Case{"if (a)", "#failed unexpected end"},
+        Case{"while (a) { b }", "Block[While[Ident a, Block[Ident b]]]"},
+        Case{"while a", "#failed expected ("}, Case{"{", "#failed expected }"},
+        Case{"{ a", "#failed expected }"}, Case{"}", "#failed unsupported expression"},
         // for loops become Block[init, While(condition, Block[body, update])].
-        Case{"for (;;) x;", "Block[Block[Literal undefined, While[Literal true, Block[Ident x, Literal undefined]]]]"},
+        Case{"for (;;) x;",
+             "Block[Block[Literal undefined, While[Literal true, Block[Ident x, Literal "
+             "undefined]]]]"},
         Case{"for (let i = 0; i < 3; i++) f(i);",
-             "Block[Block[Let i[Literal 0], While[Infix <[Ident i, Literal 3], Block[Call[Ident f, Ident i], "
+             "Block[Block[Let i[Literal 0], While[Infix <[Ident i, Literal 3], Block[Call[Ident f, "
+             "Ident i], "
              "Infix +=[Ident i, Literal 1]]]]]"},
         Case{"for (i = 0; ; ) {}",
-             "Block[Block[Infix =[Ident i, Literal 0], While[Literal true, Block[Block, Literal undefined]]]]"},
-        Case{"for x", "#failed expected ("}, Case{"for", "#failed expected ("}, Case{"for (;; x", "#failed expected )"},
-        Case{"for (; x )", "#failed expected ;"}, Case{"for (;;", "#failed unexpected end"}));
+             "Block[Block[Infix =[Ident i, Literal 0], While[Literal true, Block[Block, Literal "
+             "undefined]]]]"},
+        Case{"for x", "#failed expected ("}, Case{"for", "#failed expected ("},
+        Case{"for (;; x", "#failed expected )"}, Case{"for (; x )", "#failed expected ;"},
+        Case{"for (;;", "#failed unexpected end"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, ParseCase,
     ::testing::Values(
-        Case{"true; false; null; undefined", "Block[Literal true, Literal false, Literal undefined, Literal undefined]"},
-        Case{"'a' + 1.5", "Block[Infix +[Literal \"a\", Literal 1.5]]"}, Case{"1.", "Block[Literal 1]"},
-        Case{"99999999999999999999", "Block[Literal 1e+20]"},
+        Case{"true; false; null; undefined",
+             "Block[Literal true, Literal false, Literal undefined, Literal undefined]"},
+        Case{"'a' + 1.5", "Block[Infix +[Literal \"a\", Literal 1.5]]"},
+        Case{"1.", "Block[Literal 1]"}, Case{"99999999999999999999", "Block[Literal 1e+20]"},
         Case{"1e3", "Block[Literal 1, Ident e3]"}, Case{"`${x}`", "Block[Literal \"${x}\"]"},
-        Case{"'\\q'", "Block[Literal \"q\"]"}, Case{"время = 1", "Block[Infix =[Ident время, Literal 1]]"},
+        Case{"'\\q'", "Block[Literal \"q\"]"},
+        Case{"время = 1", "Block[Infix =[Ident время, Literal 1]]"},
         Case{"a = b = 1", "Block[Infix =[Ident a, Infix =[Ident b, Literal 1]]]"},
         Case{"a += b -= 1", "Block[Infix +=[Ident a, Infix -=[Ident b, Literal 1]]]"},
         Case{"1 - 2 - 3", "Block[Infix -[Infix -[Literal 1, Literal 2], Literal 3]]"},
         Case{"a || b && c", "Block[Infix ||[Ident a, Infix &&[Ident b, Ident c]]]"},
         Case{"a && b || c", "Block[Infix ||[Infix &&[Ident a, Ident b], Ident c]]"},
         Case{"a == b != c === d !== e",
-             "Block[Infix !==[Infix ===[Infix !=[Infix ==[Ident a, Ident b], Ident c], Ident d], Ident e]]"},
-        Case{"a < b + c * d", "Block[Infix <[Ident a, Infix +[Ident b, Infix *[Ident c, Ident d]]]]"},
+             "Block[Infix !==[Infix ===[Infix !=[Infix ==[Ident a, Ident b], Ident c], Ident d], "
+             "Ident e]]"},
+        Case{"a < b + c * d",
+             "Block[Infix <[Ident a, Infix +[Ident b, Infix *[Ident c, Ident d]]]]"},
         Case{"a * b / c % d >= e <= f > g",
-             "Block[Infix >[Infix <=[Infix >=[Infix %[Infix /[Infix *[Ident a, Ident b], Ident c], Ident d], Ident e], "
+             "Block[Infix >[Infix <=[Infix >=[Infix %[Infix /[Infix *[Ident a, Ident b], Ident c], "
+             "Ident d], Ident e], "
              "Ident f], Ident g]]"},
         Case{"c ? x = 1 : 2", "#failed expected :"},
         Case{"c ? 1 : x = 2", "Block[If[Ident c, Literal 1, Infix =[Ident x, Literal 2]]]"},
         Case{"a ? b ? 1 : 2 : 3", "#failed expected :"},
         Case{"a ? (b ? 1 : 2) : c ? 3 : 4",
-             "Block[If[Ident a, If[Ident b, Literal 1, Literal 2], If[Ident c, Literal 3, Literal 4]]]"},
-        Case{"x = a || b ? 1 : 2", "Block[Infix =[Ident x, If[Infix ||[Ident a, Ident b], Literal 1, Literal 2]]]"},
-        Case{"a ? b", "#failed expected :"},
-        Case{"x++", "Block[Infix +=[Ident x, Literal 1]]"}, Case{"x--", "Block[Infix -=[Ident x, Literal 1]]"},
+             "Block[If[Ident a, If[Ident b, Literal 1, Literal 2], If[Ident c, Literal 3, Literal "
+             "4]]]"},
+        Case{"x = a || b ? 1 : 2",
+             "Block[Infix =[Ident x, If[Infix ||[Ident a, Ident b], Literal 1, Literal 2]]]"},
+        Case{"a ? b", "#failed expected :"}, Case{"x++", "Block[Infix +=[Ident x, Literal 1]]"},
+        Case{"x--", "Block[Infix -=[Ident x, Literal 1]]"},
         Case{"++x", "#failed unsupported expression"},
-        Case{"-a.b", "Block[Unary -[Member b[Ident a]]]"}, Case{"!f()", "Block[Unary ![Call[Ident f]]]"},
+        Case{"-a.b", "Block[Unary -[Member b[Ident a]]]"},
+        Case{"!f()", "Block[Unary ![Call[Ident f]]]"},
         Case{"- -a + +b", "Block[Infix +[Unary -[Unary -[Ident a]], Unary +[Ident b]]]"},
         Case{"await x + 1", "Block[Infix +[Await[Ident x], Literal 1]]"},
         Case{"await p.then(f)", "Block[Await[Call[Member then[Ident p], Ident f]]]"},
-        Case{"f(a, b)(c)", "Block[Call[Call[Ident f, Ident a, Ident b], Ident c]]"}, Case{"f()", "Block[Call[Ident f]]"},
-        Case{"f(a,)", "#failed unsupported expression"}, Case{"f(a b)", "#failed expected ,"},
-        Case{"f(", "#failed unexpected end"}, Case{"f(a", "#failed expected ,"},
+        Case{"f(a, b)(c)", "Block[Call[Call[Ident f, Ident a, Ident b], Ident c]]"},
+        Case{"f()", "Block[Call[Ident f]]"}, Case{"f(a,)", "#failed unsupported expression"},
+        Case{"f(a b)", "#failed expected ,"}, Case{"f(", "#failed unexpected end"},
+        Case{"f(a", "#failed expected ,"},
         Case{"a.b[c].d", "Block[Member d[Index[Member b[Ident a], Ident c]]]"},
-        Case{"a[1", "#failed expected ]"}, Case{"a.1", "#failed identifier"}, Case{"a.", "#failed unexpected end"},
+        Case{"a[1", "#failed expected ]"}, Case{"a.1", "#failed identifier"},
+        Case{"a.", "#failed unexpected end"},
         Case{"a.if.return", "Block[Member return[Member if[Ident a]]]"},
         Case{"[1, 2, ]", "Block[Array[Literal 1, Literal 2]]"}, Case{"[]", "Block[Array]"},
         Case{"[[1], [f(x)]]", "Block[Array[Array[Literal 1], Array[Call[Ident f, Ident x]]]]"},
@@ -99,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"new Name(1, 2)", "Block[New[Ident Name, Literal 1, Literal 2]]"},
         Case{"new X().y", "Block[Member y[New[Ident X]]]"}, Case{"new a.b()", "#failed expected ("},
         Case{"new X", "#failed expected ("}, Case{"new 1()", "#failed identifier"},
-        Case{"import('./m.js').then(f)", "Block[Call[Member then[Import[Literal \"./m.js\"]], Ident f]]"},
+        Case{"import('./m.js').then(f)",
+             "Block[Call[Member then[Import[Literal \"./m.js\"]], Ident f]]"},
         Case{"import x", "#failed expected ("}, Case{"import(x", "#failed expected )"},
         Case{"(function (a) {})", "Block[Function (a)[Block]]"},
         Case{"x = function f() {}", "#failed expected ("},
@@ -111,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{")", "#failed unsupported expression"}, Case{".5", "#failed unsupported expression"},
         Case{"#", "#failed unsupported expression"}, Case{"-", "#failed unexpected end"},
         Case{"a = ", "#failed unexpected end"}, Case{"x١", "#failed unsupported expression"},
-        Case{"€", "#failed unsupported expression"}, Case{"a \xFF", "#failed unsupported expression"},
+        Case{"€", "#failed unsupported expression"},
+        Case{"a \xFF", "#failed unsupported expression"},
         Case{"'a\xFF'", "Block[Literal \"a\\xFF\"]"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"(a, b) => a", "Block[Function (a, b)[Return[Ident a]]]"},
         Case{"() => {}", "Block[Function ()[Block]]"}, Case{"(a, b)", "#failed expected )"},
         Case{"(a,) => 1", "#failed expected )"}, Case{"(1) => 1", "#failed unsupported expression"},
-        Case{"x => y => x + y", "Block[Function (x)[Return[Function (y)[Return[Infix +[Ident x, Ident y]]]]]]"},
+        Case{"x => y => x + y",
+             "Block[Function (x)[Return[Function (y)[Return[Infix +[Ident x, Ident y]]]]]]"},
         // An arrow's body takes the rest of the expression: no operator loop after it.
         Case{"x => x (1)", "Block[Function (x)[Return[Call[Ident x, Literal 1]]]]"},
         Case{"f(x => x, 1)", "Block[Call[Ident f, Function (x)[Return[Ident x]], Literal 1]]"},
@@ -134,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"async(x)", "#failed expected =>"}, Case{"async + 1", "#failed identifier"},
         Case{"async", "#failed unexpected end"}, Case{"async x", "#failed expected =>"},
         Case{"async function 1", "#failed expected ("},
-        Case{"let async = 1", "Block[Let async[Literal 1]]"}, Case{"x => ", "#failed unexpected end"}));
+        Case{"let async = 1", "Block[Let async[Literal 1]]"},
+        Case{"x => ", "#failed unexpected end"}));
 
 // Tokens-limited and depth-limited inputs at their edges.
 TEST(Parser, NestingLimitOfBlocks) {
@@ -185,8 +213,10 @@ TEST(Parser, ChainLimitCountsApplicationsOfOneLoop) {
     EXPECT_EQ(parsed(std::string("x") + repeat("++", 32)), "#failed chain limit");
     EXPECT_EQ(parsed(std::string("a") + repeat(".b", 31) + " + c"), "#failed chain limit");
     // Right-hand sides and arguments have loops of their own.
-    EXPECT_NE(parsed(std::string("a") + repeat(".b", 30) + " + c" + repeat(".d", 31)).substr(0, 7), "#failed");
-    EXPECT_NE(parsed(std::string("f(a") + repeat(".b", 31) + ")" + repeat(".c", 30)).substr(0, 7), "#failed");
+    EXPECT_NE(parsed(std::string("a") + repeat(".b", 30) + " + c" + repeat(".d", 31)).substr(0, 7),
+              "#failed");
+    EXPECT_NE(parsed(std::string("f(a") + repeat(".b", 31) + ")" + repeat(".c", 30)).substr(0, 7),
+              "#failed");
     // The 32nd application's error comes first if it has one.
     EXPECT_EQ(parsed(std::string("a") + repeat(".b", 31) + ".1"), "#failed identifier");
 }

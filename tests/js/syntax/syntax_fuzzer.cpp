@@ -3,8 +3,8 @@
 // second tree must dump the same as the first (unless the printed form runs into a limit
 // that the original, written differently, stayed under), and printing must be stable.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,8 +17,8 @@
 namespace {
 
 bool is_limit(const std::string& message) {
-    return message == "token limit" || message == "nesting limit" || message == "expression limit" ||
-           message == "chain limit";
+    return message == "token limit" || message == "nesting limit" ||
+           message == "expression limit" || message == "chain limit";
 }
 
 [[noreturn]] void fail(const char* what, const std::string& a, const std::string& b) {
@@ -40,11 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string printed = tavnor::js::print_program(**program);
         auto again = tavnor::js::parse(printed);
         if (!again) {
-            if (!is_limit(again.error())) fail(("reprint fails: " + again.error()).c_str(), printed, tree);
+            if (!is_limit(again.error()))
+                fail(("reprint fails: " + again.error()).c_str(), printed, tree);
         } else {
             std::string second = tavnor::js::dump(**again);
             if (second != tree) fail("reprint parses to another tree", tree, second);
-            if (tavnor::js::print_program(**again) != printed) fail("printing is not stable", printed, "");
+            if (tavnor::js::print_program(**again) != printed)
+                fail("printing is not stable", printed, "");
         }
     }
 

@@ -17,7 +17,8 @@
 namespace tavnor::js {
 namespace {
 
-const std::filesystem::path golden_dir = std::filesystem::path(TAVNOR_SOURCE_DIR) / "tests/js/syntax";
+const std::filesystem::path golden_dir =
+    std::filesystem::path(TAVNOR_SOURCE_DIR) / "tests/js/syntax";
 
 std::string read(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -34,7 +35,9 @@ std::vector<std::string> case_files() {
     return names;
 }
 
-bool is_module(const std::string& file) { return file.ends_with(".mjs"); }
+bool is_module(const std::string& file) {
+    return file.ends_with(".mjs");
+}
 
 std::string dump_of(const std::string& file) {
     std::string source = read(golden_dir / "input" / file);
@@ -47,8 +50,10 @@ std::string dump_of(const std::string& file) {
 }
 
 // Runs tavnor-dump and returns its standard output and exit status.
-std::pair<std::string, int> run_tool(const std::string& command, const std::filesystem::path& file) {
-    std::string line = std::string(TAVNOR_BINARY_DIR) + "/tavnor-dump " + command + " '" + file.string() + "'";
+std::pair<std::string, int> run_tool(const std::string& command,
+                                     const std::filesystem::path& file) {
+    std::string line =
+        std::string(TAVNOR_BINARY_DIR) + "/tavnor-dump " + command + " '" + file.string() + "'";
     FILE* pipe = popen(line.c_str(), "r");
     if (!pipe) return {"", -1};
     std::string out;
@@ -63,7 +68,8 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 TEST_P(Golden, DumpMatches) {
     const std::string& file = GetParam();
     std::string actual = dump_of(file);
-    std::filesystem::path expected = golden_dir / "expected" / (std::filesystem::path(file).stem().string() + ".txt");
+    std::filesystem::path expected =
+        golden_dir / "expected" / (std::filesystem::path(file).stem().string() + ".txt");
     const char* rebaseline = std::getenv("TAVNOR_REBASELINE");
     if (rebaseline && std::string_view(rebaseline) == "1") {
         std::ofstream(expected, std::ios::binary) << actual;
@@ -72,7 +78,8 @@ TEST_P(Golden, DumpMatches) {
     ASSERT_TRUE(std::filesystem::exists(expected)) << "missing " << expected;
     EXPECT_EQ(actual, read(expected));
 
-    auto [out, status] = run_tool(is_module(file) ? "module" : "script", golden_dir / "input" / file);
+    auto [out, status] =
+        run_tool(is_module(file) ? "module" : "script", golden_dir / "input" / file);
     EXPECT_EQ(out, actual);
     EXPECT_EQ(status, actual.starts_with("#failed ") ? 1 : 0);
 }
