@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/compiler.h"
-#include "dom/huge_pages.h"
+#include "base/huge_pages.h"
 #include "dom/identity.h"
 
 namespace tavnor::dom {
@@ -97,8 +97,8 @@ void Document::reserve(std::size_t nodes) {
     slots_.reserve(wanted);
     // OPTIMIZATION: the slots beyond the current ones are untouched memory yet: a
     // large arena is cheaper to fault in as huge pages.
-    advise_huge_pages(slots_.data() + slots_.size(),
-                      (slots_.capacity() - slots_.size()) * sizeof(Slot));
+    base::advise_huge_pages(slots_.data() + slots_.size(),
+                            (slots_.capacity() - slots_.size()) * sizeof(Slot));
 }
 
 std::expected<const Node*, Error> Document::get(NodeId id) const {

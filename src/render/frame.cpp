@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/huge_pages.h"
+#include "base/huge_pages.h"
 
 namespace tavnor::render {
 
@@ -21,7 +21,7 @@ std::expected<Frame, Error> Frame::create(std::uint32_t width, std::uint32_t hei
         const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
         // Reserved untouched first, so that the advice comes before the zeroing faults.
         frame.pixels.reserve(bytes);
-        platform::advise_huge_pages(frame.pixels.data(), bytes);
+        base::advise_huge_pages(frame.pixels.data(), bytes);
         frame.pixels.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         return std::unexpected(ErrorKind::Dimensions);

@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/huge_pages.h"
+#include "base/huge_pages.h"
 
 namespace tavnor::render {
 
@@ -149,7 +149,7 @@ std::optional<Frame> decode_plain_png(std::span<const std::uint8_t> png) try {
     const std::size_t stored = std::size_t{height} * (row + 1);
     std::vector<std::uint8_t> pixels;
     pixels.reserve(stored);
-    platform::advise_huge_pages(pixels.data(), stored);
+    base::advise_huge_pages(pixels.data(), stored);
     pixels.resize(stored);
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
         libdeflate_alloc_decompressor());
