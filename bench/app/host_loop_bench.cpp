@@ -5,10 +5,6 @@
 // passes that deliver them. No window is opened: the pass runs exactly the calls the
 // window loop makes, at its frame pace.
 // Run: build/bench/app/tavnor_host_loop_bench [seconds the server holds each answer]
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,46 +19,11 @@
 #include "app/page.h"
 #include "app/runtime.h"
 #include "app/shell/startup.h"
-
-extern char** environ;
+#include "support/server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Server {
-    pid_t pid = -1;
-    int input = -1;
-    int port = 0;
-    Server() {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::string python = "/usr/bin/python3", script = TAVNOR_HOST_SERVER;
-        std::vector<char*> argv = {python.data(), script.data(), nullptr};
-        if (posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        port = line.empty() ? 0 : std::atoi(line.c_str());
-    }
-    ~Server() {
-        if (input >= 0) close(input);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -74,8 +35,8 @@ int main(int argc, char** argv) {
     using namespace tavnor;
     const int hold_ms = argc > 1 ? std::atoi(argv[1]) * 1000 : 3000;
     app::net::http_global_init();
-    Server server;
-    if (server.port == 0) {
+    tavnor::testing::ChildServer server(TAVNOR_HOST_SERVER);
+    if (server.port() == 0) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
@@ -84,7 +45,7 @@ int main(int argc, char** argv) {
     app::Runtime::Enter entered(**runtime);
 
     // The page: 16 fetches whose answers the server holds, each writing into its own cell.
-    const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
     std::string html = "<!doctype html><body>";
     std::string script = "function show(id, v) { document.getElementById(id).textContent = v; }\n";
     for (int i = 0; i < 16; ++i) {

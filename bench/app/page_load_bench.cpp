@@ -2,10 +2,6 @@
 // after 20 ms: six downloads in flight give 11 rounds, so the ideal is 220 ms. Then a
 // navigation of such a page (answers held for seconds) is dropped while its downloads
 // run, and the time until every transfer is gone is measured.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,8 +15,7 @@
 #include "app/net/http_driver.h"
 #include "app/page.h"
 #include "app/runtime.h"
-
-extern char** environ;
+#include "support/server.h"
 
 namespace {
 
@@ -29,40 +24,6 @@ using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-struct Server {
-    pid_t pid = -1;
-    int input = -1;
-    int port = 0;
-    Server() {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::string python = "/usr/bin/python3", script = TAVNOR_RESOURCE_SERVER;
-        std::vector<char*> argv = {python.data(), script.data(), nullptr};
-        if (posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        port = line.empty() ? 0 : std::atoi(line.c_str());
-    }
-    ~Server() {
-        if (input >= 0) close(input);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 std::string page_of(const std::string& query) {
     std::string html = "<!doctype html><title>bench</title>";
@@ -84,15 +45,15 @@ int main(int argc, char** argv) {
     using namespace tavnor::app;
     int loads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     net::http_global_init();
-    Server server;
-    if (server.port == 0) {
+    tavnor::testing::ChildServer server(TAVNOR_RESOURCE_SERVER);
+    if (server.port() == 0) {
         std::fprintf(stderr, "the loopback server did not start\n");
         return 1;
     }
     auto runtime = Runtime::create();
     if (!runtime) return 1;
     Runtime::Enter entered(**runtime);
-    std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+    std::string base = "http://127.0.0.1:" + std::to_string(server.port());
 
     std::vector<double> times;
     std::string html = page_of("delay=20");
