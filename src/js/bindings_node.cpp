@@ -5,6 +5,7 @@
 
 #include "js/convert.h"
 #include "js/engine.h"
+#include "text/ascii.h"
 
 namespace tavnor::js {
 
@@ -16,17 +17,6 @@ Outcome<Value> fail(const char* message) {
 
 Value text_value(std::string text) {
     return Value::string(std::move(text));
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 bool is_space(char c) {
@@ -130,7 +120,7 @@ Outcome<Value> Engine::find(dom::Document& document, dom::NodeId root, std::stri
             const std::string* id_value = element->attributes.find("id");
             match = id_value != nullptr && *id_value == rest;
         } else {
-            match = ascii_iequal(element->name, selector);
+            match = text::equals_ignoring_ascii_case(element->name, selector);
         }
         if (match) return Value::NodeRef{id};
     }

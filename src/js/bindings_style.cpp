@@ -5,21 +5,11 @@
 #include <string>
 
 #include "js/engine.h"
+#include "text/ascii.h"
 
 namespace tavnor::js {
 
 namespace {
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string_view trim_ascii(std::string_view s) {
     auto space = [](char c) {
@@ -89,7 +79,7 @@ Outcome<void> Engine::rewrite_style(dom::Document& document, dom::NodeId node,
         const std::string_view piece = old.substr(begin, end - begin);
         const std::size_t colon = piece.find(':');
         if (colon != std::string_view::npos &&
-            !ascii_iequal(trim_ascii(piece.substr(0, colon)), name)) {
+            !text::equals_ignoring_ascii_case(trim_ascii(piece.substr(0, colon)), name)) {
             result += piece;
             result += ';';
         }

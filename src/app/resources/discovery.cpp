@@ -5,6 +5,7 @@
 
 #include "app/net/transport.h"
 #include "dom/child_text.h"
+#include "text/ascii.h"
 
 namespace tavnor::app::resources {
 
@@ -20,23 +21,13 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool has_stylesheet_token(std::string_view rel) {
     while (!rel.empty()) {
         while (!rel.empty() && ascii_space(rel.front())) rel.remove_prefix(1);
         std::size_t end = 0;
         while (end < rel.size() && !ascii_space(rel[end])) ++end;
-        if (end > 0 && equal_ignoring_ascii_case(rel.substr(0, end), "stylesheet")) return true;
+        if (end > 0 && text::equals_ignoring_ascii_case(rel.substr(0, end), "stylesheet"))
+            return true;
         rel.remove_prefix(end);
     }
     return false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace tavnor::css::text {
 
 // Tab, line feed, form feed, carriage return and space: the white space of the CSS
@@ -14,18 +16,10 @@ constexpr bool is_ascii_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
-constexpr char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
+using ::tavnor::text::ascii_lower;
 
 std::string ascii_lowercase(std::string_view s);
-inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
+using ::tavnor::text::equals_ignoring_ascii_case;
 bool starts_with_ignoring_ascii_case(std::string_view s, std::string_view prefix);
 
 // One decoded code point and its length in bytes. Malformed bytes decode as
