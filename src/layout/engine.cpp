@@ -5,7 +5,6 @@
 #include <new>
 #include <variant>
 
-#include "css/reuse/per_thread.h"
 #include "layout/box_facts.h"
 #include "layout/flex_grid.h"
 #include "layout/values.h"
@@ -54,19 +53,6 @@ std::expected<Scene, Error> layout_with_images(const dom::Document& document,
     }
 }
 
-namespace {
-
-// The thread's buffers, unless another Engine on this thread holds them (or the
-// thread is exiting and they are gone): then the Engine's own, empty ones.
-PassBuffers& free_buffers(PassBuffers& own) {
-    PassBuffers* shared = css::PerThread<PassBuffers>::get();
-    if (shared == nullptr || shared->in_use) return own;
-    shared->in_use = true;
-    return *shared;
-}
-
-}  // namespace
-
 Engine::Engine(const dom::Document& document, const StyleMap& styles,
                const render::Renderer& renderer, float viewport_width, float viewport_height,
                const ImageMap& images)
@@ -76,32 +62,23 @@ Engine::Engine(const dom::Document& document, const StyleMap& styles,
       viewport_width_(viewport_width),
       viewport_height_(viewport_height),
       measure_(renderer),
-      buffers_(free_buffers(own_buffers_)) {
-    try {
-        buffers_.slots.assign(document.slots().size(), SlotMemo{});
-        buffers_.children_by_depth.resize(max_node_depth + 1);
-        index_styles();
-        buffers_.facts.assign(buffers_.blocks.size() + 1, std::nullopt);
-        buffers_.flex_grid_facts.assign(buffers_.blocks.size() + 1, std::nullopt);
-        buffers_.intrinsic_widths_ready = false;
-        buffers_.run_styles.assign(buffers_.blocks.size(), PassBuffers::BlockRunStyle{});
-    } catch (...) {
-        buffers_.in_use = false;  // no destructor runs for a constructor that throws
-        throw;
-    }
+      buffers_(lease_.get() != nullptr ? *lease_.get() : own_buffers_) {
+    // A throw below gives the buffers back: lease_ is a member, destroyed then.
+    buffers_.slots.assign(document.slots().size(), SlotMemo{});
+    buffers_.children_by_depth.resize(max_node_depth + 1);
+    index_styles();
+    buffers_.facts.assign(buffers_.blocks.size() + 1, std::nullopt);
+    buffers_.flex_grid_facts.assign(buffers_.blocks.size() + 1, std::nullopt);
+    buffers_.intrinsic_widths_ready = false;
+    buffers_.run_styles.assign(buffers_.blocks.size(), PassBuffers::BlockRunStyle{});
     // OPTIMIZATION: room for one box and about one command per node up front, so that the lists
     // rarely move while they grow; the sizes of the previous pass over the same
     // page when there was one.
     const std::size_t expected = std::min(document.count() + 16, max_boxes);
     const bool same_page = buffers_.last_document == document.root().document &&
                            buffers_.last_count == document.count();
-    try {
-        boxes.reserve(same_page ? buffers_.last_boxes : expected);
-        commands.reserve(same_page ? buffers_.last_commands : expected + expected / 4);
-    } catch (...) {
-        buffers_.in_use = false;
-        throw;
-    }
+    boxes.reserve(same_page ? buffers_.last_boxes : expected);
+    commands.reserve(same_page ? buffers_.last_commands : expected + expected / 4);
 }
 
 Engine::~Engine() {
@@ -109,7 +86,6 @@ Engine::~Engine() {
     buffers_.last_count = document_.count();
     buffers_.last_boxes = boxes.size();
     buffers_.last_commands = commands.size();
-    buffers_.in_use = false;
 }
 
 render::Color Engine::background(const std::optional<std::string_view>& background,

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/per_thread.h"
 #include "dom/document.h"
 #include "layout/box_facts.h"
 #include "layout/error.h"
@@ -132,7 +133,6 @@ struct PassBuffers {
     std::size_t last_count = 0;
     std::size_t last_boxes = 0;
     std::size_t last_commands = 0;
-    bool in_use = false;  // held by an Engine of this thread
 };
 
 class Engine {
@@ -327,8 +327,9 @@ class Engine {
         render::Color colour;
     };
     RecentAnswers<BackgroundMemo, 4> backgrounds_;
-    // This thread's buffers (css::PerThread, the one per-thread mechanism layout
-    // uses), or the Engine's own while another Engine on this thread holds them.
+    // This thread's buffers (base::PerThread, the one per-thread mechanism), or the
+    // Engine's own while another Engine on this thread leases them or the thread exits.
+    base::PerThread<PassBuffers>::Lease lease_;
     PassBuffers own_buffers_;
     PassBuffers& buffers_;
 };

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "css/reuse/per_thread.h"
+#include "base/per_thread.h"
 #include "layout/flex_grid.h"
 #include "layout/whitespace.h"
 
@@ -180,7 +180,7 @@ class ScratchFrame {
 
 // The thread's lists, or `spare` while the thread exits and they are gone.
 FlexScratch& flex_scratch(FlexScratch& spare) {
-    FlexScratch* shared = css::PerThread<FlexScratch>::get();
+    FlexScratch* shared = base::PerThread<FlexScratch>::get();
     return shared ? *shared : spare;
 }
 

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "base/compiler.h"
+#include "base/per_thread.h"
 #include "css/cascade/cascaded.h"
 #include "css/cascade/custom_properties.h"
 #include "css/cascade/custom_sets.h"
@@ -180,7 +181,12 @@ PropertyMap build_values(const ComputedStyle* parent, const std::vector<Outcome>
                          const TextOwner& inline_text) {
     const std::vector<BaseProperty>& bases = base_properties();
     // Scratch kept per thread: the map copies the entries into its own storage.
-    thread_local std::vector<PropertyMap::Entry> merged;
+    struct Merged {
+        std::vector<PropertyMap::Entry> entries;
+    };
+    base::PerThread<Merged>::Lease lease;
+    Merged own;  // while the thread exits, or under another holder
+    std::vector<PropertyMap::Entry>& merged = (lease.get() != nullptr ? *lease.get() : own).entries;
     merged.clear();
     PropertyMap::Slots slots = PropertyMap::no_slots();
     auto push = [&](const PropertyMap::Entry& entry, PropertyId id) {
@@ -309,7 +315,12 @@ std::expected<ComputedStyle, Error> Prepared::compute(const dom::Document& docum
     if (e == nullptr) return std::unexpected(Error::InvalidNode);
     Cascaded cascade(declared_names.size());
     MatchRecord record;
-    thread_local std::vector<std::uint32_t> matched;
+    struct Matched {
+        std::vector<std::uint32_t> rules;
+    };
+    base::PerThread<Matched>::Lease lease;
+    Matched own;  // while the thread exits, or under another holder
+    std::vector<std::uint32_t>& matched = (lease.get() != nullptr ? *lease.get() : own).rules;
     matched.clear();
     match_rules(document, element, *e, interaction, ancestors, nullptr, matched, record);
     insert_rules(matched, cascade);
@@ -694,7 +705,12 @@ std::expected<ComputedStyle, Error> Prepared::build(const std::vector<Candidate>
 
     // Every other declared property, its var() calls substituted and its value
     // decided. Values without var() resolve to themselves, so they skip the resolver.
-    thread_local std::vector<Outcome> outcomes;
+    struct Outcomes {
+        std::vector<Outcome> list;
+    };
+    base::PerThread<Outcomes>::Lease lease;
+    Outcomes own;  // while the thread exits, or under another holder
+    std::vector<Outcome>& outcomes = (lease.get() != nullptr ? *lease.get() : own).list;
     outcomes.clear();
     std::vector<TextOwner> used;  // var() results the style points into
     for (const Candidate& c : cascaded) {

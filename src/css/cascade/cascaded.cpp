@@ -15,64 +15,63 @@ bool candidate_less(const Candidate& a, const Candidate& b) {
 
 }  // namespace
 
-thread_local std::vector<std::uint32_t> Cascaded::slot_of_rank_;
-thread_local std::vector<Candidate> Cascaded::winners_;
-thread_local std::unordered_map<std::string_view, std::uint32_t> Cascaded::unranked_at_;
-
-Cascaded::Cascaded(std::size_t ranks) {
-    if (slot_of_rank_.size() < ranks) slot_of_rank_.resize(ranks, empty);
-    winners_.clear();
+Cascaded::Cascaded(std::size_t ranks)
+    : scratch_(lease_.get() != nullptr ? *lease_.get() : own_.emplace()) {
+    if (scratch_.slot_of_rank.size() < ranks) scratch_.slot_of_rank.resize(ranks, empty);
+    scratch_.winners.clear();
 }
 
 Cascaded::~Cascaded() {
     // Leave the shared rank table empty for the next element.
-    for (const Candidate& c : winners_) {
-        if (c.rank != unranked) slot_of_rank_[c.rank] = empty;
+    for (const Candidate& c : scratch_.winners) {
+        if (c.rank != unranked) scratch_.slot_of_rank[c.rank] = empty;
     }
-    if (unranked_count_ >= few_unranked) unranked_at_.clear();
+    if (unranked_count_ >= few_unranked) scratch_.unranked_at.clear();
 }
 
 void Cascaded::insert(const Candidate& c) {
+    std::vector<Candidate>& winners = scratch_.winners;
+    std::unordered_map<std::string_view, std::uint32_t>& unranked_at = scratch_.unranked_at;
     std::uint32_t* slot = nullptr;
     if (c.rank != unranked) {
-        slot = &slot_of_rank_[c.rank];
+        slot = &scratch_.slot_of_rank[c.rank];
     } else if (unranked_count_ < few_unranked) {
-        for (std::size_t i = 0; i < winners_.size(); ++i) {
-            if (winners_[i].rank == unranked && winners_[i].name == c.name) {
-                if (!(c.priority < winners_[i].priority)) winners_[i] = c;
+        for (std::size_t i = 0; i < winners.size(); ++i) {
+            if (winners[i].rank == unranked && winners[i].name == c.name) {
+                if (!(c.priority < winners[i].priority)) winners[i] = c;
                 return;
             }
         }
         if (++unranked_count_ == few_unranked) {
             // From here on by name: the ones so far, then this one below.
-            for (std::size_t i = 0; i < winners_.size(); ++i) {
-                if (winners_[i].rank == unranked) {
-                    unranked_at_.emplace(winners_[i].name, static_cast<std::uint32_t>(i));
+            for (std::size_t i = 0; i < winners.size(); ++i) {
+                if (winners[i].rank == unranked) {
+                    unranked_at.emplace(winners[i].name, static_cast<std::uint32_t>(i));
                 }
             }
-            unranked_at_.emplace(c.name, static_cast<std::uint32_t>(winners_.size()));
+            unranked_at.emplace(c.name, static_cast<std::uint32_t>(winners.size()));
         }
     } else {
         auto [at, added] =
-            unranked_at_.try_emplace(c.name, static_cast<std::uint32_t>(winners_.size()));
+            unranked_at.try_emplace(c.name, static_cast<std::uint32_t>(winners.size()));
         if (!added) {
-            Candidate& stored = winners_[at->second];
+            Candidate& stored = winners[at->second];
             if (!(c.priority < stored.priority)) stored = c;
             return;
         }
         ++unranked_count_;
     }
     if (slot != nullptr && *slot != empty) {
-        if (!(c.priority < winners_[*slot].priority)) winners_[*slot] = c;
+        if (!(c.priority < winners[*slot].priority)) winners[*slot] = c;
         return;
     }
-    if (slot != nullptr) *slot = static_cast<std::uint32_t>(winners_.size());
-    winners_.push_back(c);
+    if (slot != nullptr) *slot = static_cast<std::uint32_t>(winners.size());
+    winners.push_back(c);
 }
 
 const std::vector<Candidate>& Cascaded::sorted() {
-    std::sort(winners_.begin(), winners_.end(), candidate_less);
-    return winners_;
+    std::sort(scratch_.winners.begin(), scratch_.winners.end(), candidate_less);
+    return scratch_.winners;
 }
 
 }  // namespace tavnor::css

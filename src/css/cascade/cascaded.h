@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "base/per_thread.h"
 #include "css/cascade/cascade.h"
 
 namespace tavnor::css {
@@ -52,7 +54,8 @@ struct Candidate {
 
 // Names declared in the sheets have a rank, so their slot is found by index; the
 // rest (style attributes naming properties no sheet uses) are searched by name.
-// One Cascaded at a time per thread: the scratch it fills is shared.
+// The first Cascaded alive on a thread fills the thread's scratch; one made while it
+// lives (or while the thread exits) fills scratch of its own.
 class Cascaded {
   public:
     explicit Cascaded(std::size_t ranks);
@@ -69,16 +72,22 @@ class Cascaded {
 
   private:
     static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
-    // OPTIMIZATION: scratch kept per thread: most elements need the same few dozen entries, and
-    // allocating them afresh for each costs more than the rest of the work.
-    static thread_local std::vector<std::uint32_t> slot_of_rank_;
-    static thread_local std::vector<Candidate> winners_;
     // Unranked names (a style attribute's, which no sheet declares) are searched
     // among the winners while there are few; beyond that they are found by name, so
     // that a style attribute of twenty thousand such declarations is not
-    // quadratic. Filled only once that many were inserted, emptied after.
+    // quadratic.
     static constexpr std::uint32_t few_unranked = 16;
-    static thread_local std::unordered_map<std::string_view, std::uint32_t> unranked_at_;
+    struct Scratch {
+        std::vector<std::uint32_t> slot_of_rank;  // all `empty` between elements
+        std::vector<Candidate> winners;
+        // Filled only once few_unranked were inserted, emptied after.
+        std::unordered_map<std::string_view, std::uint32_t> unranked_at;
+    };
+    // OPTIMIZATION: scratch kept per thread: most elements need the same few dozen entries, and
+    // allocating them afresh for each costs more than the rest of the work.
+    base::PerThread<Scratch>::Lease lease_;
+    std::optional<Scratch> own_;  // made only when the lease gives nothing
+    Scratch& scratch_;
     std::uint32_t unranked_count_ = 0;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/per_thread.h"
 #include "css/cascade/prepared_tables.h"
-#include "css/reuse/per_thread.h"
 #include "css/reuse/sheet_content.h"
 
 namespace tavnor::css {
@@ -32,7 +32,7 @@ struct Cache {
 // thread's cache is destroyed at thread exit: a Prepared made after it (by a static
 // object's destructor) builds its own tables.
 Cache* cache() {
-    return PerThread<Cache>::get();
+    return base::PerThread<Cache>::get();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "css/reuse/per_thread.h"
+#include "base/per_thread.h"
 
 namespace tavnor::css {
 
@@ -77,7 +77,7 @@ struct Cache {
 // prepared cache, or by a static Prepared, destroyed after the thread's objects)
 // then give nothing back, and tables made after it parse.
 Cache* cache() {
-    return PerThread<Cache>::get();
+    return base::PerThread<Cache>::get();
 }
 
 }  // namespace

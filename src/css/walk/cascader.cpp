@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "base/compiler.h"
+#include "base/per_thread.h"
 #include "css/cascade/cascaded.h"
 #include "css/cascade/custom_properties.h"
 #include "css/cascade/prepared_tables.h"
 #include "css/cascade/properties.h"
-#include "css/reuse/per_thread.h"
 #include "css/reuse/short_text_hash.h"
 #include "css/syntax/text.h"
 
@@ -114,7 +114,7 @@ struct Cascader::Spare {
 // Null once the thread's spare is destroyed at thread exit: a Cascader that
 // outlives it (a static one) then neither takes nor gives back.
 Cascader::Spare* Cascader::thread_spare() {
-    return PerThread<Spare>::get();
+    return base::PerThread<Spare>::get();
 }
 
 template <class Visit>
