@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -24,6 +25,9 @@ constexpr int memory_level = 8;  // zlib's default
 constexpr std::size_t max_strips = 4;
 constexpr std::uint32_t min_strip_rows = 64;  // smaller strips cost more than they save
 constexpr std::uint8_t filter_none = 0;
+constexpr std::uint8_t filter_sub = 1;
+constexpr std::uint32_t picture_samples = 64;  // pixels of a row looked at to choose its filter
+constexpr int small_step = 16;                 // the largest change of a channel seen as smooth
 constexpr std::size_t dictionary_bytes = 32768;
 
 // Whether every pixel of the row has alpha 255, as a page frame's rows do: two pixels
@@ -68,6 +72,50 @@ const std::uint8_t* stored_row(const Frame& frame, std::uint32_t y, std::uint8_t
     return scratch;
 }
 
+// Whether the row looks like picture content rather than page chrome, from a sample of
+// its pixels: a quarter or more of them differ from the pixel to their left by a small step in
+// every channel (gradients, photographs), and few by a sharp edge (glyphs, borders). Flat
+// backgrounds, rules and text deflate best unfiltered, where glyphs repeat exactly;
+// the Sub differences of picture content are small numbers that deflate much smaller,
+// and faster, than its raw bytes.
+bool row_is_picture(const std::uint8_t* row, std::uint32_t width) {
+    if (width < picture_samples) return false;
+    std::uint32_t smooth = 0, sharp = 0;
+    for (std::uint32_t s = 0; s < picture_samples; ++s) {
+        const std::size_t x = 1 + static_cast<std::size_t>(width - 1) * s / picture_samples;
+        const std::uint8_t* pixel = row + x * 4;
+        if (std::memcmp(pixel, pixel - 4, 4) == 0) continue;
+        int step = 0;
+        for (int c = 0; c < 4; ++c) step = std::max(step, std::abs(pixel[c] - pixel[c - 4]));
+        smooth += step <= small_step;
+        sharp += step > small_step;
+    }
+    return smooth >= picture_samples / 4 && smooth > 2 * sharp;
+}
+
+// PNG filter Sub (PNG section 9.2): each byte less the byte of the pixel to its left.
+void sub_filter_row(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
+    for (std::size_t i = 0; i < std::min<std::size_t>(4, bytes); ++i) out[i] = in[i];
+    for (std::size_t i = 4; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(in[i] - in[i - 4]);
+}
+
+// Row y filtered as the encoder stores it: its filter type in `filter`, and its bytes,
+// which are the stored row itself for filter None, else written into `filtered`. Both
+// scratch buffers hold width * 4 bytes. The choice depends on the row alone, so that the
+// strip before a seam and the dictionary after it see the same bytes.
+const std::uint8_t* filtered_row(const Frame& frame, std::uint32_t y, std::uint8_t* scratch,
+                                 std::uint8_t* filtered, std::uint8_t& filter) {
+    const std::uint8_t* row = stored_row(frame, y, scratch);
+    if (!row_is_picture(row, frame.width)) {
+        filter = filter_none;
+        return row;
+    }
+    filter = filter_sub;
+    sub_filter_row(row, filtered, frame.width);
+    return filtered;
+}
+
 // The rows [first, last) of the frame, deflated into a raw stream.
 class StripDeflater {
   public:
@@ -95,15 +143,16 @@ class StripDeflater {
 
     // The last 32 KiB the stream held before this strip, so that matches reach back
     // across the seam just as they would in one stream.
-    std::vector<std::uint8_t> dictionary(std::uint8_t* scratch) const {
+    std::vector<std::uint8_t> dictionary(std::uint8_t* scratch, std::uint8_t* filtered) const {
         const std::size_t stored = row_bytes() + 1;
         const std::uint32_t rows = static_cast<std::uint32_t>(
             std::min<std::size_t>(first_, (dictionary_bytes + stored - 1) / stored));
         std::vector<std::uint8_t> bytes;
         bytes.reserve(rows * stored);
         for (std::uint32_t y = first_ - rows; y < first_; ++y) {
-            const std::uint8_t* row = stored_row(frame_, y, scratch);
-            bytes.push_back(filter_none);
+            std::uint8_t filter = filter_none;
+            const std::uint8_t* row = filtered_row(frame_, y, scratch, filtered, filter);
+            bytes.push_back(filter);
             bytes.insert(bytes.end(), row, row + row_bytes());
         }
         if (bytes.size() > dictionary_bytes)
@@ -155,8 +204,9 @@ class StripDeflater {
         } end{stream};
 
         std::vector<std::uint8_t> scratch(row_bytes());
+        std::vector<std::uint8_t> filtered(row_bytes());
         if (first_ > 0) {
-            const auto primer = dictionary(scratch.data());
+            const auto primer = dictionary(scratch.data(), filtered.data());
             if (deflateSetDictionary(&stream, primer.data(), static_cast<uInt>(primer.size())) !=
                 Z_OK)
                 return "cannot prime deflate";
@@ -167,10 +217,12 @@ class StripDeflater {
         stream.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, UINT32_MAX));
 
         for (std::uint32_t y = first_; y < last_; ++y) {
-            const std::uint8_t* row = stored_row(frame_, y, scratch.data());
+            std::uint8_t filter = filter_none;
+            const std::uint8_t* row =
+                filtered_row(frame_, y, scratch.data(), filtered.data(), filter);
             const bool last_row = y + 1 == last_;
             const int flush = !last_row ? Z_NO_FLUSH : final_ ? Z_FINISH : Z_SYNC_FLUSH;
-            if (!feed(stream, capacity, &filter_none, 1, Z_NO_FLUSH) ||
+            if (!feed(stream, capacity, &filter, 1, Z_NO_FLUSH) ||
                 !feed(stream, capacity, row, row_bytes(), flush)) {
                 return "deflate failed";
             }

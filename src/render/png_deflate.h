@@ -27,8 +27,8 @@ struct PngImageData {
     std::uint8_t trailer[4] = {};  // Adler-32 of all filtered rows, big-endian
 };
 
-// Filters every row with filter type None (a zero byte before the row; it compresses
-// best for page frames: glyphs and boxes repeat exactly, which filtering hides) and
+// Filters each row with filter type None (it compresses best for page chrome: glyphs and
+// boxes repeat exactly), or Sub where a sample of the row shows picture content, and
 // deflates the rows at zlib's fastest level. Rows with a pixel that is not opaque are
 // converted to straight alpha first. The frame's size must match its pixels.
 // The message of the failure (out of memory, a zlib error) otherwise.

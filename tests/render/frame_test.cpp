@@ -2,6 +2,7 @@
 // and decoding PNG data into frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -96,6 +97,52 @@ TEST(SavePng, TallFrameRoundTripsAcrossStrips) {
         }
     }
     const auto path = scratch_dir("png-tall") / "tall.png";
+    ASSERT_TRUE(frame.save_png(path));
+    const auto png = read_png_file(path);
+    ASSERT_EQ(png.width, w);
+    ASSERT_EQ(png.height, h);
+    EXPECT_TRUE(png.rgba == expected);
+}
+
+// Picture content (noise, gradients) beside flat page rows and rows that are not opaque,
+// in a frame tall enough for several strips: every row reads back exactly, whichever
+// filter the encoder chose for it, across the seams between strips too.
+TEST(SavePng, NoisyPictureContentRoundTrips) {
+    constexpr std::uint32_t w = 1440, h = 600;
+    Frame frame = Frame::create(w, h).value();
+    std::vector<std::uint8_t> expected(frame.pixels.size());
+    std::uint32_t seed = 12345;
+    const auto noise = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = frame.pixels.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+            std::uint8_t* e = expected.data() + (p - frame.pixels.data());
+            const std::uint32_t band = (y / 50) % 5;
+            if (band == 0) {  // noise
+                p[0] = noise(), p[1] = noise(), p[2] = noise(), p[3] = 255;
+            } else if (band == 1) {  // a noisy gradient, as a photograph
+                p[0] = static_cast<std::uint8_t>(x / 6 + noise() % 8);
+                p[1] = static_cast<std::uint8_t>(y + noise() % 8);
+                p[2] = static_cast<std::uint8_t>(x ^ y), p[3] = 255;
+            } else if (band == 2) {  // flat page background with a dark rule
+                const std::uint8_t v = x % 200 < 3 ? 20 : 250;
+                p[0] = p[1] = p[2] = v, p[3] = 255;
+            } else {  // translucent, noisy or smooth: stored as straight alpha
+                const std::uint8_t a = static_cast<std::uint8_t>(
+                    band == 3 ? noise() | 1 : 64 + x * 100 / w + noise() % 4);
+                p[0] = p[1] = p[2] = static_cast<std::uint8_t>(a / 2), p[3] = a;
+                e[0] = e[1] = e[2] =
+                    static_cast<std::uint8_t>(std::min(255u, ((a / 2) * 255u + a / 2) / a));
+                e[3] = a;
+                continue;
+            }
+            std::copy(p, p + 4, e);
+        }
+    }
+    const auto path = scratch_dir("png-noise") / "noise.png";
     ASSERT_TRUE(frame.save_png(path));
     const auto png = read_png_file(path);
     ASSERT_EQ(png.width, w);
