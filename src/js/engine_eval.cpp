@@ -22,6 +22,12 @@ Outcome<Value> pass(std::expected<T, Message>&& failed) {
     return std::unexpected(std::move(failed.error()));
 }
 
+// truth() without the call for the booleans that comparisons give conditions.
+bool test(const Value& value) {
+    if (const Value::Bool* flag = value.get_if<Value::Bool>()) return flag->value;
+    return truth(value);
+}
+
 }  // namespace
 
 Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::size_t scope,
@@ -136,14 +142,14 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             const auto& n = *std::get_if<Expr::If>(&node->data);
             auto condition = eval(document, n.condition, scope, inner);
             if (!condition) return condition;
-            return eval(document, truth(*condition) ? n.then : n.otherwise, scope, inner);
+            return eval(document, test(*condition) ? n.then : n.otherwise, scope, inner);
         }
         case Expr::Kind::While: {
             const auto& n = *std::get_if<Expr::While>(&node->data);
             for (;;) {
                 auto condition = eval(document, n.condition, scope, inner);
                 if (!condition) return condition;
-                if (!truth(*condition)) return Value{};
+                if (!test(*condition)) return Value{};
                 auto body = eval(document, n.body, scope, inner);
                 if (!body) return body;
                 if (returned) return Value{};
@@ -366,14 +372,13 @@ Outcome<Value> Engine::assign(dom::Document& document, const Expr::Infix& infix,
     };
 
     if (const auto* target = std::get_if<Expr::Ident>(&infix.left->data)) {
-        Outcome<Value> value = Value{};
-        if (op == Op::Assign) {
-            value = right_side(nullptr);
-        } else {
+        // Built in place: no Outcome is moved or assigned on the way.
+        Outcome<Value> value = [&]() -> Outcome<Value> {
+            if (op == Op::Assign) return eval(document, infix.right, scope, inner);
             auto current = eval(document, infix.left, scope, inner);
             if (!current) return current;
-            value = right_side(&*current);
-        }
+            return right_side(&*current);
+        }();
         if (!value) return value;
         const std::size_t hash = name_hash(target->name);
         std::size_t found = scope;
