@@ -342,6 +342,45 @@ Outcome<Value> binary(Engine& engine, Op op, const Value& a, const Value& b) {
     }
 }
 
+// What eval() does for a name or a literal, without copying the value: the same
+// depth and step checks, the same one step, and a pointer to the value where the
+// scope or the syntax node keeps it. Null for any other node, with nothing spent;
+// null with `failure` set where eval() would have failed. The pointer is good only
+// until the next change to a scope, so it is used before anything else is evaluated.
+const Value* peek(Engine& engine, const Expr& node, std::size_t scope, std::size_t depth,
+                  Message& failure) {
+    const Expr::Ident* name = node.get_if<Expr::Ident>();
+    const Expr::Literal* literal = name ? nullptr : node.get_if<Expr::Literal>();
+    if (name == nullptr && literal == nullptr) return nullptr;
+    if (depth > engine.budgets.depth) {
+        failure = "call depth";
+        return nullptr;
+    }
+    if (engine.steps == 0) {
+        failure = "execution limit";
+        return nullptr;
+    }
+    --engine.steps;
+    if (literal) return &literal->value;
+    const Value* value = engine.binding(scope, name->name, name_hash(name->name));
+    if (value == nullptr) {
+        failure = "unknown " + name->name;
+        return nullptr;
+    }
+    if (const Value::ImportBinding* import = value->get_if<Value::ImportBinding>()) {
+        const Value* bound = import->scope < engine.scopes.size() && import->name
+                                 ? engine.scopes[import->scope].vars.find(*import->name)
+                                 : nullptr;
+        if (bound == nullptr) failure = "uninitialized import";
+        return bound;
+    }
+    return value;
+}
+
+bool is_leaf(const Expr& node) {
+    return node.is<Expr::Ident>() || node.is<Expr::Literal>();
+}
+
 }  // namespace
 
 Outcome<Value> Engine::eval_infix(dom::Document& document, const Expr::Infix& infix,
@@ -350,10 +389,31 @@ Outcome<Value> Engine::eval_infix(dom::Document& document, const Expr::Infix& in
     if (op == Op::Assign || op == Op::AddAssign || op == Op::SubAssign)
         return assign(document, infix, scope, depth);
     const std::size_t inner = depth + 1;
+    const bool leaf_right = is_leaf(*infix.right);
+    // Names and literals on both sides (i < n, s + i): read where they are kept; the
+    // left one stays valid because the right one changes nothing.
+    if (leaf_right && is_leaf(*infix.left)) {
+        Message failure;
+        const Value* left = peek(*this, *infix.left, scope, inner, failure);
+        if (left == nullptr) return std::unexpected(std::move(failure));
+        if (op == Op::And && !truth(*left)) return *left;
+        if (op == Op::Or && truth(*left)) return *left;
+        const Value* right = peek(*this, *infix.right, scope, inner, failure);
+        if (right == nullptr) return std::unexpected(std::move(failure));
+        if (op == Op::And || op == Op::Or) return *right;
+        return binary(*this, op, *left, *right);
+    }
     auto left = eval(document, infix.left, scope, inner);
     if (!left) return left;
     if (op == Op::And && !truth(*left)) return left;
     if (op == Op::Or && truth(*left)) return left;
+    if (leaf_right) {
+        Message failure;
+        const Value* right = peek(*this, *infix.right, scope, inner, failure);
+        if (right == nullptr) return std::unexpected(std::move(failure));
+        if (op == Op::And || op == Op::Or) return *right;
+        return binary(*this, op, *left, *right);
+    }
     auto right = eval(document, infix.right, scope, inner);
     if (!right) return right;
     if (op == Op::And || op == Op::Or) return right;
