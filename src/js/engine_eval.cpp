@@ -28,6 +28,95 @@ bool test(const Value& value) {
     return truth(value);
 }
 
+// The node kinds that loops and calls rarely meet, kept out of eval() so that its
+// frame stays small. Takes the node after eval() has spent its step.
+[[gnu::noinline]] Outcome<Value> eval_other(Engine& engine, dom::Document& document,
+                                            const ExprPtr& node, std::size_t scope,
+                                            std::size_t inner) {
+    switch (node->kind()) {
+        case Expr::Kind::Array: {
+            const auto& n = *std::get_if<Expr::Array>(&node->data);
+            if (n.elements.size() > engine.budgets.charge / 64) return fail("memory limit");
+            if (auto charged = engine.allocate(64 * n.elements.size() + 64); !charged)
+                return pass(std::move(charged));
+            std::vector<Value> items;
+            items.reserve(n.elements.size());
+            for (const ExprPtr& element : n.elements) {
+                auto value = engine.eval(document, element, scope, inner);
+                if (!value) return value;
+                items.push_back(std::move(*value));
+            }
+            return Value::Array{std::make_shared<const std::vector<Value>>(std::move(items))};
+        }
+        case Expr::Kind::Import: {
+            const auto& n = *std::get_if<Expr::Import>(&node->data);
+            auto specifier = engine.eval(document, n.specifier, scope, inner);
+            if (!specifier) return specifier;
+            return engine.dynamic_import(string(*specifier), engine.scopes[scope].referrer);
+        }
+        case Expr::Kind::Member: {
+            const auto& n = *std::get_if<Expr::Member>(&node->data);
+            auto object = engine.eval(document, n.object, scope, inner);
+            if (!object) return object;
+            return engine.read(document, *object, n.name);
+        }
+        case Expr::Kind::Index: {
+            const auto& n = *std::get_if<Expr::Index>(&node->data);
+            auto object = engine.eval(document, n.object, scope, inner);
+            if (!object) return object;
+            auto key = engine.eval(document, n.key, scope, inner);
+            if (!key) return key;
+            if (const Value::String* text = std::get_if<Value::String>(&key->data))
+                return engine.read(document, *object, *text->text);
+            return engine.read(document, *object, string(*key));
+        }
+        case Expr::Kind::New: {
+            const auto& n = *std::get_if<Expr::New>(&node->data);
+            auto constructor = engine.eval(document, n.constructor, scope, inner);
+            if (!constructor) return constructor;
+            std::vector<Value> arguments;
+            arguments.reserve(n.arguments.size());
+            for (const ExprPtr& argument : n.arguments) {
+                auto value = engine.eval(document, argument, scope, inner);
+                if (!value) return value;
+                arguments.push_back(std::move(*value));
+            }
+            return engine.construct(document, *constructor, arguments, inner);
+        }
+        case Expr::Kind::Unary: {
+            const auto& n = *std::get_if<Expr::Unary>(&node->data);
+            auto operand = engine.eval(document, n.operand, scope, inner);
+            if (!operand) return operand;
+            if (n.op == "!") return Value::boolean(!truth(*operand));
+            if (n.op == "-") return Value::number(-number(*operand));
+            return Value::number(number(*operand));
+        }
+        case Expr::Kind::Function: {
+            return Value::Function{
+                .scope = scope, .referrer = engine.scopes[scope].referrer, .node = node};
+        }
+        case Expr::Kind::Await: {
+            return fail("unsupported await expression position");
+        }
+        case Expr::Kind::Let: {
+            const auto& n = *std::get_if<Expr::Let>(&node->data);
+            const std::size_t hash = name_hash(n.name);
+            if (const Value* bound = engine.scopes[scope].vars.find(n.name, hash);
+                bound && std::holds_alternative<Value::ImportBinding>(bound->data))
+                return fail("cannot shadow import in module scope");
+            auto value = engine.eval(document, n.initialiser, scope, inner);
+            if (!value) return value;
+            if (auto charged = engine.allocate(n.name.size() + 64); !charged)
+                return pass(std::move(charged));
+            engine.scopes[scope].vars.set(n.name, hash, std::move(*value));
+            return Value{};
+        }
+        default:
+            break;
+    }
+    return fail("operator");  // not reached: eval() handles every other kind
+}
+
 }  // namespace
 
 Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::size_t scope,
@@ -42,94 +131,17 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             const auto& n = *std::get_if<Expr::Literal>(&node->data);
             return n.value;
         }
-        case Expr::Kind::Array: {
-            const auto& n = *std::get_if<Expr::Array>(&node->data);
-            if (n.elements.size() > budgets.charge / 64) return fail("memory limit");
-            if (auto charged = allocate(64 * n.elements.size() + 64); !charged)
-                return pass(std::move(charged));
-            std::vector<Value> items;
-            items.reserve(n.elements.size());
-            for (const ExprPtr& element : n.elements) {
-                auto value = eval(document, element, scope, inner);
-                if (!value) return value;
-                items.push_back(std::move(*value));
-            }
-            return Value::Array{std::make_shared<const std::vector<Value>>(std::move(items))};
-        }
-        case Expr::Kind::Import: {
-            const auto& n = *std::get_if<Expr::Import>(&node->data);
-            auto specifier = eval(document, n.specifier, scope, inner);
-            if (!specifier) return specifier;
-            return dynamic_import(string(*specifier), scopes[scope].referrer);
-        }
         case Expr::Kind::Ident: {
             const auto& n = *std::get_if<Expr::Ident>(&node->data);
             return ident(n.name, scope);
-        }
-        case Expr::Kind::Member: {
-            const auto& n = *std::get_if<Expr::Member>(&node->data);
-            auto object = eval(document, n.object, scope, inner);
-            if (!object) return object;
-            return read(document, *object, n.name);
-        }
-        case Expr::Kind::Index: {
-            const auto& n = *std::get_if<Expr::Index>(&node->data);
-            auto object = eval(document, n.object, scope, inner);
-            if (!object) return object;
-            auto key = eval(document, n.key, scope, inner);
-            if (!key) return key;
-            if (const Value::String* text = std::get_if<Value::String>(&key->data))
-                return read(document, *object, *text->text);
-            return read(document, *object, string(*key));
         }
         case Expr::Kind::Call: {
             const auto& n = *std::get_if<Expr::Call>(&node->data);
             return eval_call(document, n, scope, depth);
         }
-        case Expr::Kind::New: {
-            const auto& n = *std::get_if<Expr::New>(&node->data);
-            auto constructor = eval(document, n.constructor, scope, inner);
-            if (!constructor) return constructor;
-            std::vector<Value> arguments;
-            arguments.reserve(n.arguments.size());
-            for (const ExprPtr& argument : n.arguments) {
-                auto value = eval(document, argument, scope, inner);
-                if (!value) return value;
-                arguments.push_back(std::move(*value));
-            }
-            return construct(document, *constructor, arguments, inner);
-        }
         case Expr::Kind::Infix: {
             const auto& n = *std::get_if<Expr::Infix>(&node->data);
             return eval_infix(document, n, scope, depth);
-        }
-        case Expr::Kind::Unary: {
-            const auto& n = *std::get_if<Expr::Unary>(&node->data);
-            auto operand = eval(document, n.operand, scope, inner);
-            if (!operand) return operand;
-            if (n.op == "!") return Value::boolean(!truth(*operand));
-            if (n.op == "-") return Value::number(-number(*operand));
-            return Value::number(number(*operand));
-        }
-        case Expr::Kind::Function: {
-            return Value::Function{
-                .scope = scope, .referrer = scopes[scope].referrer, .node = node};
-        }
-        case Expr::Kind::Await: {
-            return fail("unsupported await expression position");
-        }
-        case Expr::Kind::Let: {
-            const auto& n = *std::get_if<Expr::Let>(&node->data);
-            const std::size_t hash = name_hash(n.name);
-            if (const Value* bound = scopes[scope].vars.find(n.name, hash);
-                bound && std::holds_alternative<Value::ImportBinding>(bound->data))
-                return fail("cannot shadow import in module scope");
-            auto value = eval(document, n.initialiser, scope, inner);
-            if (!value) return value;
-            if (auto charged = allocate(n.name.size() + 64); !charged)
-                return pass(std::move(charged));
-            scopes[scope].vars.set(n.name, hash, std::move(*value));
-            return Value{};
         }
         case Expr::Kind::Return: {
             const auto& n = *std::get_if<Expr::Return>(&node->data);
@@ -164,8 +176,10 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             }
             return Value{};
         }
+        default:
+            break;
     }
-    return fail("operator");  // not reached: every kind is handled above
+    return eval_other(*this, document, node, scope, inner);
 }
 
 Outcome<Value> Engine::ident(const std::string& name, std::size_t scope) {
