@@ -78,14 +78,16 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee,
         if (auto charged = allocate(bytes); !charged)
             return std::unexpected(std::move(charged.error()));
 
-        Scope scope{.parent = function->scope, .vars = {}, .referrer = function->referrer};
+        // The new scope is filled where it stands in the arena. Moving the arena keeps
+        // every scope's variables where they are, so `callee` and `arguments` stay valid.
+        const std::size_t index = scopes.size();
+        Scope& scope = scopes.emplace_back(
+            Scope{.parent = function->scope, .vars = {}, .referrer = function->referrer});
         scope.vars.reserve(node->parameters.size() + 1);
         scope.vars.set("this", Value::NodeRef{this_node});
         for (std::size_t i = 0; i < node->parameters.size(); ++i) {
             scope.vars.set(node->parameters[i], i < arguments.size() ? arguments[i] : Value{});
         }
-        const std::size_t index = scopes.size();
-        scopes.push_back(std::move(scope));
         if (node->is_async) return start_async(document, node->body, index, depth);
 
         std::optional<Value> outer = std::exchange(returned, std::nullopt);

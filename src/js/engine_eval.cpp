@@ -22,6 +22,101 @@ Outcome<Value> pass(std::expected<T, Message>&& failed) {
     return std::unexpected(std::move(failed.error()));
 }
 
+// truth() without the call for the booleans that comparisons give conditions.
+bool test(const Value& value) {
+    if (const Value::Bool* flag = value.get_if<Value::Bool>()) return flag->value;
+    return truth(value);
+}
+
+// The node kinds that loops and calls rarely meet, kept out of eval() so that its
+// frame stays small. Takes the node after eval() has spent its step.
+[[gnu::noinline]] Outcome<Value> eval_other(Engine& engine, dom::Document& document,
+                                            const ExprPtr& node, std::size_t scope,
+                                            std::size_t inner) {
+    switch (node->kind()) {
+        case Expr::Kind::Array: {
+            const auto& n = *std::get_if<Expr::Array>(&node->data);
+            if (n.elements.size() > engine.budgets.charge / 64) return fail("memory limit");
+            if (auto charged = engine.allocate(64 * n.elements.size() + 64); !charged)
+                return pass(std::move(charged));
+            std::vector<Value> items;
+            items.reserve(n.elements.size());
+            for (const ExprPtr& element : n.elements) {
+                auto value = engine.eval(document, element, scope, inner);
+                if (!value) return value;
+                items.push_back(std::move(*value));
+            }
+            return Value::Array{std::make_shared<const std::vector<Value>>(std::move(items))};
+        }
+        case Expr::Kind::Import: {
+            const auto& n = *std::get_if<Expr::Import>(&node->data);
+            auto specifier = engine.eval(document, n.specifier, scope, inner);
+            if (!specifier) return specifier;
+            return engine.dynamic_import(string(*specifier), engine.scopes[scope].referrer);
+        }
+        case Expr::Kind::Member: {
+            const auto& n = *std::get_if<Expr::Member>(&node->data);
+            auto object = engine.eval(document, n.object, scope, inner);
+            if (!object) return object;
+            return engine.read(document, *object, n.name);
+        }
+        case Expr::Kind::Index: {
+            const auto& n = *std::get_if<Expr::Index>(&node->data);
+            auto object = engine.eval(document, n.object, scope, inner);
+            if (!object) return object;
+            auto key = engine.eval(document, n.key, scope, inner);
+            if (!key) return key;
+            if (const Value::String* text = std::get_if<Value::String>(&key->data))
+                return engine.read(document, *object, *text->text);
+            return engine.read(document, *object, string(*key));
+        }
+        case Expr::Kind::New: {
+            const auto& n = *std::get_if<Expr::New>(&node->data);
+            auto constructor = engine.eval(document, n.constructor, scope, inner);
+            if (!constructor) return constructor;
+            std::vector<Value> arguments;
+            arguments.reserve(n.arguments.size());
+            for (const ExprPtr& argument : n.arguments) {
+                auto value = engine.eval(document, argument, scope, inner);
+                if (!value) return value;
+                arguments.push_back(std::move(*value));
+            }
+            return engine.construct(document, *constructor, arguments, inner);
+        }
+        case Expr::Kind::Unary: {
+            const auto& n = *std::get_if<Expr::Unary>(&node->data);
+            auto operand = engine.eval(document, n.operand, scope, inner);
+            if (!operand) return operand;
+            if (n.op == "!") return Value::boolean(!truth(*operand));
+            if (n.op == "-") return Value::number(-number(*operand));
+            return Value::number(number(*operand));
+        }
+        case Expr::Kind::Function: {
+            return Value::Function{
+                .scope = scope, .referrer = engine.scopes[scope].referrer, .node = node};
+        }
+        case Expr::Kind::Await: {
+            return fail("unsupported await expression position");
+        }
+        case Expr::Kind::Let: {
+            const auto& n = *std::get_if<Expr::Let>(&node->data);
+            const std::size_t hash = name_hash(n.name);
+            if (const Value* bound = engine.scopes[scope].vars.find(n.name, hash);
+                bound && std::holds_alternative<Value::ImportBinding>(bound->data))
+                return fail("cannot shadow import in module scope");
+            auto value = engine.eval(document, n.initialiser, scope, inner);
+            if (!value) return value;
+            if (auto charged = engine.allocate(n.name.size() + 64); !charged)
+                return pass(std::move(charged));
+            engine.scopes[scope].vars.set(n.name, hash, std::move(*value));
+            return Value{};
+        }
+        default:
+            break;
+    }
+    return fail("operator");  // not reached: eval() handles every other kind
+}
+
 }  // namespace
 
 Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::size_t scope,
@@ -36,94 +131,17 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             const auto& n = *std::get_if<Expr::Literal>(&node->data);
             return n.value;
         }
-        case Expr::Kind::Array: {
-            const auto& n = *std::get_if<Expr::Array>(&node->data);
-            if (n.elements.size() > budgets.charge / 64) return fail("memory limit");
-            if (auto charged = allocate(64 * n.elements.size() + 64); !charged)
-                return pass(std::move(charged));
-            std::vector<Value> items;
-            items.reserve(n.elements.size());
-            for (const ExprPtr& element : n.elements) {
-                auto value = eval(document, element, scope, inner);
-                if (!value) return value;
-                items.push_back(std::move(*value));
-            }
-            return Value::Array{std::make_shared<const std::vector<Value>>(std::move(items))};
-        }
-        case Expr::Kind::Import: {
-            const auto& n = *std::get_if<Expr::Import>(&node->data);
-            auto specifier = eval(document, n.specifier, scope, inner);
-            if (!specifier) return specifier;
-            return dynamic_import(string(*specifier), scopes[scope].referrer);
-        }
         case Expr::Kind::Ident: {
             const auto& n = *std::get_if<Expr::Ident>(&node->data);
             return ident(n.name, scope);
-        }
-        case Expr::Kind::Member: {
-            const auto& n = *std::get_if<Expr::Member>(&node->data);
-            auto object = eval(document, n.object, scope, inner);
-            if (!object) return object;
-            return read(document, *object, n.name);
-        }
-        case Expr::Kind::Index: {
-            const auto& n = *std::get_if<Expr::Index>(&node->data);
-            auto object = eval(document, n.object, scope, inner);
-            if (!object) return object;
-            auto key = eval(document, n.key, scope, inner);
-            if (!key) return key;
-            if (const Value::String* text = std::get_if<Value::String>(&key->data))
-                return read(document, *object, *text->text);
-            return read(document, *object, string(*key));
         }
         case Expr::Kind::Call: {
             const auto& n = *std::get_if<Expr::Call>(&node->data);
             return eval_call(document, n, scope, depth);
         }
-        case Expr::Kind::New: {
-            const auto& n = *std::get_if<Expr::New>(&node->data);
-            auto constructor = eval(document, n.constructor, scope, inner);
-            if (!constructor) return constructor;
-            std::vector<Value> arguments;
-            arguments.reserve(n.arguments.size());
-            for (const ExprPtr& argument : n.arguments) {
-                auto value = eval(document, argument, scope, inner);
-                if (!value) return value;
-                arguments.push_back(std::move(*value));
-            }
-            return construct(document, *constructor, arguments, inner);
-        }
         case Expr::Kind::Infix: {
             const auto& n = *std::get_if<Expr::Infix>(&node->data);
             return eval_infix(document, n, scope, depth);
-        }
-        case Expr::Kind::Unary: {
-            const auto& n = *std::get_if<Expr::Unary>(&node->data);
-            auto operand = eval(document, n.operand, scope, inner);
-            if (!operand) return operand;
-            if (n.op == "!") return Value::boolean(!truth(*operand));
-            if (n.op == "-") return Value::number(-number(*operand));
-            return Value::number(number(*operand));
-        }
-        case Expr::Kind::Function: {
-            return Value::Function{
-                .scope = scope, .referrer = scopes[scope].referrer, .node = node};
-        }
-        case Expr::Kind::Await: {
-            return fail("unsupported await expression position");
-        }
-        case Expr::Kind::Let: {
-            const auto& n = *std::get_if<Expr::Let>(&node->data);
-            const std::size_t hash = name_hash(n.name);
-            if (const Value* bound = scopes[scope].vars.find(n.name, hash);
-                bound && std::holds_alternative<Value::ImportBinding>(bound->data))
-                return fail("cannot shadow import in module scope");
-            auto value = eval(document, n.initialiser, scope, inner);
-            if (!value) return value;
-            if (auto charged = allocate(n.name.size() + 64); !charged)
-                return pass(std::move(charged));
-            scopes[scope].vars.set(n.name, hash, std::move(*value));
-            return Value{};
         }
         case Expr::Kind::Return: {
             const auto& n = *std::get_if<Expr::Return>(&node->data);
@@ -136,14 +154,14 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             const auto& n = *std::get_if<Expr::If>(&node->data);
             auto condition = eval(document, n.condition, scope, inner);
             if (!condition) return condition;
-            return eval(document, truth(*condition) ? n.then : n.otherwise, scope, inner);
+            return eval(document, test(*condition) ? n.then : n.otherwise, scope, inner);
         }
         case Expr::Kind::While: {
             const auto& n = *std::get_if<Expr::While>(&node->data);
             for (;;) {
                 auto condition = eval(document, n.condition, scope, inner);
                 if (!condition) return condition;
-                if (!truth(*condition)) return Value{};
+                if (!test(*condition)) return Value{};
                 auto body = eval(document, n.body, scope, inner);
                 if (!body) return body;
                 if (returned) return Value{};
@@ -158,8 +176,10 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
             }
             return Value{};
         }
+        default:
+            break;
     }
-    return fail("operator");  // not reached: every kind is handled above
+    return eval_other(*this, document, node, scope, inner);
 }
 
 Outcome<Value> Engine::ident(const std::string& name, std::size_t scope) {
@@ -336,6 +356,45 @@ Outcome<Value> binary(Engine& engine, Op op, const Value& a, const Value& b) {
     }
 }
 
+// What eval() does for a name or a literal, without copying the value: the same
+// depth and step checks, the same one step, and a pointer to the value where the
+// scope or the syntax node keeps it. Null for any other node, with nothing spent;
+// null with `failure` set where eval() would have failed. The pointer is good only
+// until the next change to a scope, so it is used before anything else is evaluated.
+const Value* peek(Engine& engine, const Expr& node, std::size_t scope, std::size_t depth,
+                  Message& failure) {
+    const Expr::Ident* name = node.get_if<Expr::Ident>();
+    const Expr::Literal* literal = name ? nullptr : node.get_if<Expr::Literal>();
+    if (name == nullptr && literal == nullptr) return nullptr;
+    if (depth > engine.budgets.depth) {
+        failure = "call depth";
+        return nullptr;
+    }
+    if (engine.steps == 0) {
+        failure = "execution limit";
+        return nullptr;
+    }
+    --engine.steps;
+    if (literal) return &literal->value;
+    const Value* value = engine.binding(scope, name->name, name_hash(name->name));
+    if (value == nullptr) {
+        failure = "unknown " + name->name;
+        return nullptr;
+    }
+    if (const Value::ImportBinding* import = value->get_if<Value::ImportBinding>()) {
+        const Value* bound = import->scope < engine.scopes.size() && import->name
+                                 ? engine.scopes[import->scope].vars.find(*import->name)
+                                 : nullptr;
+        if (bound == nullptr) failure = "uninitialized import";
+        return bound;
+    }
+    return value;
+}
+
+bool is_leaf(const Expr& node) {
+    return node.is<Expr::Ident>() || node.is<Expr::Literal>();
+}
+
 }  // namespace
 
 Outcome<Value> Engine::eval_infix(dom::Document& document, const Expr::Infix& infix,
@@ -344,10 +403,31 @@ Outcome<Value> Engine::eval_infix(dom::Document& document, const Expr::Infix& in
     if (op == Op::Assign || op == Op::AddAssign || op == Op::SubAssign)
         return assign(document, infix, scope, depth);
     const std::size_t inner = depth + 1;
+    const bool leaf_right = is_leaf(*infix.right);
+    // Names and literals on both sides (i < n, s + i): read where they are kept; the
+    // left one stays valid because the right one changes nothing.
+    if (leaf_right && is_leaf(*infix.left)) {
+        Message failure;
+        const Value* left = peek(*this, *infix.left, scope, inner, failure);
+        if (left == nullptr) return std::unexpected(std::move(failure));
+        if (op == Op::And && !truth(*left)) return *left;
+        if (op == Op::Or && truth(*left)) return *left;
+        const Value* right = peek(*this, *infix.right, scope, inner, failure);
+        if (right == nullptr) return std::unexpected(std::move(failure));
+        if (op == Op::And || op == Op::Or) return *right;
+        return binary(*this, op, *left, *right);
+    }
     auto left = eval(document, infix.left, scope, inner);
     if (!left) return left;
     if (op == Op::And && !truth(*left)) return left;
     if (op == Op::Or && truth(*left)) return left;
+    if (leaf_right) {
+        Message failure;
+        const Value* right = peek(*this, *infix.right, scope, inner, failure);
+        if (right == nullptr) return std::unexpected(std::move(failure));
+        if (op == Op::And || op == Op::Or) return *right;
+        return binary(*this, op, *left, *right);
+    }
     auto right = eval(document, infix.right, scope, inner);
     if (!right) return right;
     if (op == Op::And || op == Op::Or) return right;
@@ -366,14 +446,13 @@ Outcome<Value> Engine::assign(dom::Document& document, const Expr::Infix& infix,
     };
 
     if (const auto* target = std::get_if<Expr::Ident>(&infix.left->data)) {
-        Outcome<Value> value = Value{};
-        if (op == Op::Assign) {
-            value = right_side(nullptr);
-        } else {
+        // Built in place: no Outcome is moved or assigned on the way.
+        Outcome<Value> value = [&]() -> Outcome<Value> {
+            if (op == Op::Assign) return eval(document, infix.right, scope, inner);
             auto current = eval(document, infix.left, scope, inner);
             if (!current) return current;
-            value = right_side(&*current);
-        }
+            return right_side(&*current);
+        }();
         if (!value) return value;
         const std::size_t hash = name_hash(target->name);
         std::size_t found = scope;

@@ -38,9 +38,11 @@ inline bool same_name(std::string_view a, std::string_view b) {
 
 class Vars {
   public:
+    // Newest first: a name binds once per scope, and the locals a body declares are
+    // read far more often than the `this` and parameters bound before them.
     Value* find(std::string_view name, std::size_t hash) {
-        for (Entry& entry : entries_) {
-            if (entry.hash == hash && same_name(entry.name, name)) return &entry.value;
+        for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+            if (entry->hash == hash && same_name(entry->name, name)) return &entry->value;
         }
         return nullptr;
     }
@@ -56,7 +58,7 @@ class Vars {
             *slot = std::move(value);
             return;
         }
-        entries_.push_back({std::string(name), hash, std::move(value)});
+        entries_.emplace_back(std::string(name), hash, std::move(value));
     }
     void set(std::string_view name, Value value) { set(name, name_hash(name), std::move(value)); }
     void erase(std::string_view name) {
