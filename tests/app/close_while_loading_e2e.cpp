@@ -7,12 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
-#include "app/block_on.h"
 #include "app/net/http_driver.h"
 #include "support/server.h"
+#include "support/server_stats.h"
 #include "support/x_display.h"
 
 namespace tavnor {
@@ -21,28 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// One counter of the test server's /stats answer.
+// One counter of the test server's /stats answer; -1 when it has none.
 int server_counter(const testing::ChildServer& server, const std::string& name) {
-    auto task = [](std::string url) -> app::net::Task<std::string> {
-        app::net::Request request;
-        request.url = url;
-        request.timeout_ms = 5000;
-        app::net::Transfer transfer = app::net::Transfer::start(std::move(request));
-        std::string body;
-        if (!co_await transfer.response()) co_return body;
-        while (true) {
-            auto chunk = co_await transfer.read();
-            if (!chunk || !*chunk) break;
-            body += **chunk;
-        }
-        co_return body;
-    };
-    std::istringstream in(app::block_on(task(server.url("/stats"))).value_or(""));
-    std::string pair;
-    while (in >> pair) {
-        if (pair.starts_with(name + "=")) return std::stoi(pair.substr(name.size() + 1));
-    }
-    return -1;
+    const auto stats = testing::server_stats(server.url("/stats"));
+    const auto found = stats.find(name);
+    return found == stats.end() ? -1 : found->second;
 }
 
 TEST(CloseWhileLoading, EndsAtOnceAndDropsTheConnection) {

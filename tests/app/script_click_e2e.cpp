@@ -43,17 +43,6 @@ d.addEventListener('click', function () { undefinedFunction(); d.style.backgroun
 d.addEventListener('click', function () { d.style.backgroundColor = '#00ff00'; });
 </script>)";
 
-template <typename Ready>
-std::optional<testing::Screenshot> shot_until(const XDisplay& display, Ready ready) {
-    std::optional<testing::Screenshot> shot;
-    for (int i = 0; i < 50; ++i) {
-        shot = display.screenshot();
-        if (shot && ready(*shot)) break;
-        usleep(100'000);
-    }
-    return shot;
-}
-
 class ScriptClicks : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -74,8 +63,8 @@ class ScriptClicks : public ::testing::Test {
         window_ = display_->wait_for_window("tavnor", 15);
         ASSERT_TRUE(window_.has_value()) << "no tavnor window appeared";
         ASSERT_TRUE(display_->xdotool({"windowfocus", "--sync", *window_}));
-        ASSERT_TRUE(shot_until(
-            *display_, [](const auto& s) { return s.pixel(rail + 100, chrome + 60) == red; }));
+        ASSERT_TRUE(display_->screenshot_until(
+            [](const auto& s) { return s.pixel(rail + 100, chrome + 60) == red; }));
     }
     void TearDown() override {
         if (pid_ > 0) testing::stop_program(pid_);
@@ -89,7 +78,7 @@ class ScriptClicks : public ::testing::Test {
         EXPECT_TRUE(
             display_->xdotool({"mousemove", std::to_string(rail + x), std::to_string(chrome + y)}));
         EXPECT_TRUE(display_->xdotool({"click", "1"}));
-        return shot_until(*display_, ready);
+        return display_->screenshot_until(ready);
     }
     static std::uint32_t at(const testing::Screenshot& s, int x, int y) {
         return s.pixel(rail + x, chrome + y);

@@ -20,18 +20,6 @@ using testing::XDisplay;
 constexpr int screen_width = 1100, screen_height = 740;
 constexpr int rail = 50, chrome = 94;
 
-template <typename Ready>
-std::optional<testing::Screenshot> shot_until(const XDisplay& display, Ready ready,
-                                              int tenths = 100) {
-    std::optional<testing::Screenshot> shot;
-    for (int i = 0; i < tenths; ++i) {
-        shot = display.screenshot();
-        if (shot && ready(*shot)) break;
-        usleep(100'000);
-    }
-    return shot;
-}
-
 class ScriptDataWindow : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -74,14 +62,16 @@ TEST_F(ScriptDataWindow, ShowsDataWhenItArrivesWithoutInput) {
     start(server_->url("/files/data_page.html"));
     const int box_x = rail + 100, box_y = chrome + 50;
     // The box is red until the data, held back 1.5 s by the server, turns it green.
-    auto before = shot_until(*display_, [&](const auto& s) {
-        return s.pixel(box_x, box_y) == 0xff0000 || s.pixel(box_x, box_y) == 0x00ff00;
-    });
+    auto before = display_->screenshot_until(
+        [&](const auto& s) {
+            return s.pixel(box_x, box_y) == 0xff0000 || s.pixel(box_x, box_y) == 0x00ff00;
+        },
+        100);
     ASSERT_TRUE(before.has_value());
     EXPECT_EQ(before->pixel(box_x, box_y), 0xff0000u)
         << "the page is shown before its data arrives";
-    auto after =
-        shot_until(*display_, [&](const auto& s) { return s.pixel(box_x, box_y) == 0x00ff00; });
+    auto after = display_->screenshot_until(
+        [&](const auto& s) { return s.pixel(box_x, box_y) == 0x00ff00; }, 100);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->pixel(box_x, box_y), 0x00ff00u)
         << "the data's colour is drawn without any input";

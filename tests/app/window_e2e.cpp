@@ -19,18 +19,6 @@ using testing::XDisplay;
 constexpr int screen_width = 1100, screen_height = 740;
 constexpr int rail = 50, chrome = 94;
 
-// Polls screenshots until `ready` holds for one (bounded), and returns the last.
-template <typename Ready>
-std::optional<testing::Screenshot> shot_until(const XDisplay& display, Ready ready) {
-    std::optional<testing::Screenshot> shot;
-    for (int i = 0; i < 50; ++i) {
-        shot = display.screenshot();
-        if (shot && ready(*shot)) break;
-        usleep(100'000);
-    }
-    return shot;
-}
-
 class Window : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -73,8 +61,8 @@ class Window : public ::testing::Test {
 TEST_F(Window, ShowsThePageAndOpensDetailsOnClick) {
     start();
     const int summary_x = rail + 100, summary_y = chrome + 20, inside_y = chrome + 40 + 50;
-    auto shown = shot_until(
-        *display_, [&](const auto& s) { return s.pixel(summary_x, summary_y) == 0xff0000; });
+    auto shown = display_->screenshot_until(
+        [&](const auto& s) { return s.pixel(summary_x, summary_y) == 0xff0000; });
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->pixel(summary_x, summary_y), 0xff0000u)
         << "the page is not drawn below the chrome";
@@ -84,8 +72,8 @@ TEST_F(Window, ShowsThePageAndOpensDetailsOnClick) {
     ASSERT_TRUE(
         display_->xdotool({"mousemove", std::to_string(summary_x), std::to_string(summary_y)}));
     ASSERT_TRUE(display_->xdotool({"click", "1"}));
-    auto opened = shot_until(
-        *display_, [&](const auto& s) { return s.pixel(summary_x, inside_y) == 0x00ff00; });
+    auto opened = display_->screenshot_until(
+        [&](const auto& s) { return s.pixel(summary_x, inside_y) == 0x00ff00; });
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->pixel(summary_x, inside_y), 0x00ff00u)
         << "the click did not open the details";
@@ -98,12 +86,12 @@ TEST_F(Window, ShowsThePageAndOpensDetailsOnClick) {
 TEST_F(Window, CtrlTOpensANewTabThatTakesTypedText) {
     start();
     const int page_x = rail + 100, page_y = chrome + 20;
-    ASSERT_TRUE(
-        shot_until(*display_, [&](const auto& s) { return s.pixel(page_x, page_y) == 0xff0000; }));
+    ASSERT_TRUE(display_->screenshot_until(
+        [&](const auto& s) { return s.pixel(page_x, page_y) == 0xff0000; }));
     ASSERT_TRUE(display_->xdotool({"key", "ctrl+t"}));
     // The new tab shows the start page: the backdrop replaces the white page.
-    auto start_page =
-        shot_until(*display_, [&](const auto& s) { return s.pixel(page_x, page_y) != 0xff0000; });
+    auto start_page = display_->screenshot_until(
+        [&](const auto& s) { return s.pixel(page_x, page_y) != 0xff0000; });
     ASSERT_TRUE(start_page.has_value());
     EXPECT_NE(start_page->pixel(page_x, page_y), 0xff0000u);
     EXPECT_NE(start_page->pixel(page_x, page_y), 0xffffffu);
@@ -111,7 +99,7 @@ TEST_F(Window, CtrlTOpensANewTabThatTakesTypedText) {
     // The address field has the focus: typed text appears in it (left part of the toolbar).
     auto before = display_->screenshot();
     ASSERT_TRUE(display_->xdotool({"type", "--delay", "80", "example"}));
-    auto typed = shot_until(*display_, [&](const auto& s) {
+    auto typed = display_->screenshot_until([&](const auto& s) {
         for (int x = 200; x < 400; ++x)
             if (s.pixel(x, 64) != before->pixel(x, 64)) return true;
         return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,18 @@ class XDisplay {
     std::optional<std::string> wait_for_window(const std::string& title, int seconds) const;
     // The whole screen.
     std::optional<Screenshot> screenshot() const;
+    // Polls screenshots until `ready` holds for one (at most `tries`, 0.1 s apart) and
+    // returns the last.
+    template <typename Ready>
+    std::optional<Screenshot> screenshot_until(Ready ready, int tries = 50) const {
+        std::optional<Screenshot> shot;
+        for (int i = 0; i < tries; ++i) {
+            shot = screenshot();
+            if (shot && ready(*shot)) break;
+            ::usleep(100'000);
+        }
+        return shot;
+    }
 
   private:
     pid_t pid_ = -1;
