@@ -55,31 +55,28 @@ std::string string(const Value& value) {
 
 bool equal(const Value& a, const Value& b) {
     if (a.kind() != b.kind()) return false;
-    return std::visit(
-        [&b](const auto& x) -> bool {
-            using T = std::decay_t<decltype(x)>;
-            const T& y = std::get<T>(b.data);
-            if constexpr (std::is_same_v<T, Value::Undefined>)
-                return true;
-            else if constexpr (std::is_same_v<T, Value::Bool> || std::is_same_v<T, Value::Number>)
-                return x.value == y.value;
-            else if constexpr (std::is_same_v<T, Value::String>)
-                return *x.text == *y.text;
-            else if constexpr (std::is_same_v<T, Value::NodeRef>)
-                return x.node == y.node;
-            else if constexpr (std::is_same_v<T, Value::Function>)
-                return x.node == y.node && x.scope == y.scope;
-            else if constexpr (std::is_same_v<T, Value::Promise>)
-                return x.index == y.index;
-            else if constexpr (std::is_same_v<T, Value::Object> ||
-                               std::is_same_v<T, Value::Namespace>)
-                return x.entries == y.entries;
-            else if constexpr (std::is_same_v<T, Value::Array>)
-                return x.elements == y.elements;
-            else
-                return false;  // views, events, built-ins, responses and import bindings
-        },
-        a.data);
+    return a.visit([&b](const auto& x) -> bool {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = b.get<T>();
+        if constexpr (std::is_same_v<T, Value::Undefined>)
+            return true;
+        else if constexpr (std::is_same_v<T, Value::Bool> || std::is_same_v<T, Value::Number>)
+            return x.value == y.value;
+        else if constexpr (std::is_same_v<T, Value::String>)
+            return *x.text == *y.text;
+        else if constexpr (std::is_same_v<T, Value::NodeRef>)
+            return x.node == y.node;
+        else if constexpr (std::is_same_v<T, Value::Function>)
+            return x.node == y.node && x.scope == y.scope;
+        else if constexpr (std::is_same_v<T, Value::Promise>)
+            return x.index == y.index;
+        else if constexpr (std::is_same_v<T, Value::Object> || std::is_same_v<T, Value::Namespace>)
+            return x.entries == y.entries;
+        else if constexpr (std::is_same_v<T, Value::Array>)
+            return x.elements == y.elements;
+        else
+            return false;  // views, events, built-ins, responses and import bindings
+    });
 }
 
 }  // namespace tavnor::js

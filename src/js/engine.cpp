@@ -5,8 +5,24 @@
 
 #include "js/convert.h"
 #include "js/parser.h"
+#include "js/prepared.h"
 
 namespace tavnor::js {
+
+namespace {
+
+// Bodies larger than this are left to the tree walker, and so is every body once the
+// engine holds this many prepared nodes: the prepared form is never charged to the
+// page, so its size is held down here.
+constexpr std::size_t max_body_nodes = 4096;
+constexpr std::size_t max_prepared_nodes = 65'536;
+
+}  // namespace
+
+Engine::Engine(Budgets limits) : budgets(limits) {}
+Engine::~Engine() = default;
+Engine::Engine(Engine&&) noexcept = default;
+Engine& Engine::operator=(Engine&&) noexcept = default;
 
 void Engine::start(dom::Document& document) {
     if (scopes.empty()) {
@@ -78,6 +94,11 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee,
         if (auto charged = allocate(bytes); !charged)
             return std::unexpected(std::move(charged.error()));
 
+        if (!node->is_async && prepare_calls) {
+            if (const PreparedBody* body = prepared_body(function->node))
+                return call_prepared(document, *body, *function, arguments, this_node, depth);
+        }
+
         // The new scope is filled where it stands in the arena. Moving the arena keeps
         // every scope's variables where they are, so `callee` and `arguments` stay valid.
         const std::size_t index = scopes.size();
@@ -112,6 +133,72 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee,
         }
     }
     return std::unexpected(Message("not callable"));
+}
+
+const PreparedBody* Engine::prepared_body(const ExprPtr& function) {
+    const Expr* key = function.get();
+    auto& recent = recent_[(reinterpret_cast<std::uintptr_t>(key) >> 4) % recent_.size()];
+    if (recent.first == key) return recent.second;
+    auto found = prepared_.find(key);
+    if (found == prepared_.end()) {
+        // Once the engine holds its share of prepared nodes, new bodies stay unprepared.
+        const std::size_t room =
+            prepared_nodes_ < max_prepared_nodes ? max_prepared_nodes - prepared_nodes_ : 0;
+        auto body = prepare(function, budgets.depth, std::min(room, max_body_nodes));
+        prepared_nodes_ += body->nodes.size();
+        found = prepared_.emplace(key, std::move(body)).first;
+    }
+    const PreparedBody* body = found->second->root != nullptr ? found->second.get() : nullptr;
+    recent = {key, body};
+    return body;
+}
+
+Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody& body,
+                                     const Value::Function& function,
+                                     std::span<const Value> arguments, dom::NodeId this_node,
+                                     std::size_t depth) {
+    const std::size_t index = scopes.size();
+    const std::size_t count = body.layout.names.size();
+    Value* slots = slot_pool_.take(count);
+    std::uint64_t* bound = bound_pool_.take(1);
+    scopes.push_back(Scope{.parent = function.scope,
+                           .vars = Vars(&body.layout, slots, bound),
+                           .referrer = function.referrer});
+    // `this`, then each parameter in order: a later parameter of the same name wins.
+    slots[0] = Value::NodeRef{this_node};
+    std::uint64_t bits = 1;
+    for (std::size_t i = 0; i < body.parameter_slots.size(); ++i) {
+        const std::uint32_t slot = body.parameter_slots[i];
+        slots[slot] = i < arguments.size() ? arguments[i] : Value{};
+        bits |= std::uint64_t{1} << slot;
+    }
+    *bound = bits;
+
+    std::optional<Value> outer = std::exchange(returned, std::nullopt);
+    bool done;
+    Message failure;
+    // The depth check of every prepared node is left out, so the deepest one must be
+    // within the limit; otherwise the tree walker runs the body and fails where it must.
+    if (depth + body.levels <= budgets.depth) {
+        prepared::Frame frame{.engine = *this,
+                              .document = document,
+                              .scope = index,
+                              .depth = depth,
+                              .slots = slots,
+                              .bound = bound,
+                              .failure = {}};
+        Value ignored;
+        done = body.root->run(*body.root, frame, ignored);
+        if (!done) failure = std::move(frame.failure);
+    } else {
+        const auto* node = body.function->get_if<Expr::Function>();
+        auto result = eval(document, node->body, index, depth);
+        done = result.has_value();
+        if (!done) failure = std::move(result.error());
+    }
+    std::optional<Value> value = std::exchange(returned, std::move(outer));
+    if (!done) return std::unexpected(std::move(failure));
+    return value ? std::move(*value) : Value{};
 }
 
 }  // namespace tavnor::js

@@ -5,9 +5,11 @@
 // that end the current evaluation; the engine stays usable afterwards.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,9 +49,14 @@ inline constexpr Budgets page_budgets{};
 
 inline constexpr std::size_t max_listeners = 64;  // click handlers per node
 
+struct PreparedBody;  // prepared.h
+
 class Engine {
   public:
-    explicit Engine(Budgets limits = page_budgets) : budgets(limits) {}
+    explicit Engine(Budgets limits = page_budgets);
+    ~Engine();
+    Engine(Engine&&) noexcept;
+    Engine& operator=(Engine&&) noexcept;
 
     // --- runs ---------------------------------------------------------------------
     // Creates the global scope on first use (document, Promise, fetch) and gives the
@@ -99,6 +106,9 @@ class Engine {
     std::size_t lookup(std::size_t scope, std::string_view name, std::size_t hash) const;
     // The binding lookup finds, or null with `scope` set to the last scope of the chain.
     Value* binding(std::size_t& scope, std::string_view name, std::size_t hash);
+    // What evaluating the name gives: its binding, with an import resolved; "unknown
+    // NAME" or "uninitialized import" otherwise.
+    Outcome<Value> ident(std::string_view name, std::size_t hash, std::size_t scope);
 
     // Every budget is spent through these two.
     Outcome<void> allocate(std::size_t bytes) {
@@ -153,8 +163,25 @@ class Engine {
     AsyncState async_state;        // promises, jobs, fetches
     Imports imports;               // dynamic imports waiting or in progress
     Budgets budgets;
+    // Function bodies run prepared (prepared.h) from their first call. Only tests
+    // turn this off, to compare both ways of running the same script.
+    bool prepare_calls = true;
 
   private:
+    // The prepared form of a Function node, built on its first call and kept for the
+    // engine's life; null when the body is run by the tree walker only.
+    const PreparedBody* prepared_body(const ExprPtr& function);
+    // Calls a function whose body is prepared: a scope with slots, then the body.
+    Outcome<Value> call_prepared(dom::Document& document, const PreparedBody& body,
+                                 const Value::Function& function, std::span<const Value> arguments,
+                                 dom::NodeId this_node, std::size_t depth);
+    std::unordered_map<const Expr*, std::unique_ptr<PreparedBody>> prepared_;
+    // The bodies called last, by the address of their node: most calls find theirs here.
+    std::array<std::pair<const Expr*, const PreparedBody*>, 64> recent_{};
+    std::size_t prepared_nodes_ = 0;  // nodes of every prepared body so far
+    ChunkPool<Value> slot_pool_;      // the slots of prepared call scopes
+    ChunkPool<std::uint64_t> bound_pool_;
+
     // The evaluator's pieces (engine_eval.cpp).
     Outcome<Value> eval_infix(dom::Document& document, const Expr::Infix& infix, std::size_t scope,
                               std::size_t depth);
@@ -162,7 +189,6 @@ class Engine {
                           std::size_t depth);
     Outcome<Value> eval_call(dom::Document& document, const Expr::Call& node, std::size_t scope,
                              std::size_t depth);
-    Outcome<Value> ident(const std::string& name, std::size_t scope);
     // An async function's body (engine_async.cpp): runs it as a task up to its first
     // suspension and returns the call's promise.
     Outcome<Value> start_async(dom::Document& document, const ExprPtr& body, std::size_t scope,

@@ -8,6 +8,7 @@
 
 #include "js/convert.h"
 #include "js/engine.h"
+#include "js/operators.h"
 
 namespace tavnor::js {
 
@@ -20,12 +21,6 @@ Outcome<Value> fail(const char* message) {
 template <typename T>
 Outcome<Value> pass(std::expected<T, Message>&& failed) {
     return std::unexpected(std::move(failed.error()));
-}
-
-// truth() without the call for the booleans that comparisons give conditions.
-bool test(const Value& value) {
-    if (const Value::Bool* flag = value.get_if<Value::Bool>()) return flag->value;
-    return truth(value);
 }
 
 // The node kinds that loops and calls rarely meet, kept out of eval() so that its
@@ -66,7 +61,7 @@ bool test(const Value& value) {
             if (!object) return object;
             auto key = engine.eval(document, n.key, scope, inner);
             if (!key) return key;
-            if (const Value::String* text = std::get_if<Value::String>(&key->data))
+            if (const Value::String* text = key->get_if<Value::String>())
                 return engine.read(document, *object, *text->text);
             return engine.read(document, *object, string(*key));
         }
@@ -102,7 +97,7 @@ bool test(const Value& value) {
             const auto& n = *std::get_if<Expr::Let>(&node->data);
             const std::size_t hash = name_hash(n.name);
             if (const Value* bound = engine.scopes[scope].vars.find(n.name, hash);
-                bound && std::holds_alternative<Value::ImportBinding>(bound->data))
+                bound && bound->is<Value::ImportBinding>())
                 return fail("cannot shadow import in module scope");
             auto value = engine.eval(document, n.initialiser, scope, inner);
             if (!value) return value;
@@ -133,7 +128,7 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
         }
         case Expr::Kind::Ident: {
             const auto& n = *std::get_if<Expr::Ident>(&node->data);
-            return ident(n.name, scope);
+            return ident(n.name, name_hash(n.name), scope);
         }
         case Expr::Kind::Call: {
             const auto& n = *std::get_if<Expr::Call>(&node->data);
@@ -182,9 +177,9 @@ Outcome<Value> Engine::eval(dom::Document& document, const ExprPtr& node, std::s
     return eval_other(*this, document, node, scope, inner);
 }
 
-Outcome<Value> Engine::ident(const std::string& name, std::size_t scope) {
-    const Value* value = binding(scope, name, name_hash(name));
-    if (value == nullptr) return std::unexpected("unknown " + name);
+Outcome<Value> Engine::ident(std::string_view name, std::size_t hash, std::size_t scope) {
+    const Value* value = binding(scope, name, hash);
+    if (value == nullptr) return std::unexpected("unknown " + std::string(name));
     if (const Value::ImportBinding* binding = value->get_if<Value::ImportBinding>()) {
         const Value* bound = binding->scope < scopes.size() && binding->name
                                  ? scopes[binding->scope].vars.find(*binding->name)
@@ -226,135 +221,6 @@ Outcome<Value> Engine::eval_call(dom::Document& document, const Expr::Call& node
 }
 
 namespace {
-
-// a + b: text when either side is a string, else the sum of the numbers. A text
-// result is charged before it is built, so an oversized one is never made.
-Outcome<Value> add(Engine& engine, const Value& a, const Value& b) {
-    const Value::String* ta = a.get_if<Value::String>();
-    const Value::String* tb = b.get_if<Value::String>();
-    if (ta == nullptr && tb == nullptr) return Value::number(number(a) + number(b));
-    std::string left = ta ? std::string() : string(a);
-    std::string right = tb ? std::string() : string(b);
-    const std::string& l = ta ? *ta->text : left;
-    const std::string& r = tb ? *tb->text : right;
-    if (l.size() > engine.budgets.charge || r.size() > engine.budgets.charge)
-        return fail("memory limit");
-    if (auto charged = engine.allocate(l.size() + r.size()); !charged)
-        return pass(std::move(charged));
-    std::string joined;
-    joined.reserve(l.size() + r.size());
-    joined += l;
-    joined += r;
-    return Value::string(std::move(joined));
-}
-
-enum class Op {
-    Assign,
-    AddAssign,
-    SubAssign,
-    And,
-    Or,
-    Add,
-    Sub,
-    Mul,
-    Div,
-    Rem,
-    Less,
-    Greater,
-    LessEqual,
-    GreaterEqual,
-    Equal,
-    NotEqual,
-    Unknown
-};
-
-// The operator of an Infix node, from its token text, by length and bytes rather
-// than by a chain of string comparisons.
-Op op_code(std::string_view op) {
-    if (op.size() == 1) {
-        switch (op[0]) {
-            case '=':
-                return Op::Assign;
-            case '+':
-                return Op::Add;
-            case '-':
-                return Op::Sub;
-            case '*':
-                return Op::Mul;
-            case '/':
-                return Op::Div;
-            case '%':
-                return Op::Rem;
-            case '<':
-                return Op::Less;
-            case '>':
-                return Op::Greater;
-            default:
-                return Op::Unknown;
-        }
-    }
-    if (op.size() == 2) {
-        if (op[1] == '=') {
-            switch (op[0]) {
-                case '+':
-                    return Op::AddAssign;
-                case '-':
-                    return Op::SubAssign;
-                case '<':
-                    return Op::LessEqual;
-                case '>':
-                    return Op::GreaterEqual;
-                case '=':
-                    return Op::Equal;
-                case '!':
-                    return Op::NotEqual;
-                default:
-                    return Op::Unknown;
-            }
-        }
-        if (op == "&&") return Op::And;
-        if (op == "||") return Op::Or;
-        return Op::Unknown;
-    }
-    if (op == "===") return Op::Equal;
-    if (op == "!==") return Op::NotEqual;
-    return Op::Unknown;
-}
-
-// The arithmetic, comparison and equality operators, both sides evaluated.
-Outcome<Value> binary(Engine& engine, Op op, const Value& a, const Value& b) {
-    // Both numbers: the common case of loops and counters, without conversions.
-    const Value::Number* x = a.get_if<Value::Number>();
-    const Value::Number* y = b.get_if<Value::Number>();
-    const double l = x ? x->value : 0, r = y ? y->value : 0;
-    const bool numbers = x && y;
-    switch (op) {
-        case Op::Add:
-            return numbers ? Value::number(l + r) : add(engine, a, b);
-        case Op::Sub:
-            return Value::number(numbers ? l - r : number(a) - number(b));
-        case Op::Mul:
-            return Value::number(numbers ? l * r : number(a) * number(b));
-        case Op::Div:
-            return Value::number(numbers ? l / r : number(a) / number(b));
-        case Op::Rem:
-            return Value::number(numbers ? std::fmod(l, r) : std::fmod(number(a), number(b)));
-        case Op::Less:
-            return Value::boolean(numbers ? l < r : number(a) < number(b));
-        case Op::Greater:
-            return Value::boolean(numbers ? l > r : number(a) > number(b));
-        case Op::LessEqual:
-            return Value::boolean(numbers ? l <= r : number(a) <= number(b));
-        case Op::GreaterEqual:
-            return Value::boolean(numbers ? l >= r : number(a) >= number(b));
-        case Op::Equal:
-            return Value::boolean(numbers ? l == r : equal(a, b));
-        case Op::NotEqual:
-            return Value::boolean(numbers ? l != r : !equal(a, b));
-        default:
-            return fail("operator");
-    }
-}
 
 // What eval() does for a name or a literal, without copying the value: the same
 // depth and step checks, the same one step, and a pointer to the value where the

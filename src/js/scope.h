@@ -2,9 +2,18 @@
 // scope. Scopes are only ever appended (closures refer to them by index), so a
 // scope needs no lifetime tracking; the variables of one scope are few, kept in a
 // flat list whose names are compared by length and hash before their bytes.
+//
+// The call scope of a prepared function body (prepared.h) also has fixed slots:
+// every name that scope can ever bind (`this`, the parameters, the body's own
+// declarations) has a slot, and a bit says whether the name is bound yet. A name
+// read or written by its slot and by its text is the same variable, so the tree
+// walker and the prepared body can share one scope.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,11 +45,70 @@ inline bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The names of a call scope's slots, each once, in slot order.
+struct Layout {
+    static constexpr std::size_t max_slots = 64;  // one bit each in a std::uint64_t
+
+    std::vector<std::string> names;
+    std::vector<std::size_t> hashes;
+
+    // The slot of `name`, or -1.
+    int slot(std::string_view name, std::size_t hash) const {
+        for (std::size_t i = names.size(); i-- > 0;) {
+            if (hashes[i] == hash && same_name(names[i], name)) return static_cast<int>(i);
+        }
+        return -1;
+    }
+};
+
+// Storage that is handed out in runs and never given back before the pool dies;
+// the runs never move, so pointers into them stay good. Scopes live as long as
+// their engine, and so do their slots.
+template <class T>
+class ChunkPool {
+  public:
+    T* take(std::size_t count) {
+        if (count > left_) {
+            const std::size_t size = count > chunk_size ? count : chunk_size;
+            chunks_.push_back(std::make_unique<T[]>(size));
+            next_ = chunks_.back().get();
+            left_ = size;
+        }
+        T* run = next_;
+        next_ += count;
+        left_ -= count;
+        return run;
+    }
+
+  private:
+    static constexpr std::size_t chunk_size = 1024;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    T* next_ = nullptr;
+    std::size_t left_ = 0;
+};
+
 class Vars {
   public:
+    Vars() = default;
+    // A call scope with the slots of `layout`, all unbound; `slots` and `bound` are
+    // kept by the engine's pools.
+    Vars(const Layout* layout, Value* slots, std::uint64_t* bound)
+        : layout_(layout), slots_(slots), bound_(bound) {
+        *bound_ = 0;
+    }
+    Vars(Vars&&) = default;
+    Vars& operator=(Vars&&) = default;
+    // Two scopes never share their slots.
+    Vars(const Vars&) = delete;
+    Vars& operator=(const Vars&) = delete;
+
     // Newest first: a name binds once per scope, and the locals a body declares are
     // read far more often than the `this` and parameters bound before them.
     Value* find(std::string_view name, std::size_t hash) {
+        if (layout_ != nullptr) {
+            const int slot = layout_->slot(name, hash);
+            if (slot >= 0) return (*bound_ >> slot & 1) != 0 ? &slots_[slot] : nullptr;
+        }
         for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
             if (entry->hash == hash && same_name(entry->name, name)) return &entry->value;
         }
@@ -54,6 +122,13 @@ class Vars {
 
     // Binds the name, replacing an earlier binding of it.
     void set(std::string_view name, std::size_t hash, Value value) {
+        if (layout_ != nullptr) {
+            if (const int slot = layout_->slot(name, hash); slot >= 0) {
+                slots_[slot] = std::move(value);
+                *bound_ |= std::uint64_t{1} << slot;
+                return;
+            }
+        }
         if (Value* slot = find(name, hash)) {
             *slot = std::move(value);
             return;
@@ -63,10 +138,22 @@ class Vars {
     void set(std::string_view name, Value value) { set(name, name_hash(name), std::move(value)); }
     void erase(std::string_view name) {
         const std::size_t hash = name_hash(name);
+        if (layout_ != nullptr) {
+            if (const int slot = layout_->slot(name, hash); slot >= 0) {
+                *bound_ &= ~(std::uint64_t{1} << slot);
+                slots_[slot] = Value{};
+            }
+        }
         std::erase_if(entries_, [&](const Entry& e) { return e.hash == hash && e.name == name; });
     }
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const {
+        return entries_.size() + (bound_ != nullptr ? std::popcount(*bound_) : 0);
+    }
     void reserve(std::size_t count) { entries_.reserve(count); }
+
+    // A prepared body's view of its own call scope.
+    Value* slots() const { return slots_; }
+    std::uint64_t* bound() const { return bound_; }
 
   private:
     struct Entry {
@@ -74,6 +161,9 @@ class Vars {
         std::size_t hash;
         Value value;
     };
+    const Layout* layout_ = nullptr;  // kept alive by the engine's prepared bodies
+    Value* slots_ = nullptr;
+    std::uint64_t* bound_ = nullptr;
     std::vector<Entry> entries_;
 };
 

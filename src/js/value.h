@@ -6,13 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "dom/node_id.h"
@@ -123,18 +126,80 @@ struct Value {
         std::shared_ptr<const NamespaceMap> entries;
     };
 
-    using Data =
-        std::variant<Undefined, Bool, Number, String, NodeRef, Style, ClassList, Event, Function,
-                     Builtin, Promise, Response, Object, Array, ImportBinding, Namespace>;
+    // The payload types in the order of Kind.
+    using Payloads =
+        std::tuple<Undefined, Bool, Number, String, NodeRef, Style, ClassList, Event, Function,
+                   Builtin, Promise, Response, Object, Array, ImportBinding, Namespace>;
+    template <std::size_t I>
+    using Payload = std::tuple_element_t<I, Payloads>;
+    static constexpr std::size_t kind_count = std::tuple_size_v<Payloads>;
+    // The Kind whose payload is T.
+    template <class T>
+    static constexpr Kind kind_of = [] {
+        std::size_t index = kind_count;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((std::is_same_v<T, Payload<I>> ? (index = I, true) : false) || ...);
+        }
+        (std::make_index_sequence<kind_count>{});
+        return static_cast<Kind>(index);
+    }();
+    template <class T>
+    static constexpr bool is_payload = static_cast<std::size_t>(kind_of<T>) < kind_count;
 
-    Data data;
-
-    Value() = default;
+    Value() noexcept = default;
     // Any payload converts to a Value of its kind: Value(Value::Number{2}).
     template <class T>
-    requires(!std::is_same_v<std::remove_cvref_t<T>, Value> && std::is_constructible_v<Data, T&&>)
-        Value(T&& payload)
-        : data(std::forward<T>(payload)) {}
+    requires is_payload<std::remove_cvref_t<T>> Value(T&& payload) {
+        using P = std::remove_cvref_t<T>;
+        new (storage_) P(std::forward<T>(payload));
+        kind_ = kind_of<P>;
+    }
+    // Plain kinds are copied inline; the others through value.cpp.
+    Value(const Value& other) {
+        if (plain(other.kind_)) {
+            copy_plain(other);
+        } else {
+            copy_shared(other);
+        }
+    }
+    Value(Value&& other) noexcept {
+        if (plain(other.kind_)) {
+            copy_plain(other);
+        } else {
+            move_shared(std::move(other));
+        }
+    }
+    Value& operator=(const Value& other) {
+        if (plain(kind_) && plain(other.kind_)) {
+            copy_plain(other);
+        } else {
+            assign_shared(other);
+        }
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        if (plain(kind_) && plain(other.kind_)) {
+            copy_plain(other);
+        } else {
+            assign_shared(std::move(other));
+        }
+        return *this;
+    }
+    ~Value() {
+        if (!plain(kind_)) release_shared();
+    }
+
+    // Makes this value the number or boolean in place, as counters and conditions do.
+    void set_number(double number) {
+        if (!plain(kind_)) release_shared();
+        new (storage_) Number{number};
+        kind_ = Kind::Number;
+    }
+    void set_bool(bool flag) {
+        if (!plain(kind_)) release_shared();
+        new (storage_) Bool{flag};
+        kind_ = Kind::Bool;
+    }
 
     static Value undefined() { return Value(); }
     static Value boolean(bool value) { return Value(Bool{value}); }
@@ -142,16 +207,94 @@ struct Value {
     static Value string(std::string text) { return Value(String{make_text(std::move(text))}); }
     static Value string(Text text) { return Value(String{std::move(text)}); }
 
-    Kind kind() const { return static_cast<Kind>(data.index()); }
+    Kind kind() const { return kind_; }
     template <class T>
     bool is() const {
-        return std::holds_alternative<T>(data);
+        return kind_ == kind_of<T>;
     }
     // The payload when the value is of that kind, else null.
     template <class T>
     const T* get_if() const {
-        return std::get_if<T>(&data);
+        return is<T>() ? at<T>() : nullptr;
     }
+    template <class T>
+    T* get_if() {
+        return is<T>() ? at<T>() : nullptr;
+    }
+    // The payload of a value known to be of that kind.
+    template <class T>
+    const T& get() const {
+        return *at<T>();
+    }
+    // Calls `visitor` with the payload, whatever its kind; its result by value.
+    template <class Visitor>
+    auto visit(Visitor&& visitor) const {
+        using Result = decltype(visitor(std::declval<const Undefined&>()));
+        if constexpr (std::is_void_v<Result>) {
+            dispatch(kind_, [&]<class P>() { visitor(*at<P>()); });
+        } else {
+            std::optional<Result> result;
+            dispatch(kind_, [&]<class P>() { result.emplace(visitor(*at<P>())); });
+            return std::move(*result);
+        }
+    }
+
+  private:
+    // Kinds whose payload is plain data: copied as bytes, destroyed by nothing. The
+    // evaluator's numbers and booleans take only this path.
+    static constexpr std::uint32_t plain_kinds = [] {
+        std::uint32_t mask = 0;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((mask |= std::is_trivially_copyable_v<Payload<I>> ? std::uint32_t{1} << I : 0), ...);
+        }
+        (std::make_index_sequence<kind_count>{});
+        return mask;
+    }();
+    static constexpr bool plain(Kind kind) {
+        return (plain_kinds >> static_cast<std::uint32_t>(kind) & 1) != 0;
+    }
+    static constexpr std::size_t storage_size = [] {
+        std::size_t size = 0;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((size = sizeof(Payload<I>) > size ? sizeof(Payload<I>) : size), ...);
+        }
+        (std::make_index_sequence<kind_count>{});
+        return size;
+    }();
+
+    // Runs `action.template operator()<P>()` for the payload type P of `kind`.
+    template <class Action>
+    static void dispatch(Kind kind, Action&& action) {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((static_cast<std::size_t>(kind) == I ? (action.template operator()<Payload<I>>(), true)
+                                                  : false) ||
+             ...);
+        }
+        (std::make_index_sequence<kind_count>{});
+    }
+
+    template <class T>
+    const T* at() const {
+        return std::launder(reinterpret_cast<const T*>(storage_));
+    }
+    template <class T>
+    T* at() {
+        return std::launder(reinterpret_cast<T*>(storage_));
+    }
+    void copy_plain(const Value& other) {
+        std::memcpy(storage_, other.storage_, storage_size);
+        kind_ = other.kind_;
+    }
+    // The kinds that share data (value.cpp). Each leaves a moved-from value of the
+    // same kind with an emptied payload; release_shared leaves Undefined.
+    void copy_shared(const Value& other);
+    void move_shared(Value&& other) noexcept;
+    void assign_shared(const Value& other);
+    void assign_shared(Value&& other) noexcept;
+    void release_shared() noexcept;
+
+    alignas(8) std::byte storage_[storage_size];
+    Kind kind_ = Kind::Undefined;
 };
 
 // The kind's name as written above ("Undefined", "Number", ...), for dumps and messages.

@@ -1,0 +1,81 @@
+// Prepared function bodies: a function's body turned, on its first call, into a
+// tree of nodes that each know what they do. A name the call scope can bind is
+// read and written through its slot (scope.h) instead of being searched for by
+// text, and each infix node knows its operator.
+//
+// A prepared body does exactly what the tree walker does with the same syntax: the
+// same steps in the same order, the same charges, the same messages, the same
+// effects on scopes and the document. The one check it leaves out is the depth
+// check: a body is run prepared only when its deepest node's depth is within the
+// limit, so that check could never fail; otherwise the call goes to the tree walker.
+// Rare node kinds are handed to the tree walker as they stand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "js/ast.h"
+#include "js/operators.h"
+#include "js/scope.h"
+#include "js/value.h"
+
+namespace tavnor::js {
+
+namespace prepared {
+
+struct Node;
+
+// One running call of a prepared body.
+struct Frame {
+    Engine& engine;
+    dom::Document& document;
+    std::size_t scope;  // the call scope
+    std::size_t depth;  // the body's depth; a node runs at depth + its level
+    Value* slots;       // the call scope's slots
+    std::uint64_t* bound;
+    Message failure;  // what ended the call, when a node returns false
+};
+
+// Evaluates the node into `out`; false with frame.failure set when it fails.
+using Run = bool (*)(const Node& node, Frame& frame, Value& out);
+
+struct Node {
+    Run run = nullptr;
+    Op op = Op::Unknown;      // infix nodes; for unary nodes the operator's character
+    std::uint16_t level = 0;  // depth below the body
+    std::uint32_t slot = 0;   // a local name's slot
+    std::uint32_t count = 0;  // entries of `list`
+    const Node* a = nullptr;  // the children, by kind (see prepare.cpp)
+    const Node* b = nullptr;
+    const Node* c = nullptr;
+    const Node* const* list = nullptr;
+    const ExprPtr* source = nullptr;    // the syntax node
+    const std::string* name = nullptr;  // a name or member name
+    std::size_t hash = 0;               // name_hash(*name)
+    const Value* value = nullptr;       // a literal's value
+};
+
+}  // namespace prepared
+
+struct PreparedBody {
+    ExprPtr function;  // the Function node; keeps every `source` and `name` alive
+    Layout layout;     // `this`, then the parameters, then the body's declarations
+    std::vector<std::uint32_t> parameter_slots;
+    std::deque<prepared::Node> nodes;  // a deque: nodes never move as more are added
+    std::deque<std::vector<const prepared::Node*>> lists;
+    const prepared::Node* root = nullptr;  // null when the body is not prepared
+    std::size_t levels = 0;                // the deepest level of a prepared node
+};
+
+// The prepared form of a Function node. Its root is null when the body has more
+// than `max_nodes` nodes or binds more than Layout::max_slots names; such a
+// function is always run by the tree walker. Nodes deeper than `max_level` are left
+// to the tree walker, which fails them with "call depth".
+std::unique_ptr<PreparedBody> prepare(const ExprPtr& function, std::size_t max_level,
+                                      std::size_t max_nodes);
+
+}  // namespace tavnor::js

@@ -1,0 +1,433 @@
+// Running prepared nodes. Each function is the tree walker's case for its node kind
+// (engine_eval.cpp), step for step, with names read through their slots. Where a
+// node's children are all names or literals and every one of them is bound, the
+// steps they would take one by one are taken at once; that happens only when the
+// children cannot fail, so the outcome is the same.
+#include <array>
+#include <cmath>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "base/compiler.h"
+#include "js/convert.h"
+#include "js/engine.h"
+#include "js/prepared_run.h"
+
+namespace tavnor::js::prepared {
+
+namespace {
+
+TAVNOR_ALWAYS_INLINE inline bool step(Frame& frame) {
+    if (frame.engine.steps == 0) [[unlikely]] {
+        frame.failure = "execution limit";
+        return false;
+    }
+    --frame.engine.steps;
+    return true;
+}
+
+bool fail(Frame& frame, const char* message) {
+    frame.failure = message;
+    return false;
+}
+
+// The value of a finished Outcome into `out`, or its message into the frame.
+bool take(Frame& frame, Outcome<Value>&& result, Value& out) {
+    if (!result) [[unlikely]] {
+        frame.failure = std::move(result.error());
+        return false;
+    }
+    out = std::move(*result);
+    return true;
+}
+
+bool take(Frame& frame, Outcome<void>&& result) {
+    if (!result) [[unlikely]] {
+        frame.failure = std::move(result.error());
+        return false;
+    }
+    return true;
+}
+
+// Stores a number or a boolean in place, as loop counters and conditions need.
+TAVNOR_ALWAYS_INLINE inline void set_number(Value& target, double number) {
+    target.set_number(number);
+}
+TAVNOR_ALWAYS_INLINE inline void set_bool(Value& target, bool flag) {
+    target.set_bool(flag);
+}
+TAVNOR_ALWAYS_INLINE inline void copy_value(Value& target, const Value& value) {
+    const auto* number = value.get_if<Value::Number>();
+    if (number != nullptr) {
+        set_number(target, number->value);
+    } else {
+        target = value;
+    }
+}
+
+// An operator on two numbers, as binary() computes it; false for the operators
+// that need more than numbers (&&, || and the unknown ones).
+TAVNOR_ALWAYS_INLINE inline bool on_numbers(Op op, double l, double r, Value& out) {
+    switch (op) {
+        case Op::Add:
+            set_number(out, l + r);
+            return true;
+        case Op::Sub:
+            set_number(out, l - r);
+            return true;
+        case Op::Mul:
+            set_number(out, l * r);
+            return true;
+        case Op::Div:
+            set_number(out, l / r);
+            return true;
+        case Op::Rem:
+            set_number(out, std::fmod(l, r));
+            return true;
+        case Op::Less:
+            set_bool(out, l < r);
+            return true;
+        case Op::Greater:
+            set_bool(out, l > r);
+            return true;
+        case Op::LessEqual:
+            set_bool(out, l <= r);
+            return true;
+        case Op::GreaterEqual:
+            set_bool(out, l >= r);
+            return true;
+        case Op::Equal:
+            set_bool(out, l == r);
+            return true;
+        case Op::NotEqual:
+            set_bool(out, l != r);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool combine(Frame& frame, Op op, const Value& left, const Value& right, Value& out) {
+    const auto* l = left.get_if<Value::Number>();
+    const auto* r = right.get_if<Value::Number>();
+    if (l != nullptr && r != nullptr && on_numbers(op, l->value, r->value, out)) return true;
+    return take(frame, binary(frame.engine, op, left, right), out);
+}
+
+// Where a child that is a literal or a bound local keeps its value; null for any
+// other child, or for a local whose value the tree walker would have to resolve.
+TAVNOR_ALWAYS_INLINE inline const Value* leaf(const Node& child, const Frame& frame) {
+    if (child.value != nullptr) return child.value;
+    if ((*frame.bound >> child.slot & 1) == 0) return nullptr;
+    const Value* value = &frame.slots[child.slot];
+    return value->is<Value::ImportBinding>() ? nullptr : value;
+}
+
+// Both sides of an infix node that are names or literals, when they hold numbers
+// and at least the three steps of the node and its sides are left: nothing the node
+// does before its operator can fail then.
+TAVNOR_ALWAYS_INLINE inline bool plain_leaves(const Node& node, const Frame& frame,
+                                              const Value*& left, const Value*& right) {
+    if (frame.engine.steps < 3) return false;
+    left = leaf(*node.a, frame);
+    right = leaf(*node.b, frame);
+    return left != nullptr && right != nullptr && left->is<Value::Number>() &&
+           right->is<Value::Number>();
+}
+
+// A name's binding as the tree walker finds it, from the call scope outwards.
+bool look_up(const Node& node, Frame& frame, Value& out) {
+    return take(frame, frame.engine.ident(*node.name, node.hash, frame.scope), out);
+}
+
+// Stores into a name found by its text: where lookup finds it, else the outermost scope.
+bool store_name(const Node& node, Frame& frame, const Value& value) {
+    std::size_t found = frame.scope;
+    Value* bound = frame.engine.binding(found, *node.name, node.hash);
+    if (bound == nullptr) {
+        frame.engine.scopes[found].vars.set(*node.name, node.hash, value);
+    } else if (bound->is<Value::ImportBinding>()) {
+        return fail(frame, "cannot assign to import");
+    } else {
+        *bound = value;
+    }
+    return true;
+}
+
+bool store_local(const Node& node, Frame& frame, const Value& value) {
+    if ((*frame.bound >> node.slot & 1) == 0) return store_name(node, frame, value);
+    Value& slot = frame.slots[node.slot];
+    if (slot.is<Value::ImportBinding>()) return fail(frame, "cannot assign to import");
+    copy_value(slot, value);
+    return true;
+}
+
+// The right side of an assignment, combined with the current value for += and -=.
+bool assigned_value(const Node& node, Frame& frame, const Value* current, Value& out) {
+    if (current == nullptr) return node.b->run(*node.b, frame, out);
+    Value right;
+    if (!node.b->run(*node.b, frame, right)) return false;
+    return combine(frame, node.op == Op::AddAssign ? Op::Add : Op::Sub, *current, right, out);
+}
+
+// Evaluates a call's arguments left to right, then hands them to `apply`.
+template <class Apply>
+bool with_arguments(const Node& node, Frame& frame, Apply&& apply) {
+    // Most calls pass a few arguments: those stay on the stack.
+    constexpr std::size_t inline_arguments = 4;
+    std::array<Value, inline_arguments> few;
+    std::vector<Value> many;
+    const std::size_t count = node.count;
+    if (count > inline_arguments) many.resize(count);
+    const std::span<Value> arguments(count > inline_arguments ? many.data() : few.data(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!node.list[i]->run(*node.list[i], frame, arguments[i])) return false;
+    }
+    return apply(std::span<const Value>(arguments));
+}
+
+}  // namespace
+
+bool run_literal(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    out = *node.value;
+    return true;
+}
+
+bool run_local(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    if ((*frame.bound >> node.slot & 1) != 0) {
+        const Value& value = frame.slots[node.slot];
+        if (!value.is<Value::ImportBinding>()) {
+            copy_value(out, value);
+            return true;
+        }
+    }
+    return look_up(node, frame, out);
+}
+
+bool run_name(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    return look_up(node, frame, out);
+}
+
+bool run_infix(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    Value left;
+    if (!node.a->run(*node.a, frame, left)) return false;
+    if (node.op == Op::And || node.op == Op::Or) {
+        if (truth(left) == (node.op == Op::Or)) {
+            out = std::move(left);
+            return true;
+        }
+        return node.b->run(*node.b, frame, out);
+    }
+    Value right;
+    if (!node.b->run(*node.b, frame, right)) return false;
+    return combine(frame, node.op, left, right, out);
+}
+
+bool run_infix_leaves(const Node& node, Frame& frame, Value& out) {
+    const Value* left;
+    const Value* right;
+    if (plain_leaves(node, frame, left, right) &&
+        on_numbers(node.op, left->get<Value::Number>().value,
+                   right->get<Value::Number>().value, out)) {
+        frame.engine.steps -= 3;
+        return true;
+    }
+    return run_infix(node, frame, out);
+}
+
+bool run_assign_local_leaves(const Node& node, Frame& frame, Value& out) {
+    // `x = a op b` with x, a and b bound numbers: the assignment's step, the operator's
+    // and one for each side, taken at once.
+    const Node& right = *node.b;
+    if (frame.engine.steps >= 4 && (*frame.bound >> node.slot & 1) != 0) {
+        Value& target = frame.slots[node.slot];
+        const Value* left_value;
+        const Value* right_value;
+        if (target.is<Value::Number>() && plain_leaves(right, frame, left_value, right_value) &&
+            on_numbers(right.op, left_value->get<Value::Number>().value,
+                       right_value->get<Value::Number>().value, out)) {
+            frame.engine.steps -= 4;
+            copy_value(target, out);
+            return true;
+        }
+    }
+    return run_assign_local(node, frame, out);
+}
+
+bool run_assign_local(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    if (node.op == Op::Assign) {
+        if (!node.b->run(*node.b, frame, out)) return false;
+    } else {
+        Value current;
+        if (!node.a->run(*node.a, frame, current)) return false;
+        if (!assigned_value(node, frame, &current, out)) return false;
+    }
+    return store_local(node, frame, out);
+}
+
+bool run_assign_name(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    if (node.op == Op::Assign) {
+        if (!node.b->run(*node.b, frame, out)) return false;
+    } else {
+        Value current;
+        if (!node.a->run(*node.a, frame, current)) return false;
+        if (!assigned_value(node, frame, &current, out)) return false;
+    }
+    return store_name(node, frame, out);
+}
+
+bool run_assign_member(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    Value object;
+    if (!node.a->run(*node.a, frame, object)) return false;
+    if (node.op == Op::Assign) {
+        if (!assigned_value(node, frame, nullptr, out)) return false;
+    } else {
+        Value current;
+        if (!take(frame, frame.engine.read(frame.document, object, *node.name), current))
+            return false;
+        if (!assigned_value(node, frame, &current, out)) return false;
+    }
+    return take(frame, frame.engine.write(frame.document, object, *node.name, out));
+}
+
+bool run_assign_other(const Node&, Frame& frame, Value&) {
+    if (!step(frame)) return false;
+    return fail(frame, "assignment");
+}
+
+bool run_unary(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    Value operand;
+    if (!node.a->run(*node.a, frame, operand)) return false;
+    switch (node.slot) {
+        case '!':
+            out = Value::boolean(!truth(operand));
+            return true;
+        case '-':
+            out = Value::number(-number(operand));
+            return true;
+        default:
+            out = Value::number(number(operand));
+            return true;
+    }
+}
+
+bool run_function(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    out = Value::Function{.scope = frame.scope,
+                          .referrer = frame.engine.scopes[frame.scope].referrer,
+                          .node = *node.source};
+    return true;
+}
+
+bool run_member(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    Value object;
+    if (!node.a->run(*node.a, frame, object)) return false;
+    return take(frame, frame.engine.read(frame.document, object, *node.name), out);
+}
+
+bool run_call(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    Value callee;
+    if (!node.a->run(*node.a, frame, callee)) return false;
+    const std::size_t inner = frame.depth + node.level + 1;
+    return with_arguments(node, frame, [&](std::span<const Value> arguments) {
+        return take(frame,
+                    frame.engine.call(frame.document, callee, arguments, frame.document.root(),
+                                      inner),
+                    out);
+    });
+}
+
+bool run_call_method(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    Value object;
+    if (!node.a->run(*node.a, frame, object)) return false;
+    const std::size_t inner = frame.depth + node.level + 1;
+    return with_arguments(node, frame, [&](std::span<const Value> arguments) {
+        return take(frame,
+                    frame.engine.method(frame.document, object, *node.name, arguments, inner),
+                    out);
+    });
+}
+
+bool run_return(const Node& node, Frame& frame, Value&) {
+    if (!step(frame)) return false;
+    Value value;
+    if (!node.a->run(*node.a, frame, value)) return false;
+    frame.engine.returned = std::move(value);
+    return true;
+}
+
+bool run_if(const Node& node, Frame& frame, Value& out) {
+    if (!step(frame)) return false;
+    Value condition;
+    if (!node.a->run(*node.a, frame, condition)) return false;
+    const Node& branch = test(condition) ? *node.b : *node.c;
+    return branch.run(branch, frame, out);
+}
+
+bool run_while(const Node& node, Frame& frame, Value&) {
+    if (!step(frame)) return false;
+    const Node& condition = *node.a;
+    const bool plain_condition = condition.run == run_infix_leaves;
+    Value scratch;
+    for (;;) {
+        // A comparison of two numbers is made here, without a call.
+        const Value* left;
+        const Value* right;
+        if (plain_condition && plain_leaves(condition, frame, left, right) &&
+            on_numbers(condition.op, left->get<Value::Number>().value,
+                       right->get<Value::Number>().value, scratch)) {
+            frame.engine.steps -= 3;
+        } else if (!condition.run(condition, frame, scratch)) {
+            return false;
+        }
+        if (!test(scratch)) break;
+        if (!node.b->run(*node.b, frame, scratch)) return false;
+        if (frame.engine.returned) break;
+    }
+    return true;
+}
+
+bool run_block(const Node& node, Frame& frame, Value&) {
+    if (!step(frame)) return false;
+    Value scratch;
+    for (std::size_t i = 0; i < node.count; ++i) {
+        const Node& statement = *node.list[i];
+        if (!statement.run(statement, frame, scratch)) return false;
+        if (frame.engine.returned) break;
+    }
+    return true;
+}
+
+bool run_let(const Node& node, Frame& frame, Value&) {
+    if (!step(frame)) return false;
+    if ((*frame.bound >> node.slot & 1) != 0 &&
+        frame.slots[node.slot].is<Value::ImportBinding>())
+        return fail(frame, "cannot shadow import in module scope");
+    Value value;
+    if (!node.a->run(*node.a, frame, value)) return false;
+    if (!take(frame, frame.engine.allocate(node.name->size() + 64))) return false;
+    frame.slots[node.slot] = std::move(value);
+    *frame.bound |= std::uint64_t{1} << node.slot;
+    return true;
+}
+
+bool run_tree(const Node& node, Frame& frame, Value& out) {
+    return take(frame,
+                frame.engine.eval(frame.document, *node.source, frame.scope,
+                                  frame.depth + node.level),
+                out);
+}
+
+}  // namespace tavnor::js::prepared

@@ -1,0 +1,32 @@
+// What each kind of prepared node does when it runs (prepared_run.cpp); prepare.cpp
+// picks one of these for each node it builds. Statements (Let, Return, If, While,
+// Block) leave `out` as it was: no one reads a statement's value.
+#pragma once
+
+#include "js/prepared.h"
+
+namespace tavnor::js::prepared {
+
+bool run_literal(const Node& node, Frame& frame, Value& out);
+bool run_local(const Node& node, Frame& frame, Value& out);  // a name with a slot
+bool run_name(const Node& node, Frame& frame, Value& out);   // any other name
+bool run_infix(const Node& node, Frame& frame, Value& out);
+bool run_infix_leaves(const Node& node, Frame& frame, Value& out);  // both sides names or literals
+bool run_assign_local(const Node& node, Frame& frame, Value& out);
+bool run_assign_local_leaves(const Node& node, Frame& frame, Value& out);  // x = a op b
+bool run_assign_name(const Node& node, Frame& frame, Value& out);
+bool run_assign_member(const Node& node, Frame& frame, Value& out);
+bool run_assign_other(const Node& node, Frame& frame, Value& out);
+bool run_unary(const Node& node, Frame& frame, Value& out);
+bool run_function(const Node& node, Frame& frame, Value& out);
+bool run_member(const Node& node, Frame& frame, Value& out);
+bool run_call(const Node& node, Frame& frame, Value& out);
+bool run_call_method(const Node& node, Frame& frame, Value& out);
+bool run_return(const Node& node, Frame& frame, Value& out);
+bool run_if(const Node& node, Frame& frame, Value& out);
+bool run_while(const Node& node, Frame& frame, Value& out);
+bool run_block(const Node& node, Frame& frame, Value& out);
+bool run_let(const Node& node, Frame& frame, Value& out);
+bool run_tree(const Node& node, Frame& frame, Value& out);  // handed to the tree walker
+
+}  // namespace tavnor::js::prepared
