@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "base/huge_pages.h"
 #include "js/convert.h"
 #include "js/parser.h"
 #include "js/prepared.h"
@@ -16,6 +17,9 @@ namespace {
 // page, so its size is held down here.
 constexpr std::size_t max_body_nodes = 4096;
 constexpr std::size_t max_prepared_nodes = 65'536;
+// A program is prepared for one run and dropped after it; a script's 8,192 tokens
+// make fewer nodes than this.
+constexpr std::size_t max_program_nodes = 16'384;
 
 }  // namespace
 
@@ -30,6 +34,11 @@ void Engine::start(dom::Document& document) {
         global.vars.set("document", Value::NodeRef{document.root()});
         global.vars.set("Promise", Value::Builtin{.sub_kind = BuiltinKind::PromiseConstructor});
         global.vars.set("fetch", Value::Builtin{.sub_kind = BuiltinKind::Fetch});
+        // The arena never holds more than the scope limit (module scopes aside), so it is
+        // reserved once: growing it would copy every scope, and a long run of calls
+        // would touch all that memory twice. Untouched reserved pages cost nothing.
+        scopes.reserve(budgets.scopes);
+        base::advise_huge_pages(scopes.data(), scopes.capacity() * sizeof(Scope));
         scopes.push_back(std::move(global));
     }
     steps = budgets.steps;
@@ -43,7 +52,7 @@ Outcome<void> Engine::script(dom::Document& document, std::string_view source) {
     auto program = parse(source);
     if (!program) return std::unexpected(program.error());
     if (scopes.empty()) start(document);
-    auto result = eval(document, *program, 0, 0);
+    auto result = run_program(document, *program);
     // A top-level return only ends the script; it leaves nothing pending behind.
     returned.reset();
     if (!result) return std::unexpected(std::move(result.error()));
@@ -133,6 +142,30 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee,
         }
     }
     return std::unexpected(Message("not callable"));
+}
+
+Outcome<void> Engine::run_program(dom::Document& document, const ExprPtr& program) {
+    if (prepare_calls) {
+        // Prepared for this one run; the program's functions keep prepared bodies of their own.
+        auto body = prepare_program(program, budgets.depth, max_program_nodes);
+        if (body->root != nullptr) {
+            std::uint64_t no_slots = 0;
+            prepared::Frame frame{.engine = *this,
+                                  .document = document,
+                                  .scope = 0,
+                                  .depth = 0,
+                                  .slots = nullptr,
+                                  .bound = &no_slots,
+                                  .failure = {}};
+            Value ignored;
+            if (!body->root->run(*body->root, frame, ignored))
+                return std::unexpected(std::move(frame.failure));
+            return {};
+        }
+    }
+    auto result = eval(document, program, 0, 0);
+    if (!result) return std::unexpected(std::move(result.error()));
+    return {};
 }
 
 const PreparedBody* Engine::prepared_body(const ExprPtr& function) {

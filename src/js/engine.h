@@ -168,6 +168,8 @@ class Engine {
     bool prepare_calls = true;
 
   private:
+    // Evaluates a script's program in the global scope at depth 0, prepared.
+    Outcome<void> run_program(dom::Document& document, const ExprPtr& program);
     // The prepared form of a Function node, built on its first call and kept for the
     // engine's life; null when the body is run by the tree walker only.
     const PreparedBody* prepared_body(const ExprPtr& function);

@@ -38,7 +38,6 @@ Outcome<Value> add(Engine& engine, const Value& a, const Value& b) {
     return Value::string(std::move(joined));
 }
 
-
 }  // namespace
 
 // The operator of an Infix node, from its token text, by length and bytes rather
@@ -128,6 +127,5 @@ Outcome<Value> binary(Engine& engine, Op op, const Value& a, const Value& b) {
             return fail("operator");
     }
 }
-
 
 }  // namespace tavnor::js

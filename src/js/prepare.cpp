@@ -110,9 +110,11 @@ class Builder {
         const int slot = body_.layout.slot(text, node.hash);
         if (slot >= 0) {
             node.run = prepared::run_local;
+            node.leaf = prepared::Leaf::Local;
             node.slot = static_cast<std::uint32_t>(slot);
         } else {
             node.run = prepared::run_name;
+            node.leaf = prepared::Leaf::Name;
         }
     }
 
@@ -124,16 +126,24 @@ class Builder {
         node.count = static_cast<std::uint32_t>(nodes.size());
     }
 
-    static bool is_leaf(const Node* node) {
-        return node != nullptr &&
-               (node->run == prepared::run_literal || node->run == prepared::run_local);
+    // A side that prepared_numbers.cpp can read in place: a name, or a number literal.
+    static bool number_side(const Node* node) {
+        return node != nullptr && node->leaf != prepared::Leaf::None &&
+               (node->leaf != prepared::Leaf::Literal || node->value->is<Value::Number>());
+    }
+    static prepared::Run number_run(prepared::NumberNode what, const Node* infix) {
+        if (infix == nullptr || !number_side(infix->a) || !number_side(infix->b)) return nullptr;
+        return prepared::number_run(what, infix->op, infix->a->leaf, infix->b->leaf);
     }
 
     void fill(Node& node, const Expr& expr, std::size_t inner) {
         switch (expr.kind()) {
             case Expr::Kind::Literal:
                 node.run = prepared::run_literal;
+                node.leaf = prepared::Leaf::Literal;
                 node.value = &expr.get_if<Expr::Literal>()->value;
+                if (const auto* number = node.value->get_if<Value::Number>())
+                    node.number = number->value;
                 return;
             case Expr::Kind::Ident:
                 ident(node, expr.get_if<Expr::Ident>()->name);
@@ -174,9 +184,13 @@ class Builder {
                 return;
             case Expr::Kind::Let: {
                 const auto& n = *expr.get_if<Expr::Let>();
-                node.run = prepared::run_let;
                 name(node, n.name);
-                node.slot = static_cast<std::uint32_t>(body_.layout.slot(n.name, node.hash));
+                if (const int slot = body_.layout.slot(n.name, node.hash); slot >= 0) {
+                    node.run = prepared::run_let;
+                    node.slot = static_cast<std::uint32_t>(slot);
+                } else {
+                    node.run = prepared::run_let_name;
+                }
                 node.a = build(n.initialiser, inner);
                 return;
             }
@@ -215,10 +229,11 @@ class Builder {
         const bool assignment =
             node.op == Op::Assign || node.op == Op::AddAssign || node.op == Op::SubAssign;
         if (!assignment) {
+            node.is_infix = true;
             node.a = build(n.left, inner);
             node.b = build(n.right, inner);
-            node.run = is_leaf(node.a) && is_leaf(node.b) ? prepared::run_infix_leaves
-                                                          : prepared::run_infix;
+            const prepared::Run numbers = number_run(prepared::NumberNode::Infix, &node);
+            node.run = numbers != nullptr ? numbers : prepared::run_infix;
             return;
         }
         if (const auto* target = n.left->get_if<Expr::Ident>()) {
@@ -227,13 +242,17 @@ class Builder {
             node.b = build(n.right, inner);
             name(node, target->name);
             const int slot = body_.layout.slot(target->name, node.hash);
+            // x = a op b, with a and b names or number literals.
+            const bool plain = node.op == Op::Assign && node.b && node.b->is_infix;
             if (slot >= 0) {
-                node.run = node.op == Op::Assign && node.b && node.b->run == prepared::run_infix_leaves
-                               ? prepared::run_assign_local_leaves
-                               : prepared::run_assign_local;
                 node.slot = static_cast<std::uint32_t>(slot);
+                const prepared::Run numbers =
+                    plain ? number_run(prepared::NumberNode::AssignLocal, node.b) : nullptr;
+                node.run = numbers != nullptr ? numbers : prepared::run_assign_local;
             } else {
-                node.run = prepared::run_assign_name;
+                const prepared::Run numbers =
+                    plain ? number_run(prepared::NumberNode::AssignName, node.b) : nullptr;
+                node.run = numbers != nullptr ? numbers : prepared::run_assign_name;
             }
             return;
         }
@@ -254,6 +273,16 @@ class Builder {
 };
 
 }  // namespace
+
+std::unique_ptr<PreparedBody> prepare_program(const ExprPtr& program, std::size_t max_level,
+                                              std::size_t max_nodes) {
+    auto body = std::make_unique<PreparedBody>();
+    body->function = program;
+    Builder builder(*body, max_level, max_nodes);
+    const Node* root = builder.build(body->function, 0);
+    if (!builder.too_large()) body->root = root;
+    return body;
+}
 
 std::unique_ptr<PreparedBody> prepare(const ExprPtr& function, std::size_t max_level,
                                       std::size_t max_nodes) {

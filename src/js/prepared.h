@@ -40,14 +40,19 @@ struct Frame {
     Message failure;  // what ended the call, when a node returns false
 };
 
+// What a child that is a name or a literal is, for the nodes that read it in place.
+enum class Leaf : std::uint8_t { None, Literal, Local, Name };
+
 // Evaluates the node into `out`; false with frame.failure set when it fails.
 using Run = bool (*)(const Node& node, Frame& frame, Value& out);
 
 struct Node {
     Run run = nullptr;
-    Op op = Op::Unknown;      // infix nodes; for unary nodes the operator's character
+    Op op = Op::Unknown;  // infix nodes
+    Leaf leaf = Leaf::None;
+    bool is_infix = false;    // an operator other than an assignment
     std::uint16_t level = 0;  // depth below the body
-    std::uint32_t slot = 0;   // a local name's slot
+    std::uint32_t slot = 0;   // a local name's slot; a unary operator's character
     std::uint32_t count = 0;  // entries of `list`
     const Node* a = nullptr;  // the children, by kind (see prepare.cpp)
     const Node* b = nullptr;
@@ -57,12 +62,13 @@ struct Node {
     const std::string* name = nullptr;  // a name or member name
     std::size_t hash = 0;               // name_hash(*name)
     const Value* value = nullptr;       // a literal's value
+    double number = 0;                  // a number literal's value
 };
 
 }  // namespace prepared
 
 struct PreparedBody {
-    ExprPtr function;  // the Function node; keeps every `source` and `name` alive
+    ExprPtr function;  // the Function node (or program); keeps every `source` and `name` alive
     Layout layout;     // `this`, then the parameters, then the body's declarations
     std::vector<std::uint32_t> parameter_slots;
     std::deque<prepared::Node> nodes;  // a deque: nodes never move as more are added
@@ -77,5 +83,10 @@ struct PreparedBody {
 // to the tree walker, which fails them with "call depth".
 std::unique_ptr<PreparedBody> prepare(const ExprPtr& function, std::size_t max_level,
                                       std::size_t max_nodes);
+
+// The prepared form of a script's program, run once in the global scope: no slots,
+// every name found by its text.
+std::unique_ptr<PreparedBody> prepare_program(const ExprPtr& program, std::size_t max_level,
+                                              std::size_t max_nodes);
 
 }  // namespace tavnor::js

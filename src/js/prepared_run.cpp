@@ -3,6 +3,8 @@
 // node's children are all names or literals and every one of them is bound, the
 // steps they would take one by one are taken at once; that happens only when the
 // children cannot fail, so the outcome is the same.
+#include "js/prepared_run.h"
+
 #include <array>
 #include <cmath>
 #include <span>
@@ -12,24 +14,21 @@
 #include "base/compiler.h"
 #include "js/convert.h"
 #include "js/engine.h"
-#include "js/prepared_run.h"
 
 namespace tavnor::js::prepared {
 
 namespace {
 
-TAVNOR_ALWAYS_INLINE inline bool step(Frame& frame) {
-    if (frame.engine.steps == 0) [[unlikely]] {
-        frame.failure = "execution limit";
-        return false;
-    }
-    --frame.engine.steps;
-    return true;
-}
-
-bool fail(Frame& frame, const char* message) {
+TAVNOR_NOINLINE bool fail(Frame& frame, const char* message) {
     frame.failure = message;
     return false;
+}
+
+TAVNOR_ALWAYS_INLINE inline bool step(Frame& frame) {
+    if (frame.engine.steps == 0) [[unlikely]]
+        return fail(frame, "execution limit");
+    --frame.engine.steps;
+    return true;
 }
 
 // The value of a finished Outcome into `out`, or its message into the frame.
@@ -113,27 +112,6 @@ bool combine(Frame& frame, Op op, const Value& left, const Value& right, Value& 
     const auto* r = right.get_if<Value::Number>();
     if (l != nullptr && r != nullptr && on_numbers(op, l->value, r->value, out)) return true;
     return take(frame, binary(frame.engine, op, left, right), out);
-}
-
-// Where a child that is a literal or a bound local keeps its value; null for any
-// other child, or for a local whose value the tree walker would have to resolve.
-TAVNOR_ALWAYS_INLINE inline const Value* leaf(const Node& child, const Frame& frame) {
-    if (child.value != nullptr) return child.value;
-    if ((*frame.bound >> child.slot & 1) == 0) return nullptr;
-    const Value* value = &frame.slots[child.slot];
-    return value->is<Value::ImportBinding>() ? nullptr : value;
-}
-
-// Both sides of an infix node that are names or literals, when they hold numbers
-// and at least the three steps of the node and its sides are left: nothing the node
-// does before its operator can fail then.
-TAVNOR_ALWAYS_INLINE inline bool plain_leaves(const Node& node, const Frame& frame,
-                                              const Value*& left, const Value*& right) {
-    if (frame.engine.steps < 3) return false;
-    left = leaf(*node.a, frame);
-    right = leaf(*node.b, frame);
-    return left != nullptr && right != nullptr && left->is<Value::Number>() &&
-           right->is<Value::Number>();
 }
 
 // A name's binding as the tree walker finds it, from the call scope outwards.
@@ -228,37 +206,6 @@ bool run_infix(const Node& node, Frame& frame, Value& out) {
     return combine(frame, node.op, left, right, out);
 }
 
-bool run_infix_leaves(const Node& node, Frame& frame, Value& out) {
-    const Value* left;
-    const Value* right;
-    if (plain_leaves(node, frame, left, right) &&
-        on_numbers(node.op, left->get<Value::Number>().value,
-                   right->get<Value::Number>().value, out)) {
-        frame.engine.steps -= 3;
-        return true;
-    }
-    return run_infix(node, frame, out);
-}
-
-bool run_assign_local_leaves(const Node& node, Frame& frame, Value& out) {
-    // `x = a op b` with x, a and b bound numbers: the assignment's step, the operator's
-    // and one for each side, taken at once.
-    const Node& right = *node.b;
-    if (frame.engine.steps >= 4 && (*frame.bound >> node.slot & 1) != 0) {
-        Value& target = frame.slots[node.slot];
-        const Value* left_value;
-        const Value* right_value;
-        if (target.is<Value::Number>() && plain_leaves(right, frame, left_value, right_value) &&
-            on_numbers(right.op, left_value->get<Value::Number>().value,
-                       right_value->get<Value::Number>().value, out)) {
-            frame.engine.steps -= 4;
-            copy_value(target, out);
-            return true;
-        }
-    }
-    return run_assign_local(node, frame, out);
-}
-
 bool run_assign_local(const Node& node, Frame& frame, Value& out) {
     if (!step(frame)) return false;
     if (node.op == Op::Assign) {
@@ -341,10 +288,10 @@ bool run_call(const Node& node, Frame& frame, Value& out) {
     if (!node.a->run(*node.a, frame, callee)) return false;
     const std::size_t inner = frame.depth + node.level + 1;
     return with_arguments(node, frame, [&](std::span<const Value> arguments) {
-        return take(frame,
-                    frame.engine.call(frame.document, callee, arguments, frame.document.root(),
-                                      inner),
-                    out);
+        return take(
+            frame,
+            frame.engine.call(frame.document, callee, arguments, frame.document.root(), inner),
+            out);
     });
 }
 
@@ -355,8 +302,7 @@ bool run_call_method(const Node& node, Frame& frame, Value& out) {
     const std::size_t inner = frame.depth + node.level + 1;
     return with_arguments(node, frame, [&](std::span<const Value> arguments) {
         return take(frame,
-                    frame.engine.method(frame.document, object, *node.name, arguments, inner),
-                    out);
+                    frame.engine.method(frame.document, object, *node.name, arguments, inner), out);
     });
 }
 
@@ -378,20 +324,9 @@ bool run_if(const Node& node, Frame& frame, Value& out) {
 
 bool run_while(const Node& node, Frame& frame, Value&) {
     if (!step(frame)) return false;
-    const Node& condition = *node.a;
-    const bool plain_condition = condition.run == run_infix_leaves;
     Value scratch;
     for (;;) {
-        // A comparison of two numbers is made here, without a call.
-        const Value* left;
-        const Value* right;
-        if (plain_condition && plain_leaves(condition, frame, left, right) &&
-            on_numbers(condition.op, left->get<Value::Number>().value,
-                       right->get<Value::Number>().value, scratch)) {
-            frame.engine.steps -= 3;
-        } else if (!condition.run(condition, frame, scratch)) {
-            return false;
-        }
+        if (!node.a->run(*node.a, frame, scratch)) return false;
         if (!test(scratch)) break;
         if (!node.b->run(*node.b, frame, scratch)) return false;
         if (frame.engine.returned) break;
@@ -412,8 +347,7 @@ bool run_block(const Node& node, Frame& frame, Value&) {
 
 bool run_let(const Node& node, Frame& frame, Value&) {
     if (!step(frame)) return false;
-    if ((*frame.bound >> node.slot & 1) != 0 &&
-        frame.slots[node.slot].is<Value::ImportBinding>())
+    if ((*frame.bound >> node.slot & 1) != 0 && frame.slots[node.slot].is<Value::ImportBinding>())
         return fail(frame, "cannot shadow import in module scope");
     Value value;
     if (!node.a->run(*node.a, frame, value)) return false;
@@ -423,11 +357,24 @@ bool run_let(const Node& node, Frame& frame, Value&) {
     return true;
 }
 
+bool run_let_name(const Node& node, Frame& frame, Value&) {
+    if (!step(frame)) return false;
+    if (const Value* bound = frame.engine.scopes[frame.scope].vars.find(*node.name, node.hash);
+        bound != nullptr && bound->is<Value::ImportBinding>())
+        return fail(frame, "cannot shadow import in module scope");
+    Value value;
+    if (!node.a->run(*node.a, frame, value)) return false;
+    if (!take(frame, frame.engine.allocate(node.name->size() + 64))) return false;
+    // The scope is found again: the initialiser may have appended scopes.
+    frame.engine.scopes[frame.scope].vars.set(*node.name, node.hash, std::move(value));
+    return true;
+}
+
 bool run_tree(const Node& node, Frame& frame, Value& out) {
-    return take(frame,
-                frame.engine.eval(frame.document, *node.source, frame.scope,
-                                  frame.depth + node.level),
-                out);
+    return take(
+        frame,
+        frame.engine.eval(frame.document, *node.source, frame.scope, frame.depth + node.level),
+        out);
 }
 
 }  // namespace tavnor::js::prepared

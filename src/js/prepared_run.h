@@ -11,9 +11,7 @@ bool run_literal(const Node& node, Frame& frame, Value& out);
 bool run_local(const Node& node, Frame& frame, Value& out);  // a name with a slot
 bool run_name(const Node& node, Frame& frame, Value& out);   // any other name
 bool run_infix(const Node& node, Frame& frame, Value& out);
-bool run_infix_leaves(const Node& node, Frame& frame, Value& out);  // both sides names or literals
 bool run_assign_local(const Node& node, Frame& frame, Value& out);
-bool run_assign_local_leaves(const Node& node, Frame& frame, Value& out);  // x = a op b
 bool run_assign_name(const Node& node, Frame& frame, Value& out);
 bool run_assign_member(const Node& node, Frame& frame, Value& out);
 bool run_assign_other(const Node& node, Frame& frame, Value& out);
@@ -26,7 +24,16 @@ bool run_return(const Node& node, Frame& frame, Value& out);
 bool run_if(const Node& node, Frame& frame, Value& out);
 bool run_while(const Node& node, Frame& frame, Value& out);
 bool run_block(const Node& node, Frame& frame, Value& out);
-bool run_let(const Node& node, Frame& frame, Value& out);
-bool run_tree(const Node& node, Frame& frame, Value& out);  // handed to the tree walker
+bool run_let(const Node& node, Frame& frame, Value& out);       // a name with a slot
+bool run_let_name(const Node& node, Frame& frame, Value& out);  // in a scope without slots
+bool run_tree(const Node& node, Frame& frame, Value& out);      // handed to the tree walker
+
+// The nodes of prepared_numbers.cpp: `a op b` whose sides are names or literals,
+// and `x = a op b` with an arithmetic operator, for a local x or a name x.
+enum class NumberNode : std::uint8_t { Infix, AssignLocal, AssignName };
+// The run function for that node with that operator and those kinds of sides
+// (each Literal, Local or Name; a literal side must hold a number); null where
+// there is none.
+Run number_run(NumberNode what, Op op, Leaf left, Leaf right);
 
 }  // namespace tavnor::js::prepared

@@ -10,15 +10,19 @@
 // walker and the prepared body can share one scope.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/huge_pages.h"
 #include "js/value.h"
 
 namespace tavnor::js {
@@ -63,28 +67,71 @@ struct Layout {
 
 // Storage that is handed out in runs and never given back before the pool dies;
 // the runs never move, so pointers into them stay good. Scopes live as long as
-// their engine, and so do their slots.
+// their engine, and so do their slots. Chunks double in size, so that a long run of
+// calls makes few of them, and the large ones are backed by huge pages; each
+// element is made only when it is handed out, so no page is touched before then.
 template <class T>
 class ChunkPool {
   public:
+    // `count` fresh default-made elements.
     T* take(std::size_t count) {
-        if (count > left_) {
-            const std::size_t size = count > chunk_size ? count : chunk_size;
-            chunks_.push_back(std::make_unique<T[]>(size));
-            next_ = chunks_.back().get();
-            left_ = size;
+        if (chunks_.empty() || count > chunks_.back().size - chunks_.back().used) {
+            // Past 64 KiB, chunks are whole huge pages.
+            chunk_size_ =
+                chunk_size_ * 2 * sizeof(T) < (std::size_t{64} << 10) ? chunk_size_ * 2 : big_chunk;
+            chunks_.emplace_back(std::max(count, chunk_size_));
         }
-        T* run = next_;
-        next_ += count;
-        left_ -= count;
+        Chunk& chunk = chunks_.back();
+        T* run = std::uninitialized_value_construct_n(chunk.first() + chunk.used, count) - count;
+        chunk.used += count;
         return run;
     }
 
   private:
-    static constexpr std::size_t chunk_size = 1024;
-    std::vector<std::unique_ptr<T[]>> chunks_;
-    T* next_ = nullptr;
-    std::size_t left_ = 0;
+    static constexpr std::size_t huge_page = std::size_t{2} << 20;
+    static constexpr std::size_t big_chunk = 2 * huge_page / sizeof(T);
+
+    // Raw storage for `size` elements, of which the first `used` are made; a chunk of
+    // huge pages starts on one.
+    class Chunk {
+      public:
+        explicit Chunk(std::size_t count) : size(count) {
+            std::size_t bytes = count * sizeof(T);
+            alignment_ = alignof(std::max_align_t);
+            if (bytes >= huge_page) {
+                // Whole huge pages, all of them filled with elements.
+                bytes = (bytes + huge_page - 1) / huge_page * huge_page;
+                size = bytes / sizeof(T);
+                alignment_ = huge_page;
+            }
+            storage_ = ::operator new (bytes, std::align_val_t{alignment_});
+            base::advise_huge_pages(storage_, bytes);
+        }
+        Chunk(Chunk&& other) noexcept
+            : size(other.size),
+              used(other.used),
+              alignment_(other.alignment_),
+              storage_(std::exchange(other.storage_, nullptr)) {}
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        Chunk& operator=(Chunk&&) = delete;
+        ~Chunk() {
+            if (storage_ == nullptr) return;
+            std::destroy_n(first(), used);
+            ::operator delete (storage_, std::align_val_t{alignment_});
+        }
+        T* first() const { return static_cast<T*>(storage_); }
+
+        std::size_t size;
+        std::size_t used = 0;
+
+      private:
+        std::size_t alignment_;
+        void* storage_;
+    };
+
+    std::vector<Chunk> chunks_;
+    std::size_t chunk_size_ = 16;
 };
 
 class Vars {
