@@ -91,22 +91,19 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee,
                             std::span<const Value> arguments, dom::NodeId this_node,
                             std::size_t depth) {
     if (const Value::Function* function = callee.get_if<Value::Function>()) {
-        const auto* node =
-            function->node ? std::get_if<Expr::Function>(&function->node->data) : nullptr;
-        if (node == nullptr) return std::unexpected(Message("callback"));
-        if (scopes.size() >= budgets.scopes) return std::unexpected(Message("scope limit"));
-        std::size_t bytes = 128;
-        for (const std::string& parameter : node->parameters) {
-            bytes += parameter.size() + 64;
-            if (bytes > budgets.charge) break;  // allocate refuses it anyway
-        }
-        if (auto charged = allocate(bytes); !charged)
-            return std::unexpected(std::move(charged.error()));
-
-        if (!node->is_async && prepare_calls) {
+        if (prepare_calls) {
             if (const PreparedBody* body = prepared_body(function->node))
                 return call_prepared(document, *body, *function, arguments, this_node, depth);
         }
+        // The body is evaluated from this node: kept alive here, as the body may
+        // rebind the name the function was called by.
+        const ExprPtr function_node = function->node;
+        const auto* node =
+            function_node ? std::get_if<Expr::Function>(&function_node->data) : nullptr;
+        if (node == nullptr) return std::unexpected(Message("callback"));
+        if (scopes.size() >= budgets.scopes) return std::unexpected(Message("scope limit"));
+        if (auto charged = allocate(call_charge(*node)); !charged)
+            return std::unexpected(std::move(charged.error()));
 
         // The new scope is filled where it stands in the arena. Moving the arena keeps
         // every scope's variables where they are, so `callee` and `arguments` stay valid.
@@ -190,24 +187,34 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
                                      const Value::Function& function,
                                      std::span<const Value> arguments, dom::NodeId this_node,
                                      std::size_t depth) {
-    const std::size_t index = scopes.size();
-    const std::size_t count = body.layout.names.size();
-    Value* slots = slot_pool_.take(count);
-    std::uint64_t* bound = bound_pool_.take(1);
-    scopes.push_back(Scope{.parent = function.scope,
-                           .vars = Vars(&body.layout, slots, bound),
-                           .referrer = function.referrer});
+    if (scopes.size() >= budgets.scopes) return std::unexpected(Message("scope limit"));
+    if (auto charged = allocate(body.call_charge); !charged)
+        return std::unexpected(std::move(charged.error()));
+
     // `this`, then each parameter in order: a later parameter of the same name wins.
+    // Every other slot starts unbound.
+    const std::size_t index = scopes.size();
+    Value* slots = slot_pool_.take(body.layout.names.size());
+    std::uint64_t* bound = bound_pool_.take(1);
     slots[0] = Value::NodeRef{this_node};
     std::uint64_t bits = 1;
     for (std::size_t i = 0; i < body.parameter_slots.size(); ++i) {
         const std::uint32_t slot = body.parameter_slots[i];
-        slots[slot] = i < arguments.size() ? arguments[i] : Value{};
+        if (i < arguments.size()) {
+            slots[slot] = arguments[i];
+        } else {
+            slots[slot] = Value{};
+        }
         bits |= std::uint64_t{1} << slot;
     }
+    // The function's fields are read before the body runs, which may rebind the name
+    // `function` was found by.
+    scopes.emplace_back(function.scope, Vars(&body.layout, slots, bound), function.referrer);
     *bound = bits;
 
-    std::optional<Value> outer = std::exchange(returned, std::nullopt);
+    // A call seldom starts while a return is pending; when one is, it is put back after.
+    std::optional<Value> outer;
+    if (returned) outer = std::exchange(returned, std::nullopt);
     bool done;
     Message failure;
     // The depth check of every prepared node is left out, so the deepest one must be
@@ -229,9 +236,17 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
         done = result.has_value();
         if (!done) failure = std::move(result.error());
     }
-    std::optional<Value> value = std::exchange(returned, std::move(outer));
+    Value value;
+    if (returned) value = std::move(*returned);
+    returned = std::move(outer);
     if (!done) return std::unexpected(std::move(failure));
-    return value ? std::move(*value) : Value{};
+    return value;
+}
+
+std::size_t call_charge(const Expr::Function& function) {
+    std::size_t bytes = 128;
+    for (const std::string& parameter : function.parameters) bytes += parameter.size() + 64;
+    return bytes;
 }
 
 }  // namespace tavnor::js

@@ -51,6 +51,10 @@ inline constexpr std::size_t max_listeners = 64;  // click handlers per node
 
 struct PreparedBody;  // prepared.h
 
+// What a call of the function charges: 128 bytes, and its name's length plus 64 for
+// each parameter.
+std::size_t call_charge(const Expr::Function& function);
+
 class Engine {
   public:
     explicit Engine(Budgets limits = page_budgets);

@@ -3,6 +3,7 @@
 // kind. Nested functions are not entered: each is prepared on its own first call.
 #include <algorithm>
 
+#include "js/engine.h"
 #include "js/prepared.h"
 #include "js/prepared_run.h"
 
@@ -126,6 +127,16 @@ class Builder {
         node.count = static_cast<std::uint32_t>(nodes.size());
     }
 
+    // Names, literals and operators on them: evaluating them reads bindings but
+    // never makes, changes or moves one.
+    static bool binds_nothing(const Node* node) {
+        if (node == nullptr) return false;
+        if (node->leaf != prepared::Leaf::None) return true;
+        if (node->is_infix) return binds_nothing(node->a) && binds_nothing(node->b);
+        if (node->run == prepared::run_unary) return binds_nothing(node->a);
+        return false;
+    }
+
     // A side that prepared_numbers.cpp can read in place: a name, or a number literal.
     static bool number_side(const Node* node) {
         return node != nullptr && node->leaf != prepared::Leaf::None &&
@@ -167,6 +178,13 @@ class Builder {
                     node.a = build(n.callee, inner);
                 }
                 list(node, n.arguments, inner);
+                if (node.run == prepared::run_call && node.a != nullptr &&
+                    (node.a->leaf == prepared::Leaf::Local ||
+                     node.a->leaf == prepared::Leaf::Name)) {
+                    node.callee_in_place = true;
+                    for (std::uint32_t i = 0; i < node.count; ++i)
+                        node.callee_in_place = node.callee_in_place && binds_nothing(node.list[i]);
+                }
                 return;
             }
             case Expr::Kind::Infix:
@@ -289,7 +307,8 @@ std::unique_ptr<PreparedBody> prepare(const ExprPtr& function, std::size_t max_l
     auto body = std::make_unique<PreparedBody>();
     body->function = function;
     const auto* node = function ? function->get_if<Expr::Function>() : nullptr;
-    if (node == nullptr || !node->body) return body;
+    if (node == nullptr || !node->body || node->is_async) return body;
+    body->call_charge = call_charge(*node);
 
     Layout& layout = body->layout;
     const auto add = [&](const std::string& name) {

@@ -50,7 +50,10 @@ struct Node {
     Run run = nullptr;
     Op op = Op::Unknown;  // infix nodes
     Leaf leaf = Leaf::None;
-    bool is_infix = false;    // an operator other than an assignment
+    bool is_infix = false;  // an operator other than an assignment
+    // A call whose callee is a name and whose arguments change no binding: the callee
+    // is called where its binding keeps it, without a copy.
+    bool callee_in_place = false;
     std::uint16_t level = 0;  // depth below the body
     std::uint32_t slot = 0;   // a local name's slot; a unary operator's character
     std::uint32_t count = 0;  // entries of `list`
@@ -71,16 +74,17 @@ struct PreparedBody {
     ExprPtr function;  // the Function node (or program); keeps every `source` and `name` alive
     Layout layout;     // `this`, then the parameters, then the body's declarations
     std::vector<std::uint32_t> parameter_slots;
+    std::size_t call_charge = 0;       // what each call charges
     std::deque<prepared::Node> nodes;  // a deque: nodes never move as more are added
     std::deque<std::vector<const prepared::Node*>> lists;
     const prepared::Node* root = nullptr;  // null when the body is not prepared
     std::size_t levels = 0;                // the deepest level of a prepared node
 };
 
-// The prepared form of a Function node. Its root is null when the body has more
-// than `max_nodes` nodes or binds more than Layout::max_slots names; such a
-// function is always run by the tree walker. Nodes deeper than `max_level` are left
-// to the tree walker, which fails them with "call depth".
+// The prepared form of a Function node. Its root is null when the function is
+// async, or its body has more than `max_nodes` nodes or binds more than
+// Layout::max_slots names; such a function is always run by the tree walker. Nodes deeper than
+// `max_level` are left to the tree walker, which fails them with "call depth".
 std::unique_ptr<PreparedBody> prepare(const ExprPtr& function, std::size_t max_level,
                                       std::size_t max_nodes);
 

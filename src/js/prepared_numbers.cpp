@@ -43,8 +43,8 @@ constexpr bool is_arithmetic(Op op) {
     return op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div || op == Op::Rem;
 }
 constexpr bool is_comparison(Op op) {
-    return op == Op::Less || op == Op::Greater || op == Op::LessEqual ||
-           op == Op::GreaterEqual || op == Op::Equal || op == Op::NotEqual;
+    return op == Op::Less || op == Op::Greater || op == Op::LessEqual || op == Op::GreaterEqual ||
+           op == Op::Equal || op == Op::NotEqual;
 }
 
 template <Op op>

@@ -119,6 +119,21 @@ bool look_up(const Node& node, Frame& frame, Value& out) {
     return take(frame, frame.engine.ident(*node.name, node.hash, frame.scope), out);
 }
 
+// Where a name's value is kept, for a name that is bound to anything but an import;
+// null otherwise.
+const Value* binding_in_place(const Node& name, Frame& frame) {
+    const Value* value;
+    if (name.leaf == Leaf::Local) {
+        if ((*frame.bound >> name.slot & 1) == 0) return nullptr;
+        value = &frame.slots[name.slot];
+    } else {
+        std::size_t scope = frame.scope;
+        value = frame.engine.binding(scope, *name.name, name.hash);
+        if (value == nullptr) return nullptr;
+    }
+    return value->is<Value::ImportBinding>() ? nullptr : value;
+}
+
 // Stores into a name found by its text: where lookup finds it, else the outermost scope.
 bool store_name(const Node& node, Frame& frame, const Value& value) {
     std::size_t found = frame.scope;
@@ -284,15 +299,27 @@ bool run_member(const Node& node, Frame& frame, Value& out) {
 
 bool run_call(const Node& node, Frame& frame, Value& out) {
     if (!step(frame)) return false;
-    Value callee;
-    if (!node.a->run(*node.a, frame, callee)) return false;
     const std::size_t inner = frame.depth + node.level + 1;
-    return with_arguments(node, frame, [&](std::span<const Value> arguments) {
-        return take(
-            frame,
-            frame.engine.call(frame.document, callee, arguments, frame.document.root(), inner),
-            out);
-    });
+    const auto call = [&](const Value& callee) {
+        return with_arguments(node, frame, [&](std::span<const Value> arguments) {
+            return take(
+                frame,
+                frame.engine.call(frame.document, callee, arguments, frame.document.root(), inner),
+                out);
+        });
+    };
+    const Node& callee = *node.a;
+    if (node.callee_in_place) {
+        // The callee's own step, then its binding; the arguments cannot move it.
+        if (!step(frame)) return false;
+        if (const Value* bound = binding_in_place(callee, frame)) return call(*bound);
+        Value resolved;
+        if (!look_up(callee, frame, resolved)) return false;
+        return call(resolved);
+    }
+    Value resolved;
+    if (!callee.run(callee, frame, resolved)) return false;
+    return call(resolved);
 }
 
 bool run_call_method(const Node& node, Frame& frame, Value& out) {

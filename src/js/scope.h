@@ -82,7 +82,7 @@ class ChunkPool {
             chunks_.emplace_back(std::max(count, chunk_size_));
         }
         Chunk& chunk = chunks_.back();
-        T* run = std::uninitialized_value_construct_n(chunk.first() + chunk.used, count) - count;
+        T* run = std::uninitialized_default_construct_n(chunk.first() + chunk.used, count) - count;
         chunk.used += count;
         return run;
     }
