@@ -239,6 +239,13 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
     Value value;
     if (returned) value = std::move(*returned);
     returned = std::move(outer);
+    // The scope stays in the arena, its index taken, but with no function made in it no
+    // one can look into it again: its slots go back to the pool for the next call.
+    if (body.makes_no_functions) {
+        scopes[index].vars = Vars();
+        slot_pool_.give_back(slots, body.layout.names.size());
+        bound_pool_.give_back(bound, 1);
+    }
     if (!done) return std::unexpected(std::move(failure));
     return value;
 }

@@ -13,9 +13,11 @@ namespace {
 
 using prepared::Node;
 
-// Every name a Let in the body declares, outside nested functions, in order.
-void collect_declarations(const Expr& node, Layout& layout, bool& too_many) {
+// Every name a Let in the body declares, outside nested functions, in order; and
+// whether the body makes a function.
+void collect_declarations(const Expr& node, Layout& layout, bool& too_many, bool& functions) {
     if (too_many) return;
+    if (node.is<Expr::Function>()) functions = true;
     if (const auto* let = node.get_if<Expr::Let>()) {
         const std::size_t hash = name_hash(let->name);
         if (layout.slot(let->name, hash) < 0) {
@@ -28,7 +30,7 @@ void collect_declarations(const Expr& node, Layout& layout, bool& too_many) {
         }
     }
     const auto visit = [&](const ExprPtr& child) {
-        if (child) collect_declarations(*child, layout, too_many);
+        if (child) collect_declarations(*child, layout, too_many, functions);
     };
     std::visit(
         [&](const auto& n) {
@@ -324,8 +326,10 @@ std::unique_ptr<PreparedBody> prepare(const ExprPtr& function, std::size_t max_l
     for (const std::string& parameter : node->parameters)
         body->parameter_slots.push_back(add(parameter));
     bool too_many = false;
-    collect_declarations(*node->body, layout, too_many);
+    bool functions = false;
+    collect_declarations(*node->body, layout, too_many, functions);
     if (too_many) return body;
+    body->makes_no_functions = !functions;
 
     Builder builder(*body, max_level, max_nodes);
     const Node* root = builder.build(node->body, 0);

@@ -75,6 +75,9 @@ struct PreparedBody {
     Layout layout;     // `this`, then the parameters, then the body's declarations
     std::vector<std::uint32_t> parameter_slots;
     std::size_t call_charge = 0;       // what each call charges
+    // No function is made in the body, so nothing can refer to a call's scope once the
+    // call has returned: its slots are given back then.
+    bool makes_no_functions = false;
     std::deque<prepared::Node> nodes;  // a deque: nodes never move as more are added
     std::deque<std::vector<const prepared::Node*>> lists;
     const prepared::Node* root = nullptr;  // null when the body is not prepared

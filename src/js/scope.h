@@ -87,6 +87,16 @@ class ChunkPool {
         return run;
     }
 
+    // Takes back the last run handed out, when `run` is it (runs are given back in the
+    // reverse order they were taken); any other run stays taken.
+    void give_back(T* run, std::size_t count) {
+        if (chunks_.empty()) return;
+        Chunk& chunk = chunks_.back();
+        if (count > chunk.used || run != chunk.first() + (chunk.used - count)) return;
+        std::destroy_n(run, count);
+        chunk.used -= count;
+    }
+
   private:
     static constexpr std::size_t huge_page = std::size_t{2} << 20;
     static constexpr std::size_t big_chunk = 2 * huge_page / sizeof(T);
@@ -156,7 +166,8 @@ class Vars {
             const int slot = layout_->slot(name, hash);
             if (slot >= 0) return (*bound_ >> slot & 1) != 0 ? &slots_[slot] : nullptr;
         }
-        for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+        if (!entries_) return nullptr;
+        for (auto entry = entries_->rbegin(); entry != entries_->rend(); ++entry) {
             if (entry->hash == hash && same_name(entry->name, name)) return &entry->value;
         }
         return nullptr;
@@ -180,7 +191,8 @@ class Vars {
             *slot = std::move(value);
             return;
         }
-        entries_.emplace_back(std::string(name), hash, std::move(value));
+        if (!entries_) entries_ = std::make_unique<std::vector<Entry>>();
+        entries_->emplace_back(std::string(name), hash, std::move(value));
     }
     void set(std::string_view name, Value value) { set(name, name_hash(name), std::move(value)); }
     void erase(std::string_view name) {
@@ -191,12 +203,18 @@ class Vars {
                 slots_[slot] = Value{};
             }
         }
-        std::erase_if(entries_, [&](const Entry& e) { return e.hash == hash && e.name == name; });
+        if (entries_)
+            std::erase_if(*entries_,
+                          [&](const Entry& e) { return e.hash == hash && e.name == name; });
     }
     std::size_t size() const {
-        return entries_.size() + (bound_ != nullptr ? std::popcount(*bound_) : 0);
+        return (entries_ ? entries_->size() : 0) +
+               (bound_ != nullptr ? static_cast<std::size_t>(std::popcount(*bound_)) : 0);
     }
-    void reserve(std::size_t count) { entries_.reserve(count); }
+    void reserve(std::size_t count) {
+        if (!entries_) entries_ = std::make_unique<std::vector<Entry>>();
+        entries_->reserve(count);
+    }
 
     // A prepared body's view of its own call scope.
     Value* slots() const { return slots_; }
@@ -211,11 +229,15 @@ class Vars {
     const Layout* layout_ = nullptr;  // kept alive by the engine's prepared bodies
     Value* slots_ = nullptr;
     std::uint64_t* bound_ = nullptr;
-    std::vector<Entry> entries_;
+    // The names bound by text, made when the first is: a call scope with slots has none,
+    // and its arena entry stays small.
+    std::unique_ptr<std::vector<Entry>> entries_;
 };
 
 struct Scope {
-    std::optional<std::size_t> parent;  // none for the global scope; 0 for a module scope
+    // None for the global scope; 0 for a module scope. 32 bits: an index never exceeds
+    // the scope limit, and every call adds an entry to the arena.
+    std::optional<std::uint32_t> parent;
     Vars vars;
     // The address that import() resolves against for code defined in this scope.
     Text referrer;  // null when there is none
