@@ -40,6 +40,7 @@ void Engine::start(dom::Document& document) {
         scopes.reserve(budgets.scopes);
         base::advise_huge_pages(scopes.data(), scopes.capacity() * sizeof(Scope));
         scopes.push_back(std::move(global));
+        scopes_made = 1;
     }
     steps = budgets.steps;
     returned.reset();
@@ -101,9 +102,10 @@ Outcome<Value> Engine::call(dom::Document& document, const Value& callee,
         const auto* node =
             function_node ? std::get_if<Expr::Function>(&function_node->data) : nullptr;
         if (node == nullptr) return std::unexpected(Message("callback"));
-        if (scopes.size() >= budgets.scopes) return std::unexpected(Message("scope limit"));
+        if (scopes_made >= budgets.scopes) return std::unexpected(Message("scope limit"));
         if (auto charged = allocate(call_charge(*node)); !charged)
             return std::unexpected(std::move(charged.error()));
+        ++scopes_made;
 
         // The new scope is filled where it stands in the arena. Moving the arena keeps
         // every scope's variables where they are, so `callee` and `arguments` stay valid.
@@ -187,9 +189,10 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
                                      const Value::Function& function,
                                      std::span<const Value> arguments, dom::NodeId this_node,
                                      std::size_t depth) {
-    if (scopes.size() >= budgets.scopes) return std::unexpected(Message("scope limit"));
+    if (scopes_made >= budgets.scopes) return std::unexpected(Message("scope limit"));
     if (auto charged = allocate(body.call_charge); !charged)
         return std::unexpected(std::move(charged.error()));
+    ++scopes_made;
 
     // `this`, then each parameter in order: a later parameter of the same name wins.
     // Every other slot starts unbound.
@@ -239,10 +242,15 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
     Value value;
     if (returned) value = std::move(*returned);
     returned = std::move(outer);
-    // The scope stays in the arena, its index taken, but with no function made in it no
-    // one can look into it again: its slots go back to the pool for the next call.
+    // With no function made in it, no one can look into the scope again: its slots go
+    // back to the pool, and its entry leaves the arena when it is the last one (the
+    // next call takes its index; it still counts as made).
     if (body.makes_no_functions) {
-        scopes[index].vars = Vars();
+        if (index + 1 == scopes.size()) {
+            scopes.pop_back();
+        } else {
+            scopes[index].vars = Vars();
+        }
         slot_pool_.give_back(slots, body.layout.names.size());
         bound_pool_.give_back(bound, 1);
     }

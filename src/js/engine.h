@@ -158,7 +158,11 @@ class Engine {
     Value namespace_member(const Value::Namespace& exports, std::string_view name) const;
 
     // --- state --------------------------------------------------------------------
-    std::vector<Scope> scopes;      // index 0 is the global scope
+    std::vector<Scope> scopes;  // index 0 is the global scope
+    // Scopes made over the engine's life, the global one included: what the scope limit
+    // counts. The arena holds fewer when calls that made no function have returned, as
+    // nothing can refer to their scopes: a later call takes such a scope's index.
+    std::size_t scopes_made = 0;
     std::optional<Value> returned;  // the pending return value of the running body
     std::unordered_map<dom::NodeId, std::vector<Value>> listeners;
     std::size_t source_bytes = 0;  // script source run so far

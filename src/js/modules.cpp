@@ -53,6 +53,7 @@ Outcome<void> Modules::evaluate_with_referrer(Engine& engine, dom::Document& doc
         return charged;
 
     const std::size_t scope = engine.scopes.size();
+    ++engine.scopes_made;
     engine.scopes.push_back(Scope{
         .parent = 0,
         .vars = std::move(bindings),

@@ -74,7 +74,7 @@ struct PreparedBody {
     ExprPtr function;  // the Function node (or program); keeps every `source` and `name` alive
     Layout layout;     // `this`, then the parameters, then the body's declarations
     std::vector<std::uint32_t> parameter_slots;
-    std::size_t call_charge = 0;       // what each call charges
+    std::size_t call_charge = 0;  // what each call charges
     // No function is made in the body, so nothing can refer to a call's scope once the
     // call has returned: its slots are given back then.
     bool makes_no_functions = false;

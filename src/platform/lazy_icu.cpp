@@ -22,9 +22,10 @@ namespace {
 
 // The headers rename every function to its versioned name (u_isUWhiteSpace_72): the
 // name the linker asks for here and the one the library exports.
-#define TAVNOR_ICU_FUNCTIONS(X)                                                          \
-    X(u_isUWhiteSpace) X(u_isUAlphabetic) X(ucasemap_open) X(ucasemap_close)             \
-    X(ucasemap_utf8ToUpper) X(ucasemap_utf8ToLower) X(utf8_prevCharSafeBody)
+#define TAVNOR_ICU_FUNCTIONS(X)                                                   \
+    X(u_isUWhiteSpace)                                                            \
+    X(u_isUAlphabetic) X(ucasemap_open) X(ucasemap_close) X(ucasemap_utf8ToUpper) \
+        X(ucasemap_utf8ToLower) X(utf8_prevCharSafeBody)
 #define TAVNOR_ICU_TEXT(name) #name
 #define TAVNOR_ICU_NAME(name) TAVNOR_ICU_TEXT(name)
 

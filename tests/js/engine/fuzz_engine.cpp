@@ -211,8 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         async.fetches.size() > tavnor::js::max_fetches_in_flight ||
         async.next_fetch > tavnor::js::max_fetch_ids)
         std::abort();
-    if (engine.memory_used > low.memory || engine.scopes.size() > low.scopes ||
-        engine.steps > low.steps || engine.source_bytes > low.total_source)
+    if (engine.memory_used > low.memory || engine.scopes_made > low.scopes ||
+        engine.scopes.size() > engine.scopes_made || engine.steps > low.steps ||
+        engine.source_bytes > low.total_source)
         std::abort();
     for (const auto& [node, list] : engine.listeners) {
         if (list.size() > tavnor::js::max_listeners) std::abort();

@@ -52,7 +52,7 @@ TEST(Limits, ScopeArenaHoldsExactly4096Scopes) {
     Page page;
     // The global scope plus 4095 calls.
     EXPECT_EQ(page.run("function f() {} let i = 0; while (i < 4095) { f(); i = i + 1; }"), "ok");
-    EXPECT_EQ(page.engine.scopes.size(), 4096u);
+    EXPECT_EQ(page.engine.scopes_made, 4096u);
     EXPECT_EQ(page.run("f()"), "error: scope limit");
     EXPECT_EQ(page.result("r = 'no call needed'"), "String no call needed");
 }
