@@ -175,9 +175,7 @@ class Engine {
     // turn this off, to compare both ways of running the same script.
     bool prepare_calls = true;
 
-  private:
-    // Evaluates a script's program in the global scope at depth 0, prepared.
-    Outcome<void> run_program(dom::Document& document, const ExprPtr& program);
+    // --- prepared bodies (prepared.h); their call nodes call these directly ---------
     // The prepared form of a Function node, built on its first call and kept for the
     // engine's life; null when the body is run by the tree walker only.
     const PreparedBody* prepared_body(const ExprPtr& function);
@@ -185,6 +183,10 @@ class Engine {
     Outcome<Value> call_prepared(dom::Document& document, const PreparedBody& body,
                                  const Value::Function& function, std::span<const Value> arguments,
                                  dom::NodeId this_node, std::size_t depth);
+
+  private:
+    // Evaluates a script's program in the global scope at depth 0, prepared.
+    Outcome<void> run_program(dom::Document& document, const ExprPtr& program);
     std::unordered_map<const Expr*, std::unique_ptr<PreparedBody>> prepared_;
     // The bodies called last, by the address of their node: most calls find theirs here.
     std::array<std::pair<const Expr*, const PreparedBody*>, 64> recent_{};

@@ -25,6 +25,8 @@
 
 namespace tavnor::js {
 
+struct PreparedBody;
+
 namespace prepared {
 
 struct Node;
@@ -54,6 +56,11 @@ struct Node {
     // A call whose callee is a name and whose arguments change no binding: the callee
     // is called where its binding keeps it, without a copy.
     bool callee_in_place = false;
+    // A call node's last callee, a Function node, and its prepared body (null: none):
+    // most call sites call one function, and then find its body here. The engine keeps
+    // every prepared body, and with it its Function node, for its life.
+    mutable const Expr* callee_function = nullptr;
+    mutable const PreparedBody* callee_body = nullptr;
     std::uint16_t level = 0;  // depth below the body
     std::uint32_t slot = 0;   // a local name's slot; a unary operator's character
     std::uint32_t count = 0;  // entries of `list`

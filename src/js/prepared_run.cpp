@@ -3,6 +3,7 @@
 // node's children are all names or literals and every one of them is bound, the
 // steps they would take one by one are taken at once; that happens only when the
 // children cannot fail, so the outcome is the same.
+#include "js/prepared.h"
 #include "js/prepared_run.h"
 
 #include <array>
@@ -167,17 +168,59 @@ bool assigned_value(const Node& node, Frame& frame, const Value* current, Value&
 // Evaluates a call's arguments left to right, then hands them to `apply`.
 template <class Apply>
 bool with_arguments(const Node& node, Frame& frame, Apply&& apply) {
-    // Most calls pass a few arguments: those stay on the stack.
-    constexpr std::size_t inline_arguments = 4;
-    std::array<Value, inline_arguments> few;
-    std::vector<Value> many;
     const std::size_t count = node.count;
-    if (count > inline_arguments) many.resize(count);
-    const std::span<Value> arguments(count > inline_arguments ? many.data() : few.data(), count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!node.list[i]->run(*node.list[i], frame, arguments[i])) return false;
+    constexpr std::size_t inline_arguments = 4;
+    if (count > inline_arguments) {
+        std::vector<Value> many(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!node.list[i]->run(*node.list[i], frame, many[i])) return false;
+        }
+        return apply(std::span<const Value>(many));
     }
-    return apply(std::span<const Value>(arguments));
+    // Most calls pass a few arguments: those are made on the stack, one by one.
+    alignas(Value) std::byte buffer[inline_arguments * sizeof(Value)];
+    Value* arguments = reinterpret_cast<Value*>(buffer);
+    std::size_t made = 0;
+    bool done = true;
+    while (made < count) {
+        Value* argument = new (arguments + made) Value();
+        ++made;
+        if (!node.list[made - 1]->run(*node.list[made - 1], frame, *argument)) {
+            done = false;
+            break;
+        }
+    }
+    if (done) done = apply(std::span<const Value>(arguments, count));
+    std::destroy_n(arguments, made);
+    return done;
+}
+
+// Calls the callee of a call node, through the node's cache when it is a function
+// with a prepared body.
+bool call_callee(const Node& node, Frame& frame, const Value& callee, Value& out) {
+    const std::size_t inner = frame.depth + node.level + 1;
+    const Value::Function* function = callee.get_if<Value::Function>();
+    if (function != nullptr && frame.engine.prepare_calls) {
+        if (function->node.get() != node.callee_function) {
+            node.callee_body = frame.engine.prepared_body(function->node);
+            node.callee_function = function->node.get();
+        }
+        if (node.callee_body != nullptr) {
+            return with_arguments(node, frame, [&](std::span<const Value> arguments) {
+                return take(frame,
+                            frame.engine.call_prepared(frame.document, *node.callee_body,
+                                                       *function, arguments,
+                                                       frame.document.root(), inner),
+                            out);
+            });
+        }
+    }
+    return with_arguments(node, frame, [&](std::span<const Value> arguments) {
+        return take(
+            frame,
+            frame.engine.call(frame.document, callee, arguments, frame.document.root(), inner),
+            out);
+    });
 }
 
 }  // namespace
@@ -299,27 +342,19 @@ bool run_member(const Node& node, Frame& frame, Value& out) {
 
 bool run_call(const Node& node, Frame& frame, Value& out) {
     if (!step(frame)) return false;
-    const std::size_t inner = frame.depth + node.level + 1;
-    const auto call = [&](const Value& callee) {
-        return with_arguments(node, frame, [&](std::span<const Value> arguments) {
-            return take(
-                frame,
-                frame.engine.call(frame.document, callee, arguments, frame.document.root(), inner),
-                out);
-        });
-    };
     const Node& callee = *node.a;
     if (node.callee_in_place) {
         // The callee's own step, then its binding; the arguments cannot move it.
         if (!step(frame)) return false;
-        if (const Value* bound = binding_in_place(callee, frame)) return call(*bound);
+        if (const Value* bound = binding_in_place(callee, frame))
+            return call_callee(node, frame, *bound, out);
         Value resolved;
         if (!look_up(callee, frame, resolved)) return false;
-        return call(resolved);
+        return call_callee(node, frame, resolved, out);
     }
     Value resolved;
     if (!callee.run(callee, frame, resolved)) return false;
-    return call(resolved);
+    return call_callee(node, frame, resolved, out);
 }
 
 bool run_call_method(const Node& node, Frame& frame, Value& out) {
@@ -346,6 +381,12 @@ bool run_if(const Node& node, Frame& frame, Value& out) {
     Value condition;
     if (!node.a->run(*node.a, frame, condition)) return false;
     const Node& branch = test(condition) ? *node.b : *node.c;
+    // An `if` without `else` has an undefined literal there: taken without a call.
+    if (branch.run == run_literal) {
+        if (!step(frame)) return false;
+        out = *branch.value;
+        return true;
+    }
     return branch.run(branch, frame, out);
 }
 
