@@ -3,7 +3,6 @@
 // node's children are all names or literals and every one of them is bound, the
 // steps they would take one by one are taken at once; that happens only when the
 // children cannot fail, so the outcome is the same.
-#include "js/prepared.h"
 #include "js/prepared_run.h"
 
 #include <array>
@@ -15,6 +14,7 @@
 #include "base/compiler.h"
 #include "js/convert.h"
 #include "js/engine.h"
+#include "js/prepared.h"
 
 namespace tavnor::js::prepared {
 
@@ -208,9 +208,8 @@ bool call_callee(const Node& node, Frame& frame, const Value& callee, Value& out
         if (node.callee_body != nullptr) {
             return with_arguments(node, frame, [&](std::span<const Value> arguments) {
                 return take(frame,
-                            frame.engine.call_prepared(frame.document, *node.callee_body,
-                                                       *function, arguments,
-                                                       frame.document.root(), inner),
+                            frame.engine.call_prepared(frame.document, *node.callee_body, *function,
+                                                       arguments, frame.document.root(), inner),
                             out);
             });
         }

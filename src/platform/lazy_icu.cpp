@@ -22,10 +22,11 @@ namespace {
 
 // The headers rename every function to its versioned name (u_isUWhiteSpace_72): the
 // name the linker asks for here and the one the library exports.
-#define TAVNOR_ICU_FUNCTIONS(X)                                                   \
-    X(u_isUWhiteSpace)                                                            \
-    X(u_isUAlphabetic) X(ucasemap_open) X(ucasemap_close) X(ucasemap_utf8ToUpper) \
-        X(ucasemap_utf8ToLower) X(utf8_prevCharSafeBody)
+#define TAVNOR_ICU_FUNCTIONS(X)                                                        \
+    X(u_isUWhiteSpace)                                                                 \
+    X(u_isUAlphabetic)                                                                 \
+    X(ucasemap_open) X(ucasemap_close) X(ucasemap_utf8ToUpper) X(ucasemap_utf8ToLower) \
+        X(utf8_prevCharSafeBody)
 #define TAVNOR_ICU_TEXT(name) #name
 #define TAVNOR_ICU_NAME(name) TAVNOR_ICU_TEXT(name)
 
@@ -33,6 +34,8 @@ struct IcuFunctions {
 #define TAVNOR_ICU_POINTER(name) decltype(&::name) name = nullptr;
     TAVNOR_ICU_FUNCTIONS(TAVNOR_ICU_POINTER)
 #undef TAVNOR_ICU_POINTER
+    // The library they come from, open for the rest of the process.
+    const tavnor::platform::SharedLibrary* library = nullptr;
 };
 
 #if defined(_WIN32)
@@ -55,7 +58,7 @@ IcuFunctions load() {
     functions.name = reinterpret_cast<decltype(&::name)>(library->symbol(TAVNOR_ICU_NAME(name)));
     TAVNOR_ICU_FUNCTIONS(TAVNOR_ICU_RESOLVE)
 #undef TAVNOR_ICU_RESOLVE
-    new tavnor::platform::SharedLibrary(std::move(*library));  // open for the rest of the process
+    functions.library = new tavnor::platform::SharedLibrary(std::move(*library));
     return functions;
 }
 
