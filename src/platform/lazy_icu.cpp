@@ -22,11 +22,12 @@ namespace {
 
 // The headers rename every function to its versioned name (u_isUWhiteSpace_72): the
 // name the linker asks for here and the one the library exports.
-#define TAVNOR_ICU_FUNCTIONS(X)                                                        \
-    X(u_isUWhiteSpace)                                                                 \
-    X(u_isUAlphabetic)                                                                 \
-    X(ucasemap_open) X(ucasemap_close) X(ucasemap_utf8ToUpper) X(ucasemap_utf8ToLower) \
-        X(utf8_prevCharSafeBody)
+// The formatter re-wraps a list like this one on every pass, so it is left as written.
+// clang-format off
+#define TAVNOR_ICU_FUNCTIONS(X)                                                          \
+    X(u_isUWhiteSpace) X(u_isUAlphabetic) X(ucasemap_open) X(ucasemap_close)             \
+    X(ucasemap_utf8ToUpper) X(ucasemap_utf8ToLower) X(utf8_prevCharSafeBody)
+// clang-format on
 #define TAVNOR_ICU_TEXT(name) #name
 #define TAVNOR_ICU_NAME(name) TAVNOR_ICU_TEXT(name)
 
