@@ -152,6 +152,7 @@ Outcome<void> Engine::run_program(dom::Document& document, const ExprPtr& progra
             prepared::Frame frame{.engine = *this,
                                   .document = document,
                                   .scope = 0,
+                                  .names = 0,
                                   .depth = 0,
                                   .slots = nullptr,
                                   .bound = &no_slots,
@@ -210,51 +211,62 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
         }
         bits |= std::uint64_t{1} << slot;
     }
+    // The depth check of every prepared node is left out, so the deepest one must be
+    // within the limit; otherwise the tree walker runs the body and fails where it must.
+    const bool prepared_run = depth + body.levels <= budgets.depth;
     // The function's fields are read before the body runs, which may rebind the name
-    // `function` was found by.
-    scopes.emplace_back(function.scope, Vars(&body.layout, slots, bound), function.referrer);
+    // `function` was found by. A body that needs no arena entry gets none: nothing
+    // looks for its scope by index.
+    const bool entry = !(prepared_run && body.needs_no_scope_entry);
+    const std::size_t names = function.scope;
+    if (entry)
+        scopes.emplace_back(function.scope, Vars(&body.layout, slots, bound), function.referrer);
     *bound = bits;
 
     // A call seldom starts while a return is pending; when one is, it is put back after.
     std::optional<Value> outer;
     if (returned) outer = std::exchange(returned, std::nullopt);
-    bool done;
-    Message failure;
     // The depth check of every prepared node is left out, so the deepest one must be
     // within the limit; otherwise the tree walker runs the body and fails where it must.
-    if (depth + body.levels <= budgets.depth) {
-        prepared::Frame frame{.engine = *this,
-                              .document = document,
-                              .scope = index,
-                              .depth = depth,
-                              .slots = slots,
-                              .bound = bound,
-                              .failure = {}};
-        Value ignored;
-        done = body.root->run(*body.root, frame, ignored);
-        if (!done) failure = std::move(frame.failure);
+    prepared::Frame frame{.engine = *this,
+                          .document = document,
+                          .scope = index,
+                          .names = names,
+                          .depth = depth,
+                          .slots = slots,
+                          .bound = bound,
+                          .failure = {}};
+    Value value;
+    bool done;
+    if (prepared_run) {
+        done = body.root->run(*body.root, frame, value);
     } else {
         const auto* node = body.function->get_if<Expr::Function>();
         auto result = eval(document, node->body, index, depth);
         done = result.has_value();
-        if (!done) failure = std::move(result.error());
+        if (!done) frame.failure = std::move(result.error());
     }
-    Value value;
-    if (returned) value = std::move(*returned);
-    returned = std::move(outer);
+    // The body's value is no one's: the call's is what it returned.
+    if (returned) {
+        value = std::move(*returned);
+        returned.reset();
+    } else {
+        value = Value{};
+    }
+    if (outer) returned = std::move(outer);
     // With no function made in it, no one can look into the scope again: its slots go
     // back to the pool, and its entry leaves the arena when it is the last one (the
     // next call takes its index; it still counts as made).
     if (body.makes_no_functions) {
-        if (index + 1 == scopes.size()) {
+        if (entry && index + 1 == scopes.size()) {
             scopes.pop_back();
-        } else {
+        } else if (entry) {
             scopes[index].vars = Vars();
         }
         slot_pool_.give_back(slots, body.layout.names.size());
         bound_pool_.give_back(bound, 1);
     }
-    if (!done) return std::unexpected(std::move(failure));
+    if (!done) return std::unexpected(std::move(frame.failure));
     return value;
 }
 

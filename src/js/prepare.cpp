@@ -81,6 +81,8 @@ class Builder {
         : body_(body), max_level_(max_level), max_nodes_(max_nodes) {}
 
     bool too_large() const { return too_large_; }
+    // Whether a node was left to the tree walker.
+    bool walks_tree() const { return walks_tree_; }
 
     const Node* build(const ExprPtr& source, std::size_t level) {
         if (too_large_) return nullptr;
@@ -94,6 +96,7 @@ class Builder {
         // Past the depth limit the tree walker fails the node with "call depth".
         if (level > max_level_) {
             node.run = prepared::run_tree;
+            walks_tree_ = true;
             return &node;
         }
         body_.levels = std::max(body_.levels, level);
@@ -240,6 +243,7 @@ class Builder {
             default:
                 // Array, Import, Index, New and Await: rare in hot code.
                 node.run = prepared::run_tree;
+                walks_tree_ = true;
                 return;
         }
     }
@@ -290,6 +294,7 @@ class Builder {
     std::size_t max_level_;
     std::size_t max_nodes_;
     bool too_large_ = false;
+    bool walks_tree_ = false;
 };
 
 }  // namespace
@@ -335,6 +340,7 @@ std::unique_ptr<PreparedBody> prepare(const ExprPtr& function, std::size_t max_l
     const Node* root = builder.build(node->body, 0);
     if (builder.too_large()) return body;
     body->root = root;
+    body->needs_no_scope_entry = body->makes_no_functions && !builder.walks_tree();
     return body;
 }
 

@@ -36,6 +36,10 @@ struct Frame {
     Engine& engine;
     dom::Document& document;
     std::size_t scope;  // the call scope
+    // Where a name without a slot is looked for: the scope the function was defined in
+    // (the call scope binds only the names that have slots), or the global scope for a
+    // program.
+    std::size_t names;
     std::size_t depth;  // the body's depth; a node runs at depth + its level
     Value* slots;       // the call scope's slots
     std::uint64_t* bound;
@@ -85,6 +89,9 @@ struct PreparedBody {
     // No function is made in the body, so nothing can refer to a call's scope once the
     // call has returned: its slots are given back then.
     bool makes_no_functions = false;
+    // Nor does anything in it go to the tree walker: every name the body reads without a
+    // slot is looked for from the defining scope, so a call needs no entry in the arena.
+    bool needs_no_scope_entry = false;
     std::deque<prepared::Node> nodes;  // a deque: nodes never move as more are added
     std::deque<std::vector<const prepared::Node*>> lists;
     const prepared::Node* root = nullptr;  // null when the body is not prepared

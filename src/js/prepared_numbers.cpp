@@ -28,7 +28,7 @@ TAVNOR_ALWAYS_INLINE inline bool read(const Node& side, Frame& frame, double& nu
             if ((*frame.bound >> side.slot & 1) == 0) return false;
             value = &frame.slots[side.slot];
         } else {
-            std::size_t scope = frame.scope;
+            std::size_t scope = frame.names;
             value = frame.engine.binding(scope, *side.name, side.hash);
             if (value == nullptr) return false;
         }
@@ -110,7 +110,7 @@ template <Op op, Leaf left, Leaf right>
 bool run_number_assign_name(const Node& node, Frame& frame, Value& out) {
     double l, r;
     if (frame.engine.steps >= 4) {
-        std::size_t scope = frame.scope;
+        std::size_t scope = frame.names;
         Value* target = frame.engine.binding(scope, *node.name, node.hash);
         if (target != nullptr && target->is<Value::Number>() &&
             sides<left, right>(*node.b, frame, l, r)) {

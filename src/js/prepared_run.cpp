@@ -117,7 +117,7 @@ bool combine(Frame& frame, Op op, const Value& left, const Value& right, Value& 
 
 // A name's binding as the tree walker finds it, from the call scope outwards.
 bool look_up(const Node& node, Frame& frame, Value& out) {
-    return take(frame, frame.engine.ident(*node.name, node.hash, frame.scope), out);
+    return take(frame, frame.engine.ident(*node.name, node.hash, frame.names), out);
 }
 
 // Where a name's value is kept, for a name that is bound to anything but an import;
@@ -128,7 +128,7 @@ const Value* binding_in_place(const Node& name, Frame& frame) {
         if ((*frame.bound >> name.slot & 1) == 0) return nullptr;
         value = &frame.slots[name.slot];
     } else {
-        std::size_t scope = frame.scope;
+        std::size_t scope = frame.names;
         value = frame.engine.binding(scope, *name.name, name.hash);
         if (value == nullptr) return nullptr;
     }
@@ -137,7 +137,7 @@ const Value* binding_in_place(const Node& name, Frame& frame) {
 
 // Stores into a name found by its text: where lookup finds it, else the outermost scope.
 bool store_name(const Node& node, Frame& frame, const Value& value) {
-    std::size_t found = frame.scope;
+    std::size_t found = frame.names;
     Value* bound = frame.engine.binding(found, *node.name, node.hash);
     if (bound == nullptr) {
         frame.engine.scopes[found].vars.set(*node.name, node.hash, value);
@@ -389,13 +389,35 @@ bool run_if(const Node& node, Frame& frame, Value& out) {
     return branch.run(branch, frame, out);
 }
 
+namespace {
+
+// A block's statements in order, stopping early when one returns.
+TAVNOR_ALWAYS_INLINE inline bool statements(const Node& block, Frame& frame, Value& scratch) {
+    for (std::size_t i = 0; i < block.count; ++i) {
+        const Node& statement = *block.list[i];
+        if (!statement.run(statement, frame, scratch)) return false;
+        if (frame.engine.returned) break;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool run_while(const Node& node, Frame& frame, Value&) {
     if (!step(frame)) return false;
+    const Node& condition = *node.a;
+    const Node& body = *node.b;
+    // A braced body is run here, its step taken as its own run would.
+    const bool block = body.run == run_block;
     Value scratch;
     for (;;) {
-        if (!node.a->run(*node.a, frame, scratch)) return false;
+        if (!condition.run(condition, frame, scratch)) return false;
         if (!test(scratch)) break;
-        if (!node.b->run(*node.b, frame, scratch)) return false;
+        if (block) {
+            if (!step(frame) || !statements(body, frame, scratch)) return false;
+        } else if (!body.run(body, frame, scratch)) {
+            return false;
+        }
         if (frame.engine.returned) break;
     }
     return true;
@@ -404,12 +426,7 @@ bool run_while(const Node& node, Frame& frame, Value&) {
 bool run_block(const Node& node, Frame& frame, Value&) {
     if (!step(frame)) return false;
     Value scratch;
-    for (std::size_t i = 0; i < node.count; ++i) {
-        const Node& statement = *node.list[i];
-        if (!statement.run(statement, frame, scratch)) return false;
-        if (frame.engine.returned) break;
-    }
-    return true;
+    return statements(node, frame, scratch);
 }
 
 bool run_let(const Node& node, Frame& frame, Value&) {
