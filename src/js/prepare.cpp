@@ -84,7 +84,9 @@ class Builder {
     // Whether a node was left to the tree walker.
     bool walks_tree() const { return walks_tree_; }
 
-    const Node* build(const ExprPtr& source, std::size_t level) {
+    // `statement`: the node's value is not used (a statement of a block or loop, or a
+    // branch of such an `if`).
+    const Node* build(const ExprPtr& source, std::size_t level, bool statement = false) {
         if (too_large_) return nullptr;
         if (body_.nodes.size() >= max_nodes_) {
             too_large_ = true;
@@ -100,7 +102,10 @@ class Builder {
             return &node;
         }
         body_.levels = std::max(body_.levels, level);
+        const bool outer = statement_;
+        statement_ = statement;
         fill(node, *source, level + 1);
+        statement_ = outer;
         return &node;
     }
 
@@ -124,10 +129,11 @@ class Builder {
         }
     }
 
-    void list(Node& node, const std::vector<ExprPtr>& sources, std::size_t inner) {
+    void list(Node& node, const std::vector<ExprPtr>& sources, std::size_t inner,
+              bool statements = false) {
         auto& nodes = body_.lists.emplace_back();
         nodes.reserve(sources.size());
-        for (const ExprPtr& source : sources) nodes.push_back(build(source, inner));
+        for (const ExprPtr& source : sources) nodes.push_back(build(source, inner, statements));
         node.list = nodes.data();
         node.count = static_cast<std::uint32_t>(nodes.size());
     }
@@ -225,20 +231,20 @@ class Builder {
                 const auto& n = *expr.get_if<Expr::If>();
                 node.run = prepared::run_if;
                 node.a = build(n.condition, inner);
-                node.b = build(n.then, inner);
-                node.c = build(n.otherwise, inner);
+                node.b = build(n.then, inner, statement_);
+                node.c = build(n.otherwise, inner, statement_);
                 return;
             }
             case Expr::Kind::While: {
                 const auto& n = *expr.get_if<Expr::While>();
                 node.run = prepared::run_while;
                 node.a = build(n.condition, inner);
-                node.b = build(n.body, inner);
+                node.b = build(n.body, inner, true);
                 return;
             }
             case Expr::Kind::Block:
                 node.run = prepared::run_block;
-                list(node, expr.get_if<Expr::Block>()->statements, inner);
+                list(node, expr.get_if<Expr::Block>()->statements, inner, true);
                 return;
             default:
                 // Array, Import, Index, New and Await: rare in hot code.
@@ -271,11 +277,17 @@ class Builder {
             if (slot >= 0) {
                 node.slot = static_cast<std::uint32_t>(slot);
                 const prepared::Run numbers =
-                    plain ? number_run(prepared::NumberNode::AssignLocal, node.b) : nullptr;
+                    plain ? number_run(statement_ ? prepared::NumberNode::AssignLocalStatement
+                                                  : prepared::NumberNode::AssignLocal,
+                                       node.b)
+                          : nullptr;
                 node.run = numbers != nullptr ? numbers : prepared::run_assign_local;
             } else {
                 const prepared::Run numbers =
-                    plain ? number_run(prepared::NumberNode::AssignName, node.b) : nullptr;
+                    plain ? number_run(statement_ ? prepared::NumberNode::AssignNameStatement
+                                                  : prepared::NumberNode::AssignName,
+                                       node.b)
+                          : nullptr;
                 node.run = numbers != nullptr ? numbers : prepared::run_assign_name;
             }
             return;
@@ -295,6 +307,7 @@ class Builder {
     std::size_t max_nodes_;
     bool too_large_ = false;
     bool walks_tree_ = false;
+    bool statement_ = false;  // whether the node being filled is a statement
 };
 
 }  // namespace
@@ -304,7 +317,7 @@ std::unique_ptr<PreparedBody> prepare_program(const ExprPtr& program, std::size_
     auto body = std::make_unique<PreparedBody>();
     body->function = program;
     Builder builder(*body, max_level, max_nodes);
-    const Node* root = builder.build(body->function, 0);
+    const Node* root = builder.build(body->function, 0, true);
     if (!builder.too_large()) body->root = root;
     return body;
 }
@@ -337,7 +350,7 @@ std::unique_ptr<PreparedBody> prepare(const ExprPtr& function, std::size_t max_l
     body->makes_no_functions = !functions;
 
     Builder builder(*body, max_level, max_nodes);
-    const Node* root = builder.build(node->body, 0);
+    const Node* root = builder.build(node->body, 0, true);
     if (builder.too_large()) return body;
     body->root = root;
     body->needs_no_scope_entry = body->makes_no_functions && !builder.walks_tree();

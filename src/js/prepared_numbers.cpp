@@ -88,8 +88,9 @@ bool run_number_infix(const Node& node, Frame& frame, Value& out) {
     return run_infix(node, frame, out);
 }
 
-// x = a op b for a local x that holds a number: the assignment's step as well.
-template <Op op, Leaf left, Leaf right>
+// x = a op b for a local x that holds a number: the assignment's step as well. The
+// assignment's value is given only when `value` says someone reads it.
+template <Op op, Leaf left, Leaf right, bool value>
 bool run_number_assign_local(const Node& node, Frame& frame, Value& out) {
     double l, r;
     if (frame.engine.steps >= 4 && (*frame.bound >> node.slot & 1) != 0) {
@@ -98,7 +99,7 @@ bool run_number_assign_local(const Node& node, Frame& frame, Value& out) {
             frame.engine.steps -= 4;
             const double result = arithmetic<op>(l, r);
             target.set_number(result);
-            out.set_number(result);
+            if constexpr (value) out.set_number(result);
             return true;
         }
     }
@@ -106,7 +107,7 @@ bool run_number_assign_local(const Node& node, Frame& frame, Value& out) {
 }
 
 // x = a op b for a name x found by its text that holds a number.
-template <Op op, Leaf left, Leaf right>
+template <Op op, Leaf left, Leaf right, bool value>
 bool run_number_assign_name(const Node& node, Frame& frame, Value& out) {
     double l, r;
     if (frame.engine.steps >= 4) {
@@ -117,7 +118,7 @@ bool run_number_assign_name(const Node& node, Frame& frame, Value& out) {
             frame.engine.steps -= 4;
             const double result = arithmetic<op>(l, r);
             target->set_number(result);
-            out.set_number(result);
+            if constexpr (value) out.set_number(result);
             return true;
         }
     }
@@ -130,10 +131,16 @@ Run pick(NumberNode what) {
         case NumberNode::Infix:
             return run_number_infix<op, left, right>;
         case NumberNode::AssignLocal:
-            if constexpr (is_arithmetic(op)) return run_number_assign_local<op, left, right>;
+            if constexpr (is_arithmetic(op)) return run_number_assign_local<op, left, right, true>;
             return nullptr;
         case NumberNode::AssignName:
-            if constexpr (is_arithmetic(op)) return run_number_assign_name<op, left, right>;
+            if constexpr (is_arithmetic(op)) return run_number_assign_name<op, left, right, true>;
+            return nullptr;
+        case NumberNode::AssignLocalStatement:
+            if constexpr (is_arithmetic(op)) return run_number_assign_local<op, left, right, false>;
+            return nullptr;
+        case NumberNode::AssignNameStatement:
+            if constexpr (is_arithmetic(op)) return run_number_assign_name<op, left, right, false>;
             return nullptr;
     }
     return nullptr;

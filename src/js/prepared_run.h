@@ -29,8 +29,15 @@ bool run_let_name(const Node& node, Frame& frame, Value& out);  // in a scope wi
 bool run_tree(const Node& node, Frame& frame, Value& out);      // handed to the tree walker
 
 // The nodes of prepared_numbers.cpp: `a op b` whose sides are names or literals,
-// and `x = a op b` with an arithmetic operator, for a local x or a name x.
-enum class NumberNode : std::uint8_t { Infix, AssignLocal, AssignName };
+// and `x = a op b` with an arithmetic operator, for a local x or a name x, as an
+// expression or as a statement (whose value no one reads).
+enum class NumberNode : std::uint8_t {
+    Infix,
+    AssignLocal,
+    AssignName,
+    AssignLocalStatement,
+    AssignNameStatement
+};
 // The run function for that node with that operator and those kinds of sides
 // (each Literal, Local or Name; a literal side must hold a number); null where
 // there is none.
