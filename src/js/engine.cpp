@@ -156,7 +156,9 @@ Outcome<void> Engine::run_program(dom::Document& document, const ExprPtr& progra
                                   .depth = 0,
                                   .slots = nullptr,
                                   .bound = &no_slots,
-                                  .failure = {}};
+                                  .failure = {},
+                                  .returning = false,
+                                  .returned = {}};
             Value ignored;
             if (!body->root->run(*body->root, frame, ignored))
                 return std::unexpected(std::move(frame.failure));
@@ -223,11 +225,6 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
         scopes.emplace_back(function.scope, Vars(&body.layout, slots, bound), function.referrer);
     *bound = bits;
 
-    // A call seldom starts while a return is pending; when one is, it is put back after.
-    std::optional<Value> outer;
-    if (returned) outer = std::exchange(returned, std::nullopt);
-    // The depth check of every prepared node is left out, so the deepest one must be
-    // within the limit; otherwise the tree walker runs the body and fails where it must.
     prepared::Frame frame{.engine = *this,
                           .document = document,
                           .scope = index,
@@ -235,25 +232,24 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
                           .depth = depth,
                           .slots = slots,
                           .bound = bound,
-                          .failure = {}};
+                          .failure = {},
+                          .returning = false,
+                          .returned = {}};
     Value value;
     bool done;
     if (prepared_run) {
         done = body.root->run(*body.root, frame, value);
+        value = frame.returning ? std::move(frame.returned) : Value{};
     } else {
-        const auto* node = body.function->get_if<Expr::Function>();
-        auto result = eval(document, node->body, index, depth);
+        // The tree walker keeps a return in `returned`: what the caller had there is put
+        // back after.
+        std::optional<Value> outer = std::exchange(returned, std::nullopt);
+        auto result = eval(document, body.function->get_if<Expr::Function>()->body, index, depth);
         done = result.has_value();
         if (!done) frame.failure = std::move(result.error());
+        value = returned ? std::move(*returned) : Value{};
+        returned = std::move(outer);
     }
-    // The body's value is no one's: the call's is what it returned.
-    if (returned) {
-        value = std::move(*returned);
-        returned.reset();
-    } else {
-        value = Value{};
-    }
-    if (outer) returned = std::move(outer);
     // With no function made in it, no one can look into the scope again: its slots go
     // back to the pool, and its entry leaves the arena when it is the last one (the
     // next call takes its index; it still counts as made).

@@ -44,6 +44,11 @@ struct Frame {
     Value* slots;       // the call scope's slots
     std::uint64_t* bound;
     Message failure;  // what ended the call, when a node returns false
+    // A return of the body, kept here rather than in the engine's `returned`: nothing
+    // but the body's own statements reads it, and the engine's is left as the caller had
+    // it, which is what saving, clearing and restoring it around the body comes to.
+    bool returning = false;
+    Value returned;
 };
 
 // What a child that is a name or a literal is, for the nodes that read it in place.

@@ -371,7 +371,8 @@ bool run_return(const Node& node, Frame& frame, Value&) {
     if (!step(frame)) return false;
     Value value;
     if (!node.a->run(*node.a, frame, value)) return false;
-    frame.engine.returned = std::move(value);
+    frame.returned = std::move(value);
+    frame.returning = true;
     return true;
 }
 
@@ -396,7 +397,7 @@ TAVNOR_ALWAYS_INLINE inline bool statements(const Node& block, Frame& frame, Val
     for (std::size_t i = 0; i < block.count; ++i) {
         const Node& statement = *block.list[i];
         if (!statement.run(statement, frame, scratch)) return false;
-        if (frame.engine.returned) break;
+        if (frame.returning) break;
     }
     return true;
 }
@@ -418,7 +419,7 @@ bool run_while(const Node& node, Frame& frame, Value&) {
         } else if (!body.run(body, frame, scratch)) {
             return false;
         }
-        if (frame.engine.returned) break;
+        if (frame.returning) break;
     }
     return true;
 }
