@@ -1,6 +1,7 @@
 // Runs, calls and scope lookup of the script Engine.
 #include "js/engine.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/huge_pages.h"
@@ -20,6 +21,9 @@ constexpr std::size_t max_prepared_nodes = 65'536;
 // A program is prepared for one run and dropped after it; a script's 8,192 tokens
 // make fewer nodes than this.
 constexpr std::size_t max_program_nodes = 16'384;
+// The arena is reserved up to the scope limit, or this many entries for engines with
+// larger limits (the benchmark harness): beyond it, it grows as a vector does.
+constexpr std::size_t max_reserved_scopes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -37,7 +41,7 @@ void Engine::start(dom::Document& document) {
         // The arena never holds more than the scope limit (module scopes aside), so it is
         // reserved once: growing it would copy every scope, and a long run of calls
         // would touch all that memory twice. Untouched reserved pages cost nothing.
-        scopes.reserve(budgets.scopes);
+        scopes.reserve(std::min<std::size_t>(budgets.scopes, max_reserved_scopes));
         base::advise_huge_pages(scopes.data(), scopes.capacity() * sizeof(Scope));
         scopes.push_back(std::move(global));
         scopes_made = 1;

@@ -138,7 +138,7 @@ struct Value {
     static constexpr Kind kind_of = [] {
         std::size_t index = kind_count;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((std::is_same_v<T, Payload<I>> ? (index = I, true) : false) || ...);
+            (void)((std::is_same_v<T, Payload<I>> ? (index = I, true) : false) || ...);
         }
         (std::make_index_sequence<kind_count>{});
         return static_cast<Kind>(index);
@@ -266,9 +266,10 @@ struct Value {
     template <class Action>
     static void dispatch(Kind kind, Action&& action) {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((static_cast<std::size_t>(kind) == I ? (action.template operator()<Payload<I>>(), true)
-                                                  : false) ||
-             ...);
+            (void)((static_cast<std::size_t>(kind) == I
+                        ? (action.template operator()<Payload<I>>(), true)
+                        : false) ||
+                   ...);
         }
         (std::make_index_sequence<kind_count>{});
     }
