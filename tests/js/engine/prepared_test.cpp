@@ -255,12 +255,13 @@ std::string increments(int count) {
     return text;
 }
 
-// A body that binds `count + 2` names: `this`, its parameter and `count` locals.
-std::string many_locals(int count) {
-    std::string text = "function wide(p) { ";
+// A function `wide` whose body binds `count + 2` names (`this`, its parameter and
+// `count` locals) and calls the small function `inc`.
+std::string wide_function(int count) {
+    std::string text = "function inc(v) { return v + 1; } function wide(p) { ";
     for (int i = 0; i < count; ++i)
         text += "let v" + std::to_string(i) + " = p + " + std::to_string(i) + "; ";
-    text += "return v0 + v" + std::to_string(count - 1) + "; } r = wide(1) + wide(2);";
+    text += "return inc(v0) + v" + std::to_string(count - 1) + "; } ";
     return text;
 }
 
@@ -338,6 +339,13 @@ const std::vector<DiffCase>& cases() {
          "function f(a, b) { let l = 1; return [a && b, a || b, a && l, l || a, '' && nope, 1 || "
          "nope, a && (b || l), (a || b) && l]; } r = [f(0, 'x'), f('y', 0), f(null, undefined), "
          "f(document, 2)]",
+         "ok"},
+        {"every operator on every kind",
+         "function ops(a, b) { return [a + b, a - b, a * b, a / b, a % b, a < b, a > b, a <= b, "
+         "a >= b, a == b, a != b, a === b, a !== b, a && b, a || b, !a && b, a || -b, -a, +b, !b]; "
+         "} let vals = [undefined, true, 0, -0, 2.5, '', 'x', '7', document, document.body.style, "
+         "document.body.classList, ops, Promise, Promise.resolve(1), [1], 0 / 0]; let i = 0; while "
+         "(i < 16) { let j = 0; while (j < 16) { last = ops(vals[i], vals[j]); j++; } i++; }",
          "ok"},
         {"logical right side fails", "function f(a) { return a && missing; } r = f(0); r = f(1)",
          "error: unknown missing"},
@@ -538,9 +546,9 @@ const std::vector<DiffCase>& cases() {
          "ok"},
         {"new of a non-constructor", "function f() { return new fetch(1); } f()", ""},
         // Hostile shapes.
-        {"more than 64 locals", many_locals(70), "ok"},
-        {"64 slots", many_locals(62), "ok"},
-        {"65 slots", many_locals(63), "ok"},
+        {"more than 64 locals", wide_function(70) + "r = wide(1) + wide(2);", "ok"},
+        {"64 slots", wide_function(62) + "r = wide(1) + wide(2);", "ok"},
+        {"65 slots", wide_function(63) + "r = wide(1) + wide(2);", "ok"},
         {"body over 4096 nodes",
          "function big() { let s = 0; " + increments(1030) + " return s; } r = big() + big()",
          "ok"},
@@ -550,6 +558,11 @@ const std::vector<DiffCase>& cases() {
          "function big() { let s = 0; " + increments(980) +
              " return s; } r = big(); function small(a) { return a + 1; } r = small(r)",
          "ok", 18},
+        {"prepared and unprepared bodies call each other",
+         wide_function(70) +
+             "function outer(k) { let s = 0; let i = 0; while (i < k) { s = s + wide(i); i++; } "
+             "return s; } r = outer(3);",
+         ""},
         {"deep body at the limit", deep_body(3, 31) + "r = 0; r = deep(3);", "ok"},
         {"body one level deeper", deep_body(4, 31) + "r = 0; r = deep(3);", "error: call depth"},
         {"body deeper than the limit", deep_body(20, 31) + "r = 0; r = deep(3);",
