@@ -199,16 +199,17 @@ bool same_both_ways(const DiffCase& c, const std::vector<std::string>& names, Bu
     return false;
 }
 
-// The budgets to try below `full`: every one up to `cap`, else `cap` of them spread
-// evenly, with the first hundred and the last few always among them.
+// The budgets to try up to just past `full`: every one when there are at most `cap`,
+// else the first `cap / 4`, `cap` more spread evenly, and the last few.
 std::vector<std::size_t> sweep_points(std::size_t full, std::size_t cap) {
     std::vector<std::size_t> points;
     if (full <= cap) {
         for (std::size_t k = 0; k <= full + 1; ++k) points.push_back(k);
         return points;
     }
-    for (std::size_t k = 0; k < 100; ++k) points.push_back(k);
-    for (std::size_t i = 0; i < cap; ++i) points.push_back(100 + (full - 100) * i / cap);
+    const std::size_t first = cap / 4;
+    for (std::size_t k = 0; k < first; ++k) points.push_back(k);
+    for (std::size_t i = 0; i < cap; ++i) points.push_back(first + (full - first) * i / cap);
     for (std::size_t k = full - 3; k <= full + 1; ++k) points.push_back(k);
     return points;
 }
