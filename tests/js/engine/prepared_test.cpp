@@ -266,6 +266,14 @@ std::string wide_function(int count) {
     return text;
 }
 
+// `count` assignments that each make a new global.
+std::string new_globals(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "g" + std::to_string(i) + " = " + std::to_string(i) + "; ";
+    return text;
+}
+
 // A body whose deepest node lies `blocks + chain + 2` levels below it: a chain of
 // subtractions (left-leaning, so each one is a level) returned from nested blocks.
 std::string deep_body(int blocks, int chain) {
@@ -546,6 +554,40 @@ const std::vector<DiffCase>& cases() {
          "function f(v) { return new Promise(res => res(v)); } r = f(1); r2 = new Promise(f)",
          "ok"},
         {"new of a non-constructor", "function f() { return new fetch(1); } f()", ""},
+        // Top-level code: names found by their text, number operators on globals.
+        {"top-level loop on globals",
+         "let i = 0; let s = 0; while (i < 50) { s = s + i; i = i + 1; t = i * 2; u = t - s; } r = "
+         "[s, t, u]",
+         "ok"},
+        {"top-level names change kind",
+         "let a = 1; let b = 2; a = a + b; b = 'x'; a = a + b; c = a - 1; b = undefined; c = b * "
+         "2; "
+         "r = [a, b, c]",
+         "ok"},
+        {"top-level return", "r = 1; let i = 0; while (true) { i++; if (i > 3) return; } r = 2",
+         "ok"},
+        {"top-level this", "r = 1; r = this", "error: unknown this"},
+        {"top-level redeclaration",
+         "let a = 1; let a = a + 1; var a = a * 3; const b = a; r = [a, b]", "ok"},
+        {"inline handler",
+         "let n = 0; document.getElementById('a').setAttribute('onclick', 'n = n + 1; let k = "
+         "event; "
+         "r = [this, k, n * 2]');",
+         "ok"},
+        // A callee that rebinds the name it was called by, or adds globals while it runs.
+        {"callee rebinds its global name",
+         "function f(a) { f = a; return a + 1; } let x = 2; r = [f(x), f]", "ok"},
+        {"callee rebinds its local name",
+         "function o() { let g = (a, b) => { g = a * b; return a + b; }; let p = 3; let q = g(p, "
+         "4); "
+         "return [q, g]; } r = o()",
+         "ok"},
+        {"callee adds globals while it runs",
+         "function f(a) { " + new_globals(40) + " return a; } let v = 1; r = f(v); r = f(v + 1)",
+         "ok"},
+        {"async callee adds globals",
+         "async function f(a) { " + new_globals(40) + " await a; h1 = 1; } let v = 1; f(v); f(v)",
+         "ok"},
         // Hostile shapes.
         {"more than 64 locals", wide_function(70) + "r = wide(1) + wide(2);", "ok"},
         {"64 slots", wide_function(62) + "r = wide(1) + wide(2);", "ok"},
