@@ -30,6 +30,9 @@ struct DiffCase {
     // them: proof that the case reaches the path it is named after.
     std::string expected;
     int runs = 2;  // how often the script runs in the same engine, each run parsed anew
+    // How many budgets each sweep tries when the script is too long to try them all;
+    // lowered for the one case whose every run parses and runs thousands of nodes.
+    std::size_t samples = 400;
 };
 
 std::string describe(const Value& value, int nesting = 0) {
@@ -226,7 +229,7 @@ void compare(const DiffCase& c) {
     }
     if (!same_both_ways(c, names, page_budgets, "page budgets")) return;
 
-    const std::size_t step_cap = full.most_steps <= 3000 ? 3000 : 400;
+    const std::size_t step_cap = full.most_steps <= 3000 ? 3000 : c.samples;
     for (std::size_t k : sweep_points(full.most_steps, step_cap)) {
         Budgets budgets;
         budgets.steps = static_cast<std::uint32_t>(k);
@@ -237,12 +240,12 @@ void compare(const DiffCase& c) {
         budgets.depth = d;
         if (!same_both_ways(c, names, budgets, "depth " + std::to_string(d))) break;
     }
-    for (std::size_t m : sweep_points(full.memory, 200)) {
+    for (std::size_t m : sweep_points(full.memory, std::min<std::size_t>(200, c.samples))) {
         Budgets budgets;
         budgets.memory = m;
         if (!same_both_ways(c, names, budgets, "memory " + std::to_string(m))) break;
     }
-    for (std::size_t s : sweep_points(full.scopes, 40)) {
+    for (std::size_t s : sweep_points(full.scopes, std::min<std::size_t>(40, c.samples))) {
         Budgets budgets;
         budgets.scopes = s;
         if (!same_both_ways(c, names, budgets, "scopes " + std::to_string(s))) break;
@@ -269,8 +272,14 @@ std::string wide_function(int count) {
 // `count` assignments that each make a new global.
 std::string new_globals(int count) {
     std::string text;
-    for (int i = 0; i < count; ++i)
-        text += "g" + std::to_string(i) + " = " + std::to_string(i) + "; ";
+    for (int i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        text += 'g';
+        text += number;
+        text += " = ";
+        text += number;
+        text += "; ";
+    }
     return text;
 }
 
@@ -600,7 +609,7 @@ const std::vector<DiffCase>& cases() {
         {"prepared nodes run out",
          "function big() { let s = 0; " + increments(980) +
              " return s; } r = big(); function small(a) { return a + 1; } r = small(r)",
-         "ok", 18},
+         "ok", 18, 40},
         {"prepared and unprepared bodies call each other",
          wide_function(70) +
              "function outer(k) { let s = 0; let i = 0; while (i < k) { s = s + wide(i); i++; } "
