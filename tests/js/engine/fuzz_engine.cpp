@@ -3,8 +3,9 @@
 // completion of every fetch (with JSON bodies and host errors picked by the input),
 // and a click on every node. Every input runs twice in fresh engines, once with
 // prepared function bodies and once with the tree walker only, and the two must
-// leave the same trail: outcomes, steps, memory, scopes and their bindings, promises,
-// listeners, requests and the document. Any crash, sanitizer report, hang, budget
+// leave the same trail: outcomes, steps, memory, the scopes made and what each
+// reachable one binds (reachable_scopes.h), promises, listeners, requests and the
+// document. Any crash, sanitizer report, hang, budget
 // overrun or difference between the two ways is a finding.
 #include <algorithm>
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include "html/tree_dump.h"
 #include "js/convert.h"
 #include "js/engine.h"
+#include "reachable_scopes.h"
 
 namespace {
 
@@ -196,11 +198,13 @@ constexpr const char* bodies[] = {
 };
 constexpr std::size_t token_count = sizeof(tokens) / sizeof(tokens[0]);
 
-std::string describe(const tavnor::js::Value& value) {
+// A function's scope by its rank among the scopes still reachable (reachable_scopes.h).
+std::string describe(const tavnor::js::Value& value,
+                     const tavnor::js::testing::ReachableScopes& scopes) {
     using tavnor::js::Value;
     std::string text(tavnor::js::kind_name(value.kind()));
     if (const auto* function = value.get_if<Value::Function>()) {
-        text += "@" + std::to_string(function->scope);
+        text += "@" + scopes.rank(function->scope);
     } else if (const auto* promise = value.get_if<Value::Promise>()) {
         text += "#" + std::to_string(promise->index);
     } else if (const auto* node = value.get_if<Value::NodeRef>()) {
@@ -223,7 +227,7 @@ std::string exercise(const std::uint8_t* data, std::size_t size, const std::stri
     const auto note = [&](const std::string& what) {
         trail += what + " | steps " + std::to_string(engine.steps) + " | memory " +
                  std::to_string(engine.memory_used) + " | scopes " +
-                 std::to_string(engine.scopes.size()) + "\n";
+                 std::to_string(engine.scopes_made) + "\n";
     };
     const auto outcome = [](const auto& result) {
         return result ? std::string("ok") : "error: " + result.error();
@@ -276,9 +280,13 @@ std::string exercise(const std::uint8_t* data, std::size_t size, const std::stri
         if (list.size() > tavnor::js::max_listeners) std::abort();
     }
 
-    for (std::size_t i = 0; i < engine.scopes.size(); ++i) {
+    const tavnor::js::testing::ReachableScopes reachable(engine, names);
+    const auto describe = [&](const tavnor::js::Value& value) {
+        return ::describe(value, reachable);
+    };
+    for (std::size_t i : reachable.reached()) {
         const tavnor::js::Scope& scope = engine.scopes[i];
-        trail += "scope " + std::to_string(i) + " binds " + std::to_string(scope.vars.size()) + ":";
+        trail += "scope " + reachable.rank(i) + " binds " + std::to_string(scope.vars.size()) + ":";
         for (const char* name : names) {
             if (const tavnor::js::Value* value = scope.vars.find(name))
                 trail += std::string(" ") + name + "=" + describe(*value);

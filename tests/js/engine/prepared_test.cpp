@@ -1,10 +1,10 @@
 // Prepared function bodies against the tree walker. Every script of the table runs in
 // two fresh engines over the same document, one with prepared bodies and one without,
 // and everything the run can show or leave behind must match: the outcome, the steps
-// left, the memory charged, the scopes appended and what each binds, the promise table,
-// the listeners and the document. The comparison is made at the page's budgets and
-// again at every step budget up to the script's full run (so that a fused fast path
-// that takes its steps in another order, or fails at another moment, shows), at every
+// left, the memory charged, the scopes made, what each scope still reachable binds
+// (reachable_scopes.h), the promise table, the listeners and the document. The comparison is made
+// at the page's budgets and again at every step budget up to the script's full run (so that a fused
+// fast path that takes its steps in another order, or fails at another moment, shows), at every
 // depth budget, and at memory and scope budgets around where the script fails.
 #include <algorithm>
 #include <cctype>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reachable_scopes.h"
 #include "run_script.h"
 
 namespace tavnor::js::testing {
@@ -35,10 +36,11 @@ struct DiffCase {
     std::size_t samples = 400;
 };
 
-std::string describe(const Value& value, int nesting = 0) {
+// A function's scope by its rank among the scopes still reachable (reachable_scopes.h).
+std::string describe(const Value& value, const ReachableScopes& scopes, int nesting = 0) {
     std::string text(kind_name(value.kind()));
     if (const auto* function = value.get_if<Value::Function>()) {
-        text += "@" + std::to_string(function->scope);
+        text += "@" + scopes.rank(function->scope);
     } else if (const auto* promise = value.get_if<Value::Promise>()) {
         text += "#" + std::to_string(promise->index);
     } else if (const auto* node = value.get_if<Value::NodeRef>()) {
@@ -53,7 +55,7 @@ std::string describe(const Value& value, int nesting = 0) {
         text += "[";
         if (nesting < 4) {
             for (const Value& element : *array->elements)
-                text += describe(element, nesting + 1) + ",";
+                text += describe(element, scopes, nesting + 1) + ",";
         }
         text += "]";
     }
@@ -95,7 +97,7 @@ Observed observe(const DiffCase& c, const std::vector<std::string>& names, Budge
     std::ostringstream out;
     const auto counters = [&](const char* phase, const std::string& outcome) {
         out << phase << ": " << outcome << " | steps " << engine.steps << " | memory "
-            << engine.memory_used << " | scopes " << engine.scopes.size() << " | promises "
+            << engine.memory_used << " | scopes " << engine.scopes_made << " | promises "
             << engine.async_state.states.size() << " | jobs " << engine.async_state.jobs.size()
             << "\n";
         seen.most_steps = std::max(seen.most_steps, budgets.steps - engine.steps);
@@ -121,10 +123,12 @@ Observed observe(const DiffCase& c, const std::vector<std::string>& names, Budge
         jobs("jobs");
     }
 
-    for (std::size_t i = 0; i < engine.scopes.size(); ++i) {
+    const ReachableScopes reachable(engine, names);
+    const auto describe = [&](const Value& value) { return testing::describe(value, reachable); };
+    for (std::size_t i : reachable.reached()) {
         const Scope& scope = engine.scopes[i];
-        out << "scope " << i << " parent "
-            << (scope.parent ? std::to_string(*scope.parent) : std::string("-")) << " binds "
+        out << "scope " << reachable.rank(i) << " parent "
+            << (scope.parent ? reachable.rank(*scope.parent) : std::string("-")) << " binds "
             << scope.vars.size() << ":";
         for (const std::string& name : names) {
             if (const Value* value = scope.vars.find(name))
@@ -166,7 +170,7 @@ Observed observe(const DiffCase& c, const std::vector<std::string>& names, Budge
     out << page.tree();
     seen.text = out.str();
     seen.memory = engine.memory_used;
-    seen.scopes = engine.scopes.size();
+    seen.scopes = engine.scopes_made;
     return seen;
 }
 
