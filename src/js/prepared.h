@@ -70,6 +70,11 @@ struct Node {
     // every prepared body, and with it its Function node, for its life.
     mutable const Expr* callee_function = nullptr;
     mutable const PreparedBody* callee_body = nullptr;
+    // Where a name without a slot was last found, from which scope, and the count of
+    // binding changes then (scope.h): good while that count stands still.
+    mutable Value* found = nullptr;
+    mutable std::size_t found_from = 0;
+    mutable std::uint64_t found_at = 0;
     std::uint16_t level = 0;  // depth below the body
     std::uint32_t slot = 0;   // a local name's slot; a unary operator's character
     std::uint32_t count = 0;  // entries of `list`

@@ -28,8 +28,7 @@ TAVNOR_ALWAYS_INLINE inline bool read(const Node& side, Frame& frame, double& nu
             if ((*frame.bound >> side.slot & 1) == 0) return false;
             value = &frame.slots[side.slot];
         } else {
-            std::size_t scope = frame.names;
-            value = frame.engine.binding(scope, *side.name, side.hash);
+            value = find_name(side, frame);
             if (value == nullptr) return false;
         }
         const Value::Number* held = value->get_if<Value::Number>();
@@ -106,8 +105,7 @@ template <Op op, Leaf left, Leaf right, bool value>
 bool run_number_assign_name(const Node& node, Frame& frame, Value& out) {
     double l, r;
     if (frame.engine.steps >= 4) {
-        std::size_t scope = frame.names;
-        Value* target = frame.engine.binding(scope, *node.name, node.hash);
+        Value* target = find_name(node, frame);
         if (target != nullptr && target->is<Value::Number>() &&
             sides<left, right>(*node.b, frame, l, r)) {
             frame.engine.steps -= 4;

@@ -117,6 +117,11 @@ bool combine(Frame& frame, Op op, const Value& left, const Value& right, Value& 
 
 // A name's binding as the tree walker finds it, from the call scope outwards.
 bool look_up(const Node& node, Frame& frame, Value& out) {
+    if (const Value* value = find_name(node, frame);
+        value != nullptr && !value->is<Value::ImportBinding>()) {
+        out = *value;
+        return true;
+    }
     return take(frame, frame.engine.ident(*node.name, node.hash, frame.names), out);
 }
 
@@ -128,8 +133,7 @@ const Value* binding_in_place(const Node& name, Frame& frame) {
         if ((*frame.bound >> name.slot & 1) == 0) return nullptr;
         value = &frame.slots[name.slot];
     } else {
-        std::size_t scope = frame.names;
-        value = frame.engine.binding(scope, *name.name, name.hash);
+        value = find_name(name, frame);
         if (value == nullptr) return nullptr;
     }
     return value->is<Value::ImportBinding>() ? nullptr : value;
@@ -137,9 +141,10 @@ const Value* binding_in_place(const Node& name, Frame& frame) {
 
 // Stores into a name found by its text: where lookup finds it, else the outermost scope.
 bool store_name(const Node& node, Frame& frame, const Value& value) {
-    std::size_t found = frame.names;
-    Value* bound = frame.engine.binding(found, *node.name, node.hash);
+    Value* bound = find_name(node, frame);
     if (bound == nullptr) {
+        std::size_t found = frame.names;
+        frame.engine.binding(found, *node.name, node.hash);  // the last scope of the chain
         frame.engine.scopes[found].vars.set(*node.name, node.hash, value);
     } else if (bound->is<Value::ImportBinding>()) {
         return fail(frame, "cannot assign to import");
@@ -223,6 +228,18 @@ bool call_callee(const Node& node, Frame& frame, const Value& callee, Value& out
 }
 
 }  // namespace
+
+Value* find_name(const Node& name, Frame& frame) {
+    const std::uint64_t now = binding_changes.load(std::memory_order_relaxed);
+    if (name.found != nullptr && name.found_at == now && name.found_from == frame.names)
+        return name.found;
+    std::size_t scope = frame.names;
+    Value* value = frame.engine.binding(scope, *name.name, name.hash);
+    name.found = value;
+    name.found_from = frame.names;
+    name.found_at = now;
+    return value;
+}
 
 bool run_literal(const Node& node, Frame& frame, Value& out) {
     if (!step(frame)) return false;
@@ -438,6 +455,7 @@ bool run_let(const Node& node, Frame& frame, Value&) {
     if (!node.a->run(*node.a, frame, value)) return false;
     if (!take(frame, frame.engine.allocate(node.name->size() + 64))) return false;
     frame.slots[node.slot] = std::move(value);
+    if ((*frame.bound >> node.slot & 1) == 0) note_binding_change();
     *frame.bound |= std::uint64_t{1} << node.slot;
     return true;
 }

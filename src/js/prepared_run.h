@@ -43,4 +43,8 @@ enum class NumberNode : std::uint8_t {
 // there is none.
 Run number_run(NumberNode what, Op op, Leaf left, Leaf right);
 
+// The binding a name without a slot finds from frame.names, or null when none does;
+// through the node's cache.
+Value* find_name(const Node& name, Frame& frame);
+
 }  // namespace tavnor::js::prepared

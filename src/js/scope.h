@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,15 @@ inline bool same_name(std::string_view a, std::string_view b) {
         if (a[i] != b[i]) return false;
     }
     return true;
+}
+
+// Counts the changes that can move a binding or change which binding a name finds:
+// a name bound in a scope for the first time, a name unbound. Prepared nodes keep where
+// a name was found while this stands still (prepared_run.cpp). One count for the whole
+// process: a change in one engine only makes another look its names up again.
+inline std::atomic<std::uint64_t> binding_changes{0};
+inline void note_binding_change() {
+    binding_changes.fetch_add(1, std::memory_order_relaxed);
 }
 
 // The names of a call scope's slots, each once, in slot order.
@@ -183,6 +193,7 @@ class Vars {
         if (layout_ != nullptr) {
             if (const int slot = layout_->slot(name, hash); slot >= 0) {
                 slots_[slot] = std::move(value);
+                if ((*bound_ >> slot & 1) == 0) note_binding_change();
                 *bound_ |= std::uint64_t{1} << slot;
                 return;
             }
@@ -192,10 +203,12 @@ class Vars {
             return;
         }
         if (!entries_) entries_ = std::make_unique<std::vector<Entry>>();
+        note_binding_change();
         entries_->emplace_back(std::string(name), hash, std::move(value));
     }
     void set(std::string_view name, Value value) { set(name, name_hash(name), std::move(value)); }
     void erase(std::string_view name) {
+        note_binding_change();
         const std::size_t hash = name_hash(name);
         if (layout_ != nullptr) {
             if (const int slot = layout_->slot(name, hash); slot >= 0) {
