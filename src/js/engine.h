@@ -1,7 +1,8 @@
 // The script Engine of one page: the scope arena, the budgets every run is held to,
-// the tree-walking evaluator, and the document bindings (property reads and writes,
-// methods, element search, click dispatch). The page's Document is passed to every
-// operation; the engine never keeps a reference to it. Failures are message strings
+// the tree-walking evaluator (function bodies and programs run in a prepared form
+// that does the same, prepared.h), and the document bindings (property reads and
+// writes, methods, element search, click dispatch). The page's Document is passed to
+// every operation; the engine never keeps a reference to it. Failures are message strings
 // that end the current evaluation; the engine stays usable afterwards.
 #pragma once
 

@@ -41,6 +41,7 @@ TAVNOR_ALWAYS_INLINE inline bool read(const Node& side, Frame& frame, double& nu
 constexpr bool is_arithmetic(Op op) {
     return op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div || op == Op::Rem;
 }
+
 template <Op op>
 TAVNOR_ALWAYS_INLINE inline double arithmetic(double l, double r) {
     if constexpr (op == Op::Add) return l + r;
