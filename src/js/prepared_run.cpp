@@ -280,28 +280,26 @@ bool run_infix(const Node& node, Frame& frame, Value& out) {
     return combine(frame, node.op, left, right, out);
 }
 
-bool run_assign_local(const Node& node, Frame& frame, Value& out) {
+namespace {
+
+// An assignment to a name: its step, then the value to store (for += and -= the name's
+// current value combined with the right side).
+bool name_assignment(const Node& node, Frame& frame, Value& out) {
     if (!step(frame)) return false;
-    if (node.op == Op::Assign) {
-        if (!node.b->run(*node.b, frame, out)) return false;
-    } else {
-        Value current;
-        if (!node.a->run(*node.a, frame, current)) return false;
-        if (!assigned_value(node, frame, &current, out)) return false;
-    }
-    return store_local(node, frame, out);
+    if (node.op == Op::Assign) return node.b->run(*node.b, frame, out);
+    Value current;
+    if (!node.a->run(*node.a, frame, current)) return false;
+    return assigned_value(node, frame, &current, out);
+}
+
+}  // namespace
+
+bool run_assign_local(const Node& node, Frame& frame, Value& out) {
+    return name_assignment(node, frame, out) && store_local(node, frame, out);
 }
 
 bool run_assign_name(const Node& node, Frame& frame, Value& out) {
-    if (!step(frame)) return false;
-    if (node.op == Op::Assign) {
-        if (!node.b->run(*node.b, frame, out)) return false;
-    } else {
-        Value current;
-        if (!node.a->run(*node.a, frame, current)) return false;
-        if (!assigned_value(node, frame, &current, out)) return false;
-    }
-    return store_name(node, frame, out);
+    return name_assignment(node, frame, out) && store_name(node, frame, out);
 }
 
 bool run_assign_member(const Node& node, Frame& frame, Value& out) {
