@@ -243,7 +243,6 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
     bool done;
     if (prepared_run) {
         done = body.root->run(*body.root, frame, value);
-        value = frame.returning ? std::move(frame.returned) : Value{};
     } else {
         // The tree walker keeps a return in `returned`: what the caller had there is put
         // back after.
@@ -267,7 +266,8 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
         bound_pool_.give_back(bound, 1);
     }
     if (!done) return std::unexpected(std::move(frame.failure));
-    return value;
+    if (!prepared_run) return value;
+    return frame.returning ? std::move(frame.returned) : Value{};
 }
 
 std::size_t call_charge(const Expr::Function& function) {

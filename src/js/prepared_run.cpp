@@ -384,9 +384,8 @@ bool run_call_method(const Node& node, Frame& frame, Value& out) {
 
 bool run_return(const Node& node, Frame& frame, Value&) {
     if (!step(frame)) return false;
-    Value value;
-    if (!node.a->run(*node.a, frame, value)) return false;
-    frame.returned = std::move(value);
+    // Evaluated in place: `returned` is read only once `returning` is set.
+    if (!node.a->run(*node.a, frame, frame.returned)) return false;
     frame.returning = true;
     return true;
 }
