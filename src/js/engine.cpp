@@ -153,6 +153,7 @@ Outcome<void> Engine::run_program(dom::Document& document, const ExprPtr& progra
         auto body = prepare_program(program, budgets.depth, max_program_nodes);
         if (body->root != nullptr) {
             std::uint64_t no_slots = 0;
+            Value returned_value;  // a top-level return only ends the script
             prepared::Frame frame{.engine = *this,
                                   .document = document,
                                   .scope = 0,
@@ -162,7 +163,7 @@ Outcome<void> Engine::run_program(dom::Document& document, const ExprPtr& progra
                                   .bound = &no_slots,
                                   .failure = {},
                                   .returning = false,
-                                  .returned = {}};
+                                  .returned = returned_value};
             Value ignored;
             if (!body->root->run(*body->root, frame, ignored))
                 return std::unexpected(std::move(frame.failure));
@@ -196,9 +197,24 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
                                      const Value::Function& function,
                                      std::span<const Value> arguments, dom::NodeId this_node,
                                      std::size_t depth) {
-    if (scopes_made >= budgets.scopes) return std::unexpected(Message("scope limit"));
-    if (auto charged = allocate(body.call_charge); !charged)
-        return std::unexpected(std::move(charged.error()));
+    Value value;
+    Message failure;
+    if (!call_prepared(document, body, function, arguments, this_node, depth, value, failure))
+        return std::unexpected(std::move(failure));
+    return value;
+}
+
+bool Engine::call_prepared(dom::Document& document, const PreparedBody& body,
+                           const Value::Function& function, std::span<const Value> arguments,
+                           dom::NodeId this_node, std::size_t depth, Value& out, Message& failure) {
+    if (scopes_made >= budgets.scopes) {
+        failure = "scope limit";
+        return false;
+    }
+    if (auto charged = allocate(body.call_charge); !charged) {
+        failure = std::move(charged.error());
+        return false;
+    }
     ++scopes_made;
 
     // `this`, then each parameter in order: a later parameter of the same name wins.
@@ -238,11 +254,12 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
                           .bound = bound,
                           .failure = {},
                           .returning = false,
-                          .returned = {}};
-    Value value;
+                          .returned = out};
     bool done;
     if (prepared_run) {
-        done = body.root->run(*body.root, frame, value);
+        Value ignored;  // a body's statements leave no value
+        done = body.root->run(*body.root, frame, ignored);
+        if (!frame.returning) out = Value{};
     } else {
         // The tree walker keeps a return in `returned`: what the caller had there is put
         // back after.
@@ -250,7 +267,7 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
         auto result = eval(document, body.function->get_if<Expr::Function>()->body, index, depth);
         done = result.has_value();
         if (!done) frame.failure = std::move(result.error());
-        value = returned ? std::move(*returned) : Value{};
+        out = returned ? std::move(*returned) : Value{};
         returned = std::move(outer);
     }
     // With no function made in it, no one can look into the scope again: its slots go
@@ -265,9 +282,8 @@ Outcome<Value> Engine::call_prepared(dom::Document& document, const PreparedBody
         slot_pool_.give_back(slots, body.layout.names.size());
         bound_pool_.give_back(bound, 1);
     }
-    if (!done) return std::unexpected(std::move(frame.failure));
-    if (!prepared_run) return value;
-    return frame.returning ? std::move(frame.returned) : Value{};
+    if (!done) failure = std::move(frame.failure);
+    return done;
 }
 
 std::size_t call_charge(const Expr::Function& function) {

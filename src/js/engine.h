@@ -184,6 +184,11 @@ class Engine {
     Outcome<Value> call_prepared(dom::Document& document, const PreparedBody& body,
                                  const Value::Function& function, std::span<const Value> arguments,
                                  dom::NodeId this_node, std::size_t depth);
+    // The same, with the call's value made in `out` (a return evaluates its value
+    // there), or false with the message in `failure`.
+    bool call_prepared(dom::Document& document, const PreparedBody& body,
+                       const Value::Function& function, std::span<const Value> arguments,
+                       dom::NodeId this_node, std::size_t depth, Value& out, Message& failure);
 
   private:
     // Evaluates a script's program in the global scope at depth 0, prepared.

@@ -47,8 +47,9 @@ struct Frame {
     // A return of the body, kept here rather than in the engine's `returned`: nothing
     // but the body's own statements reads it, and the engine's is left as the caller had
     // it, which is what saving, clearing and restoring it around the body comes to.
+    // The value is made where the caller wants the call's value.
     bool returning = false;
-    Value returned;
+    Value& returned;
 };
 
 // What a child that is a name or a literal is, for the nodes that read it in place.

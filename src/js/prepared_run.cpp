@@ -212,10 +212,9 @@ bool call_callee(const Node& node, Frame& frame, const Value& callee, Value& out
         }
         if (node.callee_body != nullptr) {
             return with_arguments(node, frame, [&](std::span<const Value> arguments) {
-                return take(frame,
-                            frame.engine.call_prepared(frame.document, *node.callee_body, *function,
-                                                       arguments, frame.document.root(), inner),
-                            out);
+                return frame.engine.call_prepared(frame.document, *node.callee_body, *function,
+                                                  arguments, frame.document.root(), inner, out,
+                                                  frame.failure);
             });
         }
     }
