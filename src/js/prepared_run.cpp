@@ -1,8 +1,7 @@
 // Running prepared nodes. Each function is the tree walker's case for its node kind
-// (engine_eval.cpp), step for step, with names read through their slots. Where a
-// node's children are all names or literals and every one of them is bound, the
-// steps they would take one by one are taken at once; that happens only when the
-// children cannot fail, so the outcome is the same.
+// (engine_eval.cpp), step for step, with names read through their slots or where they
+// were last found. The nodes on numbers that take several steps at once are in
+// prepared_numbers.cpp.
 #include "js/prepared_run.h"
 
 #include <array>
@@ -50,17 +49,10 @@ bool take(Frame& frame, Outcome<void>&& result) {
     return true;
 }
 
-// Stores a number or a boolean in place, as loop counters and conditions need.
-TAVNOR_ALWAYS_INLINE inline void set_number(Value& target, double number) {
-    target.set_number(number);
-}
-TAVNOR_ALWAYS_INLINE inline void set_bool(Value& target, bool flag) {
-    target.set_bool(flag);
-}
 TAVNOR_ALWAYS_INLINE inline void copy_value(Value& target, const Value& value) {
     const auto* number = value.get_if<Value::Number>();
     if (number != nullptr) {
-        set_number(target, number->value);
+        target.set_number(number->value);
     } else {
         target = value;
     }
@@ -71,37 +63,37 @@ TAVNOR_ALWAYS_INLINE inline void copy_value(Value& target, const Value& value) {
 TAVNOR_ALWAYS_INLINE inline bool on_numbers(Op op, double l, double r, Value& out) {
     switch (op) {
         case Op::Add:
-            set_number(out, l + r);
+            out.set_number(l + r);
             return true;
         case Op::Sub:
-            set_number(out, l - r);
+            out.set_number(l - r);
             return true;
         case Op::Mul:
-            set_number(out, l * r);
+            out.set_number(l * r);
             return true;
         case Op::Div:
-            set_number(out, l / r);
+            out.set_number(l / r);
             return true;
         case Op::Rem:
-            set_number(out, std::fmod(l, r));
+            out.set_number(std::fmod(l, r));
             return true;
         case Op::Less:
-            set_bool(out, l < r);
+            out.set_bool(l < r);
             return true;
         case Op::Greater:
-            set_bool(out, l > r);
+            out.set_bool(l > r);
             return true;
         case Op::LessEqual:
-            set_bool(out, l <= r);
+            out.set_bool(l <= r);
             return true;
         case Op::GreaterEqual:
-            set_bool(out, l >= r);
+            out.set_bool(l >= r);
             return true;
         case Op::Equal:
-            set_bool(out, l == r);
+            out.set_bool(l == r);
             return true;
         case Op::NotEqual:
-            set_bool(out, l != r);
+            out.set_bool(l != r);
             return true;
         default:
             return false;
