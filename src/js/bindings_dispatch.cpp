@@ -10,10 +10,6 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<Value> fail(const char* message) {
-    return std::unexpected(Message(message));
-}
-
 // "0", "+12": an array index in ASCII digits, with one optional leading '+'.
 std::optional<std::size_t> array_index(std::string_view name) {
     if (name.starts_with('+')) name.remove_prefix(1);

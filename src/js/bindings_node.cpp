@@ -11,10 +11,6 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<Value> fail(const char* message) {
-    return std::unexpected(Message(message));
-}
-
 Value text_value(std::string text) {
     return Value::string(std::move(text));
 }

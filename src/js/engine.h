@@ -35,6 +35,16 @@ using Message = std::string;
 template <typename T>
 using Outcome = std::expected<T, Message>;
 
+// A value's evaluation failed with `message`.
+inline Outcome<Value> fail(const char* message) {
+    return std::unexpected(Message(message));
+}
+// The failure of another step passed on as a value's.
+template <typename T>
+Outcome<Value> pass(std::expected<T, Message>&& failed) {
+    return std::unexpected(std::move(failed.error()));
+}
+
 // The engine's fixed limits. A page always runs with `page_budgets`; only the
 // benchmark and fuzzing harnesses build engines with other figures.
 struct Budgets {

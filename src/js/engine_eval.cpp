@@ -14,15 +14,6 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<Value> fail(const char* message) {
-    return std::unexpected(Message(message));
-}
-
-template <typename T>
-Outcome<Value> pass(std::expected<T, Message>&& failed) {
-    return std::unexpected(std::move(failed.error()));
-}
-
 // The node kinds that loops and calls rarely meet, kept out of eval() so that its
 // frame stays small. Takes the node after eval() has spent its step.
 [[gnu::noinline]] Outcome<Value> eval_other(Engine& engine, dom::Document& document,

@@ -11,7 +11,8 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<void> fail(const char* message) {
+// A module's evaluation that fails with `message`.
+Outcome<void> refuse(const char* message) {
     return std::unexpected(Message(message));
 }
 
@@ -29,7 +30,7 @@ Outcome<void> Modules::evaluate_with_referrer(Engine& engine, dom::Document& doc
     // A module runs at most once per page.
     if (namespaces_.contains(url)) return {};
     if (namespaces_.size() >= max_registered_modules || resolved.size() != module.imports.size())
-        return fail("invalid module graph");
+        return refuse("invalid module graph");
 
     // Each imported local name is bound to the exporter's variable itself, so the
     // importer sees every later change of it.
@@ -37,17 +38,17 @@ Outcome<void> Modules::evaluate_with_referrer(Engine& engine, dom::Document& doc
     std::size_t count = 0;
     for (std::size_t i = 0; i < module.imports.size(); ++i) {
         std::shared_ptr<const NamespaceMap> exporter = find(resolved[i]);
-        if (!exporter) return fail("module unavailable");
+        if (!exporter) return refuse("module unavailable");
         for (const ImportedName& name : module.imports[i].bindings) {
             auto entry = exporter->find(name.imported);
-            if (entry == exporter->end()) return fail("missing module export");
+            if (entry == exporter->end()) return refuse("missing module export");
             bindings.set(name.local, Value::ImportBinding{entry->second.scope, entry->second.name});
             ++count;
         }
     }
 
     engine.start(document);
-    if (count > engine.budgets.charge / module_binding_bytes) return fail("memory limit");
+    if (count > engine.budgets.charge / module_binding_bytes) return refuse("memory limit");
     if (auto charged = engine.allocate(module_binding_bytes * count + module_binding_bytes);
         !charged)
         return charged;
@@ -71,7 +72,7 @@ Outcome<void> Modules::evaluate_with_referrer(Engine& engine, dom::Document& doc
     NamespaceMap exports;
     for (const ExportedName& name : module.exports) {
         const Value* value = engine.scopes[scope].vars.find(name.local);
-        if (value == nullptr) return fail("uninitialized export");
+        if (value == nullptr) return refuse("uninitialized export");
         if (const Value::ImportBinding* binding = value->get_if<Value::ImportBinding>()) {
             exports.insert_or_assign(name.exported, NamespaceEntry{binding->scope, binding->name});
         } else {
@@ -87,7 +88,7 @@ Outcome<void> Modules::complete_import(Engine& engine, std::uint32_t id, ImportR
     std::shared_ptr<const NamespaceMap> exports = find(*result);
     if (!exports) return engine.fail_import(id, "module unavailable");
     auto found = engine.imports.pending.find(id);
-    if (found == engine.imports.pending.end()) return fail("unknown import request");
+    if (found == engine.imports.pending.end()) return refuse("unknown import request");
     const std::uint32_t promise_index = found->second;
     engine.imports.pending.erase(found);
     engine.settle(promise_index, Settled{false, Value::Namespace{std::move(exports)}}, false);

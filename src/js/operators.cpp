@@ -8,15 +8,6 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<Value> fail(const char* message) {
-    return std::unexpected(Message(message));
-}
-
-template <typename T>
-Outcome<Value> pass(std::expected<T, Message>&& failed) {
-    return std::unexpected(std::move(failed.error()));
-}
-
 // a + b: text when either side is a string, else the sum of the numbers. A text
 // result is charged before it is built, so an oversized one is never made.
 Outcome<Value> add(Engine& engine, const Value& a, const Value& b) {

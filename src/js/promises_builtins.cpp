@@ -8,10 +8,6 @@ namespace tavnor::js {
 
 namespace {
 
-Outcome<Value> fail(const char* message) {
-    return std::unexpected(Message(message));
-}
-
 bool callable(const Value& value) {
     return value.is<Value::Function>() || value.is<Value::Builtin>();
 }
