@@ -234,6 +234,10 @@ TEST_F(FetchHostNet, DroppingThePageStopsItsFetches) {
     ASSERT_EQ(wait_for("held", 1), 1);
     page.reset();
     EXPECT_EQ(wait_for("held_closed", 1), 1) << "the server saw the connection closed";
+    // The driver thread takes the transfer off its list a moment after it closes it.
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (net::running_transfers() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(net::running_transfers(), 0u);
 }
 
